@@ -7,6 +7,7 @@
 #include "framework/FrameWindow.h"
 #include "framework/FrameworkApp.h"
 #include "platform/core/Log.h"
+#include "platform/core/TextCase.h"
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/Palette.h"
 #include "resources/TResourceAnimation.h"
@@ -238,7 +239,12 @@ void TCanvas::LoadCtrlInfo() {
 }
 
 const TCtrlInfo* TCanvas::GetCtrlInfo(const std::string& controlName) const {
-    return m_pCtrlInfo ? m_pCtrlInfo->FindByName(controlName) : nullptr;
+    if (!m_pCtrlInfo) return nullptr;
+    // The list holds the file's records in reverse: the last match is the first stored.
+    const TCtrlInfo* found = nullptr;
+    for (const TCtrlInfo& info : m_pCtrlInfo->GetList())
+        if (platform::cp1252::compareNoCase(info.m_strName, controlName) == 0) found = &info;
+    return found;
 }
 
 void TCanvas::GetAnchorClientSize(int& width, int& height) const {
