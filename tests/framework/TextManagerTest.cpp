@@ -30,7 +30,9 @@ constexpr std::uint8_t kDark = 3, kLight = 28;
 class App : public TFrameworkApp {
 public:
     App() {
-        const auto root = std::filesystem::path(PARLAVO_TEST_TMP) / "text_manager_lib";
+        // One library per test: CTest runs the cases of this binary side by side.
+        const auto root = std::filesystem::path(PARLAVO_TEST_TMP) /
+                          ("text_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(root);
         resources::LibraryWriter w(root);
         std::array<resources::Rgb, 256> palette{};
