@@ -8,6 +8,7 @@
 #include "framework/BackDrop.h"
 #include "framework/Canvas.h"
 #include "framework/FrameWindow.h"
+#include "framework/TextManager.h"
 #include "framework/Utility.h"
 #include "platform/core/Log.h"
 #include "platform/core/PrivateProfile.h"
@@ -45,6 +46,7 @@ TFrameworkApp::~TFrameworkApp() {
     // sound device, speech. The ones still held by other layers' hooks are gone already.
     m_pVariables.reset();
     m_pResourceManager.reset();
+    m_pTextManager.reset();
     if (g_currentApp == this) g_currentApp = previous_;
 }
 
@@ -102,10 +104,17 @@ bool TFrameworkApp::CreateResourceManager() {
     return m_pResourceManager != nullptr;
 }
 
-// The text manager and its colour filter arrive with the text layer; until then start-up goes on
-// without them.
-bool TFrameworkApp::CreateTextManager() { return true; }
-void TFrameworkApp::BuildTextFilter(const std::string& /*backdropName*/) {}
+bool TFrameworkApp::CreateTextManager() {
+    m_pTextManager = std::make_unique<TTextManager>();
+    return m_pTextManager != nullptr;
+}
+
+void TFrameworkApp::BuildTextFilter(const std::string& backdropName) {
+    // Without the backdrop the filter keeps an empty palette; smooth text then draws in index 0,
+    // which is no reason to stop the start.
+    if (m_pTextManager && !m_pTextManager->InitializeFilter(backdropName))
+        LogError("TTextManager: backdrop %s for the text filter not found", backdropName.c_str());
+}
 
 // The media manager arrives with the media queue; until then start-up goes on without it.
 bool TFrameworkApp::CreateMediaManager() { return true; }

@@ -137,7 +137,7 @@ public:
     CDLocation& GetCDLocation() { return m_cdLocation; }
 
     TResourceManager* GetResourceManager() const { return m_pResourceManager.get(); }
-    TTextManager* GetTextManager() const { return m_pTextManager; }
+    TTextManager* GetTextManager() const { return m_pTextManager.get(); }
     TMediaManager* GetMediaManager() const { return m_pMediaManager; }
     SoundManager* GetSoundManager() const { return m_pSoundManager; }
     TDirectSound* GetDirectSound() const { return m_pDirectSound; }
@@ -187,7 +187,7 @@ protected:
     TInternetManager* m_pInternetManager = nullptr; // owned once the internet manager exists
     std::unique_ptr<TResourceManager> m_pResourceManager;
     TMediaManager* m_pMediaManager = nullptr;       // owned by the media layer's hooks
-    TTextManager* m_pTextManager = nullptr;         // owned by the text layer's hooks
+    std::unique_ptr<TTextManager> m_pTextManager;
     TDirectSound* m_pDirectSound = nullptr;         // owned by the sound layer's hooks
     SoundManager* m_pSoundManager = nullptr;        // owned by the sound layer's hooks
     CKWSpeechServer* m_pSpeechServer = nullptr;     // owned once the speech server exists

@@ -11,8 +11,17 @@
 namespace demo {
 
 inline constexpr int kScreens = 3;
+// The smooth text's two styles and the palette indices of their colours, which no backdrop uses.
+inline constexpr std::uint16_t kTitleStyle = 10;
+inline constexpr std::uint16_t kNoteStyle = 11;
+inline constexpr int kTitleIndex = 250;
+inline constexpr int kNoteIndex = 252;
+// The picture's colour and where the text is drawn, in the screen's own coordinates.
+inline constexpr std::uint32_t kPictureColour = 0xFA1414;
+inline constexpr platform::ui::Rect kLabelRect{20, 200, 420, 290};
+inline constexpr int kLabelLineHeight = 45;
 
-// Writes the backdrops "BCK_DEMO1".."BCK_DEMO3" and the control layouts "CTL_DEMOSCREEN1".. into a
+// Writes the backdrops "BCK_MEDIA" (the text filter's palette: palette 1 with the two text colours), "BCK_DEMO1".."BCK_DEMO3" and the control layouts "CTL_DEMOSCREEN1".. into a
 // folder library at `root`, and the artwork "ANI_DEMO_PALETTE" with the third backdrop's palette.
 void WriteLibrary(const std::filesystem::path& root);
 
@@ -27,6 +36,7 @@ public:
     explicit DemoApp(std::filesystem::path library);
     NamedValueTable* GetAppVariables() override { return &table_; }
     bool OpenLibraries() override;
+    void InitTextStyles() override;
     const std::string& LibraryPath() const { return library_; }
 
 private:

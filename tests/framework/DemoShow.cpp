@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
     if (desk.headless()) return 3;
     demo::DemoApp app(library);
     if (!app.InitFramework()) return 4;
+    app.InitTextStyles();
     TFrameWindow frame;
     app.SetMainWindow(&frame);
     if (!frame.CreateFrame(0)) return 5;
