@@ -1,6 +1,12 @@
 #include "framework/FrameworkApp.h"
 
+#include "framework/DirectSound.h"
+#include "framework/FrameWindow.h"
+#include "framework/MediaManager.h"
+#include "framework/QuickTimeWin.h"
+#include "framework/SoundManager.h"
 #include "framework/Utility.h"
+#include "resources/TResourceManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/PrivateProfile.h"
 #include "platform/core/RegistryStore.h"
@@ -18,7 +24,48 @@ TFrameworkApp* g_currentApp = nullptr;
 TFrameworkApp::TFrameworkApp() : previous_(g_currentApp) { g_currentApp = this; }
 
 TFrameworkApp::~TFrameworkApp() {
+    // Sounds give their resources back as they go, so the resource manager outlives them.
+    m_pMediaManager.reset();
+    m_pSoundManager.reset();
+    m_pResourceManager.reset();
+    m_pDirectSound.reset();
     if (g_currentApp == this) g_currentApp = previous_;
+}
+
+bool TFrameworkApp::InitSound() {
+    m_pDirectSound = std::make_unique<TDirectSound>();
+    m_pSoundManager = std::make_unique<SoundManager>(m_pDirectSound.get());
+    TFrameWindow* frame = GetFrameWindow();
+    if (!m_pDirectSound->Initialize(frame ? frame->GetSafeHwnd() : platform::ui::HWND{})) return false;
+    m_pSoundManager->Start();
+    return true;
+}
+
+bool TFrameworkApp::InitMediaManager() {
+    m_pMediaManager = std::make_unique<TMediaManager>();
+    return m_pMediaManager != nullptr;
+}
+
+void TFrameworkApp::ExitMedia() {
+    ExitQuickTime();
+    m_pMediaManager.reset();
+    m_pSoundManager.reset();
+}
+
+void TFrameworkApp::StopSounds() {
+    if (m_pSoundManager) m_pSoundManager->ShutDown();
+}
+
+void TFrameworkApp::StopMovies() { StopAllMovies(); }
+
+void TFrameworkApp::PurgeFinishedSounds() {
+    if (!m_pSoundManager) return;
+    m_pSoundManager->PurgeFinished();
+    m_pSoundManager->OnIdle();
+}
+
+void TFrameworkApp::ServiceMediaQueue() {
+    if (m_pMediaManager) m_pMediaManager->Service();
 }
 
 int TFrameworkApp::AskForCD(int cd) {
@@ -103,3 +150,7 @@ framework::COLORREF GetAppColor(std::string_view name) {
 }
 
 int GetLayoutMode() { return g_currentApp ? g_currentApp->GetLayoutMode() : 0; }
+TResourceManager* GetResourceManager() { return g_currentApp ? g_currentApp->GetResourceManager() : nullptr; }
+SoundManager* GetSoundManager() { return g_currentApp ? g_currentApp->GetSoundManager() : nullptr; }
+TDirectSound* GetDirectSound() { return g_currentApp ? g_currentApp->GetDirectSound() : nullptr; }
+TMediaManager* GetMediaManager() { return g_currentApp ? g_currentApp->GetMediaManager() : nullptr; }

@@ -13,6 +13,10 @@
 namespace platform {
 class RegistryStore;
 }
+class TResourceManager;
+class SoundManager;
+class TDirectSound;
+class TMediaManager;
 
 // Buttons of the insert-disk question.
 inline constexpr int kIdOk = 1;
@@ -68,6 +72,18 @@ public:
     // user-interface thread.
     virtual bool DoIdleWork();
 
+    // Sound and movies. InitSound creates the device and the sound manager and starts the manager;
+    // FALSE when the device cannot start (the manager then exists but runs only once a sound asks
+    // for the device). InitMediaManager creates the media queue; ExitMedia shuts movies down and
+    // deletes the media queue and the sound manager.
+    virtual bool InitSound();
+    bool InitMediaManager();
+    void ExitMedia();
+    TResourceManager* GetResourceManager() const { return m_pResourceManager.get(); }
+    SoundManager* GetSoundManager() const { return m_pSoundManager.get(); }
+    TDirectSound* GetDirectSound() const { return m_pDirectSound.get(); }
+    TMediaManager* GetMediaManager() const { return m_pMediaManager.get(); }
+
     int GetLayoutMode() const { return m_nLayoutMode; }
     void SetLayoutModeValue(int mode) { m_nLayoutMode = mode; }
     CDLocation& GetCDLocation() { return m_cdLocation; }
@@ -85,11 +101,11 @@ public:
 protected:
     // The parts of StopMedia and of the idle work, filled in as the sound, movie and speech managers
     // arrive.
-    virtual void StopSounds() {}
-    virtual void StopMovies() {}
+    virtual void StopSounds();
+    virtual void StopMovies();
     virtual void MicrophoneOff() {}
-    virtual void PurgeFinishedSounds() {}
-    virtual void ServiceMediaQueue() {}
+    virtual void PurgeFinishedSounds();
+    virtual void ServiceMediaQueue();
 
     int m_nLayoutMode = 0;
     int m_nBitsPerPixel = 0;
@@ -99,6 +115,10 @@ protected:
     std::string m_appName;
     std::string m_profileSection;
     platform::RegistryStore* m_profileStore = nullptr;
+    std::unique_ptr<TResourceManager> m_pResourceManager;
+    std::unique_ptr<TDirectSound> m_pDirectSound;
+    std::unique_ptr<SoundManager> m_pSoundManager;
+    std::unique_ptr<TMediaManager> m_pMediaManager;
 
 private:
     TFrameworkApp* previous_ = nullptr;
@@ -110,3 +130,7 @@ std::string GetAppString(std::string_view name);
 std::int32_t GetAppInt(std::string_view name);
 framework::COLORREF GetAppColor(std::string_view name);
 int GetLayoutMode();
+TResourceManager* GetResourceManager();
+SoundManager* GetSoundManager();
+TDirectSound* GetDirectSound();
+TMediaManager* GetMediaManager();
