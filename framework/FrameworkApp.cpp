@@ -1,17 +1,24 @@
 #include "framework/FrameworkApp.h"
 
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "framework/BackDrop.h"
+#include "framework/Canvas.h"
 #include "framework/DirectSound.h"
 #include "framework/FrameWindow.h"
 #include "framework/MediaManager.h"
 #include "framework/QuickTimeWin.h"
 #include "framework/SoundManager.h"
 #include "framework/Utility.h"
-#include "resources/TResourceManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/PrivateProfile.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/WindowSystem.h"
+#include "resources/TResourceManager.h"
 
 namespace ui = platform::ui;
 
@@ -19,53 +26,43 @@ namespace {
 // Set and read on the user-interface thread at start-up and exit; other threads only read it while
 // the application lives.
 TFrameworkApp* g_currentApp = nullptr;
+
+// Identity on a palette-indexed display, so that bitmaps can carry palette indices; written once at
+// start-up.
+std::array<std::uint16_t, 256> g_paletteIndexTable{};
+
+constexpr const char* kNeeds256Colours =
+    "Parlavo requires 256 color mode to run.  Please adjust your display settings for 256 or more colors "
+    "and re-start.";
+
+std::uint64_t nowMs() {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
 } // namespace
 
 TFrameworkApp::TFrameworkApp() : previous_(g_currentApp) { g_currentApp = this; }
 
 TFrameworkApp::~TFrameworkApp() {
-    // Sounds give their resources back as they go, so the resource manager outlives them.
+    // The managers go in this order: internet, variables, resources (closing the libraries), text,
+    // sound device, speech. The ones still held by other layers' hooks are gone already.
+    // Sounds give their resources back as they go, so they go before the resource manager.
     m_pMediaManager.reset();
     m_pSoundManager.reset();
+    m_pVariables.reset();
     m_pResourceManager.reset();
     m_pDirectSound.reset();
     if (g_currentApp == this) g_currentApp = previous_;
 }
 
-bool TFrameworkApp::InitSound() {
-    m_pDirectSound = std::make_unique<TDirectSound>();
-    m_pSoundManager = std::make_unique<SoundManager>(m_pDirectSound.get());
-    TFrameWindow* frame = GetFrameWindow();
-    if (!m_pDirectSound->Initialize(frame ? frame->GetSafeHwnd() : platform::ui::HWND{})) return false;
-    m_pSoundManager->Start();
-    return true;
-}
-
-bool TFrameworkApp::InitMediaManager() {
-    m_pMediaManager = std::make_unique<TMediaManager>();
-    return m_pMediaManager != nullptr;
-}
-
-void TFrameworkApp::ExitMedia() {
-    ExitQuickTime();
-    m_pMediaManager.reset();
-    m_pSoundManager.reset();
-}
-
-void TFrameworkApp::StopSounds() {
-    if (m_pSoundManager) m_pSoundManager->ShutDown();
-}
-
-void TFrameworkApp::StopMovies() { StopAllMovies(); }
-
-void TFrameworkApp::PurgeFinishedSounds() {
-    if (!m_pSoundManager) return;
-    m_pSoundManager->PurgeFinished();
-    m_pSoundManager->OnIdle();
-}
-
-void TFrameworkApp::ServiceMediaQueue() {
-    if (m_pMediaManager) m_pMediaManager->Service();
+std::string TFrameworkApp::GetDataPath() {
+    std::string base = m_strWorkingDirectory;
+    if (base.empty()) {
+        std::error_code ec;
+        base = std::filesystem::current_path(ec).string();
+    }
+    return (std::filesystem::path(base) / "DATA").string();
 }
 
 int TFrameworkApp::AskForCD(int cd) {
@@ -74,11 +71,17 @@ int TFrameworkApp::AskForCD(int cd) {
     return ui::messageBox({}, "Please Insert Disk:  " + std::to_string(cd), m_appName, ui::MB_OKCANCEL);
 }
 
-void TFrameworkApp::ReadDisplayCaps() {
+DisplayCaps TFrameworkApp::QueryDisplayCaps() {
     // The window system composes every window into one 32-bit frame.
-    m_nBitsPerPixel = ui::Desktop::current() ? 32 : 0;
-    m_nScreenWidth = ui::Desktop::current() ? ui::getSystemMetrics(ui::SM_CXSCREEN) : 0;
-    m_nScreenHeight = ui::Desktop::current() ? ui::getSystemMetrics(ui::SM_CYSCREEN) : 0;
+    if (!ui::Desktop::current()) return {};
+    return {32, ui::getSystemMetrics(ui::SM_CXSCREEN), ui::getSystemMetrics(ui::SM_CYSCREEN)};
+}
+
+void TFrameworkApp::ReadDisplayCaps() {
+    const DisplayCaps caps = QueryDisplayCaps();
+    m_nBitsPerPixel = caps.bitsPerPixel;
+    m_nScreenWidth = caps.width;
+    m_nScreenHeight = caps.height;
 }
 
 int TFrameworkApp::SetLayoutMode(std::string_view commandLine) {
@@ -100,6 +103,140 @@ bool TFrameworkApp::UseMMX() {
 #endif
 }
 
+const std::array<std::uint16_t, 256>& TFrameworkApp::GetPaletteIndexTable() { return g_paletteIndexTable; }
+
+bool TFrameworkApp::CreateResourceManager() {
+    m_pResourceManager = std::make_unique<TResourceManager>(8192, 90);
+    return m_pResourceManager != nullptr;
+}
+
+// The text manager and its colour filter arrive with the text layer; until then start-up goes on
+// without them.
+bool TFrameworkApp::CreateTextManager() { return true; }
+void TFrameworkApp::BuildTextFilter(const std::string& /*backdropName*/) {}
+
+bool TFrameworkApp::CreateMediaManager() {
+    m_pMediaManager = std::make_unique<TMediaManager>();
+    return m_pMediaManager != nullptr;
+}
+
+void TFrameworkApp::DeleteMediaManager() { m_pMediaManager.reset(); }
+void TFrameworkApp::DeleteSoundManager() { m_pSoundManager.reset(); }
+bool TFrameworkApp::InitQuickTime() { return ::InitQuickTime(); }
+void TFrameworkApp::ShutDownQuickTime() { ::ExitQuickTime(); }
+
+void TFrameworkApp::StopSounds() {
+    if (m_pSoundManager) m_pSoundManager->ShutDown();
+}
+
+void TFrameworkApp::StopMovies() { ::StopAllMovies(); }
+
+void TFrameworkApp::PurgeFinishedSounds() {
+    if (!m_pSoundManager) return;
+    m_pSoundManager->PurgeFinished();
+    m_pSoundManager->OnIdle();
+}
+
+void TFrameworkApp::ServiceMediaQueue() {
+    if (m_pMediaManager) m_pMediaManager->Service();
+}
+
+bool TFrameworkApp::InitFramework() {
+    std::error_code ec;
+    m_strWorkingDirectory = std::filesystem::current_path(ec).string();
+
+    {
+        const auto id = std::hash<std::thread::id>{}(std::this_thread::get_id());
+        LogInfo("Thread ID: %x\tthread", static_cast<unsigned>(id));
+    }
+
+    ReadDisplayCaps();
+    if (m_nBitsPerPixel < 8) {
+        if (ui::Desktop::current())
+            ui::messageBox({}, kNeeds256Colours, m_appName, ui::MB_OK);
+        else
+            LogError("%s", kNeeds256Colours);
+        return false;
+    }
+
+    // The surfaces stay 8-bit whatever the display: their blitters are always the 8-bit ones.
+    ChooseBlitters(8, UseMMX());
+
+    const bool indexed = m_nBitsPerPixel == 8;
+    framework::SetPaletteIndexedDisplay(indexed);
+    for (std::size_t i = 0; i < g_paletteIndexTable.size(); ++i)
+        g_paletteIndexTable[i] = indexed ? static_cast<std::uint16_t>(i) : 0;
+
+    NamedValueTable* table = GetAppVariables();
+    if (!table) return false;
+    table->Load();
+    m_appName = table->GetString("TITLE");
+    m_strRegistryKey = table->GetRegistryKey();
+    if (!OnVariablesLoaded()) return false;
+
+    if (!CreateResourceManager()) return false;
+    SetLayoutMode();
+    if (!CreateTextManager()) return false;
+    if (!OpenLibraries()) return false;
+
+    LogInfo("TTextManager() initializing.\n");
+    const std::uint64_t filterStart = nowMs();
+    BuildTextFilter("BCK_MEDIA");
+    LogInfo("+++TTextManager::Initialize: %d\n", static_cast<int>(nowMs() - filterStart));
+
+    if (!CreateMediaManager()) return false;
+    return OnFrameworkReady();
+}
+
+int TFrameworkApp::Run() {
+    if (!ui::Desktop::current()) return ExitInstance();
+    // Without a main window nothing could ever end the loop.
+    if (!m_pMainWnd) ui::postQuitMessage(0);
+    ui::desktop().run([this](long count) {
+        PurgeFinishedSounds();
+        ServiceMediaQueue();
+        return OnIdle(count);
+    });
+    return ExitInstance();
+}
+
+int TFrameworkApp::ExitInstance() {
+    ShutDownQuickTime();
+    DeleteMediaManager();
+    DeleteSoundManager();
+    TCanvas::FreeSharedSurfaces();
+    return 0;
+}
+
+bool TFrameworkApp::InitSound() {
+    m_pDirectSound = std::make_unique<TDirectSound>();
+    m_pSoundManager = std::make_unique<SoundManager>(m_pDirectSound.get());
+    // Without a device the manager exists but stays idle until a sound asks for the device.
+    if (!m_pDirectSound->Initialize(m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : ui::HWND{})) return false;
+    m_pSoundManager->Start();
+    return true;
+}
+
+bool TFrameworkApp::InitInternet() {
+    if (!m_pInternetManager) LogInfo("InitInternet: no internet manager; online functions are off");
+    return m_pInternetManager != nullptr;
+}
+
+bool TFrameworkApp::CreateSpeechServer() {
+    if (!GetAppVariables()) return false;
+    if (!InitQuickTime()) return false;
+    if (!m_pSpeechServer) LogInfo("CreateSpeechServer: no speech server; speech functions are off");
+    return m_pSpeechServer != nullptr;
+}
+
+CKWSpeechServer* TFrameworkApp::GetSpeechServer() {
+    if (!m_bSpeechVerified) {
+        m_bSpeechVerified = true;
+        VerifyInitialized(2);
+    }
+    return m_pSpeechServer;
+}
+
 void TFrameworkApp::StopMedia(int kind) {
     switch (kind) {
     case 0: StopSounds(); StopMovies(); MicrophoneOff(); break;
@@ -119,10 +256,16 @@ bool TFrameworkApp::DoIdleWork() {
 std::string TFrameworkApp::GetProfileValue(std::string_view key) {
     platform::RegistryStore& store = m_profileStore ? *m_profileStore : platform::RegistryStore::user();
     std::string path = "Software\\";
-    NamedValueTable* table = GetAppVariables();
-    path += table ? table->GetRegistryKey() : std::string("Quillmark");
+    if (!m_strRegistryKey.empty()) {
+        path += m_strRegistryKey;
+    } else {
+        NamedValueTable* table = GetAppVariables();
+        path += table ? table->GetRegistryKey() : std::string("Quillmark");
+    }
     path += "\\" + m_appName + "\\" + m_profileSection;
-    return store.getString(path, key).value_or(std::string());
+    if (auto value = store.getString(path, key)) return *value;
+    if (m_machineStore) return m_machineStore->getString(path, key).value_or(std::string());
+    return {};
 }
 
 std::string TFrameworkApp::GetProfileValueIn(std::string_view section, std::string_view key) {
@@ -131,6 +274,8 @@ std::string TFrameworkApp::GetProfileValueIn(std::string_view section, std::stri
 }
 
 TFrameworkApp* GetFrameworkApp() { return g_currentApp; }
+
+std::string GetDataPath() { return g_currentApp ? g_currentApp->GetDataPath() : std::string(); }
 
 NamedValueTable* GetAppVariables() { return g_currentApp ? g_currentApp->GetAppVariables() : nullptr; }
 
@@ -151,6 +296,29 @@ framework::COLORREF GetAppColor(std::string_view name) {
 
 int GetLayoutMode() { return g_currentApp ? g_currentApp->GetLayoutMode() : 0; }
 TResourceManager* GetResourceManager() { return g_currentApp ? g_currentApp->GetResourceManager() : nullptr; }
+TTextManager* GetTextManager() { return g_currentApp ? g_currentApp->GetTextManager() : nullptr; }
+TMediaManager* GetMediaManager() { return g_currentApp ? g_currentApp->GetMediaManager() : nullptr; }
 SoundManager* GetSoundManager() { return g_currentApp ? g_currentApp->GetSoundManager() : nullptr; }
 TDirectSound* GetDirectSound() { return g_currentApp ? g_currentApp->GetDirectSound() : nullptr; }
-TMediaManager* GetMediaManager() { return g_currentApp ? g_currentApp->GetMediaManager() : nullptr; }
+TInternetManager* GetInternetManager() { return g_currentApp ? g_currentApp->GetInternetManager() : nullptr; }
+
+ui::Palette* GetCanvasPalette() {
+    TFrameWindow* frame = GetFrameWindow();
+    TCanvas* screen = frame ? frame->GetCurrentCanvas() : nullptr;
+    return screen ? screen->GetPalette() : nullptr;
+}
+
+ui::Palette* GetActivePalette() { return GetCanvasPalette(); }
+
+ui::FontPtr CreatePointFont(ui::FontPtr* font, int points, const std::string& faceName, int weight, bool italic,
+                            std::uint8_t charSet) {
+    ui::LOGFONT request;
+    request.lfHeight = ui::heightFromPoints(points); // the screen has 96 pixels per inch
+    request.lfWeight = weight;
+    request.lfItalic = italic;
+    request.lfCharSet = charSet;
+    request.lfFaceName = faceName;
+    ui::FontPtr made = ui::Font::create(request);
+    if (font) *font = made;
+    return made;
+}

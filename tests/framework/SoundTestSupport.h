@@ -72,6 +72,13 @@ public:
         m_pSoundManager = std::make_unique<SoundManager>(m_pDirectSound.get(), useTimer);
     }
     void SetResourceManager(std::unique_ptr<TResourceManager> manager) { m_pResourceManager = std::move(manager); }
+    bool InitMediaManager() { return CreateMediaManager(); }
+    // The exit's media steps.
+    void ExitMedia() {
+        ShutDownQuickTime();
+        DeleteMediaManager();
+        DeleteSoundManager();
+    }
     NamedValueTable table;
 };
 
