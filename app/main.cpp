@@ -1,4 +1,47 @@
 // The program's entry point. It runs with the course folder as its working directory.
-int main(int /*argc*/, char** /*argv*/) {
-    return 0;
+//
+//   parlavo [/640Debug] [--exit-after-start[=FRAME.png]]
+//
+// --exit-after-start closes the main window as soon as start-up has drawn it (after saving the
+// composed frame when a file is named), so that tests and scripts can run the whole start and exit.
+#include <string>
+#include <string_view>
+
+#include "app/ParlavoApp.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/WindowSystem.h"
+
+namespace ui = platform::ui;
+
+int main(int argc, char** argv) {
+    constexpr std::string_view kExitFlag = "--exit-after-start";
+    std::string commandLine = argc > 0 ? argv[0] : "parlavo";
+    bool exitAfterStart = false;
+    std::string framePng;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == kExitFlag) {
+            exitAfterStart = true;
+        } else if (arg.starts_with(kExitFlag) && arg.size() > kExitFlag.size() && arg[kExitFlag.size()] == '=') {
+            exitAfterStart = true;
+            framePng = std::string(arg.substr(kExitFlag.size() + 1));
+        }
+        commandLine += ' ';
+        commandLine += arg;
+    }
+
+    ui::Desktop desktop{ui::DesktopOptions{}};
+    CMainApp app;
+    app.SetCommandLine(commandLine);
+    if (!app.InitInstance()) {
+        app.ExitInstance();
+        return 1;
+    }
+    if (exitAfterStart) {
+        desktop.pumpPending();
+        desktop.present();
+        if (!framePng.empty() && !desktop.saveFrame(framePng)) return 2;
+        ui::postMessage(app.GetFrame()->GetSafeHwnd(), ui::WM_CLOSE, 0, 0);
+    }
+    return app.Run();
 }

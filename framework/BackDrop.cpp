@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "framework/FrameworkApp.h"
 #include "platform/core/Log.h"
+#include "platform/ui/DeviceContext.h"
+#include "platform/ui/Palette.h"
+#include "resources/TResourceAnimation.h"
+#include "resources/TResourceManager.h"
 
 namespace {
 
@@ -125,6 +130,35 @@ TBackDrop::TBackDrop(const std::uint8_t* framePixels, int width, int height)
     : width_(std::max(width, 0)), height_(std::max(height, 0)), pitch_(std::max(width, 0)),
       borrowedPixels_(framePixels), borrowed_(true), clip_{0, 0, width_, height_} {}
 
+TBackDrop::TBackDrop(const std::string& name) : borrowed_(true) {
+    TResourceManager* manager = GetResourceManager();
+    if (!manager) return;
+    resource_ = dynamic_cast<TResourceAnimation*>(manager->FindResourceByName(RES_BACKDROP, name, 0, 1, 0));
+    if (!resource_ || resource_->GetLastError() != 0) return;
+    if (!resource_->LoadFrames(0, 1, 1)) {
+        LogError("TBackDrop: Could not Load Frames- %d", resource_->GetId());
+        return;
+    }
+    if (resource_->GetLastError() != 0 || resource_->GetFrames().empty()) return;
+    const TFrame& frame = resource_->GetFrames().front();
+    if (frame.m_pixels.empty()) return;
+    width_ = std::max(frame.m_nWidth, 0);
+    height_ = std::max(frame.m_nHeight, 0);
+    // The pitch is the frame's own row length (the width for the TAF frames backdrops are made of).
+    pitch_ = static_cast<int>(frame.m_nRowLength ? frame.m_nRowLength : static_cast<std::size_t>(width_));
+    borrowedPixels_ = frame.m_pixels.data();
+    clip_ = {0, 0, width_, height_};
+    const auto& entries = resource_->GetPaletteColours();
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        colours_[i] = {entries[i].blue, entries[i].green, entries[i].red, 0};
+}
+
+TBackDrop::~TBackDrop() {
+    if (resource_) {
+        if (TResourceManager* manager = GetResourceManager()) manager->ReleaseResource(resource_);
+    }
+}
+
 bool TBackDrop::Create(int width, int height, std::uint8_t colourIndex, int bitsPerPixel) {
     width = std::max(width, 0);
     height = std::max(height, 0);
@@ -237,8 +271,29 @@ void TBackDrop::SetPalette(const std::array<PaletteEntry, 256>& entries) {
 
 void TBackDrop::SetPaletteFrom(const TBackDrop& other) {
     if (g_paletteIndexed || &other == this) return;
+    if (other.borrowed_ && !other.resource_) return; // a plain frame view has no palette of its own
     colours_ = other.colours_;
     g_sharedColours = colours_;
+}
+
+int TBackDrop::Draw(platform::ui::DeviceContext& dc, int x, int y, int w, int h, int sx, int sy, int sw,
+                    int sh) const {
+    const std::uint8_t* bits = GetBits();
+    if (!bits || width_ <= 0 || height_ <= 0) return 0;
+    const platform::ui::IndexedImage image{bits, width_, height_, pitch_, false};
+    platform::ui::ColourTable table{};
+    std::shared_ptr<const platform::ui::Palette> selected;
+    if (g_paletteIndexed) {
+        selected = dc.selectPalette(nullptr); // peek at the selected palette, then put it back
+        dc.selectPalette(selected);
+    }
+    if (selected && selected->size() >= 256) {
+        table = selected->colourTable();
+    } else {
+        for (std::size_t i = 0; i < table.size(); ++i)
+            table[i] = platform::ui::pixelFromRgb(colours_[i].red, colours_[i].green, colours_[i].blue);
+    }
+    return dc.stretchDIBits({x, y, x + w, y + h}, image, {sx, sy, sx + sw, sy + sh}, table);
 }
 
 void TileBackdrop(TBackDrop& target, const TBackDrop& tile, int offset) {

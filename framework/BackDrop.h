@@ -6,9 +6,15 @@
 // moves 8 bytes at a time; both give the same pixels.
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "framework/FrameworkTypes.h"
+
+class TResourceAnimation;
+namespace platform::ui {
+class DeviceContext;
+}
 
 struct RgbQuad {
     std::uint8_t blue = 0, green = 0, red = 0, reserved = 0;
@@ -61,7 +67,10 @@ public:
     TBackDrop(int width, int height, std::uint8_t colourIndex = 0, int bitsPerPixel = 8);
     // A view of a frame image owned elsewhere (pitch = width).
     TBackDrop(const std::uint8_t* framePixels, int width, int height);
-    virtual ~TBackDrop() = default;
+    // A view of frame 0 of the backdrop resource `name` (type 10) of the application's resource
+    // manager; the resource is held until the surface dies. Empty (0 x 0) when it cannot be loaded.
+    explicit TBackDrop(const std::string& name);
+    virtual ~TBackDrop();
     TBackDrop(const TBackDrop&) = delete;
     TBackDrop& operator=(const TBackDrop&) = delete;
 
@@ -86,7 +95,14 @@ public:
 
     // The colour table (blank surfaces); also copied into the shared table new surfaces start with.
     void SetPalette(const std::array<PaletteEntry, 256>& entries);
+    // From the other surface's resource palette when it is a resource surface, else its colours.
     void SetPaletteFrom(const TBackDrop& other);
+    TResourceAnimation* GetResource() const { return resource_; }
+
+    // Draws (sx, sy, sw, sh) of the surface stretched to (x, y, w, h) of `dc`: through the palette
+    // selected into `dc` when the display is palette-indexed, else through the colour table.
+    // Answers the rows drawn.
+    int Draw(platform::ui::DeviceContext& dc, int x, int y, int w, int h, int sx, int sy, int sw, int sh) const;
     const std::array<RgbQuad, 256>& GetColourTable() const { return colours_; }
 
     static const BlitSettings& DefaultSettings();
@@ -100,6 +116,7 @@ private:
     std::vector<std::uint8_t> pixels_;
     const std::uint8_t* borrowedPixels_ = nullptr;
     bool borrowed_ = false;
+    TResourceAnimation* resource_ = nullptr; // held reference, released by the destructor
     framework::Rect clip_;
     std::array<RgbQuad, 256> colours_{};
 };

@@ -1,25 +1,85 @@
 #include "framework/Canvas.h"
 
+#include <algorithm>
+#include <chrono>
 #include <optional>
 
 #include "framework/FrameWindow.h"
+#include "framework/FrameworkApp.h"
 #include "platform/core/Log.h"
+#include "platform/ui/DeviceContext.h"
+#include "platform/ui/Palette.h"
+#include "resources/TResourceAnimation.h"
+#include "resources/TResourceCtrlInfo.h"
+#include "resources/TResourceManager.h"
 
 namespace ui = platform::ui;
 
 namespace {
-// The chapter current at the first activation of any screen in the run; user-interface thread only.
-std::optional<std::string> g_startChapter;
+// All of this is user-interface thread state.
+std::optional<std::string> g_startChapter; // the chapter current at the first activation of the run
+std::unique_ptr<TBackDrop> g_sharedSurface;
+std::unique_ptr<TBackDrop> g_sharedOffsetSurface;
+CanvasTimings g_timings;
 constexpr const char* kCanvasClass = "CorvaneCanvas";
+
+std::uint64_t nowMs() {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
+
+// The screen's size as the application read it, else as the window system reports it.
+ui::Size screenSize() {
+    int w = 0, h = 0;
+    if (TFrameworkApp* app = GetFrameworkApp()) app->GetScreenSize(w, h);
+    if ((w <= 0 || h <= 0) && ui::Desktop::current())
+        return {ui::getSystemMetrics(ui::SM_CXSCREEN), ui::getSystemMetrics(ui::SM_CYSCREEN)};
+    return {w, h};
+}
+
+void releaseResource(TResource* resource) {
+    if (!resource) return;
+    if (TResourceManager* manager = GetResourceManager()) manager->ReleaseResource(resource);
+}
 } // namespace
 
-TCanvas::TCanvas(TFrameWindow* frame) : m_pFrame(frame) {}
+CanvasTimings& GetCanvasTimings() { return g_timings; }
+
+TCanvas::TCanvas(TFrameWindow* frame) : m_pFrame(frame) { CreatePalette(); }
 
 TCanvas::~TCanvas() {
     if (m_pFrame) m_pFrame->RemoveFromCanvasList(this);
+    m_anchors.clear();
+    DestroyWindow();
+    releaseResource(m_pCtrlInfo);
+    m_pCtrlInfo = nullptr;
+    m_pBackdrop.reset();
 }
 
 void TCanvas::ResetStartChapter() { g_startChapter.reset(); }
+
+TBackDrop* TCanvas::GetSharedSurface() { return g_sharedSurface.get(); }
+TBackDrop* TCanvas::GetSharedOffsetSurface() { return g_sharedOffsetSurface.get(); }
+
+void TCanvas::RebuildSharedSurfaces() {
+    const ui::Size size = screenSize();
+    g_sharedSurface = std::make_unique<TBackDrop>(size.cx, size.cy, 0);
+    g_sharedOffsetSurface = std::make_unique<TBackDrop>(size.cx, size.cy, 0);
+}
+
+void TCanvas::FreeSharedSurfaces() {
+    g_sharedSurface.reset();
+    g_sharedOffsetSurface.reset();
+}
+
+TBackDrop* TCanvas::GetSurface() { return m_bPrivateSurface ? m_pSurface.get() : g_sharedSurface.get(); }
+
+void TCanvas::SetBarOffset(int offset) {
+    if (offset == m_nBarOffset) return;
+    m_nBarOffset = offset;
+    UpdateRender(true);
+}
 
 void TCanvas::SetFlags(std::uint32_t flags) {
     if (flags == m_dwFlags) return;
@@ -38,6 +98,7 @@ bool TCanvas::Create(const std::string& name, const std::string& backdropName) {
     }
     m_strName = name;
     if (!HasWindow()) {
+        const std::uint64_t start = nowMs();
         {
             ui::WindowClass cls;
             cls.name = kCanvasClass;
@@ -48,18 +109,26 @@ bool TCanvas::Create(const std::string& name, const std::string& backdropName) {
             ui::registerClass(cls); // a class already registered stays as it was
         }
         const Rect client = ui::getClientRect(m_pFrame->GetSafeHwnd());
-        if (!CreateBound(0, kCanvasClass, name, ui::WS_CHILD | ui::WS_CLIPCHILDREN, client, m_pFrame->GetSafeHwnd(),
-                         0xE901)) {
+        if (!CreateBound(0, kCanvasClass, name, ui::WS_CHILD, client, m_pFrame->GetSafeHwnd(), 0xE901)) {
             LogError("Failed to create Canvas");
             return false;
         }
         m_nWidth = client.width();
         m_nHeight = client.height();
-        m_pFrame->AddToCanvasList(this);
+        g_timings.createTime += nowMs() - start;
     }
     if (!backdropName.empty()) SetBackdrop(backdropName);
     ui::setWindowText(m_hWnd, name);
     return true;
+}
+
+void TCanvas::CreateSurfaces() {
+    const ui::Size size = screenSize();
+    if (m_bPrivateSurface) {
+        m_pSurface = std::make_unique<TBackDrop>(size.cx, size.cy, 0);
+        return;
+    }
+    if (!g_sharedSurface || !g_sharedOffsetSurface) RebuildSharedSurfaces();
 }
 
 void TCanvas::Show(bool show) {
@@ -67,16 +136,167 @@ void TCanvas::Show(bool show) {
     m_bShown = show;
 }
 
+void TCanvas::CreatePalette() {
+    m_palette = std::make_shared<ui::Palette>(ui::Palette::systemDefault());
+    m_pPalette = m_palette.get();
+}
+
 void TCanvas::SetBackdrop(const std::string& name) {
-    if (name != m_strBackdrop) {
-        m_strBackdrop = name;
-        UpdateRender(false);
-    } else {
-        UpdateRender(true);
+    if (name == m_strBackdrop && m_pBackdrop) {
+        UpdateRender(true); // the shared surfaces may hold another screen's backdrop
+        return;
+    }
+    m_pRendered = nullptr;
+    m_pBackdrop = name.empty() ? nullptr : std::make_unique<TBackDrop>(name);
+    if (m_pBackdrop && m_pBackdrop->GetWidth() <= 0) m_pBackdrop.reset();
+    if (m_pBackdrop) {
+        if (TBackDrop* surface = GetSurface()) surface->SetPaletteFrom(*m_pBackdrop);
+    }
+    UpdateRender(false);
+    m_strBackdrop = name;
+}
+
+void TCanvas::TileBackdrop(TBackDrop& target, const TBackDrop& backdrop, int offset) {
+    ::TileBackdrop(target, backdrop, offset);
+}
+
+void TCanvas::UpdateRender(bool force) {
+    if (!m_pBackdrop) return;
+    if (!force && m_pRendered == m_pBackdrop.get()) return;
+    LogInfo("=== Updating Render");
+    if (TBackDrop* surface = GetSurface()) TileBackdrop(*surface, *m_pBackdrop, 0);
+    if (g_sharedOffsetSurface) TileBackdrop(*g_sharedOffsetSurface, *m_pBackdrop, m_nBarOffset);
+    m_pRendered = m_pBackdrop.get();
+    if (HasWindow()) ui::invalidateRect(m_hWnd, nullptr, true);
+}
+
+unsigned TCanvas::RealizePalette() {
+    if (!m_palette) return 0;
+    unsigned changed = 0;
+    if (HasWindow()) {
+        ui::DeviceContext dc = ui::desktop().clientDC(m_hWnd);
+        dc.selectPalette(m_palette);
+        changed = dc.realizePalette();
+        // Children draw through the palette too: repaint them all when it changed.
+        if (changed) ui::redrawWindow(m_hWnd, nullptr, nullptr, ui::RDW_INVALIDATE | ui::RDW_ERASE | ui::RDW_ALLCHILDREN);
+    }
+    if (m_pBackdrop) {
+        if (TBackDrop* surface = GetSurface()) surface->SetPaletteFrom(*m_pBackdrop);
+        if (g_sharedOffsetSurface) g_sharedOffsetSurface->SetPaletteFrom(*m_pBackdrop);
+    }
+    return changed;
+}
+
+void TCanvas::LoadPalette() {
+    TResourceAnimation* animation = nullptr;
+    TResourceAnimation* found = nullptr; // an exclusive copy of the named artwork, released below
+    const std::string paletteName = GetPaletteName();
+    if (!paletteName.empty()) {
+        if (TResourceManager* manager = GetResourceManager())
+            found = dynamic_cast<TResourceAnimation*>(manager->FindResourceByName(RES_ANIMATION, paletteName, 1, 1, 0));
+        if (found && found->LoadFrames(0, 1, 1)) {
+            animation = found;
+        } else {
+            LogError("TCanvas Palette: Could not Load Frames trying Backdrop....");
+        }
+    }
+    if (!animation) animation = m_pBackdrop ? m_pBackdrop->GetResource() : nullptr;
+    if (!animation) {
+        LogError("BackDrop Not Found");
+        releaseResource(found);
+        return;
+    }
+    // Entries 0-9 and 246-255 stay the system colours.
+    const auto& colours = animation->GetPaletteColours();
+    std::vector<ui::PALETTEENTRY> entries;
+    for (std::size_t i = 10; i < 246; ++i)
+        entries.push_back({colours[i].red, colours[i].green, colours[i].blue, ui::PC_NOCOLLAPSE});
+    if (m_palette->size() < 256) m_palette->resize(256);
+    m_palette->setEntries(10, entries);
+    releaseResource(found);
+    RealizePalette();
+}
+
+bool TCanvas::OpenLibrary(int kind) {
+    std::string name;
+    switch (kind) {
+    case 0: name = m_pFrame ? m_pFrame->GetChapterLibraryName() : std::string(); break;
+    case 1: name = GetLibraryName(); break;
+    case 2: name = "global.trl"; break;
+    default: break;
+    }
+    TResourceManager* manager = GetResourceManager();
+    if (!manager || name.empty()) return false;
+    return manager->SetCurrentLibrary(name, 64) != 0;
+}
+
+void TCanvas::LoadCtrlInfo() {
+    releaseResource(m_pCtrlInfo);
+    m_pCtrlInfo = nullptr;
+    if (TResourceManager* manager = GetResourceManager())
+        m_pCtrlInfo = dynamic_cast<TResourceCtrlInfo*>(manager->FindResourceByName(RES_CTRLINFO, "CTL_" + m_strName, 1, 1, 0));
+}
+
+const TCtrlInfo* TCanvas::GetCtrlInfo(const std::string& controlName) const {
+    return m_pCtrlInfo ? m_pCtrlInfo->FindByName(controlName) : nullptr;
+}
+
+void TCanvas::GetAnchorClientSize(int& width, int& height) const {
+    const Rect client = HasWindow() ? ui::getClientRect(m_hWnd) : Rect{};
+    width = client.width();
+    height = client.height();
+}
+
+LayoutAnchor* TCanvas::AddAnchor(HWND child, std::unique_ptr<LayoutAnchor> anchor) {
+    for (auto& [window, existing] : m_anchors)
+        if (window == child) return existing.get();
+    if (!anchor) return nullptr;
+    const Rect client = HasWindow() ? ui::getClientRect(m_hWnd) : Rect{};
+    const Rect childRect = ui::isWindow(child) ? ui::mapWindowRect({}, m_hWnd, ui::getWindowRect(child)) : Rect{};
+    anchor->SetReference(client, childRect);
+    // Shallower anchors first, so that a sibling is placed before the anchors that follow it.
+    const int depth = anchor->GetChainDepth();
+    auto at = std::find_if(m_anchors.begin(), m_anchors.end(),
+                           [depth](const auto& entry) { return entry.second->GetChainDepth() > depth; });
+    LayoutAnchor* added = anchor.get();
+    m_anchors.insert(at, {child, std::move(anchor)});
+    return added;
+}
+
+std::size_t TCanvas::RemoveAnchor(HWND child) {
+    if (!ui::isWindow(child)) return 0;
+    std::erase_if(m_anchors, [child](const auto& entry) { return entry.first == child; });
+    return m_anchors.size();
+}
+
+void TCanvas::ApplyAnchors() {
+    for (auto& [window, anchor] : m_anchors) {
+        if (!ui::isWindow(window)) continue;
+        Rect r = anchor->GetReference();
+        anchor->Apply(r);
+        ui::moveWindow(window, r);
     }
 }
 
+TWnd::Rect TCanvas::GetWindowRectInParent() {
+    if (!HasWindow()) return {};
+    return ui::mapWindowRect({}, ui::getParent(m_hWnd), ui::getWindowRect(m_hWnd));
+}
+
+void TCanvas::EraseBackground(ui::DeviceContext& dc, int y) {
+    if (!m_bShown) return;
+    LogInfo("=== FrameWindow: Erasing Background");
+    TBackDrop* surface = GetSurface();
+    if (!surface) return;
+    const auto previous = dc.selectPalette(m_palette);
+    dc.realizePalette();
+    surface->Draw(dc, 0, y, surface->GetWidth(), surface->GetHeight(), 0, 0, surface->GetWidth(),
+                  surface->GetHeight());
+    dc.selectPalette(previous);
+}
+
 void TCanvas::ActivateCanvas(bool activate) {
+    TFrameworkApp* app = GetFrameworkApp();
     if (!activate) {
         m_bAnchorsOn = false;
         if (m_pFrame) m_pFrame->StopPrompt();
@@ -90,9 +310,15 @@ void TCanvas::ActivateCanvas(bool activate) {
     UpdateRender(false);
     m_bAnchorsOn = true;
     if (m_pFrame) m_pFrame->StopPrompt();
+    const std::uint64_t start = nowMs();
+    if ((m_dwFlags & CANVAS_USES_SPEECH) && app) app->GetSpeechServer();
+    if ((m_dwFlags & CANVAS_USES_QUICKTIME) && app) app->InitQuickTime();
+    if (app) app->StopPlayingMovies();
     OpenLibrary(1);
+    g_timings.startActivate += nowMs() - start;
     if ((m_dwFlags & CANVAS_USES_SPEECH) && m_pFrame) m_pFrame->OpenSpeechDatabase({});
     if (!m_bObjectsConstructed) {
+        const std::uint64_t t = nowMs();
         LoadCtrlInfo();
         InitializeCanvas();
         ConstructObjects();
@@ -100,20 +326,54 @@ void TCanvas::ActivateCanvas(bool activate) {
         NamedValueTable* table = GetAppVariables();
         if (table && table->GetIntroPromptSwitch() && HasWindow())
             ui::postMessage(m_hWnd, MSG_PLAY_INTRO_PROMPT, 0, 0);
+        g_timings.constructObjects += nowMs() - t;
     }
     const std::string chapter = m_pFrame ? m_pFrame->GetCurrentChapterId() : std::string();
     if (!g_startChapter) g_startChapter = chapter;
     if (chapter != *g_startChapter) m_bDataLoaded = false;
     LoadPalette();
     if (!m_bDataLoaded || (m_dwFlags & CANVAS_RELOAD_DATA)) {
+        const std::uint64_t t = nowMs();
         LoadData();
         m_bDataLoaded = true;
+        g_timings.loadData += nowMs() - t;
     }
+    const std::uint64_t t = nowMs();
     OnCanvasSetActive();
+    g_timings.onSetActive += nowMs() - t;
 }
 
 ui::LRESULT TCanvas::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case ui::WM_CREATE: {
+        if (Default(message, wParam, lParam) == -1) return -1;
+        ui::desktop().setStyle(m_hWnd, ui::getStyle(m_hWnd) | ui::WS_CLIPCHILDREN);
+        if (!m_pFrame) m_pFrame = GetFrameWindow();
+        if (m_pFrame) m_pFrame->AddToCanvasList(this);
+        CreateSurfaces();
+        return 0;
+    }
+    case ui::WM_WINDOWPOSCHANGED: {
+        const LRESULT r = Default(message, wParam, lParam);
+        const Rect client = ui::getClientRect(m_hWnd);
+        if (client == m_rcClient) return r;
+        m_rcClient = client;
+        if (m_bAnchorsOn) ApplyAnchors();
+        return r;
+    }
+    case ui::WM_ERASEBKGND: {
+        auto* dc = reinterpret_cast<ui::DeviceContext*>(wParam);
+        TBackDrop* surface = m_nBarOffset != 0 ? g_sharedOffsetSurface.get() : GetSurface();
+        if (dc && surface) {
+            const auto previous = dc->selectPalette(m_palette);
+            dc->realizePalette();
+            surface->Draw(*dc, 0, 0, surface->GetWidth(), surface->GetHeight(), 0, 0, surface->GetWidth(),
+                          surface->GetHeight());
+            dc->selectPalette(previous);
+        }
+        m_bErased = true;
+        return 1;
+    }
     case MSG_PLAY_INTRO_PROMPT: {
         if (!m_pFrame) return 1;
         if (CanvasEntry* entry = m_pFrame->FindCanvasEntry(m_wCanvasId)) {
@@ -126,9 +386,10 @@ ui::LRESULT TCanvas::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 1;
     }
-    case ui::WM_PAINT:
-        ui::validateRect(m_hWnd, nullptr);
+    case ui::WM_PAINT: {
+        ui::PaintDC paint(m_hWnd); // validates; the erase it starts is all the drawing
         return 0;
+    }
     default:
         return TWnd::WindowProc(message, wParam, lParam);
     }

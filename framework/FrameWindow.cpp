@@ -2,14 +2,50 @@
 
 #include <algorithm>
 
+#include <chrono>
+
 #include "framework/Timer.h"
 #include "platform/core/Log.h"
+#include "platform/ui/DeviceContext.h"
 
 namespace ui = platform::ui;
 
 namespace {
 TFrameWindow* g_mainFrame = nullptr; // user-interface thread; the timer thread reaches it only by posting
 constexpr const char* kFrameClass = "CorvaneFrameWindow";
+constexpr ui::UINT kWmDeviceChange = 0x0219;
+constexpr ui::UINT kWmSetFocus = 0x0007;
+// The sizing answers of the default hit test that the frame turns into "nowhere"; the bottom edge
+// (15) stays draggable.
+constexpr ui::LRESULT kHtSize = 4, kHtLeft = 10, kHtRight = 11, kHtTop = 12, kHtTopLeft = 13, kHtTopRight = 14,
+                      kHtBottomLeft = 16, kHtBottomRight = 17;
+constexpr int kTopStrip = 20;
+constexpr int kScreenTop = 42; // where the frame erases during a switch: below the top strip and bar
+
+ui::Size screenSize() {
+    if (!ui::Desktop::current()) return {};
+    return {ui::getSystemMetrics(ui::SM_CXSCREEN), ui::getSystemMetrics(ui::SM_CYSCREEN)};
+}
+
+std::uint64_t nowMs() {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
+
+// The wait cursor for the length of a screen switch.
+class WaitCursor {
+public:
+    WaitCursor() : previous_(ui::Desktop::current() ? ui::setCursor(ui::loadCursor(ui::SystemCursor::Wait)) : ui::Cursor{}) {}
+    ~WaitCursor() {
+        if (ui::Desktop::current()) ui::setCursor(previous_);
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    ui::Cursor previous_;
+};
 } // namespace
 
 TFrameWindow* TFrameWindow::GetMain() { return g_mainFrame; }
@@ -18,6 +54,53 @@ std::string GetCurrentChapterId() { return g_mainFrame ? g_mainFrame->GetCurrent
 
 TFrameWindow::TFrameWindow() {
     if (!g_mainFrame) g_mainFrame = this;
+    const ui::Size screen = screenSize();
+    m_minTrack = {std::min(screen.cx, 1024), std::min(screen.cy, 768)};
+    m_maxTrack = {m_minTrack.cx + 8, m_minTrack.cy + 8};
+    if (ui::Desktop::current()) {
+        m_cxEdge = ui::getSystemMetrics(ui::SM_CXEDGE);
+        m_cyEdge = ui::getSystemMetrics(ui::SM_CYEDGE);
+    }
+}
+
+ui::Rect TFrameWindow::FramePlacement(int screenWidth, int screenHeight) {
+    if (screenWidth >= 1024) {
+        const int x = (screenWidth - 1024) / 2, y = (screenHeight - 768) / 2;
+        return {x, y, x + 1032, y + 776};
+    }
+    return {0, 0, std::min(screenWidth, 1024), std::min(screenHeight, 768)};
+}
+
+bool TFrameWindow::CreateFrame(int helpId) {
+    m_nHelpId = helpId;
+    FrameCreateParams params;
+    GetCreateParams(params);
+    const ui::Size screen = screenSize();
+    if (!CreateFrame(FramePlacement(screen.cx, screen.cy), params.title)) return false;
+    if (params.style != ui::WS_OVERLAPPEDWINDOW) ui::desktop().setStyle(m_hWnd, params.style);
+    if (params.exStyle) ui::desktop().setExStyle(m_hWnd, params.exStyle);
+    return true;
+}
+
+void TFrameWindow::RemoveBar(TWnd* bar) { std::erase(m_bars, bar); }
+
+void TFrameWindow::SetHotRect(int index, const Rect& rect) {
+    if (index == 0 || index == 1) m_rcHot[index] = rect;
+}
+
+void TFrameWindow::RecalcBars() {
+    if (!HasWindow()) return;
+    const Rect client = ui::getClientRect(m_hWnd);
+    int y = kTopStrip;
+    for (TWnd* bar : m_bars) {
+        if (!bar || !bar->HasWindow() || !bar->IsVisible()) continue;
+        const int h = ui::getWindowRect(bar->GetSafeHwnd()).height();
+        ui::moveWindow(bar->GetSafeHwnd(), {0, y, client.width(), y + h});
+        ui::showWindow(bar->GetSafeHwnd(), ui::SW_SHOW);
+        y += h;
+    }
+    if (m_pCurrentCanvas && m_pCurrentCanvas->HasWindow())
+        ui::moveWindow(m_pCurrentCanvas->GetSafeHwnd(), {0, y, client.width(), std::max(y, client.bottom)});
 }
 
 TFrameWindow::~TFrameWindow() {
@@ -39,6 +122,7 @@ bool TFrameWindow::CreateFrame(const Rect& rect, const std::string& title) {
         cls.style = ui::CS_DBLCLKS;
         cls.proc = &TWnd::BoundProc;
         cls.cursor = ui::loadCursor(ui::SystemCursor::Arrow);
+        cls.background = ui::getSysColor(ui::COLOR_WINDOW);
         ui::registerClass(cls); // a class already registered stays as it was
     }
     if (!CreateBound(0, kFrameClass, title, ui::WS_OVERLAPPEDWINDOW, rect, {}, 0)) return false;
@@ -87,7 +171,10 @@ void TFrameWindow::RemoveFromCanvasList(TCanvas* screen) {
 CanvasEntry* TFrameWindow::ActivateCanvasById(std::uint16_t id) {
     CanvasEntry* entry = FindCanvasEntry(id);
     if (!entry) return nullptr;
-    if (!entry->screen && entry->factory) entry->screen = entry->factory();
+    if (!entry->screen && entry->factory) {
+        entry->screen = entry->factory();
+        ++GetCanvasTimings().creates;
+    }
     TCanvas* screen = entry->screen.get();
     if (!screen) return nullptr;
     if (!screen->HasWindow()) {
@@ -124,15 +211,20 @@ void TFrameWindow::TrimCache(std::uint16_t shownId) {
 void TFrameWindow::ShowCanvas(TCanvas* screen) {
     screen->SetBackdrop(screen->GetBackdropName());
     m_bBusy = true;
-    if (m_pCurrentCanvas && m_pCurrentCanvas != screen) m_pCurrentCanvas->Show(false);
+    if (m_pCurrentCanvas && m_pCurrentCanvas != screen) {
+        m_bFrameFill = screen->IsFrameFill();
+        m_pCurrentCanvas->Show(false);
+    }
     ActivateCanvas(screen);
 }
 
 void TFrameWindow::ActivateCanvas(TCanvas* screen) {
+    WaitCursor wait;
     if (screen == m_pCurrentCanvas) {
         m_bBusy = false;
         return;
     }
+    const std::uint64_t start = nowMs();
     TCanvas* old = m_pCurrentCanvas;
     if (old) {
         m_strPreviousName = old->GetName();
@@ -142,26 +234,137 @@ void TFrameWindow::ActivateCanvas(TCanvas* screen) {
     }
     if (screen->GetFlags() & CANVAS_RECORD_ID) SetCurrentCanvasId(screen->GetCanvasIdValue());
     OnCanvasActivated(screen);
+    const std::uint64_t protocolStart = nowMs();
     screen->ActivateCanvas(true);
-    if (old && old->HasWindow()) ui::moveWindow(screen->GetSafeHwnd(), ui::mapWindowRect({}, m_hWnd, ui::getWindowRect(old->GetSafeHwnd())));
+    GetCanvasTimings().canvasActivate += nowMs() - protocolStart;
+    if (old && old->HasWindow())
+        ui::moveWindow(screen->GetSafeHwnd(), ui::mapWindowRect({}, m_hWnd, ui::getWindowRect(old->GetSafeHwnd())));
+    screen->RealizePalette();
     screen->Show(true);
-    m_pCurrentCanvas = screen;
     if (old && (old->GetFlags() & CANVAS_DELETE_ON_LEAVE) && m_pPreviousCanvas == old) ReleaseCanvas(old);
+    m_pCurrentCanvas = screen;
     screen->OnActivateComplete();
+    GetCanvasTimings().frameActivate += nowMs() - start;
     m_bBusy = false;
+}
+
+ui::LRESULT TFrameWindow::OnNcHitTest(LPARAM lParam) {
+    const ui::Point p = ui::lParamToPoint(lParam);
+    const ui::Point client = ui::screenToClient(m_hWnd, p);
+    for (const Rect& hot : m_rcHot)
+        if (!hot.empty() && hot.contains(client)) return ui::HTCLIENT;
+    const Rect wr = ui::getWindowRect(m_hWnd);
+    const Rect strip{wr.left + m_cxEdge, wr.top + m_cyEdge, wr.right - m_cxEdge, wr.top + m_cyEdge + kTopStrip};
+    if (strip.contains(p)) return (ui::getStyle(m_hWnd) & ui::WS_MAXIMIZE) ? ui::HTCLIENT : ui::HTCAPTION;
+    return FilterSizingHit(Default(ui::WM_NCHITTEST, 0, lParam));
+}
+
+ui::LRESULT TFrameWindow::FilterSizingHit(LRESULT hit) {
+    switch (hit) {
+    case kHtSize: case kHtLeft: case kHtRight: case kHtTop: case kHtTopLeft: case kHtTopRight:
+    case kHtBottomLeft: case kHtBottomRight: case ui::HTBORDER:
+        return ui::HTNOWHERE;
+    default:
+        return hit;
+    }
+}
+
+bool TFrameWindow::OnEraseBackground(ui::DeviceContext* dc) {
+    if (!m_bBusy) return false;
+    if (!dc) return true;
+    const Rect client = ui::getClientRect(m_hWnd);
+    if (!m_pCurrentCanvas || m_bFrameFill) {
+        if (m_pCurrentCanvas) {
+            if (ui::Palette* palette = m_pCurrentCanvas->GetPalette())
+                dc->selectPalette(std::make_shared<ui::Palette>(*palette));
+        }
+        dc->fillSolidRect({0, kScreenTop, client.width(), std::max(kScreenTop, client.bottom)},
+                          framework::PALETTERGB(223, 207, 180));
+    } else {
+        m_pCurrentCanvas->EraseBackground(*dc, kScreenTop);
+    }
+    return true;
+}
+
+ui::LRESULT TFrameWindow::OnQueryNewPalette() {
+    if (!m_pCurrentCanvas) return 0;
+    const unsigned changed = m_pCurrentCanvas->RealizePalette();
+    if (changed) ui::invalidateRect(m_hWnd, nullptr, true);
+    return changed ? 1 : 0;
 }
 
 ui::LRESULT TFrameWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case ui::WM_CREATE:
+        StopPrompt(); // a prompt left over from an earlier frame
+        return Default(message, wParam, lParam);
+    case kWmSetFocus:
+        return 0; // focus is not handed on to a view
+    case ui::WM_GETMINMAXINFO: {
+        const LRESULT r = Default(message, wParam, lParam);
+        if (auto* info = reinterpret_cast<ui::MINMAXINFO*>(lParam)) {
+            info->ptMinTrackSize = {m_minTrack.cx, m_minTrack.cy};
+            info->ptMaxTrackSize = {m_maxTrack.cx, m_maxTrack.cy};
+        }
+        return r;
+    }
+    case ui::WM_QUERYNEWPALETTE:
+        return OnQueryNewPalette();
+    case ui::WM_PALETTECHANGED:
+        if (ui::HWND::fromParam(wParam) != m_hWnd) OnQueryNewPalette();
+        return 0;
+    case ui::WM_NCHITTEST:
+        return OnNcHitTest(lParam);
+    case ui::WM_DISPLAYCHANGE: {
+        if (TFrameworkApp* app = GetFrameworkApp()) app->ReadDisplayCaps();
+        TCanvas::RebuildSharedSurfaces();
+        const int width = ui::LOWORD(lParam), height = ui::HIWORD(lParam);
+        m_maxTrack = {width + 8, height + 8};
+        if (m_pCurrentCanvas && m_pCurrentCanvas->HasWindow()) {
+            m_pCurrentCanvas->UpdateRender(true);
+            ui::invalidateRect(m_pCurrentCanvas->GetSafeHwnd(), nullptr, true);
+        }
+        ui::invalidateRect(m_hWnd, nullptr, true);
+        return Default(message, wParam, lParam);
+    }
+    case ui::WM_SIZE: {
+        const LRESULT r = Default(message, wParam, lParam);
+        if (wParam != ui::SIZE_MINIMIZED) RecalcBars();
+        return r;
+    }
+    case ui::WM_PAINT: {
+        ui::PaintDC paint(m_hWnd);
+        return 0;
+    }
+    case ui::WM_ERASEBKGND:
+        return OnEraseBackground(reinterpret_cast<ui::DeviceContext*>(wParam)) ? 1 : 0;
     case MSG_TIMER:
         OnTimerMessage(static_cast<std::uint32_t>(wParam));
         return 0;
+    case MSG_SR_MIC_ON:
+        if (TFrameworkApp* app = GetFrameworkApp()) app->StopMedia(3);
+        return 0;
+    case kWmDeviceChange: {
+        // lParam says whether the event concerns a volume with media in it.
+        if (TFrameworkApp* app = GetFrameworkApp())
+            app->GetCDLocation().OnDeviceChange(static_cast<unsigned>(wParam), lParam != 0);
+        return Default(message, wParam, lParam);
+    }
     case ui::WM_CLOSE:
         if (m_pCurrentCanvas) {
             m_pCurrentCanvas->OnCanvasKillActive();
             m_pCurrentCanvas = nullptr;
         }
         return Default(message, wParam, lParam);
+    case ui::WM_NCDESTROY: {
+        const LRESULT r = Default(message, wParam, lParam);
+        // The main window going ends the application's message loop.
+        if (TFrameworkApp* app = GetFrameworkApp(); app && app->GetMainWindow() == this) {
+            app->SetMainWindow(nullptr);
+            ui::postQuitMessage(0);
+        }
+        return r;
+    }
     default:
         return TWnd::WindowProc(message, wParam, lParam);
     }

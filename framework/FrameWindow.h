@@ -23,13 +23,30 @@ struct CanvasEntry {
     std::string backdrop;
 };
 
+inline constexpr unsigned MSG_SR_MIC_ON = 0x8006;
+
+// What GetCreateParams fills in before the frame window is made.
+struct FrameCreateParams {
+    std::string title;
+    platform::ui::DWORD style = platform::ui::WS_OVERLAPPEDWINDOW;
+    platform::ui::DWORD exStyle = 0;
+};
+
 class TFrameWindow : public TWnd, public IMediaEvents {
 public:
     TFrameWindow();
     ~TFrameWindow() override;
 
-    // The top-level window of class "CorvaneFrameWindow"; also where MSG_TIMER is posted.
+    // The top-level window of class "CorvaneFrameWindow" with the title and styles of
+    // GetCreateParams: 1032x776 centred on a screen at least 1024 wide, else at (0, 0) in the
+    // capped screen size. Also where MSG_TIMER is posted.
+    bool CreateFrame(int helpId = 0);
     bool CreateFrame(const Rect& rect, const std::string& title = {});
+    virtual void GetCreateParams(FrameCreateParams& params) {}
+    // Where CreateFrame (help id) puts the frame on a screen of this size.
+    static Rect FramePlacement(int screenWidth, int screenHeight);
+    // The frame keeps only the bottom edge draggable: the other sizing answers become "nowhere".
+    static LRESULT FilterSizingHit(LRESULT hit);
 
     bool RegisterCanvas(const std::string& className, CanvasEntry::Factory factory, std::uint16_t id,
                         std::uint32_t flags, const std::string& backdrop);
@@ -51,12 +68,24 @@ public:
     // Sounds arrive with the sound manager; until then nothing plays.
     virtual void* PlayPrompt(const std::string& name, int tag, bool noWait, bool reportMissing) { return nullptr; }
 
+    // The bars stacked below the top strip, in order of creation (tool bars add themselves).
+    void AddBar(TWnd* bar) { m_bars.push_back(bar); }
+    void RemoveBar(TWnd* bar);
+    // Stacks the visible bars from y = 20 at the full client width; the current screen fills the rest.
+    void RecalcBars();
+    // The derived frame's own controls in the top strip (client coordinates), index 0 or 1.
+    void SetHotRect(int index, const Rect& rect);
+    // The smallest and largest size the frame can be dragged to.
+    platform::ui::Size GetMinTrackSize() const { return m_minTrack; }
+    platform::ui::Size GetMaxTrackSize() const { return m_maxTrack; }
+
     TCanvas* GetCurrentCanvas() const { return m_pCurrentCanvas; }
     TCanvas* GetPreviousCanvas() const { return m_pPreviousCanvas; }
     std::uint16_t GetCurrentCanvasId() const { return m_wCurrentCanvasId; }
     const std::string& GetCurrentChapterId() const { return m_strChapterId; }
     void SetCurrentChapterId(std::string id) { m_strChapterId = std::move(id); }
-    virtual std::string GetChapterLibraryName() { return {}; }
+    virtual std::string GetChapterLibraryName() { return m_strChapterLibrary; }
+    void SetChapterLibraryName(std::string name) { m_strChapterLibrary = std::move(name); }
     bool IsBusy() const { return m_bBusy; }
 
     // The live screens, most recently created first (screens enter and leave it themselves).
@@ -71,6 +100,9 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void ActivateCanvas(TCanvas* screen);
     void TrimCache(std::uint16_t shownId);
+    LRESULT OnNcHitTest(LPARAM lParam);
+    bool OnEraseBackground(platform::ui::DeviceContext* dc);
+    LRESULT OnQueryNewPalette();
 
     std::map<std::uint16_t, std::unique_ptr<CanvasEntry>> m_registry;
     std::vector<TCanvas*> m_canvasList;
@@ -80,7 +112,16 @@ protected:
     std::string m_strPreviousName;
     std::uint16_t m_wCurrentCanvasId = 0;
     std::string m_strChapterId;
+    std::string m_strChapterLibrary;
     bool m_bBusy = false;
+    bool m_bFrameFill = false;
+    Rect m_rcHot[2];
+    std::vector<TWnd*> m_bars; // not owned
+    platform::ui::Size m_minTrack;
+    platform::ui::Size m_maxTrack;
+    int m_cxEdge = 0;
+    int m_cyEdge = 0;
+    int m_nHelpId = 0;
 };
 
 TFrameWindow* GetFrameWindow();

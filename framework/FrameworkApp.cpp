@@ -1,11 +1,20 @@
 #include "framework/FrameworkApp.h"
 
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "framework/BackDrop.h"
+#include "framework/Canvas.h"
+#include "framework/FrameWindow.h"
 #include "framework/Utility.h"
 #include "platform/core/Log.h"
 #include "platform/core/PrivateProfile.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/WindowSystem.h"
+#include "resources/TResourceManager.h"
 
 namespace ui = platform::ui;
 
@@ -13,12 +22,39 @@ namespace {
 // Set and read on the user-interface thread at start-up and exit; other threads only read it while
 // the application lives.
 TFrameworkApp* g_currentApp = nullptr;
+
+// Identity on a palette-indexed display, so that bitmaps can carry palette indices; written once at
+// start-up.
+std::array<std::uint16_t, 256> g_paletteIndexTable{};
+
+constexpr const char* kNeeds256Colours =
+    "Parlavo requires 256 color mode to run.  Please adjust your display settings for 256 or more colors "
+    "and re-start.";
+
+std::uint64_t nowMs() {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
 } // namespace
 
 TFrameworkApp::TFrameworkApp() : previous_(g_currentApp) { g_currentApp = this; }
 
 TFrameworkApp::~TFrameworkApp() {
+    // The managers go in this order: internet, variables, resources (closing the libraries), text,
+    // sound device, speech. The ones still held by other layers' hooks are gone already.
+    m_pVariables.reset();
+    m_pResourceManager.reset();
     if (g_currentApp == this) g_currentApp = previous_;
+}
+
+std::string TFrameworkApp::GetDataPath() {
+    std::string base = m_strWorkingDirectory;
+    if (base.empty()) {
+        std::error_code ec;
+        base = std::filesystem::current_path(ec).string();
+    }
+    return (std::filesystem::path(base) / "DATA").string();
 }
 
 int TFrameworkApp::AskForCD(int cd) {
@@ -27,11 +63,17 @@ int TFrameworkApp::AskForCD(int cd) {
     return ui::messageBox({}, "Please Insert Disk:  " + std::to_string(cd), m_appName, ui::MB_OKCANCEL);
 }
 
-void TFrameworkApp::ReadDisplayCaps() {
+DisplayCaps TFrameworkApp::QueryDisplayCaps() {
     // The window system composes every window into one 32-bit frame.
-    m_nBitsPerPixel = ui::Desktop::current() ? 32 : 0;
-    m_nScreenWidth = ui::Desktop::current() ? ui::getSystemMetrics(ui::SM_CXSCREEN) : 0;
-    m_nScreenHeight = ui::Desktop::current() ? ui::getSystemMetrics(ui::SM_CYSCREEN) : 0;
+    if (!ui::Desktop::current()) return {};
+    return {32, ui::getSystemMetrics(ui::SM_CXSCREEN), ui::getSystemMetrics(ui::SM_CYSCREEN)};
+}
+
+void TFrameworkApp::ReadDisplayCaps() {
+    const DisplayCaps caps = QueryDisplayCaps();
+    m_nBitsPerPixel = caps.bitsPerPixel;
+    m_nScreenWidth = caps.width;
+    m_nScreenHeight = caps.height;
 }
 
 int TFrameworkApp::SetLayoutMode(std::string_view commandLine) {
@@ -53,6 +95,113 @@ bool TFrameworkApp::UseMMX() {
 #endif
 }
 
+const std::array<std::uint16_t, 256>& TFrameworkApp::GetPaletteIndexTable() { return g_paletteIndexTable; }
+
+bool TFrameworkApp::CreateResourceManager() {
+    m_pResourceManager = std::make_unique<TResourceManager>(8192, 90);
+    return m_pResourceManager != nullptr;
+}
+
+// The text manager and its colour filter arrive with the text layer; until then start-up goes on
+// without them.
+bool TFrameworkApp::CreateTextManager() { return true; }
+void TFrameworkApp::BuildTextFilter(const std::string& /*backdropName*/) {}
+
+// The media manager arrives with the media queue; until then start-up goes on without it.
+bool TFrameworkApp::CreateMediaManager() { return true; }
+
+bool TFrameworkApp::InitFramework() {
+    std::error_code ec;
+    m_strWorkingDirectory = std::filesystem::current_path(ec).string();
+
+    {
+        const auto id = std::hash<std::thread::id>{}(std::this_thread::get_id());
+        LogInfo("Thread ID: %x\tthread", static_cast<unsigned>(id));
+    }
+
+    ReadDisplayCaps();
+    if (m_nBitsPerPixel < 8) {
+        if (ui::Desktop::current())
+            ui::messageBox({}, kNeeds256Colours, m_appName, ui::MB_OK);
+        else
+            LogError("%s", kNeeds256Colours);
+        return false;
+    }
+
+    // The surfaces stay 8-bit whatever the display: their blitters are always the 8-bit ones.
+    ChooseBlitters(8, UseMMX());
+
+    const bool indexed = m_nBitsPerPixel == 8;
+    framework::SetPaletteIndexedDisplay(indexed);
+    for (std::size_t i = 0; i < g_paletteIndexTable.size(); ++i)
+        g_paletteIndexTable[i] = indexed ? static_cast<std::uint16_t>(i) : 0;
+
+    NamedValueTable* table = GetAppVariables();
+    if (!table) return false;
+    table->Load();
+    m_appName = table->GetString("TITLE");
+    m_strRegistryKey = table->GetRegistryKey();
+    if (!OnVariablesLoaded()) return false;
+
+    if (!CreateResourceManager()) return false;
+    SetLayoutMode();
+    if (!CreateTextManager()) return false;
+    if (!OpenLibraries()) return false;
+
+    LogInfo("TTextManager() initializing.\n");
+    const std::uint64_t filterStart = nowMs();
+    BuildTextFilter("BCK_MEDIA");
+    LogInfo("+++TTextManager::Initialize: %d\n", static_cast<int>(nowMs() - filterStart));
+
+    if (!CreateMediaManager()) return false;
+    return OnFrameworkReady();
+}
+
+int TFrameworkApp::Run() {
+    if (!ui::Desktop::current()) return ExitInstance();
+    // Without a main window nothing could ever end the loop.
+    if (!m_pMainWnd) ui::postQuitMessage(0);
+    ui::desktop().run([this](long count) {
+        PurgeFinishedSounds();
+        ServiceMediaQueue();
+        return OnIdle(count);
+    });
+    return ExitInstance();
+}
+
+int TFrameworkApp::ExitInstance() {
+    ShutDownQuickTime();
+    DeleteMediaManager();
+    DeleteSoundManager();
+    TCanvas::FreeSharedSurfaces();
+    return 0;
+}
+
+bool TFrameworkApp::InitSound() {
+    // The DirectSound device and the sound manager arrive with the sound layer.
+    return m_pSoundManager != nullptr;
+}
+
+bool TFrameworkApp::InitInternet() {
+    if (!m_pInternetManager) LogInfo("InitInternet: no internet manager; online functions are off");
+    return m_pInternetManager != nullptr;
+}
+
+bool TFrameworkApp::CreateSpeechServer() {
+    if (!GetAppVariables()) return false;
+    if (!InitQuickTime()) return false;
+    if (!m_pSpeechServer) LogInfo("CreateSpeechServer: no speech server; speech functions are off");
+    return m_pSpeechServer != nullptr;
+}
+
+CKWSpeechServer* TFrameworkApp::GetSpeechServer() {
+    if (!m_bSpeechVerified) {
+        m_bSpeechVerified = true;
+        VerifyInitialized(2);
+    }
+    return m_pSpeechServer;
+}
+
 void TFrameworkApp::StopMedia(int kind) {
     switch (kind) {
     case 0: StopSounds(); StopMovies(); MicrophoneOff(); break;
@@ -72,10 +221,16 @@ bool TFrameworkApp::DoIdleWork() {
 std::string TFrameworkApp::GetProfileValue(std::string_view key) {
     platform::RegistryStore& store = m_profileStore ? *m_profileStore : platform::RegistryStore::user();
     std::string path = "Software\\";
-    NamedValueTable* table = GetAppVariables();
-    path += table ? table->GetRegistryKey() : std::string("Quillmark");
+    if (!m_strRegistryKey.empty()) {
+        path += m_strRegistryKey;
+    } else {
+        NamedValueTable* table = GetAppVariables();
+        path += table ? table->GetRegistryKey() : std::string("Quillmark");
+    }
     path += "\\" + m_appName + "\\" + m_profileSection;
-    return store.getString(path, key).value_or(std::string());
+    if (auto value = store.getString(path, key)) return *value;
+    if (m_machineStore) return m_machineStore->getString(path, key).value_or(std::string());
+    return {};
 }
 
 std::string TFrameworkApp::GetProfileValueIn(std::string_view section, std::string_view key) {
@@ -84,6 +239,8 @@ std::string TFrameworkApp::GetProfileValueIn(std::string_view section, std::stri
 }
 
 TFrameworkApp* GetFrameworkApp() { return g_currentApp; }
+
+std::string GetDataPath() { return g_currentApp ? g_currentApp->GetDataPath() : std::string(); }
 
 NamedValueTable* GetAppVariables() { return g_currentApp ? g_currentApp->GetAppVariables() : nullptr; }
 
@@ -103,3 +260,30 @@ framework::COLORREF GetAppColor(std::string_view name) {
 }
 
 int GetLayoutMode() { return g_currentApp ? g_currentApp->GetLayoutMode() : 0; }
+TResourceManager* GetResourceManager() { return g_currentApp ? g_currentApp->GetResourceManager() : nullptr; }
+TTextManager* GetTextManager() { return g_currentApp ? g_currentApp->GetTextManager() : nullptr; }
+TMediaManager* GetMediaManager() { return g_currentApp ? g_currentApp->GetMediaManager() : nullptr; }
+SoundManager* GetSoundManager() { return g_currentApp ? g_currentApp->GetSoundManager() : nullptr; }
+TDirectSound* GetDirectSound() { return g_currentApp ? g_currentApp->GetDirectSound() : nullptr; }
+TInternetManager* GetInternetManager() { return g_currentApp ? g_currentApp->GetInternetManager() : nullptr; }
+
+ui::Palette* GetCanvasPalette() {
+    TFrameWindow* frame = GetFrameWindow();
+    TCanvas* screen = frame ? frame->GetCurrentCanvas() : nullptr;
+    return screen ? screen->GetPalette() : nullptr;
+}
+
+ui::Palette* GetActivePalette() { return GetCanvasPalette(); }
+
+ui::FontPtr CreatePointFont(ui::FontPtr* font, int points, const std::string& faceName, int weight, bool italic,
+                            std::uint8_t charSet) {
+    ui::LOGFONT request;
+    request.lfHeight = ui::heightFromPoints(points); // the screen has 96 pixels per inch
+    request.lfWeight = weight;
+    request.lfItalic = italic;
+    request.lfCharSet = charSet;
+    request.lfFaceName = faceName;
+    ui::FontPtr made = ui::Font::create(request);
+    if (font) *font = made;
+    return made;
+}

@@ -1,7 +1,10 @@
 #pragma once
-// The framework's application base: the process-wide owner of the application variables, the CD
-// location and the layout mode, and the free accessors through which the rest of the program reaches
-// them. Each accessor answers null, 0 or "" while no application object exists.
+// The framework's application base: the process-wide owner of the managers (resources, text, media,
+// sound, internet, speech), the application variables, the CD location and the layout mode; its
+// start-up (InitFramework), message loop with the idle work, and exit. The free accessors through
+// which the rest of the program reaches them answer null, 0 or "" while no application object exists.
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -9,10 +12,22 @@
 #include "framework/CDLocation.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/NamedValueTable.h"
+#include "platform/ui/Font.h"
 
 namespace platform {
 class RegistryStore;
 }
+namespace platform::ui {
+class Palette;
+}
+class TResourceManager;
+class TTextManager;
+class TMediaManager;
+class SoundManager;
+class TDirectSound;
+class TInternetManager;
+class CKWSpeechServer;
+class TFrameWindow;
 
 // Buttons of the insert-disk question.
 inline constexpr int kIdOk = 1;
@@ -29,6 +44,13 @@ protected:
     ~IMediaEvents() = default;
 };
 
+// The display as the window system reports it.
+struct DisplayCaps {
+    int bitsPerPixel = 0;
+    int width = 0;
+    int height = 0;
+};
+
 class TFrameworkApp {
 public:
     // The newest application object becomes the current one until it is destroyed.
@@ -37,14 +59,48 @@ public:
     TFrameworkApp(const TFrameworkApp&) = delete;
     TFrameworkApp& operator=(const TFrameworkApp&) = delete;
 
-    // Creates the table on its first call; the application must provide it.
-    virtual NamedValueTable* GetAppVariables() = 0;
+    // ---- the application's hooks, in their order ----
+    // The working directory at start-up + "/DATA".
+    virtual std::string GetDataPath();
     virtual std::string GetVolumeLabelText(int cd) { return "CORVANE"; }
+    // The idle steps run before every idle call of the message loop and by code that waits on the
+    // user-interface thread; TRUE.
+    virtual bool DoIdleWork();
     // The question "Please Insert Disk:  " with OK and Cancel; answers the button pressed.
     virtual int AskForCD(int cd);
     virtual std::string GetCDPath() { return m_cdLocation.Locate(m_cdLocation.GetCurrentCD()); }
     virtual int GetCDForChapter(std::string_view chapterId) { return 1; }
+    virtual bool OpenLibraries() { return GetAppVariables() != nullptr; }
+    // The program answers these; TRUE here so that small applications and fakes need not.
+    virtual bool OnVariablesLoaded() { return true; }
+    virtual bool OnFrameworkReady() { return true; }
+    // Waits for the start-up stage (2: the speech start-up); nothing in the framework.
+    virtual void VerifyInitialized(int stage) {}
+    virtual bool InitFramework();
+    virtual bool InitSound();
+    virtual bool InitInternet();
+    // Creates the table on its first call; the application must provide it.
+    virtual NamedValueTable* GetAppVariables() = 0;
+    virtual void InitTextStyles() {}
+
+    // ---- the loop ----
+    virtual bool InitInstance() { return InitFramework(); }
+    // The message loop: before every idle call the idle work runs; ends at WM_QUIT (posted when the
+    // main window goes) and answers ExitInstance's result.
+    virtual int Run();
+    // More idle calls wanted? The framework has no idle work of its own beyond DoIdleWork's.
+    virtual bool OnIdle(long count) { return false; }
+    virtual int ExitInstance();
     virtual IMediaEvents* GetMediaEvents() { return nullptr; }
+
+    // The window whose destruction ends the loop (the main frame).
+    void SetMainWindow(TFrameWindow* frame) { m_pMainWnd = frame; }
+    TFrameWindow* GetMainWindow() const { return m_pMainWnd; }
+
+    // The command line as the program was started ("/640Debug" is looked for in it).
+    void SetCommandLine(std::string line) { m_strCommandLine = std::move(line); }
+    const std::string& GetCommandLine() const { return m_strCommandLine; }
+    const std::string& GetWorkingDirectory() const { return m_strWorkingDirectory; }
 
     // The display as the window system reports it; fewer than 8 bits per pixel cannot run.
     void ReadDisplayCaps();
@@ -55,6 +111,7 @@ public:
     }
     // Fixes the layout mode from the command line, the Shift key and the screen width.
     int SetLayoutMode(std::string_view commandLine);
+    int SetLayoutMode() { return SetLayoutMode(m_strCommandLine); }
     // The wide blitters: only when "TestForMMX" in section "Features" of the program's INI profile is
     // non-zero and the processor has them.
     bool UseMMX();
@@ -64,25 +121,57 @@ public:
     // Stops media by kind: 0 sounds, movies, microphone; 1 microphone, movies; 2 sounds, microphone;
     // 3 sounds, movies; other kinds nothing.
     void StopMedia(int kind);
-    // The idle steps run before every idle call of the message loop and by code that waits on the
-    // user-interface thread.
-    virtual bool DoIdleWork();
+
+    // Movie support (QuickTime initialised); screens that play movies and the speech server need it.
+    virtual bool InitQuickTime() { return true; }
+    // Stops every movie that is playing (screen activation).
+    void StopPlayingMovies() { StopMovies(); }
+
+    // FALSE without a variables table or without movie support; creates the speech server once.
+    bool CreateSpeechServer();
+    // At its first call of the run waits for the speech start-up (VerifyInitialized (2)).
+    CKWSpeechServer* GetSpeechServer();
 
     int GetLayoutMode() const { return m_nLayoutMode; }
     void SetLayoutModeValue(int mode) { m_nLayoutMode = mode; }
     CDLocation& GetCDLocation() { return m_cdLocation; }
 
+    TResourceManager* GetResourceManager() const { return m_pResourceManager.get(); }
+    TTextManager* GetTextManager() const { return m_pTextManager; }
+    TMediaManager* GetMediaManager() const { return m_pMediaManager; }
+    SoundManager* GetSoundManager() const { return m_pSoundManager; }
+    TDirectSound* GetDirectSound() const { return m_pDirectSound; }
+    TInternetManager* GetInternetManager() const { return m_pInternetManager; }
+
     const std::string& GetAppName() const { return m_appName; }
     void SetAppName(std::string name) { m_appName = std::move(name); }
 
-    // The profile under "Software\<maker>\<application name>\<section>" of the settings store.
+    // The profile under "Software\<maker>\<application name>\<section>" of the settings store; a
+    // value the user's store lacks is taken from the machine's settings, when a store is given.
     void SetProfileSection(std::string_view section) { m_profileSection = std::string(section); }
     std::string GetProfileValue(std::string_view key);
     std::string GetProfileValueIn(std::string_view section, std::string_view key);
     // The store the profile lives in: the user's registry store unless one is set (tests).
     void SetProfileStore(platform::RegistryStore* store) { m_profileStore = store; }
+    void SetMachineProfileStore(platform::RegistryStore* store) { m_machineStore = store; }
+    const std::string& GetRegistryKey() const { return m_strRegistryKey; }
+
+    // The palette index table: 0..255 on a palette-indexed display, all 0 otherwise.
+    static const std::array<std::uint16_t, 256>& GetPaletteIndexTable();
 
 protected:
+    // The display as the window system reports it (tests report other depths).
+    virtual DisplayCaps QueryDisplayCaps();
+    // The steps of InitFramework that make the managers; each answers whether it exists.
+    virtual bool CreateResourceManager();
+    virtual bool CreateTextManager();
+    virtual void BuildTextFilter(const std::string& backdropName);
+    virtual bool CreateMediaManager();
+    // The exit's steps for the movie, media and sound layers.
+    virtual void ShutDownQuickTime() {}
+    virtual void DeleteMediaManager() {}
+    virtual void DeleteSoundManager() {}
+
     // The parts of StopMedia and of the idle work, filled in as the sound, movie and speech managers
     // arrive.
     virtual void StopSounds() {}
@@ -91,22 +180,51 @@ protected:
     virtual void PurgeFinishedSounds() {}
     virtual void ServiceMediaQueue() {}
 
+    std::string m_strWorkingDirectory;
+    CDLocation m_cdLocation;
+    std::unique_ptr<NamedValueTable> m_pVariables; // the application's table, when it keeps it here
     int m_nLayoutMode = 0;
+    TInternetManager* m_pInternetManager = nullptr; // owned once the internet manager exists
+    std::unique_ptr<TResourceManager> m_pResourceManager;
+    TMediaManager* m_pMediaManager = nullptr;       // owned by the media layer's hooks
+    TTextManager* m_pTextManager = nullptr;         // owned by the text layer's hooks
+    TDirectSound* m_pDirectSound = nullptr;         // owned by the sound layer's hooks
+    SoundManager* m_pSoundManager = nullptr;        // owned by the sound layer's hooks
+    CKWSpeechServer* m_pSpeechServer = nullptr;     // owned once the speech server exists
+    std::string m_profileSection;
     int m_nBitsPerPixel = 0;
     int m_nScreenWidth = 0;
     int m_nScreenHeight = 0;
-    CDLocation m_cdLocation;
+
     std::string m_appName;
-    std::string m_profileSection;
+    std::string m_strCommandLine;
+    std::string m_strRegistryKey;
     platform::RegistryStore* m_profileStore = nullptr;
+    platform::RegistryStore* m_machineStore = nullptr;
+    TFrameWindow* m_pMainWnd = nullptr;
+    bool m_bSpeechVerified = false;
 
 private:
     TFrameworkApp* previous_ = nullptr;
 };
 
 TFrameworkApp* GetFrameworkApp();
+std::string GetDataPath();
 NamedValueTable* GetAppVariables();
 std::string GetAppString(std::string_view name);
 std::int32_t GetAppInt(std::string_view name);
 framework::COLORREF GetAppColor(std::string_view name);
 int GetLayoutMode();
+TResourceManager* GetResourceManager();
+TTextManager* GetTextManager();
+TMediaManager* GetMediaManager();
+SoundManager* GetSoundManager();
+TDirectSound* GetDirectSound();
+TInternetManager* GetInternetManager();
+// The palette of the main frame's current screen; null without frame or screen.
+platform::ui::Palette* GetCanvasPalette();
+platform::ui::Palette* GetActivePalette();
+
+// A font of `points` at the screen's 96 pixels per inch; stored in `font` when one is given.
+platform::ui::FontPtr CreatePointFont(platform::ui::FontPtr* font, int points, const std::string& faceName,
+                                      int weight, bool italic, std::uint8_t charSet);

@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "framework/BackDrop.h"
 #include "framework/FrameworkApp.h"
+#include "platform/core/RegistryStore.h"
+#include "resources/TResourceManager.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/WindowSystem.h"
 
@@ -57,6 +60,140 @@ TEST(FrameworkApp, InsertDiskQuestion) {
     RecordingApp app;
     EXPECT_EQ(app.AskForCD(2), kIdCancel);
     EXPECT_EQ(asked, "Please Insert Disk:  2");
+}
+
+} // namespace
+
+namespace {
+
+// Writes down every step of the start-up; `failAt` makes that step answer FALSE.
+class StartupApp : public TFrameworkApp {
+public:
+    explicit StartupApp(int bits = 32, std::string failAt = {}) : bits_(bits), failAt_(std::move(failAt)) {}
+    NamedValueTable* GetAppVariables() override {
+        steps.push_back("variables");
+        return failAt_ == "variables" ? nullptr : &table;
+    }
+    bool OnVariablesLoaded() override { return step("variablesLoaded"); }
+    bool OpenLibraries() override { return step("libraries"); }
+    bool OnFrameworkReady() override { return step("ready"); }
+    std::vector<std::string> steps;
+    NamedValueTable table;
+
+protected:
+    DisplayCaps QueryDisplayCaps() override {
+        steps.push_back("display");
+        DisplayCaps caps = TFrameworkApp::QueryDisplayCaps();
+        caps.bitsPerPixel = bits_;
+        return caps;
+    }
+    bool CreateResourceManager() override { return step("resources") && TFrameworkApp::CreateResourceManager(); }
+    bool CreateTextManager() override { return step("text"); }
+    void BuildTextFilter(const std::string& backdrop) override { steps.push_back("filter " + backdrop); }
+    bool CreateMediaManager() override { return step("media"); }
+
+private:
+    bool step(const std::string& name) {
+        steps.push_back(name);
+        return name != failAt_;
+    }
+    int bits_;
+    std::string failAt_;
+};
+
+const std::vector<std::string> kAllSteps = {"display",   "variables", "variablesLoaded",  "resources", "text",
+                                            "libraries", "filter BCK_MEDIA", "media",     "ready"};
+
+TEST(FrameworkStart, StepsRunInOrderAndAFailingStepStopsTheRest) {
+    ui::Desktop desk{ui::DesktopOptions{ui::BackendKind::Headless, {1024, 768}}};
+    {
+        StartupApp app;
+        EXPECT_TRUE(app.InitFramework());
+        EXPECT_EQ(app.steps, kAllSteps);
+        EXPECT_NE(app.GetResourceManager(), nullptr);
+        EXPECT_EQ(app.GetLayoutMode(), 2);
+    }
+    for (const char* failing : {"variables", "variablesLoaded", "resources", "text", "libraries", "media", "ready"}) {
+        StartupApp app(32, failing);
+        EXPECT_FALSE(app.InitFramework()) << failing;
+        std::vector<std::string> want;
+        for (const auto& s : kAllSteps) {
+            want.push_back(s);
+            if (s == failing) break;
+        }
+        EXPECT_EQ(app.steps, want) << failing;
+    }
+}
+
+TEST(FrameworkStart, DisplayDepthDecidesColoursAndWhetherToRun) {
+    ui::Desktop desk{ui::DesktopOptions{ui::BackendKind::Headless, {1024, 768}}};
+    std::vector<std::string> messages;
+    desk.setMessageBoxHook([&](const ui::MessageBoxRequest& r) {
+        messages.push_back(r.text);
+        return ui::IDOK;
+    });
+    struct Case {
+        int bits;
+        bool runs;
+        bool indexed;
+    };
+    for (const Case c : {Case{4, false, false}, Case{8, true, true}, Case{16, true, false}, Case{32, true, false}}) {
+        messages.clear();
+        StartupApp app(c.bits);
+        EXPECT_EQ(app.InitFramework(), c.runs) << c.bits;
+        if (!c.runs) {
+            EXPECT_EQ(app.steps, std::vector<std::string>{"display"});
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0], "Parlavo requires 256 color mode to run.  Please adjust your display settings for "
+                                   "256 or more colors and re-start.");
+            continue;
+        }
+        EXPECT_TRUE(messages.empty());
+        EXPECT_EQ(framework::IsPaletteIndexedDisplay(), c.indexed) << c.bits;
+        const auto& table = TFrameworkApp::GetPaletteIndexTable();
+        EXPECT_EQ(table[200], c.indexed ? 200 : 0) << c.bits;
+    }
+    framework::SetPaletteIndexedDisplay(false);
+}
+
+TEST(FrameworkStart, ApplicationNameAndRegistryKeyComeFromTheVariables) {
+    ui::Desktop desk{ui::DesktopOptions{ui::BackendKind::Headless, {800, 600}}};
+    StartupApp app;
+    framework::ReadAppVariables(app.table, "TITLE = \"Parlavo English\"\n");
+    platform::RegistryStore user, machine;
+    machine.setString("Software\\Quillmark\\Parlavo English\\Path", "TRL", "Libraries");
+    machine.setString("Software\\Quillmark\\Parlavo English\\Path", "HTML", "machine");
+    user.setString("Software\\Quillmark\\Parlavo English\\Path", "HTML", "user");
+    app.SetProfileStore(&user);
+    app.SetMachineProfileStore(&machine);
+    ASSERT_TRUE(app.InitFramework());
+    EXPECT_EQ(app.GetAppName(), "Parlavo English");
+    EXPECT_EQ(app.GetLayoutMode(), 1);
+    EXPECT_EQ(app.GetProfileValueIn("Path", "TRL"), "Libraries"); // only the machine has it
+    EXPECT_EQ(app.GetProfileValue("HTML"), "user");                // the user's value wins
+    EXPECT_EQ(app.GetProfileValue("Missing"), "");
+}
+
+TEST(FrameworkStart, SpeechServerWaitsOnceAndIsMissingHere) {
+    struct SpeechApp : StartupApp {
+        void VerifyInitialized(int stage) override { waits.push_back(stage); }
+        std::vector<int> waits;
+    } app;
+    EXPECT_EQ(app.GetSpeechServer(), nullptr);
+    EXPECT_EQ(app.GetSpeechServer(), nullptr);
+    EXPECT_EQ(app.waits, std::vector<int>{2});
+    EXPECT_FALSE(app.CreateSpeechServer());
+    EXPECT_FALSE(app.InitInternet());
+}
+
+TEST(FrameworkStart, PointFontsUseTheScreensPixelsPerInch) {
+    ui::FontPtr font;
+    const ui::FontPtr made = CreatePointFont(&font, 10, "Times New Roman", 400, true, 0);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made, font);
+    EXPECT_EQ(made->logFont().lfHeight, -13); // 10 pt at 96 pixels per inch
+    EXPECT_TRUE(made->logFont().lfItalic);
+    EXPECT_EQ(CreatePointFont(nullptr, 12, "Arial", 700, false, 0)->logFont().lfHeight, -16);
 }
 
 } // namespace

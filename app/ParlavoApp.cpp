@@ -1,0 +1,129 @@
+#include "app/ParlavoApp.h"
+
+#include <chrono>
+#include <filesystem>
+
+#include "platform/core/Log.h"
+#include "platform/ui/WindowSystem.h"
+#include "resources/TResourceManager.h"
+
+namespace ui = platform::ui;
+
+namespace {
+
+std::uint64_t nowMs() {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
+
+// "App.plv" from the data folder.
+class AppVariableTable : public NamedValueTable {
+public:
+    void Load() override {
+        const std::filesystem::path file = std::filesystem::path(::GetDataPath()) / "App.plv";
+        if (!framework::LoadAppVariablesFile(*this, file)) LogError("App.plv could not be read: %s", file.c_str());
+    }
+};
+
+// The first screen until the shell brings its own: the home backdrop from the interface library.
+class CCanvasStart : public TCanvas {
+public:
+    std::string GetLibraryName() override { return "interface.trl"; }
+};
+
+class CMainFrame : public TFrameWindow {
+public:
+    void GetCreateParams(FrameCreateParams& params) override { params.title = GetAppString("TITLE"); }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == ui::WM_CREATE) {
+            const LRESULT r = TFrameWindow::WindowProc(message, wParam, lParam);
+            if (r == -1) return r;
+            start_ = std::make_unique<CCanvasStart>();
+            if (start_->Create("CCanvasStart", "BCK_HOME")) ShowCanvas(start_.get());
+            return r;
+        }
+        if (message == ui::WM_NCDESTROY) {
+            const LRESULT r = TFrameWindow::WindowProc(message, wParam, lParam);
+            start_.reset();
+            return r;
+        }
+        return TFrameWindow::WindowProc(message, wParam, lParam);
+    }
+
+private:
+    std::unique_ptr<CCanvasStart> start_;
+};
+
+} // namespace
+
+CMainApp::CMainApp() {
+    std::error_code ec;
+    const auto settings = std::filesystem::current_path(ec) / kCourseSettingsFile;
+    if (std::filesystem::exists(settings, ec)) {
+        m_courseSettings = std::make_unique<platform::RegistryStore>(settings, true);
+        SetMachineProfileStore(m_courseSettings.get());
+    }
+}
+
+CMainApp::~CMainApp() {
+    // Screens hold resources: they go before the resource manager does.
+    m_pFrame.reset();
+}
+
+NamedValueTable* CMainApp::GetAppVariables() {
+    if (!m_pVariables) m_pVariables = std::make_unique<AppVariableTable>();
+    return m_pVariables.get();
+}
+
+bool CMainApp::OpenLibraries() {
+    TResourceManager* manager = GetResourceManager();
+    if (!manager) return false;
+    manager->SetBasePath(GetProfileValueIn("Path", "TRL"));
+    // A library that does not open does not stop start-up; its resources are reported when asked for.
+    manager->OpenLibrary("interface.trl", 1, 0x40, 1);
+    manager->OpenLibrary("global.trl", 0, 0x40, 1);
+    return true;
+}
+
+bool CMainApp::InitInstance() {
+    std::uint64_t start = nowMs();
+    if (!InitFramework()) return false;
+    LogInfo("+++InitializeCorvane: %d", static_cast<int>(nowMs() - start));
+    InitTextStyles();
+
+    start = nowMs();
+    m_pFrame = std::make_unique<CMainFrame>();
+    SetMainWindow(m_pFrame.get());
+    if (!m_pFrame->CreateFrame(128)) return false;
+    const ui::HWND hwnd = m_pFrame->GetSafeHwnd();
+    // The frame draws its own top strip: no caption, no maximise box.
+    ui::desktop().setStyle(hwnd, ui::getStyle(hwnd) & ~(ui::WS_CAPTION | ui::WS_MAXIMIZEBOX));
+    ui::setWindowPos(hwnd, {}, 0, 0, 0, 0,
+                     ui::SWP_NOMOVE | ui::SWP_NOSIZE | ui::SWP_NOZORDER | ui::SWP_FRAMECHANGED);
+    LogInfo("+++Corvane Frame Stuff: %d", static_cast<int>(nowMs() - start));
+
+    InitSound();
+    InitInternet();
+
+    int width = 0, height = 0;
+    GetScreenSize(width, height);
+    ui::showWindow(hwnd, width <= 1024 ? ui::SW_MAXIMIZE : ui::SW_SHOWNORMAL);
+    ui::updateWindow(hwnd);
+    return true;
+}
+
+int CMainApp::ExitInstance() {
+    const CanvasTimings& t = GetCanvasTimings();
+    LogInfo("Creates:%d", static_cast<int>(t.creates));
+    LogInfo("Total Time: %d", static_cast<int>(t.createTime));
+    LogInfo("TFrameWindow::ActivateCanvas: %d", static_cast<int>(t.frameActivate));
+    LogInfo("TFrameWindow::pCanvas->ActivateCanvas: %d", static_cast<int>(t.canvasActivate));
+    LogInfo("TCanvas::ConstructObjects: %d", static_cast<int>(t.constructObjects));
+    LogInfo("TCanvas::LoadData: %d", static_cast<int>(t.loadData));
+    LogInfo("TCanvas::OnSetActive: %d", static_cast<int>(t.onSetActive));
+    LogInfo("TCanvas::StartActivateTime: %d", static_cast<int>(t.startActivate));
+    return TFrameworkApp::ExitInstance();
+}

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/FrameWindow.h"
+#include "platform/ui/Desktop.h"
+
+namespace {
+
+namespace ui = platform::ui;
+
+class MediaApp : public TFrameworkApp {
+public:
+    NamedValueTable* GetAppVariables() override { return &table; }
+    NamedValueTable table;
+    std::vector<std::string> stopped;
+
+protected:
+    void StopSounds() override { stopped.push_back("sounds"); }
+    void StopMovies() override { stopped.push_back("movies"); }
+    void MicrophoneOff() override { stopped.push_back("speech"); }
+};
+
+class LeavingScreen : public TCanvas {
+public:
+    void OnCanvasKillActive() override { ++killed; }
+    int killed = 0;
+};
+
+ui::LPARAM screenPoint(int x, int y) { return ui::MAKELPARAM(x, y); }
+
+TEST(Frame, PlacementByScreenWidth) {
+    struct Case {
+        int width, height;
+        ui::Rect want;
+    };
+    for (const Case c : {Case{1280, 1024, {128, 128, 1160, 904}}, Case{1024, 768, {0, 0, 1032, 776}},
+                         Case{800, 600, {0, 0, 800, 600}}, Case{640, 480, {0, 0, 640, 480}}}) {
+        EXPECT_EQ(TFrameWindow::FramePlacement(c.width, c.height), c.want) << c.width;
+    }
+    ui::Desktop desk{ui::DesktopOptions{ui::BackendKind::Headless, {1280, 1024}}};
+    TFrameWindow frame;
+    ASSERT_TRUE(frame.CreateFrame(128));
+    EXPECT_EQ(ui::getWindowRect(frame.GetSafeHwnd()), (ui::Rect{128, 128, 1160, 904}));
+    // Dragging is limited to the screen capped at 1024x768, plus 8.
+    ui::MINMAXINFO info;
+    ui::sendMessage(frame.GetSafeHwnd(), ui::WM_GETMINMAXINFO, 0, reinterpret_cast<ui::LPARAM>(&info));
+    EXPECT_EQ(info.ptMinTrackSize.x, 1024);
+    EXPECT_EQ(info.ptMinTrackSize.y, 768);
+    EXPECT_EQ(info.ptMaxTrackSize.x, 1032);
+    EXPECT_EQ(info.ptMaxTrackSize.y, 776);
+    // A display change lifts the cap: the new size plus 8.
+    ui::sendMessage(frame.GetSafeHwnd(), ui::WM_DISPLAYCHANGE, 32, ui::MAKELPARAM(1600, 1200));
+    EXPECT_EQ(frame.GetMaxTrackSize(), (ui::Size{1608, 1208}));
+    EXPECT_NE(TCanvas::GetSharedSurface(), nullptr);
+    TCanvas::FreeSharedSurfaces();
+}
+
+TEST(Frame, HitTestDragsByTheTopStripAndKeepsOnlyTheBottomEdge) {
+    ui::Desktop desk{ui::DesktopOptions{ui::BackendKind::Headless, {1280, 1024}}};
+    TFrameWindow frame;
+    ASSERT_TRUE(frame.CreateFrame(128)); // (128, 128) - (1160, 904)
+    const ui::HWND h = frame.GetSafeHwnd();
+    const ui::Rect client = ui::mapWindowRect(h, {}, ui::getClientRect(h));
+    const int cyEdge = ui::getSystemMetrics(ui::SM_CYEDGE);
+    auto hit = [&](int x, int y) { return ui::sendMessage(h, ui::WM_NCHITTEST, 0, screenPoint(x, y)); };
+    EXPECT_EQ(hit(600, 128 + cyEdge + 5), ui::HTCAPTION);
+    frame.SetHotRect(0, {500 - client.left, 0, 540 - client.left, 40});
+    EXPECT_EQ(hit(520, 128 + cyEdge + 5), ui::HTCLIENT); // the derived frame's own control
+    EXPECT_EQ(hit(600, 600), ui::HTCLIENT);
+    ui::desktop().setStyle(h, ui::getStyle(h) | ui::WS_MAXIMIZE);
+    EXPECT_EQ(hit(600, 128 + cyEdge + 5), ui::HTCLIENT); // a maximised frame is not dragged
+
+    // Of the window layer's sizing answers only the bottom edge (15) stays.
+    for (ui::LRESULT code : {4, 10, 11, 12, 13, 14, 16, 17, 18})
+        EXPECT_EQ(TFrameWindow::FilterSizingHit(code), ui::HTNOWHERE) << code;
+    for (ui::LRESULT code : {0, 1, 2, 15})
+        EXPECT_EQ(TFrameWindow::FilterSizingHit(code), code) << code;
+}
+
+TEST(Frame, BarsStackBelowTheTopStripAndTheScreenTakesTheRest) {
+    ui::Desktop desk{ui::DesktopOptions{ui::BackendKind::Headless, {800, 600}}};
+    MediaApp app;
+    TFrameWindow frame;
+    ASSERT_TRUE(frame.CreateFrame({0, 0, 800, 600}, "frame"));
+    TWnd first, hidden, second;
+    for (auto [bar, height] : {std::pair{&first, 30}, std::pair{&hidden, 50}, std::pair{&second, 40}}) {
+        ASSERT_TRUE(bar->CreateChildWindow(0, ui::WS_CHILD | ui::WS_VISIBLE, {0, 0, 100, height}, &frame));
+        frame.AddBar(bar);
+    }
+    ui::showWindow(hidden.GetSafeHwnd(), ui::SW_HIDE);
+    LeavingScreen screen;
+    ASSERT_TRUE(screen.Create("Screen", ""));
+    frame.ShowCanvas(&screen);
+    frame.RecalcBars();
+    const ui::Rect client = ui::getClientRect(frame.GetSafeHwnd());
+    auto inFrame = [&](const TWnd& w) { return ui::mapWindowRect({}, frame.GetSafeHwnd(), ui::getWindowRect(w.GetSafeHwnd())); };
+    EXPECT_EQ(inFrame(first), (ui::Rect{0, 20, client.width(), 50}));
+    EXPECT_EQ(inFrame(second), (ui::Rect{0, 50, client.width(), 90}));
+    EXPECT_EQ(inFrame(screen), (ui::Rect{0, 90, client.width(), client.bottom}));
+    frame.RemoveBar(&first);
+    frame.RemoveBar(&hidden);
+    frame.RemoveBar(&second);
+}
+
+TEST(Frame, MicrophoneStartStopsSoundsAndMoviesAndClosingLeavesTheScreen) {
+    ui::Desktop desk{ui::DesktopOptions{ui::BackendKind::Headless, {800, 600}}};
+    MediaApp app;
+    TFrameWindow frame;
+    ASSERT_TRUE(frame.CreateFrame({0, 0, 800, 600}, "frame"));
+    app.SetMainWindow(&frame);
+    ui::sendMessage(frame.GetSafeHwnd(), MSG_SR_MIC_ON, 0, 0);
+    EXPECT_EQ(app.stopped, (std::vector<std::string>{"sounds", "movies"}));
+
+    LeavingScreen screen;
+    ASSERT_TRUE(screen.Create("Screen", ""));
+    frame.ShowCanvas(&screen);
+    ui::postMessage(frame.GetSafeHwnd(), ui::WM_CLOSE, 0, 0);
+    EXPECT_EQ(app.Run(), 0); // the main window going ends the loop
+    EXPECT_EQ(screen.killed, 1);
+    EXPECT_EQ(frame.GetCurrentCanvas(), nullptr);
+    EXPECT_EQ(app.GetMainWindow(), nullptr);
+}
+
+} // namespace
