@@ -81,7 +81,7 @@ std::string profileKey(const NamedValueTable& vars, const std::string& section) 
 // The resource manager as start-up leaves it: the libraries' folder from the course settings,
 // interface.trl global and global.trl current.
 std::unique_ptr<TResourceManager> startUpLibraries(const NamedValueTable& vars) {
-    platform::RegistryStore machine("machine.reg", true);
+    platform::RegistryStore machine("Parlavo.reg", true);
     auto manager = std::make_unique<TResourceManager>();
     manager->SetBasePath(machine.getString(profileKey(vars, "Path"), "TRL").value_or(""));
     EXPECT_NE(manager->OpenLibrary("interface.trl", 1, 0x40, 1), nullptr);
@@ -121,7 +121,7 @@ TEST(CourseData, StartUpFindsItsSettingsLibrariesAndCdFolder) {
     InCourseFolder here;
     auto vars = appVariables();
     ASSERT_FALSE(vars->GetString("TITLE").empty());
-    platform::RegistryStore machine("machine.reg", true);
+    platform::RegistryStore machine("Parlavo.reg", true);
     const auto trl = machine.getString(profileKey(*vars, "Path"), "TRL");
     ASSERT_TRUE(trl.has_value()) << "no TRL under " << profileKey(*vars, "Path");
     EXPECT_TRUE(exists(*trl + "\\interface.trl"));
