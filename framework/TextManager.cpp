@@ -1,0 +1,177 @@
+#include "framework/TextManager.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "framework/BackDrop.h"
+#include "framework/FrameworkApp.h"
+#include "platform/core/Log.h"
+#include "platform/ui/DeviceContext.h"
+#include "resources/TResourceAnimation.h"
+#include "resources/TResourceManager.h"
+
+namespace ui = platform::ui;
+
+namespace {
+
+int evenUp(int v) { return v + (v & 1); }
+
+struct DefaultStyle {
+    std::uint16_t id;
+    const char* face;
+    int points;
+    int weight;
+    bool doubleSize;
+    const char* textColour;
+    const char* backColour; // null: the style keeps its default background and indices
+};
+
+constexpr DefaultStyle kDefaultStyles[] = {
+    {7, "Arial", 14, 800, true, "BLACK_TEXT", nullptr},
+    {8, "Arial", 16, 400, false, "BLACK_TEXT", nullptr},
+    {1, "Times New Roman", 12, 400, true, "LB_NORMAL_TEXT", "LB_NORMAL_BACK"},
+    {2, "Times New Roman", 12, 400, true, "LB_FLY_TEXT", "LB_FLY_BACK"},
+    {3, "Times New Roman", 14, 400, true, "LB_HEADING_TEXT", "LB_HEADING_BACK"},
+    {4, "Times New Roman", 12, 400, true, "LB_SELECTED_TEXT", "LB_SELECTED_BACK"},
+    {5, "Times New Roman", 14, 400, true, "EDIT_TEXT", "EDIT_BACK"},
+    {6, "Times New Roman", 14, 400, true, "STATIC_TEXT", "STATIC_BACK"},
+};
+
+} // namespace
+
+TTextManager::TTextManager() {
+    for (const DefaultStyle& d : kDefaultStyles) {
+        auto style = std::make_unique<TTextStyle>(d.points, d.face, d.weight, d.doubleSize, true);
+        style->SetTextColor(GetAppColor(d.textColour));
+        if (!d.backColour) {
+            m_styles[d.id] = std::move(style);
+            continue;
+        }
+        style->SetBackColor(GetAppColor(d.backColour));
+        AddStyle(std::move(style), d.id);
+    }
+}
+
+TTextManager::~TTextManager() = default;
+
+TTextStyle* TTextManager::GetStyle(std::uint16_t id) {
+    const auto it = m_styles.find(id);
+    return it == m_styles.end() ? nullptr : it->second.get();
+}
+
+void TTextManager::AddStyle(std::unique_ptr<TTextStyle> style, std::uint16_t id) {
+    if (!style) return;
+    // Colours hold red in the low byte.
+    const auto indexOf = [this](framework::COLORREF c) {
+        return m_filter.Lookup((c & 0xFF) >> 3, ((c >> 8) & 0xFF) >> 3, ((c >> 16) & 0xFF) >> 3);
+    };
+    style->SetIndices(indexOf(style->GetTextColor()), indexOf(style->GetBackColor()));
+    m_styles[id] = std::move(style);
+}
+
+bool TTextManager::InitializeFilter(const std::string& name) {
+    TResourceManager* manager = GetResourceManager();
+    if (!manager) return false;
+    auto* backdrop = dynamic_cast<TResourceAnimation*>(manager->FindResourceByName(RES_BACKDROP, name, 1, 1, 0));
+    if (!backdrop) return false;
+    bool ok = true;
+    if (!backdrop->LoadFrames(0, 1, 1)) {
+        LogError("TTextManager::InitializeFilter() failed, Could not Load Frames");
+        ok = false;
+    } else if (backdrop->GetPaletteCount() > 0) {
+        std::vector<std::uint32_t> entries;
+        for (const TPaletteEntry& e : backdrop->GetPaletteColours())
+            entries.push_back((std::uint32_t{e.red} << 16) | (std::uint32_t{e.green} << 8) | e.blue);
+        m_filter.SetPalette(entries);
+        SelectLookupTable(0);
+    }
+    // Only the palette is needed from here on; the exclusive copy goes back now rather than at exit,
+    // when the resource manager may already be gone.
+    manager->ReleaseResource(backdrop);
+    return ok;
+}
+
+void TTextManager::SelectLookupTable(int which) {
+    if (which != 0 && which != 1) return;
+    m_filter.SetLookupTable(ColourReductionFilter::NearestColourTable(m_filter.GetPalette()));
+}
+
+ui::Size TTextManager::measure(const TTextStyle* style, std::string_view text, ui::Rect& rect, unsigned format,
+                               bool useDoubleFont) {
+    ui::Bitmap scratch(1, 1);
+    ui::DeviceContext dc(scratch);
+    dc.selectFont(useDoubleFont ? style->GetDoubleFont() : style->GetFont());
+    dc.setTextCharacterExtra(style->GetCharacterExtra());
+    dc.drawText(text, rect, format | ui::DT_CALCRECT);
+    return {rect.width(), rect.height()};
+}
+
+ui::Size TTextManager::MeasureText(const TTextStyle* style, std::string_view text, unsigned format) {
+    if (!style) return {};
+    const bool twice = style->GetDoubleFont() != nullptr;
+    ui::Rect rect{};
+    ui::Size size = measure(style, text, rect, format, twice);
+    size = {evenUp(size.cx), evenUp(size.cy)};
+    if (twice) size = {size.cx / 2, size.cy / 2};
+    return size;
+}
+
+ui::Size TTextManager::MeasureTextInBox(const TTextStyle* style, std::string_view text, ui::Rect& box, unsigned format) {
+    if (!style) return {};
+    const bool twice = style->GetDoubleFont() != nullptr;
+    ui::Rect rect = twice ? ui::Rect{0, 0, 2 * box.width(), 2 * box.height()} : box;
+    ui::Size size = measure(style, text, rect, format, twice);
+    if (twice) box = {0, 0, size.cx / 2, size.cy / 2};
+    size = {evenUp(size.cx), evenUp(size.cy)};
+    if (twice) size = {size.cx / 2, size.cy / 2};
+    return size;
+}
+
+void TTextManager::DrawText(TBackDrop* surface, const TTextStyle* style, std::string_view text, int left, int top,
+                            int right, int bottom, unsigned flags) {
+    if (text.empty() || !surface || !style || !surface->GetBits()) return;
+    std::lock_guard lock(m_mutex);
+    // A style without a double font renders with its own font (and so comes out at half its size).
+    const ui::FontPtr& font = style->GetDoubleFont() ? style->GetDoubleFont() : style->GetFont();
+    if (!font) return;
+    ui::Rect measured{0, 0, 2 * (right - left), 0};
+    {
+        ui::Bitmap scratch(1, 1);
+        ui::DeviceContext dc(scratch);
+        dc.selectFont(font);
+        dc.setTextCharacterExtra(style->GetCharacterExtra());
+        dc.drawText(text, measured, flags | ui::DT_CALCRECT);
+    }
+    const int W = evenUp(measured.width()), H = evenUp(measured.height());
+    if (W <= 0 || H <= 0) return;
+
+    int x = left;
+    if (flags & TM_CENTER) {
+        x = left + ((right - left) - W / 2) / 2;
+    } else if (flags & TM_RIGHT) {
+        x = right - W / 2;
+    }
+    const ui::Rect output{x, top, x + W / 2, top + H / 2};
+    m_filter.SetClipRect({left, top, right, bottom});
+
+    m_rendering.resize(W, H, 0);
+    const IndexedPixels target{surface->GetBits(), surface->GetWidth(), surface->GetHeight(), surface->GetPitch()};
+    const TrueColourPixels rendering{m_rendering.pixels().data(), W, H};
+
+    ui::DeviceContext dc(m_rendering);
+    if (style->IsTransparent()) {
+        m_filter.StretchFromPalette({0, 0, W, H}, output, rendering, target);
+        dc.setBkMode(ui::TRANSPARENT);
+    } else {
+        dc.fillSolidRect({0, 0, W, H}, style->GetBackColor());
+        dc.setBkMode(ui::OPAQUE);
+    }
+    dc.selectFont(font);
+    dc.setTextCharacterExtra(style->GetCharacterExtra());
+    dc.setTextColor(style->GetTextColor());
+    dc.setBkColor(style->GetBackColor());
+    ui::Rect all{0, 0, W, H};
+    dc.drawText(text, all, flags & (TM_CENTER | TM_RIGHT | TM_WORDBREAK));
+
+    m_filter.Reduce(output, {0, 0}, target, rendering);
+}

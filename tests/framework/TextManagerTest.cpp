@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "framework/BackDrop.h"
+#include "framework/FrameworkApp.h"
+#include "framework/TextManager.h"
+#include "platform/core/Log.h"
+#include "resources/LibraryWriter.h"
+#include "resources/TResourceManager.h"
+
+namespace {
+
+namespace ui = platform::ui;
+
+// 5-bit grey k widened back to 8 bits: exactly what the lookup table's entry (k, k, k) stands for.
+std::uint8_t widen(unsigned k) { return static_cast<std::uint8_t>((k << 3) | (k >> 2)); }
+
+// Index k (0..31) is grey widen(k); the rest repeat black, so the nearest match is always a grey.
+std::array<std::uint32_t, 256> greyRamp() {
+    std::array<std::uint32_t, 256> p{};
+    for (unsigned k = 0; k < 32; ++k) p[k] = widen(k) * 0x010101u;
+    return p;
+}
+
+constexpr std::uint8_t kDark = 3, kLight = 28;
+
+class App : public TFrameworkApp {
+public:
+    App() {
+        // One library per test: CTest runs the cases of this binary side by side.
+        const auto root = std::filesystem::path(PARLAVO_TEST_TMP) /
+                          ("text_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(root);
+        resources::LibraryWriter w(root);
+        std::array<resources::Rgb, 256> palette{};
+        const auto ramp = greyRamp();
+        for (std::size_t i = 0; i < 256; ++i) palette[i] = {std::uint8_t(ramp[i]), std::uint8_t(ramp[i]), std::uint8_t(ramp[i])};
+        resources::FrameSource f;
+        f.width = 4;
+        f.height = 4;
+        f.pixels.assign(16, 0);
+        w.addAnimation(RES_BACKDROP, "BCK_MEDIA", 50, "Media", palette, {f}, resources::TafCompression::None);
+        w.finish();
+        m_pResourceManager = std::make_unique<TResourceManager>();
+        m_pResourceManager->OpenLibrary(root.string(), 1, 0x40, 1);
+    }
+    NamedValueTable* GetAppVariables() override { return &table; }
+    NamedValueTable table;
+};
+
+TEST(ColourFilter, NearestColourTableOfASmallPalette) {
+    std::array<std::uint32_t, 256> palette{};
+    palette[1] = 0xFFFFFF;
+    palette[2] = 0xFF0000;
+    palette[3] = 0x000080;
+    palette[4] = 0x808080;
+    const auto table = ColourReductionFilter::NearestColourTable(palette);
+    struct Case {
+        unsigned r, g, b;
+        std::uint8_t index;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0},    {31, 31, 31, 1}, {31, 0, 0, 2},   {30, 2, 1, 2},   {0, 0, 16, 3},
+        {16, 16, 16, 4}, {20, 20, 20, 4}, {24, 24, 24, 1}, {0, 0, 4, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(table[(c.r << 10) | (c.g << 5) | c.b], c.index) << c.r << "," << c.g << "," << c.b;
+}
+
+TEST(ColourFilter, ReduceAveragesBlocksAndClipsWithoutShifting) {
+    ColourReductionFilter filter;
+    filter.SetPalette(greyRamp());
+    filter.SetLookupTable(ColourReductionFilter::NearestColourTable(filter.GetPalette()));
+    // Source columns: two white, one white and one black, two black: blocks of 255, 127 and 0.
+    std::vector<std::uint32_t> source{0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0, 0, 0,
+                                      0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0, 0, 0};
+    const TrueColourPixels from{source.data(), 6, 2};
+    std::vector<std::uint8_t> dest(8, 99);
+    const IndexedPixels to{dest.data(), 8, 1, 8};
+    filter.SetClipRect({0, 0, 8, 1});
+    filter.Reduce({2, 0, 5, 1}, {0, 0}, to, from);
+    EXPECT_EQ((std::vector<std::uint8_t>{99, 99, 31, 15, 0, 99, 99, 99}), dest);
+
+    std::fill(dest.begin(), dest.end(), 99);
+    filter.SetClipRect({3, 0, 8, 1});
+    filter.Reduce({2, 0, 5, 1}, {0, 0}, to, from);
+    EXPECT_EQ((std::vector<std::uint8_t>{99, 99, 99, 15, 0, 99, 99, 99}), dest) << "clipping keeps each pixel's source";
+}
+
+TEST(ColourFilter, StretchesBetweenPaletteAndTrueColour) {
+    ColourReductionFilter filter;
+    filter.SetPalette(greyRamp());
+    std::vector<std::uint8_t> indices{kDark, kLight, 31, 0};
+    const IndexedPixels surface{indices.data(), 2, 2, 2};
+    std::vector<std::uint32_t> doubled(16, 0x123456);
+    const TrueColourPixels big{doubled.data(), 4, 4};
+    filter.SetClipRect({1, 0, 2, 2}); // only the right column of the surface may be read
+    filter.StretchFromPalette({0, 0, 4, 4}, {0, 0, 2, 2}, big, surface);
+    EXPECT_EQ(doubled[0], 0x123456u);
+    EXPECT_EQ(doubled[2], widen(kLight) * 0x010101u);
+    EXPECT_EQ(doubled[3], widen(kLight) * 0x010101u);
+    EXPECT_EQ(doubled[15], 0u);
+
+    std::vector<std::uint8_t> back(4, 99);
+    filter.SetClipRect({0, 0, 2, 2});
+    const std::vector<std::uint32_t> colours{0xFFFFFF, 0x0A0A0A, 0x000000, 0x7F7F7F};
+    filter.StretchToPalette({0, 0, 2, 2}, {0, 0, 2, 2}, IndexedPixels{back.data(), 2, 2, 2},
+                            TrueColourPixels{const_cast<std::uint32_t*>(colours.data()), 2, 2});
+    EXPECT_EQ((std::vector<std::uint8_t>{31, 1, 0, 15}), back);
+}
+
+class Text : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(manager.InitializeFilter("BCK_MEDIA")); }
+
+    static std::unique_ptr<TTextStyle> style(bool transparent, std::uint8_t text, std::uint8_t back) {
+        auto s = std::make_unique<TTextStyle>(14, "Arial", 700, true, transparent, false, false, false);
+        s->SetTextColor(ui::RGB(widen(text), widen(text), widen(text)));
+        s->SetBackColor(ui::RGB(widen(back), widen(back), widen(back)));
+        return s;
+    }
+
+    App app;
+    TTextManager manager;
+};
+
+TEST_F(Text, DefaultStylesAndRegistration) {
+    for (std::uint16_t id = 1; id <= 8; ++id) {
+        ASSERT_NE(manager.GetStyle(id), nullptr) << id;
+        EXPECT_EQ(manager.GetStyle(id)->GetTextIndex(), 0) << "registered before any table: " << id;
+    }
+    EXPECT_EQ(manager.GetStyle(9), nullptr);
+    EXPECT_EQ(manager.GetStyle(0), nullptr);
+    EXPECT_EQ(manager.GetStyle(7)->GetFaceName(), "Arial");
+    EXPECT_NE(manager.GetStyle(7)->GetDoubleFont(), nullptr);
+    EXPECT_EQ(manager.GetStyle(8)->GetDoubleFont(), nullptr);
+
+    manager.AddStyle(style(true, kLight, kDark), 10);
+    EXPECT_EQ(manager.GetStyle(10)->GetTextIndex(), kLight);
+    EXPECT_EQ(manager.GetStyle(10)->GetBackIndex(), kDark);
+    manager.AddStyle(style(true, kDark, kLight), 10);
+    EXPECT_EQ(manager.GetStyle(10)->GetTextIndex(), kDark) << "a second style replaces the first";
+}
+
+TEST_F(Text, OtherLookupTablesChangeNothing) {
+    const auto before = manager.GetFilter().GetLookupTable();
+    EXPECT_EQ(before[(kLight << 10) | (kLight << 5) | kLight], kLight);
+    manager.GetFilter().SetPalette({});
+    manager.SelectLookupTable(2);
+    EXPECT_EQ(manager.GetFilter().GetLookupTable(), before);
+    manager.SelectLookupTable(-1);
+    EXPECT_EQ(manager.GetFilter().GetLookupTable(), before);
+}
+
+// The pixels of `box` by kind: the background grey, the text grey, greys between them, others.
+// Every pixel outside `box` must still be `outside`.
+struct Census {
+    int back = 0, text = 0, between = 0, other = 0;
+};
+
+Census census(const TBackDrop& s, const ui::Rect& box, std::uint8_t outside, std::uint8_t back, std::uint8_t text) {
+    Census c;
+    const std::uint8_t lo = std::min(back, text), hi = std::max(back, text);
+    for (int y = 0; y < s.GetHeight(); ++y) {
+        for (int x = 0; x < s.GetWidth(); ++x) {
+            const std::uint8_t p = s.Pixel(x, y);
+            if (!box.contains({x, y})) {
+                EXPECT_EQ(p, outside) << "outside the box at " << x << "," << y;
+            } else if (p == back) {
+                ++c.back;
+            } else if (p == text) {
+                ++c.text;
+            } else if (p > lo && p < hi) {
+                ++c.between;
+            } else {
+                ++c.other;
+            }
+        }
+    }
+    return c;
+}
+
+TEST_F(Text, SmoothTextInTwoStyles) {
+    struct Case {
+        const char* name;
+        bool transparent;
+        std::uint8_t text, back, surface;
+    };
+    // Transparent: light text over a dark picture. Opaque: dark text on a light background, drawn
+    // over a surface of a third grey that must vanish under the background.
+    for (const Case& c : {Case{"transparent", true, kLight, kDark, kDark}, Case{"opaque", false, kDark, kLight, 12}}) {
+        SCOPED_TRACE(c.name);
+        TBackDrop surface(120, 40, c.surface);
+        const ui::Rect box{10, 5, 110, 35};
+        manager.AddStyle(style(c.transparent, c.text, c.back), 20);
+        manager.DrawText(&surface, manager.GetStyle(20), "Mow", box.left, box.top, box.right, box.bottom, 0);
+        // The text takes exactly its measured size at the box's top-left corner.
+        const ui::Size size = manager.MeasureText(manager.GetStyle(20), "Mow", 0);
+        const ui::Rect drawn = ui::Rect::fromSize(box.left, box.top, size.cx, size.cy);
+        const Census inside = census(surface, drawn, c.surface, c.back, c.text);
+        EXPECT_GT(inside.text, 20) << "glyph cores";
+        EXPECT_GT(inside.back, 100) << "background between the glyphs";
+        EXPECT_GT(inside.between, 10) << "anti-aliased edges take in-between greys";
+        EXPECT_EQ(inside.other, 0);
+    }
+}
+
+TEST_F(Text, CentredTextWiderThanItsBoxIsClippedAtTheBox) {
+    manager.AddStyle(style(true, kLight, kDark), 20);
+    const ui::Size size = manager.MeasureText(manager.GetStyle(20), "A long line of text", 0);
+    ASSERT_GT(size.cx, 40);
+    TBackDrop surface(200, 40, kDark);
+    const ui::Rect box{80, 5, 120, 35};
+    manager.DrawText(&surface, manager.GetStyle(20), "A long line of text", box.left, box.top, box.right, box.bottom,
+                     TM_CENTER);
+    const Census c = census(surface, box, kDark, kDark, kLight);
+    EXPECT_GT(c.text + c.between, 0) << "the middle of the line shows in the box";
+    EXPECT_EQ(c.other, 0);
+}
+
+TEST_F(Text, TransparentTextKeepsThePictureBetweenGlyphs) {
+    // Left half one grey, right half another: both show between the glyphs, exactly.
+    TBackDrop surface(100, 30, 10);
+    const TBackDrop right(50, 30, 20);
+    surface.Blit(50, 0, &right, {0, 0, 50, 30}, TBackDrop::DefaultSettings());
+    manager.AddStyle(style(true, 31, 0), 20);
+    manager.DrawText(&surface, manager.GetStyle(20), "Hi all", 0, 0, 100, 30, TM_CENTER);
+    EXPECT_EQ(surface.Pixel(1, 1), 10);
+    EXPECT_EQ(surface.Pixel(98, 28), 20);
+    int blendedLeft = 0, blendedRight = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 100; ++x) {
+            const std::uint8_t p = surface.Pixel(x, y);
+            if (x < 50 && p > 10 && p < 31) ++blendedLeft;
+            if (x >= 50 && p > 20 && p < 31) ++blendedRight;
+            EXPECT_TRUE(p >= (x < 50 ? 10 : 20)) << "nothing darker than the picture at " << x << "," << y;
+        }
+    EXPECT_GT(blendedLeft, 0);
+    EXPECT_GT(blendedRight, 0);
+}
+
+TEST_F(Text, RightAlignedTextEndsAtTheRightEdge) {
+    manager.AddStyle(style(false, kDark, kLight), 20);
+    const ui::Size size = manager.MeasureText(manager.GetStyle(20), "Hi", 0);
+    TBackDrop surface(100, 30, 12);
+    manager.DrawText(&surface, manager.GetStyle(20), "Hi", 0, 0, 100, 30, TM_RIGHT);
+    EXPECT_EQ(surface.Pixel(99, 0), kLight);
+    EXPECT_EQ(surface.Pixel(100 - size.cx - 1, 0), 12);
+    EXPECT_EQ(surface.Pixel(100 - size.cx, 0), kLight);
+}
+
+TEST_F(Text, MeasuringInABoxWrapsAndReportsTheFinalSize) {
+    TTextStyle* s = manager.GetStyle(7);
+    const ui::Size line = manager.MeasureText(s, "two words", 0);
+    ui::Rect box{0, 0, line.cx / 2 + 4, 100};
+    const ui::Size wrapped = manager.MeasureTextInBox(s, "two words", box, TM_WORDBREAK);
+    EXPECT_GT(wrapped.cy, line.cy) << "two lines";
+    EXPECT_LT(wrapped.cx, line.cx);
+    EXPECT_LE(box.width(), wrapped.cx);
+    EXPECT_GE(box.width(), wrapped.cx - 1);
+    EXPECT_EQ(manager.MeasureText(nullptr, "x", 0), ui::Size{});
+}
+
+TEST_F(Text, EmptyTextDrawsNothing) {
+    TBackDrop surface(10, 10, 5);
+    manager.DrawText(&surface, manager.GetStyle(7), "", 0, 0, 10, 10, 0);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) ASSERT_EQ(surface.Pixel(x, y), 5);
+}
+
+} // namespace
