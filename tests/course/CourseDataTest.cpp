@@ -293,6 +293,23 @@ TEST(CourseData, GlobalDataHoldsTheCourseAndLeadsToItsFiles) {
     }
 }
 
+// Every chapter the course offers opens as the frame opens it: its data file loads every group
+// without a report, and its library (found in the data folder, so no disc is asked for) becomes
+// current and holds the chapter's goals picture.
+TEST(CourseData, EveryChapterOpensWithoutAReport) {
+    InCourseFolder here;
+    auto vars = appVariables();
+    for (const char* chapter : {"00", "01", "02", "50"}) {
+        SCOPED_TRACE(chapter);
+        LoadedCourse course(chapter);
+        auto manager = startUpLibraries(*vars);
+        const std::string library = std::string(".\\DATA\\Chapter Libraries\\Chap") + chapter + ".trl";
+        ASSERT_NE(manager->OpenLibrary(library, 0, 0x40, 1), nullptr);
+        ASSERT_NE(manager->SetCurrentLibrary(library, 0x40), 0);
+        EXPECT_TRUE(found(*manager, kAnimation, "ANI_GOALS_PIC"));
+    }
+}
+
 // Chapter 01 as the frame opens it: its data file, its library made current over the start-up
 // libraries, at least 30 words with pictures and sounds under headings, a story with sentences
 // timed in the story movie, characters, how-do-you-say items, and the speech grammars of its
