@@ -125,5 +125,8 @@ int CMainApp::ExitInstance() {
     LogInfo("TCanvas::LoadData: %d", static_cast<int>(t.loadData));
     LogInfo("TCanvas::OnSetActive: %d", static_cast<int>(t.onSetActive));
     LogInfo("TCanvas::StartActivateTime: %d", static_cast<int>(t.startActivate));
+    // The frame's window is gone; its object (screens, prompt sound) goes before the sound and media
+    // managers do.
+    m_pFrame.reset();
     return TFrameworkApp::ExitInstance();
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/BackDrop.h"
+#include "framework/FrameWindow.h"
 #include "framework/FrameworkApp.h"
 #include "platform/core/RegistryStore.h"
 #include "resources/TResourceManager.h"
@@ -194,6 +195,35 @@ TEST(FrameworkStart, PointFontsUseTheScreensPixelsPerInch) {
     EXPECT_EQ(made->logFont().lfHeight, -13); // 10 pt at 96 pixels per inch
     EXPECT_TRUE(made->logFont().lfItalic);
     EXPECT_EQ(CreatePointFont(nullptr, 12, "Arial", 700, false, 0)->logFont().lfHeight, -16);
+}
+
+} // namespace
+
+namespace {
+
+// The loop runs the idle work before every idle call and ends when the main window goes.
+TEST(FrameworkLoop, IdleWorkRunsBeforeEveryIdleCall) {
+    ui::Desktop desk{ui::DesktopOptions{ui::BackendKind::Headless, {640, 480}}};
+    struct LoopApp : TFrameworkApp {
+        NamedValueTable* GetAppVariables() override { return &table; }
+        bool OnIdle(long count) override {
+            steps.push_back("idle " + std::to_string(count));
+            if (count == 1) ui::postMessage(GetMainWindow()->GetSafeHwnd(), ui::WM_CLOSE, 0, 0);
+            return count < 1; // one more idle call, then wait for messages
+        }
+        void PurgeFinishedSounds() override { steps.push_back("sounds"); }
+        void ServiceMediaQueue() override { steps.push_back("media"); }
+        NamedValueTable table;
+        std::vector<std::string> steps;
+    } app;
+    TFrameWindow frame;
+    ASSERT_TRUE(frame.CreateFrame({0, 0, 640, 480}, "frame"));
+    app.SetMainWindow(&frame);
+    EXPECT_EQ(app.Run(), 0);
+    ASSERT_GE(app.steps.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(app.steps.begin(), app.steps.begin() + 6),
+              (std::vector<std::string>{"sounds", "media", "idle 0", "sounds", "media", "idle 1"}));
+    EXPECT_FALSE(frame.HasWindow());
 }
 
 } // namespace

@@ -124,26 +124,27 @@ TEST(FrameDemo, SwitchesBetweenThreeScreensWithTheirBackdropsAndPalettes) {
     EXPECT_EQ(frame.GetCanvasList().size(), 3u); // all three stay cached
 }
 
+// A private X server on a display number it picks itself (-displayfd), so that tests starting
+// servers side by side never race for the same number.
 class Xvfb {
 public:
     Xvfb() {
-        for (int n = 141; n < 190; ++n) {
-            if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock") || fs::exists("/tmp/.X11-unix/X" + std::to_string(n)))
-                continue;
-            display_ = n;
-            break;
-        }
-        if (display_ < 0) return;
+        int fds[2];
+        if (pipe(fds) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
-            const std::string d = ":" + std::to_string(display_);
-            execlp("Xvfb", "Xvfb", d.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
                    static_cast<char*>(nullptr));
             _exit(127);
         }
-        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display_);
-        for (int i = 0; i < 100 && !fs::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ready_ = fs::exists(socket);
+        close(fds[1]);
+        std::string number;
+        char c = 0;
+        while (pid_ > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (!number.empty()) display_ = ":" + number;
     }
     ~Xvfb() {
         if (pid_ > 0) {
@@ -153,13 +154,12 @@ public:
     }
     Xvfb(const Xvfb&) = delete;
     Xvfb& operator=(const Xvfb&) = delete;
-    bool ready() const { return ready_; }
-    std::string display() const { return ":" + std::to_string(display_); }
+    bool ready() const { return !display_.empty(); }
+    const std::string& display() const { return display_; }
 
 private:
-    int display_ = -1;
+    std::string display_;
     pid_t pid_ = -1;
-    bool ready_ = false;
 };
 
 bool haveProgram(const char* name) {

@@ -5,6 +5,7 @@
 
 #include "framework/FrameWindow.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/DeviceContext.h"
 
 namespace {
 
@@ -121,6 +122,59 @@ TEST(Frame, MicrophoneStartStopsSoundsAndMoviesAndClosingLeavesTheScreen) {
     EXPECT_EQ(screen.killed, 1);
     EXPECT_EQ(frame.GetCurrentCanvas(), nullptr);
     EXPECT_EQ(app.GetMainWindow(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+class SwitchingFrame : public TFrameWindow {
+public:
+    void SetBusy(bool busy) { m_bBusy = busy; }
+};
+
+// While a switch is under way the frame paints below its bars: the plain colour without a screen,
+// else the screen's surface; at other times it leaves the background alone.
+TEST(Frame, EraseDuringASwitchOnly) {
+    ui::Desktop desk{ui::DesktopOptions{ui::BackendKind::Headless, {320, 240}}};
+    MediaApp app;
+    SwitchingFrame frame;
+    ASSERT_TRUE(frame.CreateFrame({0, 0, 320, 240}, "frame"));
+    auto erase = [&](ui::Bitmap& target) {
+        ui::DeviceContext dc(target);
+        return ui::sendMessage(frame.GetSafeHwnd(), ui::WM_ERASEBKGND, reinterpret_cast<ui::WPARAM>(&dc), 0);
+    };
+    const ui::Pixel untouched = 0x010203;
+    const ui::Pixel plain = ui::pixelFromRgb(223, 207, 180);
+
+    ui::Bitmap idle(320, 240, untouched);
+    EXPECT_EQ(erase(idle), 0);
+    EXPECT_EQ(idle.at(10, 100), untouched);
+
+    frame.SetBusy(true);
+    ui::Bitmap noScreen(320, 240, untouched);
+    EXPECT_EQ(erase(noScreen), 1);
+    EXPECT_EQ(noScreen.at(10, 41), untouched);
+    EXPECT_EQ(noScreen.at(10, 42), plain);
+    EXPECT_EQ(noScreen.at(319, 239), plain);
+
+    TCanvas screen;
+    ASSERT_TRUE(screen.Create("Screen", ""));
+    screen.Show(true);
+    std::array<PaletteEntry, 256> colours{};
+    colours[5] = {9, 99, 199, 0};
+    TCanvas::GetSharedSurface()->SetPalette(colours);
+    TBackDrop five(320, 240, 5);
+    TCanvas::GetSharedSurface()->Blit(0, 0, &five, {0, 0, 320, 240}, TBackDrop::DefaultSettings());
+    frame.SetBusy(false);
+    frame.ShowCanvas(&screen); // becomes the current screen
+    frame.SetBusy(true);
+    ui::Bitmap withScreen(320, 240, untouched);
+    EXPECT_EQ(erase(withScreen), 1);
+    EXPECT_EQ(withScreen.at(10, 41), untouched);
+    EXPECT_EQ(withScreen.at(10, 42), ui::pixelFromRgb(9, 99, 199));
+    frame.SetBusy(false);
+    TCanvas::FreeSharedSurfaces();
 }
 
 } // namespace
