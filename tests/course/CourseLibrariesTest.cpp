@@ -98,7 +98,7 @@ const std::vector<Promised> kStartUpNames = {
     {kAnimation, "ANI_HOMEMENU_PRONUNC"}, {kAnimation, "ANI_HOMEMENU_BASICS"}, {kAnimation, "ANI_HOMEMENU_EXTEND"},
     {kAnimation, "ANI_HOMEMENU_TRAVEL"}, {kAnimation, "ANI_HOMEMENU_SHOPPING"},
     {kAnimation, "ANI_HOMEMENU_BUSINESS"}, {kAnimation, "ANI_HOMEMENU_EVERYDAY"},
-    {kAnimation, "ANI_HOMEMENU_INTERNET"}, {kAnimation, "ANI_HOMEMENU_CULTMOV_AMERICAN"},
+    {kAnimation, "ANI_HOMEMENU_INTERNET"}, {kAnimation, "ANI_HOMEMENU_CULTMOV_ENGLISH"},
     {kAnimation, "ANI_BASICMAIN_ORIENT"}, {kAnimation, "ANI_BASICMAIN_PRETEST"},
     {kAnimation, "ANI_BASICMAIN_LESSONS"}, {kAnimation, "ANI_BASICMAIN_WORDS"}, {kAnimation, "ANI_BASICMAIN_SIM"},
     {kAnimation, "ANI_BASICSMENU_UNIT1"}, {kAnimation, "ANI_BASICSMENU_UNIT5"}, {kAnimation, "ANI_PRONMENU_ABC"},

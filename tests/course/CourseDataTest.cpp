@@ -1,0 +1,369 @@
+// The built sample course read as the program reads it, from the course folder as working
+// directory: the application variables of App.plv, the settings file that names the libraries'
+// folder and the CD path, global.plv and CHAPTER01.PLV through the InfoManager, and every
+// resource name those records and variables lead to through the resource manager.
+
+#include "data/ChapterRecords.h"
+#include "data/DictionaryRecords.h"
+#include "data/GlobalRecords.h"
+#include "data/InfoManager.h"
+#include "data/StoryRecords.h"
+#include "framework/NamedValueTable.h"
+#include "platform/core/RegistryStore.h"
+#include "platform/core/WindowsPath.h"
+#include "resources/TResourceManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int32_t kAnimation = 1;
+constexpr std::int32_t kSound = 2;
+constexpr std::int32_t kBackDrop = 10;
+
+// The program runs with the course folder as its working directory; so do these tests.
+class InCourseFolder {
+public:
+    InCourseFolder() : previous_(fs::current_path()) {
+        fs::current_path(fs::path(PARLAVO_SOURCE_DIR) / "course" / "built");
+    }
+    ~InCourseFolder() { fs::current_path(previous_); }
+    InCourseFolder(const InCourseFolder&) = delete;
+    InCourseFolder& operator=(const InCourseFolder&) = delete;
+
+private:
+    fs::path previous_;
+};
+
+bool exists(const std::string& windowsPath) { return fs::exists(platform::resolvePath(windowsPath)); }
+
+template <class Record>
+std::vector<const Record*> records(const DataList& list) {
+    std::vector<const Record*> out;
+    list.ForEach([&out, &list](CDATABase* r) {
+        auto* record = dynamic_cast<const Record*>(r);
+        EXPECT_NE(record, nullptr) << list.m_strName << " holds a record of another class";
+        if (record != nullptr) {
+            out.push_back(record);
+        }
+    });
+    return out;
+}
+
+std::unique_ptr<NamedValueTable> appVariables() {
+    auto table = std::make_unique<NamedValueTable>();
+    std::vector<std::string> duplicates;
+    EXPECT_TRUE(framework::LoadAppVariablesFile(*table, platform::resolvePath(".\\DATA\\App.plv"), &duplicates));
+    EXPECT_TRUE(duplicates.empty()) << duplicates.front() << " is defined more than once";
+    return table;
+}
+
+// The profile key of the program: "Software\" + the maker's key + "\" + the application name,
+// which start-up replaces with TITLE.
+std::string profileKey(const NamedValueTable& vars, const std::string& section) {
+    return "Software\\" + vars.GetRegistryKey() + "\\" + vars.GetString("TITLE") + "\\" + section;
+}
+
+// The resource manager as start-up leaves it: the libraries' folder from the course settings,
+// interface.trl global and global.trl current.
+std::unique_ptr<TResourceManager> startUpLibraries(const NamedValueTable& vars) {
+    platform::RegistryStore machine("Parlavo.reg", true);
+    auto manager = std::make_unique<TResourceManager>();
+    manager->SetBasePath(machine.getString(profileKey(vars, "Path"), "TRL").value_or(""));
+    EXPECT_NE(manager->OpenLibrary("interface.trl", 1, 0x40, 1), nullptr);
+    EXPECT_NE(manager->OpenLibrary("global.trl", 0, 0x40, 1), nullptr);
+    return manager;
+}
+
+bool found(TResourceManager& manager, std::int32_t type, const std::string& name) {
+    TResource* resource = manager.FindResourceByName(type, name, 0, 1, 0);
+    if (resource == nullptr) {
+        return false;
+    }
+    manager.ReleaseResource(resource);
+    return true;
+}
+
+// The data manager loads every save group of its file without a word in the data log.
+struct LoadedCourse {
+    explicit LoadedCourse(const std::string& chapter = {}) {
+        info.m_onLogMessage = [this](const std::string& text, int) { log += text + "\n"; };
+        info.m_strGlobalPath = ".\\DATA\\global.plv";
+        EXPECT_TRUE(info.m_GlobalDataManager.LoadAll());
+        if (!chapter.empty()) {
+            info.m_strChapterPath = ".\\DATA\\CHAPTER" + chapter + ".PLV";
+            EXPECT_TRUE(info.m_ChapterDataManager.LoadAll());
+        }
+        EXPECT_EQ(log, "");
+    }
+    InfoManager info{""};
+    std::string log;
+};
+
+// Start-up: App.plv from the data folder, the libraries' folder ("TRL" of section "Path") and the CD
+// path ("CD Path" of section "PATH") from the settings file of the course folder, the two
+// libraries opened there, and the backdrop the text manager's colour filter is built from.
+TEST(CourseData, StartUpFindsItsSettingsLibrariesAndCdFolder) {
+    InCourseFolder here;
+    auto vars = appVariables();
+    ASSERT_FALSE(vars->GetString("TITLE").empty());
+    platform::RegistryStore machine("Parlavo.reg", true);
+    const auto trl = machine.getString(profileKey(*vars, "Path"), "TRL");
+    ASSERT_TRUE(trl.has_value()) << "no TRL under " << profileKey(*vars, "Path");
+    EXPECT_TRUE(exists(*trl + "\\interface.trl"));
+    const auto cd = machine.getString(profileKey(*vars, "PATH"), "CD Path");
+    ASSERT_TRUE(cd.has_value());
+    EXPECT_NE(*cd, "AUTO") << "the sample course lies on no disc";
+    EXPECT_TRUE(exists(*cd + "\\Movie"));
+    // The cultural movies open only with a CD number other than 99, which the CD table gives for
+    // its four languages alone; the CD path above then finds them in the course folder.
+    const std::set<std::string> cdLanguages = {"French", "German", "Spanish", "English"};
+    EXPECT_EQ(cdLanguages.count(vars->GetString("Language")), 1U) << vars->GetString("Language");
+
+    auto manager = startUpLibraries(*vars);
+    EXPECT_TRUE(found(*manager, kBackDrop, "BCK_MEDIA"));
+    EXPECT_TRUE(found(*manager, kBackDrop, "BCK_HOME"));
+}
+
+enum class Kind { Text, Colour, Integer };
+
+// Variables that start-up, the framework's controls and the shell read, with the kind each is read
+// as (a text read as a colour is black, a colour read as a text is empty).
+const std::vector<std::pair<const char*, Kind>> kPromisedVariables = {
+    // start-up, main frame, CD search, speech start
+    {"TITLE", Kind::Text}, {"TITLE_SPACE", Kind::Integer}, {"CANVAS_CACHE_COUNT", Kind::Integer},
+    {"Language", Kind::Text}, {"LanguagePrefix", Kind::Text}, {"SpeechDatabase", Kind::Text},
+    {"VOLUME_LABEL", Kind::Text}, {"DEFAULT", Kind::Text}, {"NO_USER_SEL", Kind::Text},
+    {"CCanvasSignIn", Kind::Text}, {"CCanvasTour1", Kind::Text}, {"CCanvasTour", Kind::Text},
+    {"CCanvasConversation", Kind::Text}, {"CCanvasCulturalTheater", Kind::Text},
+    {"CCanvasExtCourseMain", Kind::Text}, {"TRAVEL", Kind::Text}, {"BUSINESS", Kind::Text},
+    {"SHOPPING", Kind::Text}, {"EVERYDAY", Kind::Text}, {"NO_COURSE_SEL", Kind::Text},
+    {"EXITDLG_KEY", Kind::Text}, {"MICTEST_PATH", Kind::Text}, {"GRAMMAR_EXT", Kind::Text},
+    // colours of the text styles and the controls
+    {"BLACK", Kind::Colour}, {"WHITE", Kind::Colour}, {"BLACK_TEXT", Kind::Colour}, {"WHITE_TEXT", Kind::Colour},
+    {"TEAL_TEXT", Kind::Colour}, {"TAN", Kind::Colour}, {"RED", Kind::Colour}, {"BLUE", Kind::Colour},
+    {"YELLOW_FLYOVER_TEXT", Kind::Colour}, {"RED_FLYOVER_TEXT", Kind::Colour}, {"DISABLED_TEXT", Kind::Colour},
+    {"GREEN_HIGHLIGHT", Kind::Colour}, {"WHITE_BACKGROUND", Kind::Colour}, {"LB_NORMAL_TEXT", Kind::Colour},
+    {"LB_NORMAL_BACK", Kind::Colour}, {"LB_FLY_TEXT", Kind::Colour}, {"LB_FLY_BACK", Kind::Colour},
+    {"LB_HEADING_TEXT", Kind::Colour}, {"LB_HEADING_BACK", Kind::Colour}, {"LB_SELECTED_TEXT", Kind::Colour},
+    {"LB_SELECTED_BACK", Kind::Colour}, {"EDIT_TEXT", Kind::Colour}, {"EDIT_BACK", Kind::Colour},
+    {"STATIC_TEXT", Kind::Colour}, {"STATIC_BACK", Kind::Colour}, {"GRAMMAR_BACK_COLOR", Kind::Colour},
+    // bars, character bar, sign-in, home, menus, settings, progress
+    {"TITLE_WIDTH", Kind::Integer}, {"TITLE_HEIGHT", Kind::Integer}, {"NEED_CHARBAR", Kind::Integer},
+    {"CHARBAR_BTNS", Kind::Text}, {"CHARBAR_LAST", Kind::Integer}, {"FOREIGN_IS_NATIVE", Kind::Integer},
+    {"HOME", Kind::Text}, {"BACK_MSG", Kind::Text}, {"NAVBAR_MENU", Kind::Text}, {"BACK_HOME", Kind::Text},
+    {"START", Kind::Text}, {"NEW_USER", Kind::Text}, {"REMOVE", Kind::Text}, {"EXIT", Kind::Text},
+    {"ARE_YOU_SURE", Kind::Text}, {"CURRENT_USER", Kind::Text}, {"HomeSound", Kind::Text},
+    {"HOME_PRON_DESC1", Kind::Text}, {"HOME_PRON_DESC2", Kind::Text}, {"CultMovTotal", Kind::Text},
+    {"SRSENS_BTN", Kind::Text}, {"LESSONS", Kind::Text}, {"DEF_TITLE", Kind::Text},
+};
+
+TEST(CourseData, AppVariablesHaveTheKindTheirReadersExpect) {
+    InCourseFolder here;
+    auto vars = appVariables();
+    for (const auto& [name, kind] : kPromisedVariables) {
+        SCOPED_TRACE(name);
+        const AppVariable* v = vars->Find(name);
+        ASSERT_NE(v, nullptr) << "missing";
+        switch (kind) {
+        case Kind::Text:
+            EXPECT_EQ(v->type, AppVariable::Text);
+            EXPECT_FALSE(v->text.empty());
+            break;
+        case Kind::Colour: EXPECT_EQ(v->type, AppVariable::Colour); break;
+        case Kind::Integer: EXPECT_EQ(v->type, AppVariable::Integer); break;
+        }
+    }
+    // Names built from texts: the home screen's cultural-movie item.
+    std::string language = vars->GetString("Language");
+    for (char& c : language) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_FALSE(vars->GetString("HOME_CULTMOV_DESC_" + language).empty());
+    auto manager = startUpLibraries(*vars);
+    EXPECT_TRUE(found(*manager, kAnimation, "ANI_HOMEMENU_CULTMOV_" + language));
+}
+
+// The global data: courses and the chapters they offer, cultural movies, a dictionary of words
+// with topics and sounds, grammar topics with their pages, and the names of the activities the
+// progress screen lists.
+TEST(CourseData, GlobalDataHoldsTheCourseAndLeadsToItsFiles) {
+    InCourseFolder here;
+    auto vars = appVariables();
+    auto manager = startUpLibraries(*vars);
+    LoadedCourse course;
+    GlobalDataManager& g = course.info.m_GlobalDataManager;
+
+    std::set<std::uint32_t> courses;
+    for (const auto* c : records<CDATAGCourse>(g.m_dlCourses)) {
+        EXPECT_FALSE(c->m_strTitle.empty());
+        courses.insert(c->m_nID);
+    }
+    EXPECT_EQ(courses, (std::set<std::uint32_t>{1, 2, 3, 4}));
+
+    std::set<std::string> chapters;
+    for (const auto* item : records<CDATAGCourseItems>(g.m_dlCourseItems)) {
+        SCOPED_TRACE(item->m_strChapter);
+        EXPECT_EQ(courses.count(static_cast<std::uint32_t>(item->m_nCourse)), 1U);
+        EXPECT_FALSE(item->m_strTitle.empty());
+        // Every chapter lies in the data folder, so none asks for a disc.
+        EXPECT_EQ(item->m_nValue1, 99);
+        EXPECT_TRUE(exists(".\\DATA\\CHAPTER" + item->m_strChapter + ".PLV"));
+        EXPECT_TRUE(exists(".\\DATA\\Chapter Libraries\\Chap" + item->m_strChapter + ".trl"));
+        chapters.insert(item->m_strChapter);
+    }
+    EXPECT_EQ(chapters, (std::set<std::string>{"00", "01", "02", "50"}));
+
+    // The cultural menu offers CultMovTotal movies by number; the frame names movie n by
+    // LanguagePrefix, "CM" and n in two digits.
+    const auto movies = records<CDATAGCulturalMovies>(g.m_dlCulturalMovies);
+    const int total = std::atoi(vars->GetString("CultMovTotal").c_str());
+    EXPECT_GE(total, 1);
+    EXPECT_EQ(static_cast<int>(movies.size()), total);
+    for (int n = 1; n <= total; ++n) {
+        char code[32];
+        std::snprintf(code, sizeof code, "%sCM%02d", vars->GetString("LanguagePrefix").c_str(), n);
+        SCOPED_TRACE(code);
+        const auto it = std::find_if(movies.begin(), movies.end(), [n](auto* m) { return m->m_nID == unsigned(n); });
+        ASSERT_NE(it, movies.end());
+        EXPECT_EQ((*it)->m_strText1, code);
+        EXPECT_FALSE((*it)->m_strTitle.empty());
+        EXPECT_TRUE(exists(std::string(".\\Movie\\") + code + ".MOV"));
+        EXPECT_TRUE(found(*manager, kAnimation, "ANI_CULTMENU_" + std::to_string(n)));
+    }
+
+    // At least 150 words, each with its sound in global.trl and in at least one topic.
+    std::map<std::uint32_t, int> topicsOfWord;
+    std::set<std::uint32_t> topics;
+    for (const auto* t : records<CDATAGDictionaryTopics>(g.m_dlDictionaryTopics)) {
+        EXPECT_FALSE(t->m_strName.empty());
+        topics.insert(t->m_nID);
+    }
+    for (const auto* link : records<CDATAGDictionaryManager>(g.m_dlDictionaryManager)) {
+        EXPECT_EQ(topics.count(link->m_nTopic), 1U) << "link " << link->m_nID;
+        ++topicsOfWord[link->m_nWord];
+    }
+    const auto words = records<CDATAGDictionary>(g.m_dlDictionary);
+    EXPECT_GE(words.size(), 150U);
+    for (const auto* w : words) {
+        SCOPED_TRACE(w->m_strWord1);
+        EXPECT_FALSE(w->m_strWord1.empty());
+        EXPECT_FALSE(w->m_strWord2.empty());
+        EXPECT_TRUE(found(*manager, kSound, w->m_strSound)) << w->m_strSound;
+        EXPECT_GE(topicsOfWord[w->m_nID], 1);
+    }
+    EXPECT_EQ(topicsOfWord.size(), words.size()) << "a topic links a word the dictionary lacks";
+
+    // Grammar topics: a category, a chapter of the course and a page "FILE:name" under DATA\HTML.
+    std::set<std::uint32_t> categories;
+    for (const auto* c : records<CDATAGGrammarCategories>(g.m_dlGrammarCategories)) categories.insert(c->m_nID);
+    const auto grammar = records<CDATAGGrammar>(g.m_dlGrammar);
+    EXPECT_GE(grammar.size(), 1U);
+    for (const auto* topic : grammar) {
+        SCOPED_TRACE(topic->m_strText1);
+        EXPECT_EQ(categories.count(topic->m_nValue1), 1U);
+        EXPECT_EQ(chapters.count(topic->m_strChapter), 1U);
+        const auto colon = topic->m_strPage.find(':');
+        ASSERT_EQ(topic->m_strPage.rfind("FILE:", 0), 0U);
+        EXPECT_TRUE(exists(".\\DATA\\HTML\\" + topic->m_strPage.substr(colon + 1) + "." +
+                           vars->GetString("GRAMMAR_EXT")));
+    }
+
+    // The progress screen names each category and activity of a lesson by an App.plv text; the
+    // activity types 6, 7 and 17 have none.
+    for (const auto* a : records<CDATAGAllChaptersActivities>(g.m_dlAllChaptersActivities)) {
+        SCOPED_TRACE(a->m_nID);
+        EXPECT_EQ(chapters.count(a->m_strChapter), 1U);
+        EXPECT_FALSE(vars->GetString("GlobalCategory" + std::to_string(a->m_nCategory)).empty());
+        if (a->m_nActivityType != 6 && a->m_nActivityType != 7 && a->m_nActivityType != 17) {
+            EXPECT_FALSE(vars->GetString("Implementation" + std::to_string(a->m_nActivityType)).empty());
+        }
+    }
+}
+
+// Chapter 01 as the frame opens it: its data file, its library made current over the start-up
+// libraries, at least 30 words with pictures and sounds under headings, a story with sentences
+// timed in the story movie, characters, how-do-you-say items, and the speech grammars of its
+// vocabulary and how-do-you-say contexts.
+TEST(CourseData, ChapterOneHoldsItsLessonsAndFindsTheirResources) {
+    InCourseFolder here;
+    auto vars = appVariables();
+    auto manager = startUpLibraries(*vars);
+    const std::string library = ".\\DATA\\Chapter Libraries\\Chap01.trl";
+    ASSERT_NE(manager->OpenLibrary(library, 0, 0x40, 1), nullptr);
+    ASSERT_NE(manager->SetCurrentLibrary(library, 0x40), 0);
+    LoadedCourse course("01");
+    ChapterDataManager& c = course.info.m_ChapterDataManager;
+
+    std::set<std::uint32_t> headings;
+    for (const auto* h : records<CDATACHeadings>(c.m_dlHeadings)) {
+        EXPECT_FALSE(h->m_strHeading.empty());
+        headings.insert(h->m_nID);
+    }
+    EXPECT_GE(headings.size(), 1U);
+    const auto words = records<CDATACVocabulary>(c.m_dlVocabulary);
+    EXPECT_GE(words.size(), 30U);
+    for (const auto* w : words) {
+        SCOPED_TRACE(w->m_strText2);
+        EXPECT_EQ(headings.count(w->m_nHeadingID), 1U);
+        EXPECT_FALSE(w->m_strText4.empty()) << "no translation";
+        EXPECT_TRUE(found(*manager, kAnimation, w->m_strPicture)) << w->m_strPicture;
+        EXPECT_TRUE(found(*manager, kSound, w->m_strSound)) << w->m_strSound;
+    }
+
+    const auto story = records<CDATACStoryAndAction>(c.m_dlStoryAndAction);
+    EXPECT_GE(story.size(), 1U);
+    for (const auto* s : story) {
+        SCOPED_TRACE(s->m_strText);
+        EXPECT_FALSE(s->m_strText.empty());
+        EXPECT_FALSE(s->m_strText2.empty());
+        EXPECT_LT(s->m_nStartFrame, s->m_nEndFrame);
+        EXPECT_LT(s->m_strStartTime, s->m_strEndTime); // "mm:ss:ff" texts compare as times
+    }
+    EXPECT_TRUE(exists(".\\Movie\\" + vars->GetString("LanguagePrefix") + "01ST.MOV"));
+    for (const auto* ch : records<CDATACStoryAndActionCharacters>(c.m_dlCharacters)) {
+        EXPECT_TRUE(found(*manager, kAnimation, ch->m_strPicture)) << ch->m_strPicture;
+    }
+
+    const auto phrases = records<CDATACHowDoYouSay>(c.m_dlHowDoYouSay);
+    EXPECT_GE(phrases.size(), 1U);
+    for (const auto* p : phrases) {
+        SCOPED_TRACE(p->m_strPhrase1);
+        EXPECT_FALSE(p->m_strAnswer.empty());
+        for (const std::string& sound : {p->m_strSound, p->m_strSound2}) {
+            EXPECT_TRUE(found(*manager, kSound, sound)) << sound;
+        }
+        EXPECT_TRUE(found(*manager, kAnimation, p->m_strPicture)) << p->m_strPicture;
+    }
+
+    // The speech contexts are named after the chapter (a suffix such as a level may follow); each
+    // has its grammar in the speech database folder.
+    for (std::uint32_t group : {20U, 22U}) {
+        std::string name;
+        c.GetGrammarName(name, group);
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(name.empty());
+        int grammars = 0;
+        for (const auto& entry : fs::directory_iterator(platform::resolvePath(vars->GetString("SpeechDatabase")))) {
+            const std::string file = entry.path().filename().string();
+            if (file.rfind(name, 0) == 0 && entry.path().extension() == ".bnf" && entry.file_size() > 0) {
+                ++grammars;
+            }
+        }
+        EXPECT_GE(grammars, 1);
+    }
+}
+
+} // namespace
