@@ -8,6 +8,8 @@ public:
     virtual ~TCallback() = default;
     virtual void Invoke(void* argument) const = 0;
     virtual std::unique_ptr<TCallback> Clone() const = 0;
+    // The object the callback calls, so holders can drop every callback of one owner.
+    virtual const void* GetTarget() const { return nullptr; }
 };
 
 template <class T>
@@ -19,6 +21,7 @@ public:
         if (target_ && function_) (target_->*function_)(argument);
     }
     std::unique_ptr<TCallback> Clone() const override { return std::make_unique<TCallbackFor>(target_, function_); }
+    const void* GetTarget() const override { return target_; }
 
 private:
     T* target_;

@@ -1,10 +1,14 @@
 #include "framework/FrameWindow.h"
 
 #include <algorithm>
-
 #include <chrono>
+#include <thread>
 
+#include "framework/Sound.h"
+#include "framework/SoundManager.h"
 #include "framework/Timer.h"
+#include "resources/TResourceManager.h"
+#include "resources/TResourceSound.h"
 #include "platform/core/Log.h"
 #include "platform/ui/DeviceContext.h"
 
@@ -291,6 +295,67 @@ ui::LRESULT TFrameWindow::OnQueryNewPalette() {
     const unsigned changed = m_pCurrentCanvas->RealizePalette();
     if (changed) ui::invalidateRect(m_hWnd, nullptr, true);
     return changed ? 1 : 0;
+}
+
+void TFrameWindow::OnPromptSoundEvent(void* event) {
+    if (static_cast<SoundEvent*>(event)->code != E_SOUND_STOPPLAY) return;
+    int playing = 1;
+    m_nPromptState.compare_exchange_strong(playing, 2);
+}
+
+TSound* TFrameWindow::PlayPrompt(const std::string& name, int tag, bool noWait, bool reportMissing) {
+    m_nPromptState = 0;
+    if (!(name == m_strPromptName && tag == m_nPromptTag && m_pPromptSound)) {
+        if (m_pPromptSound) {
+            m_pPromptSound->RemoveListeners(this);
+            m_pPromptSound->Kill();
+            m_pPromptSound = nullptr;
+        }
+        m_strPromptName = name;
+        m_nPromptTag = tag;
+        TResourceManager* resources = GetResourceManager();
+        auto* resource =
+            dynamic_cast<TResourceSound*>(resources ? resources->FindResourceByName(2, name, 0, 1, 0) : nullptr);
+        if (!resource) {
+            if (reportMissing) ui::messageBox(m_hWnd, "Sound not found:  " + name, "", ui::MB_OK);
+            m_nPromptState = 2;
+            return nullptr;
+        }
+        resource->Rewind();
+        // Kept: the frame owns the prompt until it kills it, even after it has ended.
+        m_pPromptSound = new TSound(GetSoundManager(), resource, false, SOUND_STREAM | SOUND_KEEP);
+        const auto listener = MakeCallback(this, &TFrameWindow::OnPromptSoundEvent);
+        m_pPromptSound->AddListener(&listener);
+    }
+    // Playing before the sound starts: a very short sound may end before Play returns.
+    m_nPromptState = 1;
+    TSound* sound = m_pPromptSound;
+    sound->Play(1);
+    if (!noWait) {
+        using namespace std::chrono;
+        // The hold time and a margin past the sound's own length.
+        const auto deadline = steady_clock::now() + milliseconds(sound->GetDuration() + 1500 + 3000);
+        while (m_nPromptState != 2) {
+            if (TFrameworkApp* app = GetFrameworkApp()) app->DoIdleWork();
+            if (steady_clock::now() > deadline) {
+                LogError("TFrameWindow: prompt %s did not report its end", name.c_str());
+                break;
+            }
+            std::this_thread::sleep_for(milliseconds(1));
+        }
+    }
+    return sound;
+}
+
+bool TFrameWindow::StopPrompt() {
+    m_nPromptState = 2;
+    if (m_pPromptSound) {
+        m_pPromptSound->RemoveListeners(this);
+        m_pPromptSound->Kill();
+        m_pPromptSound = nullptr;
+    }
+    m_strPromptName.clear();
+    return true;
 }
 
 ui::LRESULT TFrameWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

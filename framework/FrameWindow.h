@@ -2,6 +2,7 @@
 // The main frame: the top-level window that shows one screen at a time, the registry of screens by
 // id (created on first use, kept in a cache of "CANVAS_CACHE_COUNT" live screens), the switch between
 // screens, and the delivery of framework timer messages.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -11,6 +12,8 @@
 
 #include "framework/Canvas.h"
 #include "framework/FrameworkApp.h"
+
+class TSound;
 
 struct CanvasEntry {
     using Factory = std::function<std::unique_ptr<TCanvas>()>;
@@ -64,9 +67,10 @@ public:
     virtual bool ReleaseCanvas(TCanvas* screen) { return false; }
     virtual void OpenSpeechDatabase(const std::string& name) {}
     virtual void CloseSpeechDatabase() {}
-    virtual bool StopPrompt() { return true; }
-    // Sounds arrive with the sound manager; until then nothing plays.
-    virtual void* PlayPrompt(const std::string& name, int tag, bool noWait, bool reportMissing) { return nullptr; }
+    // The frame's one prompt sound. Without `noWait` the call runs the idle work until the sound
+    // reports its end (bounded by the sound's length, so a sound that never ends cannot hang it).
+    virtual TSound* PlayPrompt(const std::string& name, int tag, bool noWait, bool reportMissing);
+    virtual bool StopPrompt();
 
     // The bars stacked below the top strip, in order of creation (tool bars add themselves).
     void AddBar(TWnd* bar) { m_bars.push_back(bar); }
@@ -122,6 +126,13 @@ protected:
     int m_cxEdge = 0;
     int m_cyEdge = 0;
     int m_nHelpId = 0;
+
+    // The prompt: 0 starting, 1 playing, 2 ended or stopped; its listener runs on the timer thread.
+    void OnPromptSoundEvent(void* event);
+    TSound* m_pPromptSound = nullptr;
+    std::string m_strPromptName;
+    int m_nPromptTag = 0;
+    std::atomic<int> m_nPromptState{2};
 };
 
 TFrameWindow* GetFrameWindow();

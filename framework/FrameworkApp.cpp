@@ -7,7 +7,11 @@
 
 #include "framework/BackDrop.h"
 #include "framework/Canvas.h"
+#include "framework/DirectSound.h"
 #include "framework/FrameWindow.h"
+#include "framework/MediaManager.h"
+#include "framework/QuickTimeWin.h"
+#include "framework/SoundManager.h"
 #include "framework/Utility.h"
 #include "platform/core/Log.h"
 #include "platform/core/PrivateProfile.h"
@@ -43,8 +47,12 @@ TFrameworkApp::TFrameworkApp() : previous_(g_currentApp) { g_currentApp = this; 
 TFrameworkApp::~TFrameworkApp() {
     // The managers go in this order: internet, variables, resources (closing the libraries), text,
     // sound device, speech. The ones still held by other layers' hooks are gone already.
+    // Sounds give their resources back as they go, so they go before the resource manager.
+    m_pMediaManager.reset();
+    m_pSoundManager.reset();
     m_pVariables.reset();
     m_pResourceManager.reset();
+    m_pDirectSound.reset();
     if (g_currentApp == this) g_currentApp = previous_;
 }
 
@@ -107,8 +115,31 @@ bool TFrameworkApp::CreateResourceManager() {
 bool TFrameworkApp::CreateTextManager() { return true; }
 void TFrameworkApp::BuildTextFilter(const std::string& /*backdropName*/) {}
 
-// The media manager arrives with the media queue; until then start-up goes on without it.
-bool TFrameworkApp::CreateMediaManager() { return true; }
+bool TFrameworkApp::CreateMediaManager() {
+    m_pMediaManager = std::make_unique<TMediaManager>();
+    return m_pMediaManager != nullptr;
+}
+
+void TFrameworkApp::DeleteMediaManager() { m_pMediaManager.reset(); }
+void TFrameworkApp::DeleteSoundManager() { m_pSoundManager.reset(); }
+bool TFrameworkApp::InitQuickTime() { return ::InitQuickTime(); }
+void TFrameworkApp::ShutDownQuickTime() { ::ExitQuickTime(); }
+
+void TFrameworkApp::StopSounds() {
+    if (m_pSoundManager) m_pSoundManager->ShutDown();
+}
+
+void TFrameworkApp::StopMovies() { ::StopAllMovies(); }
+
+void TFrameworkApp::PurgeFinishedSounds() {
+    if (!m_pSoundManager) return;
+    m_pSoundManager->PurgeFinished();
+    m_pSoundManager->OnIdle();
+}
+
+void TFrameworkApp::ServiceMediaQueue() {
+    if (m_pMediaManager) m_pMediaManager->Service();
+}
 
 bool TFrameworkApp::InitFramework() {
     std::error_code ec;
@@ -178,8 +209,12 @@ int TFrameworkApp::ExitInstance() {
 }
 
 bool TFrameworkApp::InitSound() {
-    // The DirectSound device and the sound manager arrive with the sound layer.
-    return m_pSoundManager != nullptr;
+    m_pDirectSound = std::make_unique<TDirectSound>();
+    m_pSoundManager = std::make_unique<SoundManager>(m_pDirectSound.get());
+    // Without a device the manager exists but stays idle until a sound asks for the device.
+    if (!m_pDirectSound->Initialize(m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : ui::HWND{})) return false;
+    m_pSoundManager->Start();
+    return true;
 }
 
 bool TFrameworkApp::InitInternet() {

@@ -123,7 +123,7 @@ public:
     void StopMedia(int kind);
 
     // Movie support (QuickTime initialised); screens that play movies and the speech server need it.
-    virtual bool InitQuickTime() { return true; }
+    virtual bool InitQuickTime();
     // Stops every movie that is playing (screen activation).
     void StopPlayingMovies() { StopMovies(); }
 
@@ -138,9 +138,9 @@ public:
 
     TResourceManager* GetResourceManager() const { return m_pResourceManager.get(); }
     TTextManager* GetTextManager() const { return m_pTextManager; }
-    TMediaManager* GetMediaManager() const { return m_pMediaManager; }
-    SoundManager* GetSoundManager() const { return m_pSoundManager; }
-    TDirectSound* GetDirectSound() const { return m_pDirectSound; }
+    TMediaManager* GetMediaManager() const { return m_pMediaManager.get(); }
+    SoundManager* GetSoundManager() const { return m_pSoundManager.get(); }
+    TDirectSound* GetDirectSound() const { return m_pDirectSound.get(); }
     TInternetManager* GetInternetManager() const { return m_pInternetManager; }
 
     const std::string& GetAppName() const { return m_appName; }
@@ -168,17 +168,17 @@ protected:
     virtual void BuildTextFilter(const std::string& backdropName);
     virtual bool CreateMediaManager();
     // The exit's steps for the movie, media and sound layers.
-    virtual void ShutDownQuickTime() {}
-    virtual void DeleteMediaManager() {}
-    virtual void DeleteSoundManager() {}
+    virtual void ShutDownQuickTime();
+    virtual void DeleteMediaManager();
+    virtual void DeleteSoundManager();
 
     // The parts of StopMedia and of the idle work, filled in as the sound, movie and speech managers
     // arrive.
-    virtual void StopSounds() {}
-    virtual void StopMovies() {}
+    virtual void StopSounds();
+    virtual void StopMovies();
     virtual void MicrophoneOff() {}
-    virtual void PurgeFinishedSounds() {}
-    virtual void ServiceMediaQueue() {}
+    virtual void PurgeFinishedSounds();
+    virtual void ServiceMediaQueue();
 
     std::string m_strWorkingDirectory;
     CDLocation m_cdLocation;
@@ -186,10 +186,10 @@ protected:
     int m_nLayoutMode = 0;
     TInternetManager* m_pInternetManager = nullptr; // owned once the internet manager exists
     std::unique_ptr<TResourceManager> m_pResourceManager;
-    TMediaManager* m_pMediaManager = nullptr;       // owned by the media layer's hooks
+    std::unique_ptr<TMediaManager> m_pMediaManager;
     TTextManager* m_pTextManager = nullptr;         // owned by the text layer's hooks
-    TDirectSound* m_pDirectSound = nullptr;         // owned by the sound layer's hooks
-    SoundManager* m_pSoundManager = nullptr;        // owned by the sound layer's hooks
+    std::unique_ptr<TDirectSound> m_pDirectSound;
+    std::unique_ptr<SoundManager> m_pSoundManager;
     CKWSpeechServer* m_pSpeechServer = nullptr;     // owned once the speech server exists
     std::string m_profileSection;
     int m_nBitsPerPixel = 0;

@@ -38,7 +38,7 @@ class ScreenC : public RecordingScreen {};
 
 class TestFrame : public TFrameWindow {
 public:
-    void* PlayPrompt(const std::string& name, int tag, bool noWait, bool reportMissing) override {
+    TSound* PlayPrompt(const std::string& name, int tag, bool noWait, bool reportMissing) override {
         prompts.push_back(name);
         return nullptr;
     }

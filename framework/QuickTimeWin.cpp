@@ -1,0 +1,299 @@
+#include "framework/QuickTimeWin.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "framework/DirectSound.h"
+#include "framework/FrameWindow.h"
+#include "framework/FrameworkApp.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Log.h"
+#include "platform/media/Movie.h"
+#include "platform/ui/WindowSystem.h"
+
+namespace ui = platform::ui;
+namespace media = platform::media;
+
+namespace {
+
+// User-interface thread only.
+std::vector<TQuickTimeWin*> g_movieWindows;
+bool g_quickTimeStarted = false;
+
+constexpr const char* kMovieClass = "CorvaneMovieWindow";
+constexpr ui::UINT_PTR kIdleTimer = 0x5154;
+// How often a playing movie gets its idle time: pictures come at most every frame of 1/30 s.
+constexpr ui::UINT kIdleMs = 15;
+
+} // namespace
+
+bool InitQuickTime() {
+    if (g_quickTimeStarted) return true;
+    const std::uint64_t start = platform::tickCount64();
+    // The player is built in: there is no library to load, so starting cannot fail here.
+    g_quickTimeStarted = true;
+    LogInfo("+++QT Init: %d", static_cast<int>(platform::tickCount64() - start));
+    return true;
+}
+
+void ExitQuickTime() {
+    if (!g_quickTimeStarted) return;
+    StopAllMovies();
+    g_quickTimeStarted = false;
+    g_movieWindows.clear();
+}
+
+bool AnyMovieActive() {
+    return std::any_of(g_movieWindows.begin(), g_movieWindows.end(), [](TQuickTimeWin* w) { return w->IsPlaying(); });
+}
+
+bool StopAllMovies() {
+    bool stopped = false;
+    // A copy: a listener may close a window while the others are stopped.
+    const std::vector<TQuickTimeWin*> windows = g_movieWindows;
+    for (TQuickTimeWin* w : windows) {
+        if (std::find(g_movieWindows.begin(), g_movieWindows.end(), w) == g_movieWindows.end()) continue;
+        if (w->IsPlaying()) {
+            w->Stop();
+            stopped = true;
+        }
+    }
+    return stopped;
+}
+
+TQuickTimeWin::TQuickTimeWin() { g_movieWindows.push_back(this); }
+
+TQuickTimeWin::~TQuickTimeWin() {
+    Stop();
+    m_pEndListener.reset();
+    m_pTimeListener.reset();
+    m_pMouseUpListener.reset();
+    m_pMouseMoveListener.reset();
+    std::erase(g_movieWindows, this);
+    DestroyWindow();
+}
+
+bool TQuickTimeWin::OpenMovie(const std::string& path) {
+    if (!InitQuickTime()) return false;
+    m_nState = None;
+    m_strFileName = path;
+    if (path.empty()) return false;
+    CloseMovie();
+    TDirectSound* sound = GetDirectSound();
+    std::string error;
+    m_pMovie = media::Movie::open(path, sound ? sound->GetDevice() : nullptr, error);
+    if (!m_pMovie) {
+        LogError("TQuickTimeWin: %s", error.c_str());
+        return false;
+    }
+    m_pMovie->setPictureListener([this](const media::Picture& p) { OnPicture(p); });
+    m_movieRect = {0, 0, m_pMovie->width(), m_pMovie->height()};
+    m_nSegmentStart = 0;
+    // Playing without a segment plays the whole movie.
+    m_nSegmentEnd = static_cast<long>(m_pMovie->duration());
+    return true;
+}
+
+bool TQuickTimeWin::CreateMovieWindow(Rect& rect, TWnd* parent, UINT id, bool showController, bool fit,
+                                      bool border) {
+    const int boxWidth = m_pMovie ? m_pMovie->width() : 0;
+    const int boxHeight = m_pMovie ? m_pMovie->height() : 0;
+    if (rect.bottom == 0) {
+        rect.right = boxWidth;
+        rect.bottom = boxHeight;
+    }
+    if (!HasWindow()) {
+        ui::WindowClass cls;
+        cls.name = kMovieClass;
+        cls.style = ui::CS_HREDRAW | ui::CS_VREDRAW;
+        cls.proc = &TWnd::BoundProc;
+        cls.cursor = ui::loadCursor(ui::SystemCursor::Arrow);
+        ui::registerClass(cls);
+        if (!CreateBound(0, kMovieClass, "", ui::WS_CHILD | (border ? ui::WS_BORDER : 0), rect,
+                         parent ? parent->GetSafeHwnd() : HWND{}, id))
+            return false;
+    } else {
+        const DWORD style = ui::getStyle(m_hWnd);
+        platform::ui::desktop().setStyle(m_hWnd, border ? (style | ui::WS_BORDER) : (style & ~ui::WS_BORDER));
+    }
+    m_bFit = fit;
+    if (fit) {
+        m_movieRect = {0, 0, rect.width(), rect.height()};
+    } else {
+        rect.right = rect.left + boxWidth;
+        rect.bottom = rect.top + boxHeight;
+        m_movieRect = {0, 0, boxWidth, boxHeight};
+        ui::moveWindow(m_hWnd, rect);
+    }
+    m_nWidth = rect.width();
+    m_nHeight = rect.height();
+    (void)showController; // the built-in player shows no controller bar
+    if (m_pMovie) {
+        m_pMovie->stop();
+        m_nState = Stopped;
+    }
+    return m_nState != None;
+}
+
+void TQuickTimeWin::CloseMovie() {
+    StopTicking();
+    m_pMovie.reset();
+    // Without a movie nothing can play.
+    m_nState = None;
+}
+
+bool TQuickTimeWin::IsPlaying() { return m_nState == Playing; }
+
+bool TQuickTimeWin::IsPaused() { return m_nState == Paused; }
+
+bool TQuickTimeWin::Play() {
+    if (m_nState == None || !m_pMovie) return false;
+    if (TFrameWindow* frame = GetFrameWindow(); frame && frame->HasWindow())
+        ui::sendMessage(frame->GetSafeHwnd(), MSG_MOVIE_STARTED, 0, 0);
+    m_pMovie->play();
+    m_nState = Playing;
+    StartTicking();
+    return true;
+}
+
+bool TQuickTimeWin::Stop() {
+    if (m_nState == None || !m_pMovie) return false;
+    m_pMovie->stop();
+    m_nState = Stopped;
+    StopTicking();
+    return true;
+}
+
+bool TQuickTimeWin::Pause() {
+    if (m_nState == None) return false;
+    if (m_nState == Playing) {
+        Stop();
+        m_nState = Paused;
+    }
+    return true;
+}
+
+bool TQuickTimeWin::Resume() {
+    if (m_nState == None) return false;
+    if (m_nState == Paused) Play();
+    return true;
+}
+
+bool TQuickTimeWin::Idle() {
+    if (m_nState == None || !m_pMovie) return false;
+    m_pMovie->task();
+    if (CheckSegmentEnd() == 4) {
+        m_nState = Stopped;
+        StopTicking();
+        NotifyEnd();
+    }
+    return IsPlaying();
+}
+
+int TQuickTimeWin::CheckSegmentEnd() {
+    if (!IsPlaying() || !m_pMovie) return 1;
+    const long time = static_cast<long>(m_pMovie->currentTime());
+    NotifyTime(time);
+    return time >= m_nSegmentEnd ? 4 : 1;
+}
+
+void TQuickTimeWin::NotifyEnd() {
+    if (!m_pEndListener) return;
+    MovieEvent event{this, m_nSegmentEnd};
+    m_pEndListener->Invoke(&event);
+}
+
+void TQuickTimeWin::NotifyTime(long time) {
+    if (!m_pTimeListener) return;
+    MovieEvent event{this, time};
+    m_pTimeListener->Invoke(&event);
+}
+
+void TQuickTimeWin::SetEndListener(const TCallback* c) { m_pEndListener = c ? c->Clone() : nullptr; }
+void TQuickTimeWin::SetTimeListener(const TCallback* c) { m_pTimeListener = c ? c->Clone() : nullptr; }
+void TQuickTimeWin::SetMouseUpListener(const TCallback* c) { m_pMouseUpListener = c ? c->Clone() : nullptr; }
+void TQuickTimeWin::SetMouseMoveListener(const TCallback* c) { m_pMouseMoveListener = c ? c->Clone() : nullptr; }
+
+long TQuickTimeWin::Refresh() {
+    if (m_nState == None) return 0;
+    if (HasWindow()) ui::invalidateRect(m_hWnd, nullptr, false);
+    return 0;
+}
+
+void TQuickTimeWin::PlaySegment(long start, long end, const std::string& mode) {
+    if (m_nState == None || !m_pMovie || start >= end) return;
+    m_nSegmentStart = start;
+    m_nSegmentEnd = end;
+    // Without "Play" the movie may run on past the selection; its end is still reported.
+    const std::int64_t playTo = mode == "Play" ? end : m_pMovie->duration();
+    m_pMovie->setSegment(start, std::max<std::int64_t>(playTo, end));
+    if (m_nState == Playing) m_nState = Stopped;
+    StopTicking();
+    Refresh();
+}
+
+void TQuickTimeWin::SetVolume(short volume) {
+    if (m_pMovie) m_pMovie->setVolume(volume);
+}
+
+short TQuickTimeWin::GetVolume() { return m_pMovie ? m_pMovie->volume() : 0; }
+
+void TQuickTimeWin::GetMovieSize(int& width, int& height) const {
+    width = m_movieRect.width();
+    height = m_movieRect.height();
+}
+
+long TQuickTimeWin::GetMovieTime() { return m_pMovie ? static_cast<long>(m_pMovie->currentTime()) : 0; }
+
+long TQuickTimeWin::GetDuration() { return m_pMovie ? static_cast<long>(m_pMovie->duration()) : 0; }
+
+void TQuickTimeWin::StartTicking() {
+    if (m_bTicking || !HasWindow()) return;
+    m_bTicking = ui::setTimer(m_hWnd, kIdleTimer, kIdleMs) != 0;
+}
+
+void TQuickTimeWin::StopTicking() {
+    if (!m_bTicking) return;
+    if (HasWindow()) ui::killTimer(m_hWnd, kIdleTimer);
+    m_bTicking = false;
+}
+
+void TQuickTimeWin::OnPicture(const media::Picture& picture) {
+    if (m_picture.width() != picture.width || m_picture.height() != picture.height)
+        m_picture.resize(picture.width, picture.height);
+    for (std::size_t i = 0; i < picture.pixels.size(); ++i) m_picture.pixels()[i] = picture.pixels[i] & 0x00FFFFFFu;
+    if (HasWindow()) ui::invalidateRect(m_hWnd, nullptr, false);
+}
+
+void TQuickTimeWin::Paint() {
+    ui::PaintDC paint(m_hWnd);
+    if (m_picture.width() == 0) return;
+    paint.dc().stretchBlt(m_movieRect, m_picture, m_picture.bounds(), ui::SRCCOPY);
+}
+
+ui::LRESULT TQuickTimeWin::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case ui::WM_DESTROY:
+        CloseMovie();
+        return Default(message, wParam, lParam);
+    case ui::WM_WINDOWPOSCHANGED:
+        m_movieRect = ui::getClientRect(m_hWnd);
+        return Default(message, wParam, lParam);
+    case ui::WM_PAINT:
+        Paint();
+        return 0;
+    case ui::WM_ERASEBKGND:
+        return 1; // the picture covers the window; no background brush
+    default: break;
+    }
+    if (message != ui::WM_NCDESTROY) Idle();
+    if (message == ui::WM_MOUSEMOVE && m_pMouseMoveListener) {
+        MovieEvent event{this, static_cast<long>(lParam)};
+        m_pMouseMoveListener->Invoke(&event);
+    } else if (message == ui::WM_LBUTTONUP && m_pMouseUpListener) {
+        MovieEvent event{this, static_cast<long>(lParam)};
+        m_pMouseUpListener->Invoke(&event);
+    }
+    if (message == ui::WM_TIMER && wParam == kIdleTimer) return 0;
+    return TWnd::WindowProc(message, wParam, lParam);
+}

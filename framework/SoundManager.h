@@ -1,0 +1,50 @@
+#pragma once
+// The live sounds of the program: refilled and their events delivered every 50 ms on the timer
+// thread, deleted in the user-interface thread's idle work once finished, shut down with the
+// device for the microphone and started up again for the next sound.
+#include <atomic>
+#include <list>
+#include <mutex>
+
+#include "framework/Timer.h"
+
+class TSound;
+class TDirectSound;
+
+class SoundManager {
+public:
+    // `useTimer` false: nothing fills on its own (tests call FillAll by hand on a fake clock).
+    explicit SoundManager(TDirectSound* device, bool useTimer = true);
+    ~SoundManager();
+    SoundManager(const SoundManager&) = delete;
+    SoundManager& operator=(const SoundManager&) = delete;
+
+    void Start();
+    void AddSound(TSound* sound);
+    // Timer thread: one refill of every sound, then every sound's events.
+    bool FillAll();
+    // User-interface thread, before every idle step.
+    void PurgeFinished();
+    void OnIdle();
+    void ShutDown();
+    void StartUp();
+
+    TDirectSound* GetDirectSound() const { return m_pDirectSound; }
+    bool IsRunning() const { return m_timer.IsRunning(); }
+    std::size_t GetSoundCount();
+    bool Contains(const TSound* sound);
+
+    // The process-wide lock over every manager's sound list, taken before any sound's own lock.
+    static std::recursive_mutex& ListMutex();
+
+private:
+    static int FillAllTick(std::uintptr_t self);
+
+    TDirectSound* m_pDirectSound;
+    bool m_bUseTimer;
+    std::list<TSound*> m_sounds; // newest first
+    PeriodicTimer m_timer;
+    // A start-up in progress: a sound that asks for the device while the device is being restarted
+    // must not restart it again.
+    bool m_bStartingUp = false;
+};

@@ -1,0 +1,361 @@
+// Movie windows: a ".MOV" segment that reports its end once, Smacker movies written by the
+// project's writer playing in surface mode with their palette, and (under a private Xvfb) a movie
+// playing in a frame window on the screen.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "SoundTestSupport.h"
+#include "framework/FrameWindow.h"
+#include "framework/QuickTimeWin.h"
+#include "framework/SmackerWin.h"
+#include "platform/ui/Desktop.h"
+#include "tools/smkwrite/SmackerWriter.h"
+
+namespace ui = platform::ui;
+namespace fs = std::filesystem;
+using namespace soundtest;
+
+namespace {
+
+// The colour a Smacker palette entry shows as, for a component stored with six bits.
+std::uint8_t Shown(std::uint8_t component) { return tools::smk::levelValue(tools::smk::paletteLevel(component)); }
+
+// `frames` frames of width x height: frame n is index 0 with a block of index n + 1 in its middle,
+// and its palette gives index n + 1 its own colour (0x10 * n red, green 0x80, blue 0x40).
+fs::path WriteSmacker(const fs::path& dir, const std::string& name, int frames, int width = 32, int height = 32,
+                      double fps = 50) {
+    tools::smk::MovieSource source;
+    source.width = width;
+    source.height = height;
+    source.framesPerSecond = fps;
+    for (int n = 0; n < frames; ++n) {
+        tools::smk::Frame f;
+        f.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+        for (int y = height / 4; y < height * 3 / 4; ++y)
+            for (int x = width / 4; x < width * 3 / 4; ++x)
+                f.pixels[static_cast<std::size_t>(y * width + x)] = static_cast<std::uint8_t>(n + 1);
+        f.palette[0] = 0x000000;
+        for (int i = 1; i < 256; ++i)
+            f.palette[static_cast<std::size_t>(i)] = (std::uint32_t(0x10 * (i - 1) & 0xFF) << 16) | 0x8040u;
+        source.frames.push_back(std::move(f));
+    }
+    std::string error;
+    const auto bytes = tools::smk::writeSmacker(source, error);
+    EXPECT_FALSE(bytes.empty()) << error;
+    const fs::path path = dir / name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+ui::Pixel ColourOfIndex(int index) {
+    return ui::pixelFromRgb(Shown(static_cast<std::uint8_t>(0x10 * (index - 1))), Shown(0x80), Shown(0x40));
+}
+
+struct Report {
+    int code;
+    int frame;
+    friend bool operator==(const Report&, const Report&) = default;
+};
+
+// A headless desktop with a frame window, on a fake clock, without a sound device.
+class Movies : public ::testing::Test {
+public:
+    void OnReport(void* e) {
+        const auto* event = static_cast<SoundEvent*>(e);
+        reports.push_back({event->code, event->user1});
+    }
+    void OnMovieEnd(void* e) { ends.push_back(static_cast<MovieEvent*>(e)->value); }
+
+protected:
+    void SetUp() override {
+        previous_ = platform::setClock(&clock);
+        factory = std::make_unique<DeviceFactory>(&clock);
+        app.MakeSound(false);
+        ASSERT_TRUE(frame.CreateFrame({0, 0, 640, 480}, "frame"));
+        ui::showWindow(frame.GetSafeHwnd(), ui::SW_SHOW);
+        dir = TestFolder();
+    }
+    void TearDown() override {
+        app.ExitMedia();
+        factory.reset();
+        platform::setClock(previous_);
+    }
+    // Frame steps 20 ms apart until the movie reports its end.
+    void PlayThrough(TSmackerWin& win, int limit = 100) {
+        for (int i = 0; i < limit && (reports.empty() || reports.back().code != SMACKER_ENDED); ++i) {
+            clock.advance(20);
+            win.FrameStep();
+        }
+    }
+
+    platform::FakeClock clock{10000};
+    std::unique_ptr<DeviceFactory> factory;
+    ui::Desktop desk{ui::DesktopOptions{ui::BackendKind::Headless, {640, 480}}};
+    TestApp app;
+    TFrameWindow frame;
+    fs::path dir;
+    std::vector<Report> reports;
+    std::vector<long> ends;
+
+private:
+    platform::Clock* previous_ = nullptr;
+};
+
+TEST_F(Movies, ASmackerMoviePlaysInSurfaceModeWithItsPaletteAndReportsEachFrameAndItsEnd) {
+    const fs::path path = WriteSmacker(dir, "five.smk", 5);
+    TSmackerWin win;
+    ASSERT_TRUE(win.Create(10, 10, 74, 74, &frame, false, true, false));
+    ui::showWindow(win.GetSafeHwnd(), ui::SW_SHOW);
+    auto listener = MakeCallback(static_cast<Movies*>(this), &Movies::OnReport);
+    win.SetListener(&listener);
+    ASSERT_TRUE(win.OpenMovie(path.string(), false));
+    EXPECT_EQ(win.GetXOffset(), 16);
+    EXPECT_EQ(win.GetYOffset(), 16);
+    const auto& palette = win.GetPaletteEntries();
+    EXPECT_EQ(palette[1].red, Shown(0));
+    EXPECT_EQ(palette[3].red, Shown(0x20));
+    EXPECT_EQ(palette[3].green, Shown(0x80));
+    EXPECT_EQ(palette[3].flags, ui::PC_NOCOLLAPSE);
+
+    win.Play();
+    for (int shown = 1; shown <= 3; ++shown) {
+        clock.advance(20);
+        win.FrameStep();
+    }
+    // Three frames shown: the third's block is on the surface and in the window, in its colour.
+    ASSERT_NE(win.GetSurface(), nullptr);
+    EXPECT_EQ(win.GetSurface()->Pixel(16, 16), 3);
+    EXPECT_EQ(win.GetSurface()->Pixel(2, 2), 0);
+    desk.pumpPending();
+    EXPECT_EQ(desk.frame().at(10 + 16 + 16, 10 + 16 + 16), ColourOfIndex(3));
+
+    PlayThrough(win);
+    EXPECT_EQ(reports, (std::vector<Report>{{4, 1}, {4, 2}, {4, 3}, {4, 4}, {1, 0}}));
+    EXPECT_FALSE(win.IsPlaying());
+    EXPECT_EQ(win.GetCurrentFrame(), 1) << "the movie rests on its first frame";
+    EXPECT_EQ(win.GetSurface()->Pixel(16, 16), 1);
+
+    // Played again it starts from its first frame; pausing holds the frames, the timer runs on.
+    reports.clear();
+    win.Play();
+    clock.advance(20);
+    win.FrameStep();
+    win.Pause();
+    for (int i = 0; i < 5; ++i) {
+        clock.advance(20);
+        win.FrameStep();
+    }
+    EXPECT_EQ(reports, (std::vector<Report>{{4, 1}}));
+    win.Resume();
+    clock.advance(20);
+    win.FrameStep();
+    EXPECT_EQ(reports.back(), (Report{4, 2}));
+    win.GotoFrame(6);
+    EXPECT_EQ(win.GetCurrentFrame(), 1) << "beyond the last frame: nothing";
+}
+
+TEST_F(Movies, SmackerEdgeCases) {
+    auto listener = MakeCallback(static_cast<Movies*>(this), &Movies::OnReport);
+    {
+        SCOPED_TRACE("one frame: ends after one step, reported at the next");
+        TSmackerWin win;
+        win.Create(0, 0, 32, 32, &frame, false, true, false);
+        win.SetListener(&listener);
+        ASSERT_TRUE(win.OpenMovie(WriteSmacker(dir, "one.smk", 1).string(), false));
+        win.Play();
+        clock.advance(20);
+        win.FrameStep();
+        EXPECT_TRUE(win.IsEnded());
+        EXPECT_TRUE(reports.empty());
+        clock.advance(20);
+        win.FrameStep();
+        EXPECT_EQ(reports, (std::vector<Report>{{1, 0}}));
+    }
+    {
+        SCOPED_TRACE("resized around a larger movie: centred, cut equally on each side");
+        TSmackerWin win;
+        win.Create(0, 0, 320, 240, &frame, false, true, false);
+        ASSERT_TRUE(win.OpenMovie(WriteSmacker(dir, "big.smk", 1, 320, 240).string(), true));
+        ui::moveWindow(win.GetSafeHwnd(), {0, 0, 300, 200});
+        EXPECT_EQ(win.GetXOffset(), -10);
+        EXPECT_EQ(win.GetYOffset(), -20);
+    }
+    {
+        SCOPED_TRACE("a file that is not there");
+        TSmackerWin win;
+        win.Create(0, 0, 32, 32, &frame, false, false, false);
+        EXPECT_FALSE(win.OpenMovie((dir / "nowhere.smk").string(), false));
+        EXPECT_FALSE(win.HasMovie());
+        win.Play();
+        EXPECT_FALSE(win.IsPlaying());
+    }
+}
+
+TEST_F(Movies, OpeningASmackerMovieLeavesTheSoundDeviceForItsSound) {
+    TSmackerWin win;
+    win.Create(0, 0, 32, 32, &frame, false, true, false);
+    ASSERT_TRUE(app.GetDirectSound()->Initialize({}));
+    ASSERT_TRUE(win.OpenMovie(WriteSmacker(dir, "five.smk", 5).string(), false));
+    // Stopping the media released the device; the movie needs it for its own sound.
+    EXPECT_TRUE(app.GetDirectSound()->HasDevice());
+}
+
+bool HaveProgram(const char* name) {
+    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+TEST_F(Movies, AMovSegmentReportsItsEndOnce) {
+    if (!HaveProgram("ffmpeg")) GTEST_SKIP() << "ffmpeg missing";
+    const fs::path mov = dir / "movie.mov";
+    const std::string cmd = "ffmpeg -y -v error -f lavfi -i testsrc=size=64x48:rate=10:duration=2 -c:v qtrle '" +
+                            mov.string() + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    TQuickTimeWin win;
+    EXPECT_FALSE(win.Play()) << "nothing open";
+    ASSERT_TRUE(win.OpenMovie(mov.string()));
+    ui::Rect rect{10, 10, 0, 0};
+    ASSERT_TRUE(win.CreateMovieWindow(rect, &frame, 7, false, false, false));
+    EXPECT_EQ(rect, (ui::Rect{10, 10, 74, 58})) << "a bottom of 0 takes the movie's size";
+    auto listener = MakeCallback(static_cast<Movies*>(this), &Movies::OnMovieEnd);
+    win.SetEndListener(&listener);
+    EXPECT_EQ(win.GetDuration(), 1200);
+    win.PlaySegment(300, 600, "Play");
+    win.PlaySegment(600, 600, "Play");
+    EXPECT_EQ(win.GetSegmentStart(), 300) << "an empty segment changes nothing";
+    EXPECT_FALSE(StopAllMovies()) << "nothing played";
+    ASSERT_TRUE(win.Play());
+    EXPECT_TRUE(AnyMovieActive());
+    for (int i = 0; i < 30; ++i) {
+        clock.advance(50);
+        win.Idle();
+    }
+    EXPECT_EQ(ends, std::vector<long>{600});
+    EXPECT_EQ(win.GetState(), TQuickTimeWin::Stopped);
+
+    win.Play();
+    EXPECT_TRUE(StopAllMovies());
+    EXPECT_EQ(win.GetState(), TQuickTimeWin::Stopped);
+    win.Play();
+    ExitQuickTime();
+    EXPECT_FALSE(AnyMovieActive()) << "the window still exists, but no longer counts";
+}
+
+// ---- on the screen, under a private Xvfb ----
+
+class Xvfb {
+public:
+    Xvfb() {
+        for (int n = 141; n < 190; ++n) {
+            if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock") || fs::exists("/tmp/.X11-unix/X" + std::to_string(n)))
+                continue;
+            display_ = n;
+            break;
+        }
+        if (display_ < 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            const std::string d = ":" + std::to_string(display_);
+            execlp("Xvfb", "Xvfb", d.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display_);
+        for (int i = 0; i < 100 && !fs::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ready_ = fs::exists(socket);
+    }
+    ~Xvfb() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool ready() const { return ready_; }
+    std::string display() const { return ":" + std::to_string(display_); }
+
+private:
+    int display_ = -1;
+    pid_t pid_ = -1;
+    bool ready_ = false;
+};
+
+constexpr const char* kShowVariable = "PARLAVO_MOVIE_SHOW";
+
+// Run by the test below in a process of its own: a frame window on the SDL back end with a Smacker
+// movie playing in it to its end; saves the X screen and the composed frame.
+TEST(MovieShow, PlaysOnTheScreen) {
+    const char* out = std::getenv(kShowVariable);
+    if (!out) GTEST_SKIP() << "run by MovieOnScreen";
+    const fs::path folder(out);
+    DeviceFactory factory(&platform::processClock());
+    TestApp app;
+    app.MakeSound(true);
+    ui::Desktop desk(ui::DesktopOptions{ui::BackendKind::Sdl, {320, 240}, {320, 240}, false, "movie"});
+    ASSERT_FALSE(desk.headless());
+    TFrameWindow frame;
+    ASSERT_TRUE(frame.CreateFrame({0, 0, 320, 240}, "movie"));
+    ui::showWindow(frame.GetSafeHwnd(), ui::SW_SHOW);
+    TSmackerWin win;
+    win.Create(40, 40, 200, 160, &frame, false, true, true);
+    ui::showWindow(win.GetSafeHwnd(), ui::SW_SHOW);
+    std::vector<int> codes;
+    struct Listener {
+        std::vector<int>* codes;
+        void On(void* e) { codes->push_back(static_cast<SoundEvent*>(e)->code); }
+    } listener{&codes};
+    auto callback = MakeCallback(&listener, &Listener::On);
+    win.SetListener(&callback);
+    ASSERT_TRUE(win.OpenMovie((folder / "show.smk").string(), true));
+    win.Play();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((codes.empty() || codes.back() != SMACKER_ENDED) && std::chrono::steady_clock::now() < deadline) {
+        desk.pumpPending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(codes.back(), SMACKER_ENDED);
+    EXPECT_EQ(codes.size(), 10u) << "nine frames shown, then the end";
+    for (int i = 0; i < 10; ++i) {
+        desk.pumpPending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    desk.present();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    desk.present();
+    const std::string cmd = "import -window root png24:'" + (folder / "screen.png").string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_TRUE(desk.saveFrame(folder / "frame.png"));
+}
+
+TEST(MovieOnScreen, AMoviePlaysInAFrameWindowAndTheScreenShowsIt) {
+    if (std::getenv(kShowVariable)) GTEST_SKIP();
+    if (!HaveProgram("Xvfb") || !HaveProgram("import")) GTEST_SKIP() << "Xvfb or ImageMagick missing";
+    const fs::path folder = fs::path(PARLAVO_TEST_TMP) / "movie-on-screen";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    WriteSmacker(folder, "show.smk", 10, 32, 32, 25);
+    Xvfb xvfb;
+    ASSERT_TRUE(xvfb.ready());
+    const std::string cmd = std::string("DISPLAY=") + xvfb.display() + " " + kShowVariable + "='" + folder.string() +
+                            "' ASAN_OPTIONS=detect_leaks=0 /proc/" + std::to_string(getpid()) +
+                            "/exe --gtest_filter=MovieShow.PlaysOnTheScreen >'" + (folder / "show.log").string() +
+                            "' 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << (folder / "show.log");
+    const auto shot = ui::loadPng(folder / "screen.png");
+    ASSERT_TRUE(shot);
+    ASSERT_EQ(shot->width(), 320);
+    // The movie rests on its first frame, stretched over the window at (40, 40)-(200, 160): its
+    // middle shows index 1, its corner index 0 (black).
+    EXPECT_EQ(shot->at(120, 100), ColourOfIndex(1));
+    EXPECT_EQ(shot->at(45, 45), ui::pixelFromRgb(0, 0, 0));
+    EXPECT_EQ(*ui::loadPng(folder / "frame.png"), *shot);
+}
+
+} // namespace

@@ -1,0 +1,260 @@
+// Streaming sounds on a fake clock without a sound device: when they stop, pause and resume, what a
+// device restart keeps, and the frame's prompt that waits for its sound.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "SoundTestSupport.h"
+#include "framework/FrameWindow.h"
+
+using namespace soundtest;
+
+namespace {
+
+class Sounds : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = platform::setClock(&clock);
+        factory = std::make_unique<DeviceFactory>(&clock);
+        app = std::make_unique<TestApp>();
+        app->SetResourceManager(ToneLibrary(TestFolder() / "Tones.TRL", {500, 3000}));
+        app->MakeSound(false);
+        ASSERT_TRUE(app->GetDirectSound()->Initialize({}));
+    }
+    void TearDown() override {
+        app.reset();
+        factory.reset();
+        platform::setClock(previous_);
+    }
+    SoundManager& manager() { return *app->GetSoundManager(); }
+    TSound* NewSound(int ms, std::uint32_t flags, std::int32_t pan = 0) {
+        return new TSound(&manager(), ToneResource(ms, pan), true, flags);
+    }
+    // The fill timer's steps over `ms` of the fake clock.
+    void Run(int ms) {
+        for (int t = 0; t < ms; t += 50) {
+            clock.advance(50);
+            manager().FillAll();
+        }
+    }
+    // Runs until `recorder` has heard `code`; answers the clock then, or 0 when it never came.
+    std::uint64_t RunUntil(Recorder& recorder, int code, int limitMs = 8000) {
+        for (int t = 0; t < limitMs; t += 50) {
+            Run(50);
+            const auto codes = recorder.Codes();
+            if (std::find(codes.begin(), codes.end(), code) != codes.end()) return clock.monotonicMs();
+        }
+        return 0;
+    }
+    void Discard(TSound* sound) {
+        sound->Kill();
+        manager().PurgeFinished();
+    }
+
+    platform::FakeClock clock{100000};
+    std::unique_ptr<DeviceFactory> factory;
+    std::unique_ptr<TestApp> app;
+
+private:
+    platform::Clock* previous_ = nullptr;
+};
+
+TEST_F(Sounds, StopAtTheirLengthAndWithTheHoldFlagOneAndAHalfSecondsLater) {
+    struct Case {
+        const char* name;
+        std::uint32_t flags;
+        int ms;
+        std::uint64_t stopAfter;
+        bool purged;
+    };
+    const Case cases[] = {
+        {"whole", 0, 500, 500, false},
+        {"streamed", SOUND_STREAM, 500, 500, true},
+        {"streamed, kept", SOUND_STREAM | SOUND_KEEP, 500, 500, false},
+        {"streamed, kept, hold", SOUND_STREAM | SOUND_KEEP | SOUND_HOLD, 500, 2000, false},
+        {"streamed past its two-second ring", SOUND_STREAM | SOUND_KEEP, 3000, 3000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* sound = new TSound("SND_" + std::to_string(c.ms), 3, c.flags);
+        ASSERT_TRUE(manager().Contains(sound));
+        Recorder recorder(clock);
+        auto callback = recorder.Callback();
+        sound->AddListener(&callback);
+        const std::uint64_t start = clock.monotonicMs();
+        ASSERT_TRUE(sound->Play(1));
+        const std::uint64_t stopped = RunUntil(recorder, E_SOUND_STOPPLAY);
+        ASSERT_NE(stopped, 0u);
+        EXPECT_GE(stopped - start, c.stopAfter);
+        EXPECT_LE(stopped - start, c.stopAfter + 50);
+        EXPECT_EQ(recorder.Codes(), (std::vector<int>{E_SOUND_STARTPLAY, E_SOUND_STOPPLAY}));
+        manager().PurgeFinished();
+        EXPECT_EQ(manager().Contains(sound), !c.purged);
+        if (!c.purged) Discard(sound);
+        EXPECT_EQ(manager().GetSoundCount(), 0u);
+    }
+}
+
+TEST_F(Sounds, AStreamHandsTheRingItsDataInOrderThenSilence) {
+    TSound* sound = NewSound(3000, SOUND_STREAM | SOUND_KEEP);
+    ASSERT_TRUE(sound->Play(1));
+    const auto expected = ToneWave(3000);
+    const std::size_t dataStart = expected.size() - 3000u * kRate * 2 / 1000;
+    auto* buffer = sound->GetBuffer();
+    ASSERT_NE(buffer, nullptr);
+    const std::uint32_t size = buffer->size();
+    EXPECT_EQ(size, 2 * kRate * 2) << "two seconds of sound";
+    // The ring is refilled right behind the play cursor: after 1.5 s its first half holds the rest
+    // of the data (2 s to 3 s) and what follows is silence, as the data has run out.
+    Run(1500);
+    platform::audio::LockedRegions regions;
+    ASSERT_EQ(buffer->lock(0, size, regions), platform::audio::DS_OK);
+    const auto rest = expected.begin() + static_cast<std::ptrdiff_t>(dataStart + size);
+    EXPECT_TRUE(std::equal(regions.first.begin(), regions.first.begin() + size / 2, rest));
+    EXPECT_TRUE(std::all_of(regions.first.begin() + size / 2, regions.first.begin() + size / 2 + size / 5,
+                            [](std::uint8_t b) { return b == 0; }));
+    buffer->unlock(regions);
+    Discard(sound);
+}
+
+TEST_F(Sounds, PauseAndResumeMoveTheStopByThePause) {
+    TSound* sound = NewSound(500, SOUND_STREAM | SOUND_KEEP);
+    Recorder recorder(clock);
+    auto callback = recorder.Callback();
+    sound->AddListener(&callback);
+    const std::uint64_t start = clock.monotonicMs();
+    sound->Play(1);
+    Run(200);
+    EXPECT_TRUE(sound->Pause());
+    EXPECT_EQ(sound->GetStatus(), SOUND_STATUS_PAUSED);
+    Run(1000);
+    EXPECT_TRUE(sound->Resume());
+    EXPECT_TRUE(sound->Resume()) << "resuming a sound that plays does nothing";
+    const std::uint64_t stopped = RunUntil(recorder, E_SOUND_STOPPLAY);
+    EXPECT_GE(stopped - start, 1500u);
+    EXPECT_LE(stopped - start, 1550u);
+    EXPECT_EQ(recorder.Codes(),
+              (std::vector<int>{E_SOUND_STARTPLAY, E_SOUND_PAUSEPLAY, E_SOUND_STARTPLAY, E_SOUND_STOPPLAY}));
+    Discard(sound);
+}
+
+TEST_F(Sounds, ANewSoundAfterAShutDownRestartsTheDeviceOnceAndEverySoundKeepsItsPan) {
+    auto* left = new TSound("SND_LEFT", 3, SOUND_STREAM | SOUND_KEEP);
+    TSound* wide = NewSound(500, SOUND_STREAM | SOUND_KEEP, 20000); // refused: stays centred
+    Recorder recorder(clock);
+    auto callback = recorder.Callback();
+    left->AddListener(&callback);
+    left->Play(1);
+    wide->Play(1);
+    std::int32_t pan = 1;
+    ASSERT_EQ(left->GetBuffer()->getPan(&pan), platform::audio::DS_OK);
+    EXPECT_EQ(pan, -10000);
+    Run(100);
+    EXPECT_EQ(factory->attempts, 1);
+
+    manager().ShutDown(); // the microphone's turn
+    EXPECT_FALSE(app->GetDirectSound()->HasDevice());
+    EXPECT_EQ(left->GetBuffer(), nullptr);
+    EXPECT_EQ(left->GetStatus(), SOUND_STATUS_STOPPED);
+
+    TSound* next = NewSound(500, SOUND_STREAM | SOUND_KEEP);
+    ASSERT_TRUE(next->Play(1));
+    EXPECT_EQ(factory->attempts, 2) << "one restart";
+    EXPECT_TRUE(app->GetDirectSound()->HasDevice());
+    ASSERT_NE(next->GetBuffer(), nullptr);
+    ASSERT_NE(left->GetBuffer(), nullptr) << "live sounds get buffers on the new device";
+    ASSERT_EQ(left->GetBuffer()->getPan(&pan), platform::audio::DS_OK);
+    EXPECT_EQ(pan, -10000);
+    ASSERT_EQ(wide->GetBuffer()->getPan(&pan), platform::audio::DS_OK);
+    EXPECT_EQ(pan, 0);
+    // The stop of the shut-down reaches the listener once the timer runs again.
+    Run(50);
+    EXPECT_EQ(recorder.Codes(), (std::vector<int>{E_SOUND_STARTPLAY, E_SOUND_STOPPLAY}));
+    EXPECT_EQ(next->GetStatus(), SOUND_STATUS_PLAYING);
+    for (TSound* s : {left, wide, next}) s->Kill();
+    manager().PurgeFinished();
+}
+
+TEST_F(Sounds, WithoutADeviceASoundStartsUpOnceAndStillStopsAtItsLength) {
+    factory.reset();
+    factory = std::make_unique<DeviceFactory>(&clock, /*fail=*/true);
+    manager().ShutDown();
+    TSound* sound = NewSound(500, SOUND_STREAM | SOUND_KEEP);
+    Recorder recorder(clock);
+    auto callback = recorder.Callback();
+    sound->AddListener(&callback);
+    const std::uint64_t start = clock.monotonicMs();
+    EXPECT_TRUE(sound->Play(1));
+    EXPECT_EQ(factory->attempts, 2) << "one start-up: a first try and one after closing the microphone";
+    EXPECT_EQ(sound->GetBuffer(), nullptr);
+    const std::uint64_t stopped = RunUntil(recorder, E_SOUND_STOPPLAY);
+    EXPECT_GE(stopped - start, 500u);
+    EXPECT_LE(stopped - start, 550u);
+    EXPECT_EQ(recorder.Codes(), (std::vector<int>{E_SOUND_STARTPLAY, E_SOUND_STOPPLAY}));
+    Discard(sound);
+}
+
+TEST_F(Sounds, LoopingSoundsNeverStopByThemselves) {
+    for (std::uint32_t flags : {SOUND_LOOP, SOUND_LOOP | SOUND_STREAM | SOUND_KEEP}) {
+        TSound* sound = NewSound(300, flags);
+        Recorder recorder(clock);
+        auto callback = recorder.Callback();
+        sound->AddListener(&callback);
+        sound->Play(1);
+        Run(2000);
+        EXPECT_EQ(sound->GetStatus(), SOUND_STATUS_PLAYING);
+        EXPECT_EQ(recorder.Codes(), std::vector<int>{E_SOUND_STARTPLAY});
+        Discard(sound);
+    }
+}
+
+TEST_F(Sounds, AMissingSoundPlaysTheMissingSoundAndRemovingListenersKeepsOtherOwners) {
+    auto* sound = new TSound("SND_NOWHERE", 3, SOUND_STREAM | SOUND_KEEP);
+    EXPECT_TRUE(sound->IsInitialized());
+    EXPECT_NEAR(sound->GetDuration(), 300, 1) << "the fallback's length";
+    Recorder a(clock), b(clock);
+    auto ca = a.Callback(), cb = b.Callback();
+    sound->AddListener(&ca);
+    sound->AddListener(&cb);
+    sound->RemoveListeners(&a);
+    sound->Play(1);
+    Run(100);
+    EXPECT_TRUE(a.Codes().empty());
+    EXPECT_EQ(b.Codes(), std::vector<int>{E_SOUND_STARTPLAY});
+    Discard(sound);
+
+    // Nothing at all: a silent sound that neither registers nor plays.
+    app->SetResourceManager(std::make_unique<TResourceManager>());
+    TSound silent("SND_NOWHERE", 3, SOUND_STREAM);
+    EXPECT_FALSE(silent.IsInitialized());
+    EXPECT_FALSE(silent.Play(1));
+    EXPECT_EQ(manager().GetSoundCount(), 0u);
+}
+
+// The prompt on the real clock, with the fill timer running, as the program plays it.
+TEST(Prompt, PlayedWithWaitingReturnsWhenItsSoundEndsAlsoWithoutADevice) {
+    for (const bool deviceFails : {false, true}) {
+        SCOPED_TRACE(deviceFails ? "no device" : "device without output");
+        DeviceFactory factory(&platform::processClock(), deviceFails);
+        TestApp app;
+        app.SetResourceManager(ToneLibrary(TestFolder() / "Tones.TRL", {300}));
+        EXPECT_EQ(app.InitSound(), !deviceFails);
+        TFrameWindow frame;
+        const auto start = std::chrono::steady_clock::now();
+        TSound* sound = frame.PlayPrompt("SND_300", 1, false, false);
+        const auto waited = std::chrono::steady_clock::now() - start;
+        ASSERT_NE(sound, nullptr);
+        EXPECT_EQ(sound->GetStatus(), SOUND_STATUS_STOPPED);
+        EXPECT_GE(waited, std::chrono::milliseconds(300));
+        EXPECT_LT(waited, std::chrono::milliseconds(1500));
+        // The same name and tag play the same sound again; a stop makes the next one new.
+        EXPECT_EQ(frame.PlayPrompt("SND_300", 1, true, false), sound);
+        EXPECT_TRUE(frame.StopPrompt());
+        EXPECT_EQ(frame.PlayPrompt("SND_NOWHERE", 1, true, false), nullptr);
+        frame.StopPrompt();
+        app.DoIdleWork();
+        EXPECT_EQ(app.GetSoundManager()->GetSoundCount(), 0u);
+    }
+}
+
+} // namespace
