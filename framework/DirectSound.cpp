@@ -22,10 +22,9 @@ TDirectSound::HRESULT createDevice(std::unique_ptr<audio::SoundDevice>& device) 
         factory = g_factory;
     }
     if (factory) return factory(device);
-    audio::SoundDeviceOptions options;
-    // The fill timer reads the cursors every 50 ms, which moves a device-less mixer along.
-    options.serviceThread = false;
-    return audio::SoundDevice::create(options, device);
+    // The device's own service thread keeps a device-less mixer moving, so movie sound is taken
+    // off its queue in time even while no sound buffer is read.
+    return audio::SoundDevice::create(audio::SoundDeviceOptions{}, device);
 }
 
 const char* resultName(TDirectSound::HRESULT result) {

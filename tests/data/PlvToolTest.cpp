@@ -85,6 +85,27 @@ TEST_F(PlvTool, ImportsAChapterWithItsGrammarsAndDumpsIt) {
     EXPECT_EQ(check.status, 0) << check.output;
 }
 
+// A chapter without how-do-you-say items gets no grammar for them, but the empty list is stored:
+// loading the file finds every stream it reads.
+TEST_F(PlvTool, ChapterWithoutHowDoYouSayStoresTheEmptyList) {
+    const fs::path src = m_dir / "src";
+    write(src / "Info.tsv", "1\tStem\tEN\t0\n");
+    write(src / "Headings.tsv", "1\tFood\t0\tFood\n");
+    write(src / "Vocabulary.tsv", "11\t1\t1\t0\tthe\tbread\tel\tpan\t1\t1\t1\t1\t1\t0\t0\t0\t\t0\t0\t\n");
+    const fs::path out = m_dir / "DATA/Chapter02.PLV";
+    fs::create_directories(out.parent_path());
+    const ToolRun import = plv("import --authoring " + src.string() + " --grammars " + (m_dir / "Speech").string() +
+                               " " + src.string() + " " + out.string());
+    ASSERT_EQ(import.status, 0) << import.output;
+    EXPECT_TRUE(fs::exists(m_dir / "Speech/EN02VCBN.bnf"));
+    EXPECT_FALSE(fs::exists(m_dir / "Speech/EN02HSBN.bnf"));
+
+    const ToolRun dump = plv("dump " + out.string());
+    ASSERT_EQ(dump.status, 0) << dump.output;
+    EXPECT_EQ(dump.output.find("doesn't exist"), std::string::npos) << dump.output;
+    EXPECT_NE(dump.output.find("list \"HowDoYouSay\": 0"), std::string::npos) << dump.output;
+}
+
 TEST_F(PlvTool, ImportErrorsNameTableAndLine) {
     const fs::path src = m_dir / "src";
     write(src / "Courses.tsv", "1\tBasics\t0\t\t\t\t\t0\n2\ttoo few\n");

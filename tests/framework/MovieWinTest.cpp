@@ -161,6 +161,43 @@ TEST_F(Movies, ASmackerMoviePlaysInSurfaceModeWithItsPaletteAndReportsEachFrameA
     EXPECT_EQ(reports.back(), (Report{4, 2}));
     win.GotoFrame(6);
     EXPECT_EQ(win.GetCurrentFrame(), 1) << "beyond the last frame: nothing";
+    // A stop ends the run without a report; a step already on its way finds no timer.
+    win.Stop();
+    EXPECT_TRUE(win.IsEnded());
+    clock.advance(20);
+    win.FrameStep();
+    EXPECT_EQ(reports.back(), (Report{4, 2}));
+}
+
+TEST_F(Movies, ASmackerMovieInWindowModeAndFittedShowsEachFrameInItsColours) {
+    const fs::path path = WriteSmacker(dir, "five.smk", 5);
+    struct Case {
+        const char* name;
+        bool surfaceMode;
+        bool fit;
+        ui::Point middle; // the middle of the movie on the screen
+    };
+    for (const Case c : {Case{"window mode", false, false, {10 + 16 + 16, 10 + 16 + 16}},
+                         Case{"surface mode, fitted", true, true, {10 + 32, 10 + 32}}}) {
+        SCOPED_TRACE(c.name);
+        TSmackerWin win;
+        ASSERT_TRUE(win.Create(10, 10, 74, 74, &frame, false, c.surfaceMode, c.fit));
+        ui::showWindow(win.GetSafeHwnd(), ui::SW_SHOW);
+        ASSERT_TRUE(win.OpenMovie(path.string(), true));
+        desk.pumpPending(); // shows the first frame
+        EXPECT_EQ(desk.frame().at(c.middle.x, c.middle.y), ColourOfIndex(1));
+        win.Play();
+        for (int shown = 1; shown <= 4; ++shown) {
+            clock.advance(20);
+            win.FrameStep();
+            desk.pumpPending();
+            EXPECT_EQ(desk.frame().at(c.middle.x, c.middle.y), ColourOfIndex(shown)) << "frame " << shown;
+        }
+        // Fitted, the 32 x 32 movie is stretched over the 64 x 64 window, so its block reaches
+        // window pixel (18, 18); centred at its own size that pixel lies outside the movie's block.
+        const ui::Pixel near = desk.frame().at(10 + 18, 10 + 18);
+        EXPECT_EQ(near, c.fit ? ColourOfIndex(4) : ui::pixelFromRgb(0, 0, 0));
+    }
 }
 
 TEST_F(Movies, SmackerEdgeCases) {
@@ -241,7 +278,12 @@ TEST_F(Movies, AMovSegmentReportsItsEndOnce) {
     EXPECT_EQ(ends, std::vector<long>{600});
     EXPECT_EQ(win.GetState(), TQuickTimeWin::Stopped);
 
-    win.Play();
+    ASSERT_TRUE(win.Play());
+    EXPECT_TRUE(win.Pause());
+    EXPECT_EQ(win.GetState(), TQuickTimeWin::Paused);
+    EXPECT_FALSE(AnyMovieActive());
+    EXPECT_TRUE(win.Resume());
+    EXPECT_EQ(win.GetState(), TQuickTimeWin::Playing);
     EXPECT_TRUE(StopAllMovies());
     EXPECT_EQ(win.GetState(), TQuickTimeWin::Stopped);
     win.Play();

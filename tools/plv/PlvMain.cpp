@@ -295,12 +295,18 @@ int runImport(std::vector<std::string> args) {
     }
     fs::remove(platform::resolvePath(out), ec);
     // A chapter without how-do-you-say items has no grammar source for them: its group is left
-    // out of the save (it would store an empty list) and so of the grammar writing.
+    // out of the save with the grammar writing, and its empty list written alone below.
     std::vector<std::uint32_t> groups = manager.GroupIds();
     if (*kind == DataFileKind::Chapter && static_cast<ChapterDataManager&>(manager).m_dlHowDoYouSay.GetCount() == 0) {
         std::erase(groups, 22u);
     }
     if (!manager.SaveAll(&groups) || reports > 0) {
+        std::fprintf(stderr, "plv import: writing %s failed\n", outPath.c_str());
+        return 1;
+    }
+    // The empty list is still stored, without its grammar: the program loads every group of a
+    // chapter and reports each stream it misses.
+    if (groups.size() != manager.GroupIds().size() && !manager.Save(22, false)) {
         std::fprintf(stderr, "plv import: writing %s failed\n", outPath.c_str());
         return 1;
     }
