@@ -11,6 +11,7 @@
 #include "framework/NamedValueTable.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/core/WindowsPath.h"
+#include "platform/media/Movie.h"
 #include "resources/TResourceManager.h"
 
 #include <gtest/gtest.h>
@@ -340,16 +341,32 @@ TEST(CourseData, ChapterOneHoldsItsLessonsAndFindsTheirResources) {
         EXPECT_TRUE(found(*manager, kSound, w->m_strSound)) << w->m_strSound;
     }
 
+    // Story and action sentences are segments of the chapter's two movies (value 6 the story
+    // movie, any other the action movie), timed in thirtieths of a second, each inside its movie
+    // and filed under a chapter activity.
+    std::int64_t storyLength = 0;
+    std::int64_t actionLength = 0;
+    for (auto [length, suffix] : {std::pair{&storyLength, "ST"}, std::pair{&actionLength, "AC"}}) {
+        std::string error;
+        const auto movie = platform::media::Movie::open(
+            platform::resolvePath(".\\Movie\\" + vars->GetString("LanguagePrefix") + "01" + suffix + ".MOV"), nullptr,
+            error);
+        ASSERT_NE(movie, nullptr) << suffix << ": " << error;
+        *length = movie->duration();
+    }
+    std::set<std::uint32_t> activities;
+    for (const auto* a : records<CDATACActivitiesManager>(c.m_dlChapterActivitiesManager)) activities.insert(a->m_nID);
     const auto story = records<CDATACStoryAndAction>(c.m_dlStoryAndAction);
     EXPECT_GE(story.size(), 1U);
     for (const auto* s : story) {
         SCOPED_TRACE(s->m_strText);
         EXPECT_FALSE(s->m_strText.empty());
         EXPECT_FALSE(s->m_strText2.empty());
+        EXPECT_EQ(activities.count(s->m_nActivityID), 1U);
         EXPECT_LT(s->m_nStartFrame, s->m_nEndFrame);
-        EXPECT_LT(s->m_strStartTime, s->m_strEndTime); // "mm:ss:ff" texts compare as times
+        EXPECT_LE(std::int64_t{s->m_nEndFrame} * platform::media::kMovieTimeScale / 30,
+                  s->m_nValue == 6 ? storyLength : actionLength);
     }
-    EXPECT_TRUE(exists(".\\Movie\\" + vars->GetString("LanguagePrefix") + "01ST.MOV"));
     for (const auto* ch : records<CDATACStoryAndActionCharacters>(c.m_dlCharacters)) {
         EXPECT_TRUE(found(*manager, kAnimation, ch->m_strPicture)) << ch->m_strPicture;
     }
