@@ -6,7 +6,9 @@
 
 #include "framework/FrameWindow.h"
 #include "framework/FrameworkApp.h"
+#include "framework/TextManager.h"
 #include "platform/core/Log.h"
+#include "platform/core/TextCase.h"
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/Palette.h"
 #include "resources/TResourceAnimation.h"
@@ -50,6 +52,11 @@ TCanvas::TCanvas(TFrameWindow* frame) : m_pFrame(frame) { CreatePalette(); }
 
 TCanvas::~TCanvas() {
     if (m_pFrame) m_pFrame->RemoveFromCanvasList(this);
+    // The text manager borrows the palette of the screen realised last: hand it the current one's.
+    if (TTextManager* text = GetTextManager()) {
+        TCanvas* current = m_pFrame ? m_pFrame->GetCurrentCanvas() : nullptr;
+        text->SetScreenPalette(current && current != this ? current->GetPalette() : nullptr);
+    }
     m_anchors.clear();
     DestroyWindow();
     releaseResource(m_pCtrlInfo);
@@ -180,6 +187,7 @@ unsigned TCanvas::RealizePalette() {
         // Children draw through the palette too: repaint them all when it changed.
         if (changed) ui::redrawWindow(m_hWnd, nullptr, nullptr, ui::RDW_INVALIDATE | ui::RDW_ERASE | ui::RDW_ALLCHILDREN);
     }
+    if (TTextManager* text = GetTextManager()) text->SetScreenPalette(m_palette.get());
     if (m_pBackdrop) {
         if (TBackDrop* surface = GetSurface()) surface->SetPaletteFrom(*m_pBackdrop);
         if (g_sharedOffsetSurface) g_sharedOffsetSurface->SetPaletteFrom(*m_pBackdrop);
@@ -238,7 +246,12 @@ void TCanvas::LoadCtrlInfo() {
 }
 
 const TCtrlInfo* TCanvas::GetCtrlInfo(const std::string& controlName) const {
-    return m_pCtrlInfo ? m_pCtrlInfo->FindByName(controlName) : nullptr;
+    if (!m_pCtrlInfo) return nullptr;
+    // The list holds the file's records in reverse: the last match is the first stored.
+    const TCtrlInfo* found = nullptr;
+    for (const TCtrlInfo& info : m_pCtrlInfo->GetList())
+        if (platform::cp1252::compareNoCase(info.m_strName, controlName) == 0) found = &info;
+    return found;
 }
 
 void TCanvas::GetAnchorClientSize(int& width, int& height) const {

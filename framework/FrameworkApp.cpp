@@ -9,6 +9,7 @@
 #include "framework/Canvas.h"
 #include "framework/DirectSound.h"
 #include "framework/FrameWindow.h"
+#include "framework/TextManager.h"
 #include "framework/MediaManager.h"
 #include "framework/QuickTimeWin.h"
 #include "framework/SoundManager.h"
@@ -45,13 +46,14 @@ std::uint64_t nowMs() {
 TFrameworkApp::TFrameworkApp() : previous_(g_currentApp) { g_currentApp = this; }
 
 TFrameworkApp::~TFrameworkApp() {
-    // The managers go in this order: internet, variables, resources (closing the libraries), text,
-    // sound device, speech. The ones still held by other layers' hooks are gone already.
-    // Sounds give their resources back as they go, so they go before the resource manager.
+    // The managers go in this order: media, internet, variables, resources (closing the libraries),
+    // text, sound device, speech. Sounds give their resources back as they go, so the sound manager
+    // goes before the resource manager.
     m_pMediaManager.reset();
     m_pSoundManager.reset();
     m_pVariables.reset();
     m_pResourceManager.reset();
+    m_pTextManager.reset();
     m_pDirectSound.reset();
     if (g_currentApp == this) g_currentApp = previous_;
 }
@@ -110,10 +112,17 @@ bool TFrameworkApp::CreateResourceManager() {
     return m_pResourceManager != nullptr;
 }
 
-// The text manager and its colour filter arrive with the text layer; until then start-up goes on
-// without them.
-bool TFrameworkApp::CreateTextManager() { return true; }
-void TFrameworkApp::BuildTextFilter(const std::string& /*backdropName*/) {}
+bool TFrameworkApp::CreateTextManager() {
+    m_pTextManager = std::make_unique<TTextManager>();
+    return m_pTextManager != nullptr;
+}
+
+void TFrameworkApp::BuildTextFilter(const std::string& backdropName) {
+    // Without the backdrop the filter keeps an empty palette; smooth text then draws in index 0,
+    // which is no reason to stop the start.
+    if (m_pTextManager && !m_pTextManager->InitializeFilter(backdropName))
+        LogError("TTextManager: backdrop %s for the text filter not found", backdropName.c_str());
+}
 
 bool TFrameworkApp::CreateMediaManager() {
     m_pMediaManager = std::make_unique<TMediaManager>();

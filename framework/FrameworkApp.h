@@ -137,7 +137,7 @@ public:
     CDLocation& GetCDLocation() { return m_cdLocation; }
 
     TResourceManager* GetResourceManager() const { return m_pResourceManager.get(); }
-    TTextManager* GetTextManager() const { return m_pTextManager; }
+    TTextManager* GetTextManager() const { return m_pTextManager.get(); }
     TMediaManager* GetMediaManager() const { return m_pMediaManager.get(); }
     SoundManager* GetSoundManager() const { return m_pSoundManager.get(); }
     TDirectSound* GetDirectSound() const { return m_pDirectSound.get(); }
@@ -187,7 +187,7 @@ protected:
     TInternetManager* m_pInternetManager = nullptr; // owned once the internet manager exists
     std::unique_ptr<TResourceManager> m_pResourceManager;
     std::unique_ptr<TMediaManager> m_pMediaManager;
-    TTextManager* m_pTextManager = nullptr;         // owned by the text layer's hooks
+    std::unique_ptr<TTextManager> m_pTextManager;
     std::unique_ptr<TDirectSound> m_pDirectSound;
     std::unique_ptr<SoundManager> m_pSoundManager;
     CKWSpeechServer* m_pSpeechServer = nullptr;     // owned once the speech server exists

@@ -26,6 +26,8 @@ protected:
         dir_ = fs::path(PARLAVO_TEST_TMP) / "app" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "config" / "parlavo");
+        // Fontconfig keeps a cache it never frees; leaks of our own still fail the sanitizer build.
+        std::ofstream(dir_ / "leaks.supp") << "leak:libfontconfig\n";
     }
     // The user's settings as an installer leaves them: where the libraries are.
     void setLibraryFolder(const fs::path& folder) {
@@ -35,7 +37,8 @@ protected:
         out << "[Software\\Quillmark\\Parlavo English\\Path]\n\"TRL\"=\"" << escaped << "\"\n";
     }
     int run(const std::string& args) {
-        const std::string cmd = "cd '" + kCourse.string() + "' && PARLAVO_UI=headless XDG_CONFIG_HOME='" +
+        const std::string cmd = "cd '" + kCourse.string() + "' && LSAN_OPTIONS=suppressions='" +
+                                (dir_ / "leaks.supp").string() + "' PARLAVO_UI=headless XDG_CONFIG_HOME='" +
                                 (dir_ / "config").string() + "' '" PARLAVO_PROGRAM "' " + args + " >'" +
                                 (dir_ / "log.txt").string() + "' 2>&1";
         const int status = std::system(cmd.c_str());
