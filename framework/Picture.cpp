@@ -5,6 +5,7 @@
 #include "framework/FrameWindow.h"
 #include "framework/FrameworkApp.h"
 #include "framework/LayoutAnchor.h"
+#include "framework/PLVDialog.h"
 #include "platform/core/Log.h"
 #include "platform/ui/DeviceContext.h"
 #include "resources/TResourceAnimation.h"
@@ -202,9 +203,10 @@ void TPicture::fitToAspect(int width, int height) {
     if (LayoutAnchor* anchor = parentAnchor()) anchor->ResizeReference(0, newWidth);
 }
 
-// The anchor that keeps this picture placed in its screen, or null.
+// The anchor that keeps this picture placed in its screen or dialog, or null.
 LayoutAnchor* TPicture::parentAnchor() {
     if (auto* screen = dynamic_cast<TCanvas*>(m_pParent)) return screen->AddAnchor(m_hWnd, nullptr);
+    if (auto* dialog = dynamic_cast<PLVDialog*>(m_pParent)) return dialog->FindAnchor(m_hWnd);
     return nullptr;
 }
 

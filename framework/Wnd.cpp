@@ -31,6 +31,16 @@ TWnd* TWnd::FromHandle(HWND hwnd) {
     return it == boundWindows().end() ? nullptr : it->second;
 }
 
+void TWnd::Attach(HWND hwnd) {
+    m_hWnd = hwnd;
+    boundWindows()[hwnd] = this;
+}
+
+void TWnd::Detach() {
+    if (m_hWnd) boundWindows().erase(m_hWnd);
+    m_hWnd = {};
+}
+
 ui::LRESULT TWnd::BoundProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == ui::WM_NCCREATE) {
         const auto* cs = reinterpret_cast<const ui::CREATESTRUCT*>(lParam);

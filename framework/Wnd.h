@@ -52,7 +52,11 @@ protected:
     bool CreateBound(DWORD exStyle, const std::string& className, const std::string& name, DWORD style,
                      const Rect& rect, HWND parent, UINT id);
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT Default(UINT message, WPARAM wParam, LPARAM lParam);
+    // The handling of the window's class: the default procedure here, a dialog's own for dialogs.
+    virtual LRESULT Default(UINT message, WPARAM wParam, LPARAM lParam);
+    // Binds a window made elsewhere (a dialog from its template) to this object; Detach undoes it.
+    void Attach(HWND hwnd);
+    void Detach();
     // The procedure of every class whose windows are bound to objects.
     static LRESULT BoundProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -129,6 +129,15 @@ LRESULT Desktop::defWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         if (w->style & WS_CHILD) return sendMessage(w->parent, msg, wParam, lParam);
         return 0;
     case WM_CLOSE: destroyWindow(hwnd); return 0;
+    case WM_NCLBUTTONDOWN: {
+        // A press on the caption drags the top-level window until the button is released.
+        if (static_cast<LRESULT>(wParam) != HTCAPTION || !isWindowEnabled(hwnd)) return 0;
+        const HWND top = topLevelOf(hwnd);
+        const Win* t = find(top);
+        if (!t) return 0;
+        moving_ = Move{top, lParamToPoint(lParam) - screenRect(*t).topLeft()};
+        return 0;
+    }
     case WM_WINDOWPOSCHANGED: {
         const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
         if (!pos) return 0;

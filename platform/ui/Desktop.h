@@ -301,6 +301,12 @@ private:
     HWND lastMouseWindow_;
     Point cursorPos_{-1, -1};
     std::array<bool, 256> keyDown_{};
+    // A top-level window dragged by its caption (a press that hit HTCAPTION) until the button is up.
+    struct Move {
+        HWND hwnd;
+        Point grab; // the pressed point relative to the window's top-left corner
+    };
+    std::optional<Move> moving_;
     struct Click {
         std::uint64_t time = 0;
         Point point;

@@ -404,6 +404,20 @@ void Desktop::convertInput(const InputEvent& e) {
         if (e.kind == InputKind::MouseDown) keyDown_[buttonKey(e.button)] = true;
         if (e.kind == InputKind::MouseUp) keyDown_[buttonKey(e.button)] = false;
         if (e.kind == InputKind::MouseMove && !moved) return;
+        if (moving_) {
+            if (!isWindow(moving_->hwnd)) {
+                moving_.reset();
+            } else if (e.kind == InputKind::MouseMove) {
+                const Point to = e.point - moving_->grab;
+                setWindowPos(moving_->hwnd, {}, to.x, to.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                return;
+            } else if (e.kind == InputKind::MouseUp && e.button == MouseButton::Left) {
+                const HWND moved = moving_->hwnd;
+                moving_.reset();
+                input_.push_back(MSG{moved, WM_NCLBUTTONUP, static_cast<WPARAM>(HTCAPTION), pointToLParam(e.point), time, e.point});
+                return;
+            }
+        }
         LRESULT hit = HTCLIENT;
         HWND target = capture_ && isWindow(capture_) ? capture_ : hitTest(e.point, &hit);
         if (!target) return;
@@ -431,6 +445,10 @@ void Desktop::convertInput(const InputEvent& e) {
         UINT message = WM_MOUSEMOVE;
         LPARAM lParam = pointToLParam(client);
         WPARAM wParam = keys;
+        if (e.kind == InputKind::MouseDown && e.button == MouseButton::Left && !capture_ && hit == HTCAPTION) {
+            input_.push_back(MSG{target, WM_NCLBUTTONDOWN, static_cast<WPARAM>(HTCAPTION), pointToLParam(e.point), time, e.point});
+            return;
+        }
         if (e.kind == InputKind::MouseDown) {
             const bool dbl = lastClick_.valid && lastClick_.hwnd == target && lastClick_.button == e.button &&
                              time - lastClick_.time <= 500 && std::abs(lastClick_.point.x - e.point.x) <= 2 &&

@@ -22,6 +22,7 @@ struct DialogState final : WindowExtra {
     INT_PTR result = 0;
     bool ended = false;
     bool modal = false;
+    std::function<bool(int)> keyFilter;
 };
 
 ModalDialogHook& modalHook() {
@@ -92,6 +93,14 @@ LRESULT dialogProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         s = stateOf(h);
         if (!s) return defWindowProc(h, msg, wParam, lParam);
     }
+    return defDialogProc(h, msg, wParam, lParam);
+}
+
+} // namespace
+
+LRESULT defDialogProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+    DialogState* s = stateOf(h);
+    if (!s) return defWindowProc(h, msg, wParam, lParam);
     switch (msg) {
     case WM_ERASEBKGND: {
         auto* dc = reinterpret_cast<DeviceContext*>(wParam);
@@ -131,6 +140,8 @@ LRESULT dialogProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     default: return defWindowProc(h, msg, wParam, lParam);
     }
 }
+
+namespace {
 
 bool registerDialogClass() {
     WindowClass cls;
@@ -295,8 +306,16 @@ void setDialogResult(HWND dialog, LRESULT result) {
     if (DialogState* s = stateOf(dialog)) s->msgResult = result;
 }
 
+void setDialogKeyFilter(HWND dialog, std::function<bool(int vk)> filter) {
+    if (DialogState* s = stateOf(dialog)) s->keyFilter = std::move(filter);
+}
+
 bool dialogKey(HWND dialog, HWND from, int vk) {
     if (!isDialog(dialog)) return false;
+    if (const DialogState* s = stateOf(dialog); s->keyFilter) {
+        const std::function<bool(int)> filter = s->keyFilter; // it may change or end the dialog
+        if (filter(vk)) return true;
+    }
     const bool shift = getKeyState(VK_SHIFT) < 0;
     switch (vk) {
     case VK_TAB: {

@@ -52,6 +52,11 @@ INT_PTR dialogBoxIndirect(const DialogTemplate& tmpl, HWND owner, DLGPROC proc, 
 // Modeless: answers the dialog, shown when the template's style has WS_VISIBLE.
 HWND createDialogIndirect(const DialogTemplate& tmpl, HWND owner, DLGPROC proc, LPARAM initParam = 0);
 bool endDialog(HWND dialog, INT_PTR result);
+// What a dialog does with a message its procedure leaves unhandled (DefDlgProc without the procedure).
+LRESULT defDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+// Sees each dialog key (Tab, Enter, Escape, arrows) before the dialog acts on it; answering true drops
+// the key. An empty filter removes it.
+void setDialogKeyFilter(HWND dialog, std::function<bool(int vk)> filter);
 void setDialogResult(HWND dialog, LRESULT result); // DWLP_MSGRESULT
 
 // Runs the dialog keys (Tab, Enter, Escape, arrows) of a message meant for a dialog's controls;

@@ -1,0 +1,263 @@
+#include "framework/PLVDialog.h"
+
+#include <algorithm>
+
+#include "framework/FrameworkApp.h"
+#include "framework/Picture.h"
+#include "platform/core/Log.h"
+#include "platform/ui/DeviceContext.h"
+#include "resources/TResourceAnimation.h"
+#include "resources/TResourceManager.h"
+
+namespace ui = platform::ui;
+
+namespace {
+
+// The round close button: its artwork, and a completed click told to the dialog as MSG_BUTTON_UP
+// with its control id, as the artwork buttons tell their parents.
+class CloseButton : public TPicture {
+public:
+    explicit CloseButton(TWnd* dialog) : m_pDialog(dialog) {}
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        switch (message) {
+        case ui::WM_LBUTTONDOWN:
+            ui::setCapture(m_hWnd);
+            m_bPressed = true;
+            return 0;
+        case ui::WM_LBUTTONUP: {
+            const bool click = m_bPressed && ui::getClientRect(m_hWnd).contains(ui::lParamToPoint(lParam));
+            m_bPressed = false;
+            if (ui::getCapture() == m_hWnd) ui::releaseCapture();
+            if (click && m_pDialog->HasWindow())
+                ui::sendMessage(m_pDialog->GetSafeHwnd(), MSG_BUTTON_UP, kCloseButtonId, reinterpret_cast<LPARAM>(this));
+            return 0;
+        }
+        default: return TPicture::WindowProc(message, wParam, lParam);
+        }
+    }
+
+private:
+    TWnd* m_pDialog;
+    bool m_bPressed = false;
+};
+
+bool hasFrameStyle(ui::DWORD style) { return (style & (ui::WS_BORDER | ui::WS_DLGFRAME)) != 0; }
+
+} // namespace
+
+PLVDialog::PLVDialog(unsigned templateId, TWnd* parent, const std::string& backdropName,
+                     const std::string& secondArtworkName, bool border, bool closeButton)
+    : CDialog(templateId, parent), m_strBackdrop(backdropName), m_strSecondArtwork(secondArtworkName),
+      m_crBack(GetAppColor("BLACK")), m_bBorder(border), m_bCloseButton(closeButton) {
+    if (!backdropName.empty()) LoadBackdrop(backdropName);
+}
+
+PLVDialog::~PLVDialog() {
+    m_pCloseButton.reset();
+    DestroyWindow();
+    if (m_pBackdrop)
+        if (TResourceManager* manager = GetResourceManager()) manager->ReleaseResource(m_pBackdrop);
+}
+
+void PLVDialog::LoadBackdrop(const std::string& name) {
+    TResourceManager* manager = GetResourceManager();
+    if (m_pBackdrop && manager) manager->ReleaseResource(m_pBackdrop);
+    m_pBackdrop = nullptr;
+    m_pBackdropFrame = nullptr;
+    m_nBackdropMode = 0;
+    if (!manager) return;
+    const auto load = [manager](const std::string& artwork) -> TResourceAnimation* {
+        auto* a = dynamic_cast<TResourceAnimation*>(manager->FindResourceByName(RES_ANIMATION, artwork, 0, 1, 0));
+        if (!a) return nullptr;
+        if (!a->LoadFrames(0, 1, 1) || a->GetFrames().empty() || a->GetFrames().front().m_pixels.empty()) {
+            manager->ReleaseResource(a);
+            return nullptr;
+        }
+        return a;
+    };
+    m_pBackdrop = load(name);
+    if (!m_pBackdrop) m_pBackdrop = load(name + (GetLayoutMode() != 0 ? "_800" : "_640"));
+    if (m_pBackdrop) {
+        m_pBackdropFrame = &m_pBackdrop->GetFrames().front();
+        m_nBackdropMode = 2;
+    }
+    if (HasWindow()) ui::invalidateRect(m_hWnd, nullptr, true);
+}
+
+void PLVDialog::DrawBackdrop(ui::DeviceContext& dc) {
+    if (!m_pBackdrop || !m_pBackdropFrame) return;
+    const TFrame& f = *m_pBackdropFrame;
+    ui::ColourTable colours{};
+    const auto& entries = m_pBackdrop->GetPaletteColours();
+    for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = ui::pixelFromRgb(entries[i].red, entries[i].green, entries[i].blue);
+    const ui::IndexedImage image{f.m_pixels.data(), f.m_nWidth, f.m_nHeight, static_cast<int>(f.m_nRowLength), false};
+    dc.stretchDIBits(ui::getClientRect(m_hWnd), image, {0, 0, f.m_nWidth, f.m_nHeight}, colours);
+}
+
+bool PLVDialog::OnInitDialog() {
+    CDialog::OnInitDialog();
+    const DWORD style = ui::getStyle(m_hWnd);
+    if (m_bCloseButton && m_bBorder && (style & ui::WS_POPUP) && !hasFrameStyle(style)) {
+        auto button = std::make_unique<CloseButton>(this);
+        button->CreateAt("ANI_BUTTONS_CLOSE", 0, 0, this);
+        ui::showWindow(button->GetSafeHwnd(), ui::SW_SHOW);
+        m_pCloseButton = std::move(button);
+    }
+    return true;
+}
+
+bool PLVDialog::PreTranslateMessage(const ui::MSG& message) {
+    return message.message == ui::WM_KEYDOWN && (message.wParam == ui::VK_RETURN || message.wParam == ui::VK_ESCAPE);
+}
+
+bool PLVDialog::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    auto* dc = reinterpret_cast<ui::DeviceContext*>(wParam);
+    if (message != ui::WM_CTLCOLORDLG || !dc) return CDialog::OnChildNotify(message, wParam, lParam, result);
+    *result = OnCtlColorDialog(*dc);
+    return true;
+}
+
+ui::LRESULT PLVDialog::OnCtlColorDialog(ui::DeviceContext& dc) {
+    if (ui::Palette* palette = GetActivePalette()) {
+        dc.selectPalette(std::make_shared<const ui::Palette>(*palette));
+        dc.realizePalette();
+    }
+    dc.setBkColor(m_crBack);
+    dc.setTextColor(GetAppColor("WHITE_TEXT"));
+    return ui::brushResult(m_crBack);
+}
+
+void PLVDialog::OnShow(bool show) {
+    if (show && m_pBackdropFrame) {
+        const Rect window = ui::getWindowRect(m_hWnd);
+        const HWND parent = ui::getParent(m_hWnd);
+        const bool child = (ui::getStyle(m_hWnd) & ui::WS_CHILD) != 0;
+        // A child dialog moves in its parent's client area, a pop-up on the screen.
+        ui::Point at = child && parent ? ui::screenToClient(parent, window.topLeft()) : window.topLeft();
+        if (!m_rcPlacement.empty()) at = m_rcPlacement.topLeft();
+        Rect placed = Rect::fromSize(at.x, at.y, m_pBackdropFrame->m_nWidth, m_pBackdropFrame->m_nHeight);
+        if (ui::getStyle(m_hWnd) & ui::WS_POPUP) {
+            const HWND owner = ui::Desktop::current()->getOwner(m_hWnd);
+            const ui::Size screen = ui::Desktop::current()->screenSize();
+            const Rect area = owner ? ui::getWindowRect(owner) : Rect{0, 0, screen.cx, screen.cy};
+            placed = Rect::fromSize(area.left + (area.width() - placed.width()) / 2,
+                                    area.top + (area.height() - placed.height()) / 2, placed.width(), placed.height());
+        }
+        ui::moveWindow(m_hWnd, placed);
+        if (m_pCloseButton && m_pCloseButton->HasWindow())
+            ui::moveWindow(m_pCloseButton->GetSafeHwnd(), Rect::fromSize(ui::getClientRect(m_hWnd).width() - 15, 4, 9, 9));
+    } else if (!m_rcPlacement.empty()) {
+        ui::moveWindow(m_hWnd, m_rcPlacement);
+    }
+}
+
+ui::LRESULT PLVDialog::OnNcActivate(bool active) {
+    LogInfo(active ? "PLVDialog:  1.  Active" : "PLVDialog:  1.  Not Active");
+    const bool effective = ui::isWindowEnabled(m_hWnd) && active;
+    // The default handling must not paint a frame of its own over the face.
+    const DWORD style = ui::getStyle(m_hWnd);
+    ui::Desktop& desk = *ui::Desktop::current();
+    if (style & ui::WS_VISIBLE) desk.setStyle(m_hWnd, style & ~ui::WS_VISIBLE);
+    Default(ui::WM_NCACTIVATE, effective ? 1 : 0, 0);
+    if (style & ui::WS_VISIBLE) desk.setStyle(m_hWnd, ui::getStyle(m_hWnd) | ui::WS_VISIBLE);
+    m_bActive = effective;
+    LogInfo(effective ? "PLVDialog:  2.  Active" : "PLVDialog:  2.  Not Active");
+    ui::sendMessage(m_hWnd, ui::WM_NCPAINT, 1, 0);
+    return 1;
+}
+
+ui::LRESULT PLVDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case ui::WM_CREATE: {
+        const LRESULT r = Default(message, wParam, lParam);
+        if (r == -1) return r;
+        // A copy of the current screen's palette: the dialog keeps drawing with it when screens change.
+        const ui::Palette* active = GetActivePalette();
+        ui::Palette copy = active ? *active : ui::Palette::systemDefault();
+        copy.resize(256);
+        m_palette = std::make_shared<ui::Palette>(std::move(copy));
+        ui::invalidateRect(m_hWnd, nullptr, true);
+        ui::Desktop::current()->setStyle(m_hWnd, ui::getStyle(m_hWnd) & ~ui::WS_SYSMENU);
+        return r;
+    }
+    case ui::WM_SHOWWINDOW: {
+        const LRESULT r = CDialog::WindowProc(message, wParam, lParam);
+        OnShow(wParam != 0);
+        return r;
+    }
+    case ui::WM_ERASEBKGND: {
+        auto* dc = reinterpret_cast<ui::DeviceContext*>(wParam);
+        if (m_nBackdropMode == 0 || !dc) return Default(message, wParam, lParam);
+        DrawBackdrop(*dc);
+        return 1;
+    }
+    case ui::WM_NCPAINT: {
+        const DWORD style = ui::getStyle(m_hWnd);
+        if ((style & ui::WS_CHILD) || !hasFrameStyle(style)) return Default(message, wParam, lParam);
+        if (m_pBackdrop) {
+            ui::DeviceContext dc = ui::Desktop::current()->clientDC(m_hWnd);
+            DrawBackdrop(dc);
+        }
+        return 0;
+    }
+    case ui::WM_NCACTIVATE: return OnNcActivate(wParam != 0);
+    case ui::WM_NCLBUTTONDOWN: {
+        const LRESULT r = Default(message, wParam, lParam);
+        ui::sendMessage(m_hWnd, ui::WM_NCPAINT, 1, 0);
+        return r;
+    }
+    case ui::WM_NCLBUTTONUP: return 0;
+    case ui::WM_NCHITTEST:
+        if (ui::getStyle(m_hWnd) & ui::WS_POPUP) return ui::HTCAPTION;
+        return Default(message, wParam, lParam);
+    case MSG_BUTTON_UP:
+        if (wParam == kCloseButtonId) OnCancel();
+        return 0;
+    case ui::WM_WINDOWPOSCHANGED: {
+        const LRESULT r = Default(message, wParam, lParam);
+        m_rcClient = ui::getClientRect(m_hWnd);
+        // Unlike screens, dialogs place their anchored children even when the size stayed.
+        if (m_bAnchorsOn) {
+            for (auto& [window, anchor] : m_anchors) {
+                if (!ui::isWindow(window)) continue;
+                Rect rect = anchor->GetReference();
+                anchor->Apply(rect);
+                ui::moveWindow(window, rect);
+            }
+        }
+        return r;
+    }
+    default: return CDialog::WindowProc(message, wParam, lParam);
+    }
+}
+
+void PLVDialog::GetAnchorClientSize(int& width, int& height) const {
+    const Rect client = HasWindow() ? ui::getClientRect(m_hWnd) : Rect{};
+    width = client.width();
+    height = client.height();
+}
+
+LayoutAnchor* PLVDialog::FindAnchor(HWND child) const {
+    for (const auto& [window, anchor] : m_anchors)
+        if (window == child) return anchor.get();
+    return nullptr;
+}
+
+void PLVDialog::AddAnchor(HWND child, std::unique_ptr<LayoutAnchor> anchor) {
+    if (!anchor || FindAnchor(child)) return;
+    const Rect client = HasWindow() ? ui::getClientRect(m_hWnd) : Rect{};
+    const Rect childRect = ui::isWindow(child) ? ui::mapWindowRect({}, m_hWnd, ui::getWindowRect(child)) : Rect{};
+    anchor->SetReference(client, childRect);
+    const int depth = anchor->GetChainDepth();
+    const auto at = std::find_if(m_anchors.begin(), m_anchors.end(),
+                                 [depth](const auto& entry) { return entry.second->GetChainDepth() > depth; });
+    m_anchors.insert(at, {child, std::move(anchor)});
+}
+
+std::size_t PLVDialog::RemoveAnchor(HWND child) {
+    if (!ui::isWindow(child)) return 0;
+    std::erase_if(m_anchors, [child](const auto& entry) { return entry.first == child; });
+    return m_anchors.size();
+}
