@@ -131,8 +131,7 @@ void TTextManager::DrawText(TBackDrop* surface, const TTextStyle* style, std::st
                             int right, int bottom, unsigned flags) {
     if (text.empty() || !surface || !style || !surface->GetBits()) return;
     std::lock_guard lock(m_mutex);
-    // A style without a double font renders with its own font (and so comes out at half its size).
-    const ui::FontPtr& font = style->GetDoubleFont() ? style->GetDoubleFont() : style->GetFont();
+    const ui::FontPtr& font = style->GetSmoothFont();
     if (!font) return;
     ui::Rect measured{0, 0, 2 * (right - left), 0};
     {

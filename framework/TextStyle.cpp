@@ -25,7 +25,7 @@ TTextStyle::TTextStyle(int points, const std::string& faceName, int weight, bool
       m_bDoubleSize(doubleSize), m_bItalic(italic), m_bUnderline(underline), m_bScaleByLayout(scaleByLayout),
       m_nPoints(scaledPoints(points, scaleByLayout)), m_nWeight(weight), m_strFace(faceName) {
     CreateFont(&m_font, m_nPoints, m_strFace, weight, italic, underline, charSet, &m_nLineHeight);
-    if (doubleSize) CreateFont(&m_doubleFont, 2 * m_nPoints, m_strFace, weight, italic, underline, charSet);
+    CreateFont(doubleSize ? &m_doubleFont : &m_smoothFont, 2 * m_nPoints, m_strFace, weight, italic, underline, charSet);
 }
 
 ui::FontPtr TTextStyle::CreateFont(ui::FontPtr* font, int points, const std::string& faceName, int weight,

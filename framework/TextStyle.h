@@ -27,6 +27,9 @@ public:
     const platform::ui::FontPtr& GetFont() const { return m_font; }
     // The double-size font, or null for a style without double size.
     const platform::ui::FontPtr& GetDoubleFont() const { return m_doubleFont; }
+    // The font smooth text is rendered with before it is halved: the double-size font, or for a
+    // style without one a font at twice its size, so that its text keeps its size too.
+    const platform::ui::FontPtr& GetSmoothFont() const { return m_doubleFont ? m_doubleFont : m_smoothFont; }
 
     framework::COLORREF GetTextColor() const { return m_crText; }
     framework::COLORREF GetBackColor() const { return m_crBack; }
@@ -60,6 +63,7 @@ private:
     bool m_bScaleByLayout;
     platform::ui::FontPtr m_font;
     platform::ui::FontPtr m_doubleFont;
+    platform::ui::FontPtr m_smoothFont;
     int m_nPoints;
     int m_nWeight;
     std::string m_strFace;

@@ -116,8 +116,9 @@ class Text : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(manager.InitializeFilter("BCK_MEDIA")); }
 
-    static std::unique_ptr<TTextStyle> style(bool transparent, std::uint8_t text, std::uint8_t back) {
-        auto s = std::make_unique<TTextStyle>(14, "Arial", 700, true, transparent, false, false, false);
+    static std::unique_ptr<TTextStyle> style(bool transparent, std::uint8_t text, std::uint8_t back,
+                                             bool doubleSize = true) {
+        auto s = std::make_unique<TTextStyle>(14, "Arial", 700, doubleSize, transparent, false, false, false);
         s->SetTextColor(ui::RGB(widen(text), widen(text), widen(text)));
         s->SetBackColor(ui::RGB(widen(back), widen(back), widen(back)));
         return s;
@@ -188,18 +189,37 @@ TEST_F(Text, SmoothTextInTwoStyles) {
         const char* name;
         bool transparent;
         std::uint8_t text, back, surface;
+        bool doubleSize = true;
     };
     // Transparent: light text over a dark picture. Opaque: dark text on a light background, drawn
-    // over a surface of a third grey that must vanish under the background.
-    for (const Case& c : {Case{"transparent", true, kLight, kDark, kDark}, Case{"opaque", false, kDark, kLight, 12}}) {
+    // over a surface of a third grey that must vanish under the background. A style without double
+    // size keeps its size as well.
+    const Case cases[] = {{"transparent", true, kLight, kDark, kDark},
+                          {"opaque", false, kDark, kLight, 30},
+                          {"single size", false, kDark, kLight, 30, false}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TBackDrop surface(120, 40, c.surface);
         const ui::Rect box{10, 5, 110, 35};
-        manager.AddStyle(style(c.transparent, c.text, c.back), 20);
+        manager.AddStyle(style(c.transparent, c.text, c.back, c.doubleSize), 20);
         manager.DrawText(&surface, manager.GetStyle(20), "Mow", box.left, box.top, box.right, box.bottom, 0);
         // The text takes exactly its measured size at the box's top-left corner.
         const ui::Size size = manager.MeasureText(manager.GetStyle(20), "Mow", 0);
         const ui::Rect drawn = ui::Rect::fromSize(box.left, box.top, size.cx, size.cy);
+        if (!c.doubleSize) {
+            // Measured with the font itself, drawn with one of twice its size halved: the two may
+            // differ by the rounding of the larger font's metrics, never by half.
+            ui::Rect changed{box.right, box.bottom, box.left, box.top};
+            for (int y = 0; y < surface.GetHeight(); ++y)
+                for (int x = 0; x < surface.GetWidth(); ++x)
+                    if (surface.Pixel(x, y) != c.surface)
+                        changed = {std::min(changed.left, x), std::min(changed.top, y), std::max(changed.right, x + 1),
+                                   std::max(changed.bottom, y + 1)};
+            EXPECT_EQ(changed.topLeft(), box.topLeft());
+            EXPECT_NEAR(changed.width(), size.cx, 2);
+            EXPECT_NEAR(changed.height(), size.cy, 2);
+            continue;
+        }
         const Census inside = census(surface, drawn, c.surface, c.back, c.text);
         EXPECT_GT(inside.text, 20) << "glyph cores";
         EXPECT_GT(inside.back, 100) << "background between the glyphs";
