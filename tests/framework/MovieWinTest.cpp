@@ -135,8 +135,12 @@ TEST_F(Movies, ASmackerMoviePlaysInSurfaceModeWithItsPaletteAndReportsEachFrameA
     ASSERT_NE(win.GetSurface(), nullptr);
     EXPECT_EQ(win.GetSurface()->Pixel(16, 16), 3);
     EXPECT_EQ(win.GetSurface()->Pixel(2, 2), 0);
+    // Paused while the window paints: a frame step the real timer posted meanwhile, due on the
+    // fake clock, must not show the fourth frame before the check.
+    win.Pause();
     desk.pumpPending();
     EXPECT_EQ(desk.frame().at(10 + 16 + 16, 10 + 16 + 16), ColourOfIndex(3));
+    win.Resume();
 
     PlayThrough(win);
     EXPECT_EQ(reports, (std::vector<Report>{{4, 1}, {4, 2}, {4, 3}, {4, 4}, {1, 0}}));
@@ -190,7 +194,9 @@ TEST_F(Movies, ASmackerMovieInWindowModeAndFittedShowsEachFrameInItsColours) {
         for (int shown = 1; shown <= 4; ++shown) {
             clock.advance(20);
             win.FrameStep();
+            win.Pause(); // no step the real timer posted runs while the window paints
             desk.pumpPending();
+            win.Resume();
             EXPECT_EQ(desk.frame().at(c.middle.x, c.middle.y), ColourOfIndex(shown)) << "frame " << shown;
         }
         // Fitted, the 32 x 32 movie is stretched over the 64 x 64 window, so its block reaches
