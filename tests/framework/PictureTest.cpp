@@ -185,6 +185,49 @@ TEST_F(Pictures, BackgroundCopiedFromTheScreenBelowTheBar) {
     EXPECT_EQ(plain.GetSurface()->Pixel(9, 9), kWhite);
 }
 
+TEST_F(Pictures, BackgroundCopyStopsAtTheBackdropsEdge) {
+    TBackDrop* backdrop = TCanvas::GetSharedSurface();
+    ASSERT_NE(backdrop, nullptr);
+    const TBackDrop grey(backdrop->GetWidth(), backdrop->GetHeight(), 200);
+    backdrop->Blit(0, 0, &grey, {0, 0, grey.GetWidth(), grey.GetHeight()}, TBackDrop::DefaultSettings());
+    screen.SetBarOffset(40);
+    frame.show(&screen);
+    // 20 rows tall at 10 rows from the bottom: with the bar offset every row lies below the backdrop.
+    const int h = backdrop->GetHeight();
+    TPicture low(true);
+    ASSERT_TRUE(low.CreateBlank(kWhite, {300, h - 10, 330, h + 10}, &screen));
+    EXPECT_EQ(low.GetSurface()->Pixel(0, 0), kWhite);
+    TPicture edge(true);
+    ASSERT_TRUE(edge.CreateBlank(kWhite, {290, h - 50, 330, h - 30}, &screen));
+    EXPECT_EQ(edge.GetSurface()->Pixel(29, 0), 200);
+    EXPECT_EQ(edge.GetSurface()->Pixel(30, 0), kWhite) << "columns past the backdrop keep the fill";
+    EXPECT_EQ(edge.GetSurface()->Pixel(29, 9), 200);
+    EXPECT_EQ(edge.GetSurface()->Pixel(29, 10), kWhite) << "rows past the backdrop keep the fill";
+}
+
+TEST_F(Pictures, PaletteIndexedDisplayDrawsThroughTheOwnersPalette) {
+    // Another palette for the same indices: on a palette-indexed display it decides the colours.
+    class Owner : public TWnd {
+    public:
+        Owner() {
+            std::vector<ui::PALETTEENTRY> entries(256);
+            entries[kRed] = {1, 2, 3, 0};
+            palette = ui::Palette(entries);
+            SetPalette(&palette);
+        }
+        ui::Palette palette;
+    } owner;
+    framework::SetPaletteIndexedDisplay(true);
+    TPicture picture;
+    const bool created = picture.Create("ANI_KEYED", {0, 0, 4, 3}, &screen, &owner);
+    ui::showWindow(picture.GetSafeHwnd(), ui::SW_SHOW);
+    const ui::Pixel body = shown(picture, 2, 2);
+    framework::SetPaletteIndexedDisplay(false);
+    ASSERT_TRUE(created);
+    EXPECT_EQ(picture.GetPalette(), &owner.palette);
+    EXPECT_EQ(body, ui::pixelFromRgb(1, 2, 3));
+}
+
 TEST_F(Pictures, SetResourceWithTheSameNameDoesNothingUnlessForced) {
     TPicture picture;
     ASSERT_TRUE(picture.CreateAt("ANI_KEYED", 0, 0, &screen));
