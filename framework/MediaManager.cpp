@@ -92,6 +92,9 @@ void TMediaManager::Stop(bool notify) {
     while (!m_playing.empty()) {
         MediaQueueEntry entry = std::move(m_playing.front());
         m_playing.pop_front();
+        // The end of a cancelled entry never reaches the queue: waiting for it would hold the
+        // queue for good.
+        if (entry.id == m_nWaitedId) m_bReady = true;
         entry.item->SetManager(nullptr);
         entry.item->Cancel(1);
     }

@@ -3,6 +3,7 @@
 // two-second ring that the sound manager refills every 50 ms on the timer thread. Status changes
 // become events for the listeners and, for a queued sound, for the media queue. Owners never delete
 // a sound: they remove their listeners, Kill it and forget it; the manager deletes it when idle.
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -108,7 +109,7 @@ private:
     std::uint32_t m_dwFlags = 0;
     std::uint32_t m_dwDataLength = 0;
     std::uint32_t m_dwBytesRead = 0;
-    std::uint32_t m_dwDuration = 0;
+    std::atomic<std::uint32_t> m_dwDuration{0}; // read by waiters on other threads
     std::uint32_t m_dwBufferSize = 0;
     std::uint32_t m_dwWritePos = 0;
     std::uint32_t m_dwStartTime = 0;

@@ -152,4 +152,20 @@ TEST_F(Queue, StopCancelsWhatPlaysAndKeepsWhatWaits) {
     b->Kill();
 }
 
+TEST_F(Queue, StoppingTheEntryItWaitsForLetsTheQueueGoOnWhenStartedAgain) {
+    TSound* waited = NewSound(1000);
+    TSound* next = NewSound(1000);
+    queue().AddItem(waited, true, false);
+    queue().AddItem(next, false, false);
+    queue().Start();
+    Step();
+    EXPECT_FALSE(queue().IsReady());
+    queue().Stop(false);
+    queue().Start();
+    Step();
+    EXPECT_TRUE(next->IsPlaying()) << "the cancelled entry's end will never come";
+    waited->Kill();
+    next->Kill();
+}
+
 } // namespace

@@ -135,8 +135,12 @@ TEST_F(Movies, ASmackerMoviePlaysInSurfaceModeWithItsPaletteAndReportsEachFrameA
     ASSERT_NE(win.GetSurface(), nullptr);
     EXPECT_EQ(win.GetSurface()->Pixel(16, 16), 3);
     EXPECT_EQ(win.GetSurface()->Pixel(2, 2), 0);
+    // Paused while the window paints: a frame step the real timer posted meanwhile, due on the
+    // fake clock, must not show the fourth frame before the check.
+    win.Pause();
     desk.pumpPending();
     EXPECT_EQ(desk.frame().at(10 + 16 + 16, 10 + 16 + 16), ColourOfIndex(3));
+    win.Resume();
 
     PlayThrough(win);
     EXPECT_EQ(reports, (std::vector<Report>{{4, 1}, {4, 2}, {4, 3}, {4, 4}, {1, 0}}));
@@ -190,7 +194,9 @@ TEST_F(Movies, ASmackerMovieInWindowModeAndFittedShowsEachFrameInItsColours) {
         for (int shown = 1; shown <= 4; ++shown) {
             clock.advance(20);
             win.FrameStep();
+            win.Pause(); // no step the real timer posted runs while the window paints
             desk.pumpPending();
+            win.Resume();
             EXPECT_EQ(desk.frame().at(c.middle.x, c.middle.y), ColourOfIndex(shown)) << "frame " << shown;
         }
         // Fitted, the 32 x 32 movie is stretched over the 64 x 64 window, so its block reaches
@@ -261,6 +267,7 @@ TEST_F(Movies, AMovSegmentReportsItsEndOnce) {
     ASSERT_TRUE(win.OpenMovie(mov.string()));
     ui::Rect rect{10, 10, 0, 0};
     ASSERT_TRUE(win.CreateMovieWindow(rect, &frame, 7, false, false, false));
+    ui::showWindow(win.GetSafeHwnd(), ui::SW_SHOW);
     EXPECT_EQ(rect, (ui::Rect{10, 10, 74, 58})) << "a bottom of 0 takes the movie's size";
     auto listener = MakeCallback(static_cast<Movies*>(this), &Movies::OnMovieEnd);
     win.SetEndListener(&listener);
@@ -269,13 +276,17 @@ TEST_F(Movies, AMovSegmentReportsItsEndOnce) {
     win.PlaySegment(600, 600, "Play");
     EXPECT_EQ(win.GetSegmentStart(), 300) << "an empty segment changes nothing";
     EXPECT_FALSE(StopAllMovies()) << "nothing played";
+    // The movie moves on in its window's own messages: its timer keeps them coming while it plays.
+    desk.setClock([this] { return clock.monotonicMs(); });
     ASSERT_TRUE(win.Play());
     EXPECT_TRUE(AnyMovieActive());
     for (int i = 0; i < 30; ++i) {
         clock.advance(50);
-        win.Idle();
+        desk.pumpPending();
     }
     EXPECT_EQ(ends, std::vector<long>{600});
+    // The segment's last picture is in the window (the test pattern is never plain black).
+    EXPECT_NE(desk.frame().at(10 + 32, 10 + 24), ui::pixelFromRgb(0, 0, 0));
     EXPECT_EQ(win.GetState(), TQuickTimeWin::Stopped);
 
     ASSERT_TRUE(win.Play());
@@ -296,7 +307,9 @@ TEST_F(Movies, AMovSegmentReportsItsEndOnce) {
 class Xvfb {
 public:
     Xvfb() {
-        for (int n = 141; n < 190; ++n) {
+        // Displays of their own, spread by process so tests starting together rarely pick the same.
+        for (int i = 0; i < 50; ++i) {
+            const int n = 141 + (static_cast<int>(getpid()) + i) % 50;
             if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock") || fs::exists("/tmp/.X11-unix/X" + std::to_string(n)))
                 continue;
             display_ = n;

@@ -6,6 +6,7 @@
 
 #include "SoundTestSupport.h"
 #include "framework/FrameWindow.h"
+#include "platform/ui/Desktop.h"
 
 using namespace soundtest;
 
@@ -255,6 +256,27 @@ TEST(Prompt, PlayedWithWaitingReturnsWhenItsSoundEndsAlsoWithoutADevice) {
         app.DoIdleWork();
         EXPECT_EQ(app.GetSoundManager()->GetSoundCount(), 0u);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(Prompt, AMissingSoundIsReportedOnlyWhenAskedAndNeverWaitedFor) {
+    platform::ui::Desktop desk(platform::ui::DesktopOptions{platform::ui::BackendKind::Headless, {640, 480}});
+    std::vector<std::string> texts;
+    desk.setMessageBoxHook([&texts](const platform::ui::MessageBoxRequest& r) {
+        texts.push_back(r.text);
+        return platform::ui::IDOK;
+    });
+    DeviceFactory factory(&platform::processClock());
+    TestApp app;
+    app.SetResourceManager(ToneLibrary(TestFolder() / "Tones.TRL", {300}));
+    app.InitSound();
+    TFrameWindow frame;
+    EXPECT_EQ(frame.PlayPrompt("SND_GONE", 1, false, true), nullptr);
+    EXPECT_EQ(frame.PlayPrompt("SND_GONE", 2, false, false), nullptr);
+    EXPECT_EQ(texts, std::vector<std::string>{"Sound not found:  SND_GONE"});
 }
 
 } // namespace
