@@ -151,26 +151,32 @@ void TTextManager::DrawText(TBackDrop* surface, const TTextStyle* style, std::st
         x = right - W / 2;
     }
     const ui::Rect output{x, top, x + W / 2, top + H / 2};
-    m_filter.SetClipRect({left, top, right, bottom});
+    const ui::Rect box{left, top, right, bottom};
+    m_filter.SetClipRect(box);
+    // Only the part that can show is rendered: a long text outside its box costs nothing more.
+    const ui::Rect visible = output.intersect(box).intersect({0, 0, surface->GetWidth(), surface->GetHeight()});
+    if (visible.empty()) return;
+    const int RW = 2 * visible.width(), RH = 2 * visible.height();
+    const int dx = 2 * (visible.left - output.left), dy = 2 * (visible.top - output.top);
 
-    m_rendering.resize(W, H, 0);
+    m_rendering.resize(RW, RH, 0);
     const IndexedPixels target{surface->GetBits(), surface->GetWidth(), surface->GetHeight(), surface->GetPitch()};
-    const TrueColourPixels rendering{m_rendering.pixels().data(), W, H};
+    const TrueColourPixels rendering{m_rendering.pixels().data(), RW, RH};
 
     ui::DeviceContext dc(m_rendering);
     if (style->IsTransparent()) {
-        m_filter.StretchFromPalette({0, 0, W, H}, output, rendering, target);
+        m_filter.StretchFromPalette({0, 0, RW, RH}, visible, rendering, target);
         dc.setBkMode(ui::TRANSPARENT);
     } else {
-        dc.fillSolidRect({0, 0, W, H}, style->GetBackColor());
+        dc.fillSolidRect({0, 0, RW, RH}, style->GetBackColor());
         dc.setBkMode(ui::OPAQUE);
     }
     dc.selectFont(font);
     dc.setTextCharacterExtra(style->GetCharacterExtra());
     dc.setTextColor(style->GetTextColor());
     dc.setBkColor(style->GetBackColor());
-    ui::Rect all{0, 0, W, H};
+    ui::Rect all{-dx, -dy, W - dx, H - dy};
     dc.drawText(text, all, flags & (TM_CENTER | TM_RIGHT | TM_WORDBREAK));
 
-    m_filter.Reduce(output, {0, 0}, target, rendering);
+    m_filter.Reduce(visible, {0, 0}, target, rendering);
 }

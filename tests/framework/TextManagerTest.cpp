@@ -239,6 +239,12 @@ TEST_F(Text, CentredTextWiderThanItsBoxIsClippedAtTheBox) {
     const Census c = census(surface, box, kDark, kDark, kLight);
     EXPECT_GT(c.text + c.between, 0) << "the middle of the line shows in the box";
     EXPECT_EQ(c.other, 0);
+    // The same line in a box wide enough, centred on the same point: inside the narrow box both
+    // show exactly the same pixels.
+    TBackDrop whole(200, 40, kDark);
+    manager.DrawText(&whole, manager.GetStyle(20), "A long line of text", 0, 5, 200, 35, TM_CENTER);
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x) ASSERT_EQ(surface.Pixel(x, y), whole.Pixel(x, y)) << x << "," << y;
 }
 
 TEST_F(Text, TransparentTextKeepsThePictureBetweenGlyphs) {
