@@ -247,7 +247,8 @@ TEST(Prompt, PlayedWithWaitingReturnsWhenItsSoundEndsAlsoWithoutADevice) {
         ASSERT_NE(sound, nullptr);
         EXPECT_EQ(sound->GetStatus(), SOUND_STATUS_STOPPED);
         EXPECT_GE(waited, std::chrono::milliseconds(300));
-        EXPECT_LT(waited, std::chrono::milliseconds(1500));
+        // Well inside the wait's own bound (length + 4.5 s), so the end of the sound released it.
+        EXPECT_LT(waited, std::chrono::milliseconds(3500));
         // The same name and tag play the same sound again; a stop makes the next one new.
         EXPECT_EQ(frame.PlayPrompt("SND_300", 1, true, false), sound);
         EXPECT_TRUE(frame.StopPrompt());

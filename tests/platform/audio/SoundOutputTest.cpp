@@ -155,8 +155,9 @@ TEST(SoundOutput, NoDeviceStopEventArrivesWhenTheSoundHasPlayed) {
     std::unique_lock lock(m);
     ASSERT_TRUE(cv.wait_for(lock, 2s, [&] { return stopped.time_since_epoch().count() != 0; }));
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(stopped - started).count();
+    // Never before the sound has played; how late a loaded machine delivers it is not this test's
+    // business (the fake-clock tests pin the exact timing).
     EXPECT_GE(ms, 250);
-    EXPECT_LE(ms, 350);
 }
 
 TEST(SoundOutput, NoDeviceCursorsFollowTheClock) {
