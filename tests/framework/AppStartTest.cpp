@@ -48,6 +48,14 @@ TEST(FrameworkApp, DisplayAndLayoutFromTheWindowSystem) {
         EXPECT_GE(app.GetBitsPerPixel(), 8);
         EXPECT_EQ(app.SetLayoutMode("parlavo"), mode) << width;
         EXPECT_EQ(app.SetLayoutMode("parlavo /640Debug"), 0);
+        EXPECT_EQ(app.SetLayoutMode("parlavo/640Debug --x"), 0); // anywhere in the line
+        EXPECT_EQ(app.SetLayoutMode("parlavo /640debug"), mode);  // exact case only
+        // Shift held at start-up asks for the 640 layout too.
+        desk.inject({ui::InputKind::KeyDown, {}, ui::MouseButton::Left, 0, ui::VK_SHIFT, {}});
+        desk.pumpPending();
+        EXPECT_EQ(app.SetLayoutMode("parlavo"), 0) << width;
+        desk.inject({ui::InputKind::KeyUp, {}, ui::MouseButton::Left, 0, ui::VK_SHIFT, {}});
+        desk.pumpPending();
     }
 }
 

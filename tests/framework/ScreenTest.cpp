@@ -42,12 +42,14 @@ public:
         prompts.push_back(name);
         return nullptr;
     }
+    void OpenSpeechDatabase(const std::string& name) override { g_calls.push_back("frame:OpenSpeechDatabase"); }
     std::vector<std::string> prompts;
 };
 
 class VariablesApp : public TFrameworkApp {
 public:
     NamedValueTable* GetAppVariables() override { return &table; }
+    void VerifyInitialized(int stage) override { g_calls.push_back("app:VerifyInitialized " + std::to_string(stage)); }
     NamedValueTable table;
 };
 
@@ -116,6 +118,19 @@ TEST_F(Screens, FlagsAndTheChapterRuleDecideWhatRunsAgain) {
     EXPECT_EQ(g_calls, (std::vector<std::string>{"ScreenA:OnCanvasKillActive", "ScreenA:DestroyObjects",
                                                  "ScreenB:LoadPalette", "ScreenB:LoadData",
                                                  "ScreenB:OnCanvasSetActive"}));
+}
+
+TEST_F(Screens, SpeechScreensWaitForTheSpeechStartOnceAndOpenTheDatabase) {
+    frame.RegisterCanvas<ScreenA>("ScreenA", 1, CANVAS_USES_SPEECH, "");
+    frame.RegisterCanvas<ScreenB>("ScreenB", 2, CANVAS_USES_SPEECH, "");
+    frame.ActivateCanvasById(1);
+    EXPECT_EQ(std::vector<std::string>(g_calls.begin(), g_calls.begin() + 3),
+              (std::vector<std::string>{"app:VerifyInitialized 2", "frame:OpenSpeechDatabase", "ScreenA:LoadCtrlInfo"}));
+    g_calls.clear();
+    frame.ActivateCanvasById(2); // the wait happens once per run
+    EXPECT_EQ(std::vector<std::string>(g_calls.begin(), g_calls.begin() + 2),
+              (std::vector<std::string>{"ScreenA:OnCanvasKillActive", "frame:OpenSpeechDatabase"}));
+    EXPECT_EQ(GetCanvasPalette(), frame.GetCurrentCanvas()->GetPalette());
 }
 
 TEST_F(Screens, RegisteringAnIdAgainKeepsTheFirstClass) {
