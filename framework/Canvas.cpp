@@ -149,8 +149,10 @@ void TCanvas::CreatePalette() {
 }
 
 void TCanvas::SetBackdrop(const std::string& name) {
-    if (name == m_strBackdrop && m_pBackdrop) {
-        UpdateRender(true); // the shared surfaces may hold another screen's backdrop
+    if (name == m_strBackdrop) {
+        // Tiled again, since the shared surfaces may hold another screen's backdrop; a backdrop
+        // that could not be found is not looked for again.
+        UpdateRender(true);
         return;
     }
     m_pRendered = nullptr;
