@@ -116,7 +116,7 @@ bool TCanvas::Create(const std::string& name, const std::string& backdropName) {
             ui::registerClass(cls); // a class already registered stays as it was
         }
         const Rect client = ui::getClientRect(m_pFrame->GetSafeHwnd());
-        if (!CreateBound(0, kCanvasClass, name, ui::WS_CHILD, client, m_pFrame->GetSafeHwnd(), 0xE901)) {
+        if (!CreateBound(0, kCanvasClass, name, ui::WS_CHILD, client, m_pFrame->GetSafeHwnd(), kIdleCanvasId)) {
             LogError("Failed to create Canvas");
             return false;
         }

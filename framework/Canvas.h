@@ -21,6 +21,9 @@ class DeviceContext;
 }
 
 inline constexpr unsigned MSG_PLAY_INTRO_PROMPT = 0x8067;
+// Control ids of screen windows: the shown screen has the first, every other screen the second.
+inline constexpr unsigned kActiveCanvasId = 0xE900;
+inline constexpr unsigned kIdleCanvasId = 0xE901;
 
 // Screen flags, in the screen object and in its registry entry.
 enum : std::uint32_t {

@@ -234,10 +234,13 @@ void TFrameWindow::ActivateCanvas(TCanvas* screen) {
         m_strPreviousName = old->GetName();
         old->Show(false);
         old->ActivateCanvas(false);
+        if (old->HasWindow()) ui::setDlgCtrlID(old->GetSafeHwnd(), kIdleCanvasId);
         m_pPreviousCanvas = old;
     }
     if (screen->GetFlags() & CANVAS_RECORD_ID) SetCurrentCanvasId(screen->GetCanvasIdValue());
     OnCanvasActivated(screen);
+    // The shown screen answers to the first pane's id, every other to the second.
+    if (screen->HasWindow()) ui::setDlgCtrlID(screen->GetSafeHwnd(), kActiveCanvasId);
     const std::uint64_t protocolStart = nowMs();
     screen->ActivateCanvas(true);
     GetCanvasTimings().canvasActivate += nowMs() - protocolStart;

@@ -358,6 +358,12 @@ UINT Desktop::getDlgCtrlID(HWND h) const {
     return w ? w->id : 0;
 }
 
+UINT Desktop::setDlgCtrlID(HWND h, UINT id) {
+    Win* w = find(h);
+    if (!w) return 0;
+    return std::exchange(w->id, id);
+}
+
 std::string Desktop::getWindowText(HWND h) const {
     const Win* w = find(h);
     return w ? w->text : std::string{};

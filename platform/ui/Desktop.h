@@ -131,6 +131,8 @@ public:
     std::vector<HWND> children(HWND hwnd) const; // bottom to top
     HWND getDlgItem(HWND parent, UINT id) const;
     UINT getDlgCtrlID(HWND hwnd) const;
+    // Gives a window another control id; answers the previous one (0 for no window).
+    UINT setDlgCtrlID(HWND hwnd, UINT id);
     std::string getWindowText(HWND hwnd) const;
     bool setWindowText(HWND hwnd, const std::string& text);
     std::string getClassName(HWND hwnd) const;

@@ -34,6 +34,7 @@ inline HWND setParent(HWND h, HWND parent) { return desktop().setParent(h, paren
 inline HWND getWindow(HWND h, UINT rel) { return desktop().getWindow(h, rel); }
 inline HWND getDlgItem(HWND parent, UINT id) { return desktop().getDlgItem(parent, id); }
 inline UINT getDlgCtrlID(HWND h) { return desktop().getDlgCtrlID(h); }
+inline UINT setDlgCtrlID(HWND h, UINT id) { return desktop().setDlgCtrlID(h, id); }
 inline std::string getWindowText(HWND h) { return desktop().getWindowText(h); }
 inline bool setWindowText(HWND h, const std::string& t) { return desktop().setWindowText(h, t); }
 inline DWORD getStyle(HWND h) { return desktop().getStyle(h); }

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/Xvfb.h"
 #include "DemoScreens.h"
 #include "platform/ui/Desktop.h"
 #include "resources/TResourceCtrlInfo.h"
@@ -120,58 +121,26 @@ TEST(FrameDemo, SwitchesBetweenThreeScreensWithTheirBackdropsAndPalettes) {
         ASSERT_NE(picture, nullptr);
         EXPECT_EQ(picture->m_left, 40 * n);
         EXPECT_EQ(screen->GetCtrlInfo("Missing"), nullptr);
+        // Only the shown screen answers to the active id.
+        EXPECT_EQ(ui::getDlgItem(frame.GetSafeHwnd(), kActiveCanvasId), screen->GetSafeHwnd());
+        for (const TCanvas* other : frame.GetCanvasList()) {
+            if (other != screen && other->HasWindow()) {
+                EXPECT_EQ(ui::getDlgCtrlID(other->GetSafeHwnd()), kIdleCanvasId);
+            }
+        }
     }
     EXPECT_EQ(frame.GetCanvasList().size(), 3u); // all three stay cached
 }
 
 // A private X server on a display number it picks itself (-displayfd), so that tests starting
 // servers side by side never race for the same number.
-class Xvfb {
-public:
-    Xvfb() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c = 0;
-        while (pid_ > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (!number.empty()) display_ = ":" + number;
-    }
-    ~Xvfb() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    Xvfb(const Xvfb&) = delete;
-    Xvfb& operator=(const Xvfb&) = delete;
-    bool ready() const { return !display_.empty(); }
-    const std::string& display() const { return display_; }
-
-private:
-    std::string display_;
-    pid_t pid_ = -1;
-};
-
-bool haveProgram(const char* name) {
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 TEST(FrameDemo, TheSameSwitchesOnARealDisplay) {
-    if (!haveProgram("Xvfb") || !haveProgram("import")) GTEST_SKIP() << "Xvfb or ImageMagick missing";
+    if (!testsupport::haveProgram("Xvfb") || !testsupport::haveProgram("import")) GTEST_SKIP() << "Xvfb or ImageMagick missing";
     const fs::path dir = fs::path(PARLAVO_TEST_TMP) / "demo-display";
     fs::remove_all(dir);
     fs::create_directories(dir);
-    Xvfb xvfb;
+    testsupport::Xvfb xvfb("800x600x24");
     ASSERT_TRUE(xvfb.ready());
     const std::string cmd = "DISPLAY=" + xvfb.display() + " ASAN_OPTIONS=detect_leaks=0 '" FRAMEWORK_DEMO_SHOW "' '" +
                             (dir / "lib").string() + "' '" + dir.string() + "' >'" + (dir / "log.txt").string() +

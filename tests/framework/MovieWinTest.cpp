@@ -12,6 +12,7 @@
 #include <fstream>
 #include <thread>
 
+#include "tests/support/Xvfb.h"
 #include "SoundTestSupport.h"
 #include "framework/FrameWindow.h"
 #include "framework/QuickTimeWin.h"
@@ -252,12 +253,8 @@ TEST_F(Movies, OpeningASmackerMovieLeavesTheSoundDeviceForItsSound) {
     EXPECT_TRUE(app.GetDirectSound()->HasDevice());
 }
 
-bool HaveProgram(const char* name) {
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 TEST_F(Movies, AMovSegmentReportsItsEndOnce) {
-    if (!HaveProgram("ffmpeg")) GTEST_SKIP() << "ffmpeg missing";
+    if (!testsupport::haveProgram("ffmpeg")) GTEST_SKIP() << "ffmpeg missing";
     const fs::path mov = dir / "movie.mov";
     const std::string cmd = "ffmpeg -y -v error -f lavfi -i testsrc=size=64x48:rate=10:duration=2 -c:v qtrle '" +
                             mov.string() + "' >/dev/null 2>&1";
@@ -304,104 +301,16 @@ TEST_F(Movies, AMovSegmentReportsItsEndOnce) {
 
 // ---- on the screen, under a private Xvfb ----
 
-class Xvfb {
-public:
-    Xvfb() {
-        // Displays of their own, spread by process so tests starting together rarely pick the same.
-        for (int i = 0; i < 50; ++i) {
-            const int n = 141 + (static_cast<int>(getpid()) + i) % 50;
-            if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock") || fs::exists("/tmp/.X11-unix/X" + std::to_string(n)))
-                continue;
-            display_ = n;
-            break;
-        }
-        if (display_ < 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            const std::string d = ":" + std::to_string(display_);
-            execlp("Xvfb", "Xvfb", d.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display_);
-        for (int i = 0; i < 100 && !fs::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ready_ = fs::exists(socket);
-    }
-    ~Xvfb() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool ready() const { return ready_; }
-    std::string display() const { return ":" + std::to_string(display_); }
-
-private:
-    int display_ = -1;
-    pid_t pid_ = -1;
-    bool ready_ = false;
-};
-
-constexpr const char* kShowVariable = "PARLAVO_MOVIE_SHOW";
-
-// Run by the test below in a process of its own: a frame window on the SDL back end with a Smacker
-// movie playing in it to its end; saves the X screen and the composed frame.
-TEST(MovieShow, PlaysOnTheScreen) {
-    const char* out = std::getenv(kShowVariable);
-    if (!out) GTEST_SKIP() << "run by MovieOnScreen";
-    const fs::path folder(out);
-    DeviceFactory factory(&platform::processClock());
-    TestApp app;
-    app.MakeSound(true);
-    ui::Desktop desk(ui::DesktopOptions{ui::BackendKind::Sdl, {320, 240}, {320, 240}, false, "movie"});
-    ASSERT_FALSE(desk.headless());
-    TFrameWindow frame;
-    ASSERT_TRUE(frame.CreateFrame({0, 0, 320, 240}, "movie"));
-    ui::showWindow(frame.GetSafeHwnd(), ui::SW_SHOW);
-    TSmackerWin win;
-    win.Create(40, 40, 200, 160, &frame, false, true, true);
-    ui::showWindow(win.GetSafeHwnd(), ui::SW_SHOW);
-    std::vector<int> codes;
-    struct Listener {
-        std::vector<int>* codes;
-        void On(void* e) { codes->push_back(static_cast<SoundEvent*>(e)->code); }
-    } listener{&codes};
-    auto callback = MakeCallback(&listener, &Listener::On);
-    win.SetListener(&callback);
-    ASSERT_TRUE(win.OpenMovie((folder / "show.smk").string(), true));
-    win.Play();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while ((codes.empty() || codes.back() != SMACKER_ENDED) && std::chrono::steady_clock::now() < deadline) {
-        desk.pumpPending();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_EQ(codes.back(), SMACKER_ENDED);
-    EXPECT_EQ(codes.size(), 10u) << "nine frames shown, then the end";
-    for (int i = 0; i < 10; ++i) {
-        desk.pumpPending();
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    }
-    desk.present();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    desk.present();
-    const std::string cmd = "import -window root png24:'" + (folder / "screen.png").string() + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    ASSERT_TRUE(desk.saveFrame(folder / "frame.png"));
-}
-
 TEST(MovieOnScreen, AMoviePlaysInAFrameWindowAndTheScreenShowsIt) {
-    if (std::getenv(kShowVariable)) GTEST_SKIP();
-    if (!HaveProgram("Xvfb") || !HaveProgram("import")) GTEST_SKIP() << "Xvfb or ImageMagick missing";
+    if (!testsupport::haveProgram("Xvfb") || !testsupport::haveProgram("import")) GTEST_SKIP() << "Xvfb or ImageMagick missing";
     const fs::path folder = fs::path(PARLAVO_TEST_TMP) / "movie-on-screen";
     fs::remove_all(folder);
     fs::create_directories(folder);
     WriteSmacker(folder, "show.smk", 10, 32, 32, 25);
-    Xvfb xvfb;
+    testsupport::Xvfb xvfb("320x240x24");
     ASSERT_TRUE(xvfb.ready());
-    const std::string cmd = std::string("DISPLAY=") + xvfb.display() + " " + kShowVariable + "='" + folder.string() +
-                            "' ASAN_OPTIONS=detect_leaks=0 /proc/" + std::to_string(getpid()) +
-                            "/exe --gtest_filter=MovieShow.PlaysOnTheScreen >'" + (folder / "show.log").string() +
-                            "' 2>&1";
+    const std::string cmd = "DISPLAY=" + xvfb.display() + " ASAN_OPTIONS=detect_leaks=0 '" FRAMEWORK_MOVIE_SHOW "' '" +
+                            folder.string() + "' >'" + (folder / "show.log").string() + "' 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << (folder / "show.log");
     const auto shot = ui::loadPng(folder / "screen.png");
     ASSERT_TRUE(shot);

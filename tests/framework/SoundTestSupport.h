@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "framework/DirectSound.h"
 #include "framework/FrameworkApp.h"
 #include "framework/MediaManager.h"

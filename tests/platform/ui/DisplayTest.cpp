@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/Xvfb.h"
 #include "platform/ui/example/ExampleScene.h"
 
 using namespace platform::ui;
@@ -18,53 +19,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Xvfb {
-public:
-    Xvfb() {
-        for (int n = 91; n < 140; ++n) {
-            if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock") || fs::exists("/tmp/.X11-unix/X" + std::to_string(n)))
-                continue;
-            display_ = n;
-            break;
-        }
-        if (display_ < 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            const std::string d = ":" + std::to_string(display_);
-            execlp("Xvfb", "Xvfb", d.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display_);
-        for (int i = 0; i < 100 && !fs::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ready_ = fs::exists(socket);
-    }
-    ~Xvfb() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool ready() const { return ready_; }
-    std::string display() const { return ":" + std::to_string(display_); }
-
-private:
-    int display_ = -1;
-    pid_t pid_ = -1;
-    bool ready_ = false;
-};
-
-bool haveProgram(const char* name) {
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 } // namespace
 
 TEST(Display, SdlWindowShowsTheSameSceneAsTheHeadlessFrame) {
-    if (!haveProgram("Xvfb") || !haveProgram("import")) GTEST_SKIP() << "Xvfb or ImageMagick missing";
+    if (!testsupport::haveProgram("Xvfb") || !testsupport::haveProgram("import")) GTEST_SKIP() << "Xvfb or ImageMagick missing";
     const fs::path dir = fs::path(PARLAVO_TEST_TMP) / "display";
     fs::create_directories(dir);
-    Xvfb xvfb;
+    testsupport::Xvfb xvfb("320x240x24");
     ASSERT_TRUE(xvfb.ready());
     const fs::path screen = dir / "screen.png", frame = dir / "frame.png";
     fs::remove(screen);
