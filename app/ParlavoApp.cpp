@@ -3,6 +3,8 @@
 #include <chrono>
 #include <filesystem>
 
+#include "app/ProgramResources.h"
+#include "framework/ProgramIcons.h"
 #include "platform/core/Log.h"
 #include "platform/ui/WindowSystem.h"
 #include "resources/TResourceManager.h"
@@ -35,6 +37,7 @@ public:
 class CMainFrame : public TFrameWindow {
 public:
     void GetCreateParams(FrameCreateParams& params) override { params.title = GetAppString("TITLE"); }
+    std::shared_ptr<const platform::ui::Bitmap> GetFrameIcon() override { return framework::LoadProgramIcon(128); }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
@@ -89,6 +92,8 @@ bool CMainApp::OpenLibraries() {
 }
 
 bool CMainApp::InitInstance() {
+    // A malformed line of the program's own resources is logged; the program still starts.
+    LoadProgramResources();
     std::uint64_t start = nowMs();
     if (!InitFramework()) return false;
     LogInfo("+++InitializeCorvane: %d", static_cast<int>(nowMs() - start));

@@ -6,6 +6,7 @@
 
 #include "framework/Sound.h"
 #include "framework/SoundManager.h"
+#include "framework/ProgramIcons.h"
 #include "framework/Timer.h"
 #include "resources/TResourceManager.h"
 #include "resources/TResourceSound.h"
@@ -17,6 +18,7 @@ namespace ui = platform::ui;
 namespace {
 TFrameWindow* g_mainFrame = nullptr; // user-interface thread; the timer thread reaches it only by posting
 constexpr const char* kFrameClass = "CorvaneFrameWindow";
+constexpr unsigned kFrameIconId = 167;
 constexpr ui::UINT kWmDeviceChange = 0x0219;
 constexpr ui::UINT kWmSetFocus = 0x0007;
 // The sizing answers of the default hit test that the frame turns into "nowhere"; the bottom edge
@@ -119,6 +121,8 @@ TFrameWindow::~TFrameWindow() {
     StopPrompt();
 }
 
+std::shared_ptr<const ui::Bitmap> TFrameWindow::GetFrameIcon() { return framework::LoadProgramIcon(kFrameIconId); }
+
 bool TFrameWindow::CreateFrame(const Rect& rect, const std::string& title) {
     {
         ui::WindowClass cls;
@@ -127,6 +131,7 @@ bool TFrameWindow::CreateFrame(const Rect& rect, const std::string& title) {
         cls.proc = &TWnd::BoundProc;
         cls.cursor = ui::loadCursor(ui::SystemCursor::Arrow);
         cls.background = ui::getSysColor(ui::COLOR_WINDOW);
+        cls.icon = GetFrameIcon();
         ui::registerClass(cls); // a class already registered stays as it was
     }
     if (!CreateBound(0, kFrameClass, title, ui::WS_OVERLAPPEDWINDOW, rect, {}, 0)) return false;

@@ -46,6 +46,8 @@ public:
     bool CreateFrame(int helpId = 0);
     bool CreateFrame(const Rect& rect, const std::string& title = {});
     virtual void GetCreateParams(FrameCreateParams& params) {}
+    // The icon of the frame's window class: the program's icon 167 (null when it has none).
+    virtual std::shared_ptr<const platform::ui::Bitmap> GetFrameIcon();
     // Where CreateFrame (help id) puts the frame on a screen of this size.
     static Rect FramePlacement(int screenWidth, int screenHeight);
     // The frame keeps only the bottom edge draggable: the other sizing answers become "nowhere".

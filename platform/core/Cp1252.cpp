@@ -92,6 +92,10 @@ std::string fromUtf8(std::string_view utf8, unsigned char fallback) {
                 cp = (cp << 6) | (next & 0x3F);
             }
         }
+        // Overlong forms (0xC0 0x8A would be a hidden line break), surrogates and code points past
+        // the last one are not characters.
+        static constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+        if (valid && (cp < kSmallest[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)) valid = false;
         if (!valid) {
             out += static_cast<char>(fallback);
             ++i;

@@ -46,6 +46,7 @@ public:
     virtual void setSystemCursor(SystemCursor cursor) = 0;
     virtual void setCustomCursor(const CursorImage& cursor) = 0;
     virtual void setTitle(const std::string& cp1252) = 0;
+    virtual void setIcon(const Bitmap& icon) = 0;
     virtual std::string clipboardText() = 0; // cp1252
     virtual void setClipboardText(const std::string& cp1252) = 0;
 };

@@ -61,8 +61,10 @@ bool savePng(const Bitmap& bitmap, const std::filesystem::path& path) {
     return std::fflush(file.get()) == 0;
 }
 
-std::optional<Bitmap> loadPng(const std::filesystem::path& path) {
-    File file(std::fopen(path.c_str(), "rb"));
+namespace {
+
+std::optional<Bitmap> readPng(std::FILE* stream) {
+    File file(stream);
     if (!file) return std::nullopt;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -103,6 +105,16 @@ std::optional<Bitmap> loadPng(const std::filesystem::path& path) {
             out.set(x, y, pixelFromRgb(p[0], p[1], p[2]));
         }
     return out;
+}
+
+} // namespace
+
+std::optional<Bitmap> loadPng(const std::filesystem::path& path) { return readPng(std::fopen(path.c_str(), "rb")); }
+
+std::optional<Bitmap> loadPngFromMemory(const void* data, std::size_t size) {
+    if (!data || size == 0) return std::nullopt;
+    // The stream only reads, so the bytes stay as they are.
+    return readPng(fmemopen(const_cast<void*>(data), size, "rb"));
 }
 
 } // namespace platform::ui

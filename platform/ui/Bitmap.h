@@ -65,5 +65,7 @@ struct IndexedImage {
 
 bool savePng(const Bitmap& bitmap, const std::filesystem::path& path);
 std::optional<Bitmap> loadPng(const std::filesystem::path& path);
+// The same from PNG bytes in memory (resources built into the program).
+std::optional<Bitmap> loadPngFromMemory(const void* data, std::size_t size);
 
 } // namespace platform::ui

@@ -184,6 +184,10 @@ HWND Desktop::createWindow(DWORD exStyle, const std::string& className, const st
     w->client = {0, 0, rect.width(), rect.height()};
     w->parent = parentWin->handle;
     if (!(style & WS_CHILD) && isWindow(parent)) w->owner = parent;
+    if (!(style & (WS_CHILD | WS_POPUP)) && cit->second.icon && cit->second.icon->width() > 0) {
+        displayIcon_ = cit->second.icon;
+        backend_->setIcon(*displayIcon_);
+    }
     const HWND h = allocate(std::move(w));
     {
         Win* p = find(find(h)->parent);

@@ -49,6 +49,7 @@ struct WindowClass {
     WNDPROC proc;     // null: the default procedure
     Cursor cursor;    // set by the default WM_SETCURSOR handling
     std::optional<COLORREF> background; // filled by the default WM_ERASEBKGND handling
+    std::shared_ptr<const Bitmap> icon = nullptr; // shown by the display for top-level windows of the class
 };
 
 // What a message box asks; the test hook answers it.
@@ -203,6 +204,8 @@ public:
 
     std::string getClipboardText() { return backend_->clipboardText(); }
     void setClipboardText(const std::string& cp1252) { backend_->setClipboardText(cp1252); }
+    // The icon the display shows for the program: the class icon of the newest top-level window that has one.
+    std::shared_ptr<const Bitmap> displayIcon() const { return displayIcon_; }
 
     // Device contexts: a window's client area or whole window, clipped to what is visible.
     DeviceContext clientDC(HWND hwnd);
@@ -264,6 +267,7 @@ private:
 
     DesktopOptions options_;
     std::unique_ptr<Backend> backend_;
+    std::shared_ptr<const Bitmap> displayIcon_;
     std::thread::id uiThread_;
     Bitmap frame_;
     bool frameDirty_ = true;

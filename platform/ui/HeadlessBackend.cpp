@@ -34,6 +34,7 @@ public:
     void setSystemCursor(SystemCursor) override {}
     void setCustomCursor(const CursorImage&) override {}
     void setTitle(const std::string&) override {}
+    void setIcon(const Bitmap&) override {}
     std::string clipboardText() override { return clipboard_; }
     void setClipboardText(const std::string& text) override { clipboard_ = text; }
 

@@ -148,6 +148,17 @@ public:
 
     void setTitle(const std::string& cp1252) override { SDL_SetWindowTitle(window_, cp1252::toUtf8(cp1252).c_str()); }
 
+    void setIcon(const Bitmap& icon) override {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, icon.width(), icon.height(), 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!s) return;
+        for (int y = 0; y < icon.height(); ++y) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+            for (int x = 0; x < icon.width(); ++x) row[x] = 0xFF000000u | icon.at(x, y);
+        }
+        SDL_SetWindowIcon(window_, s);
+        SDL_FreeSurface(s);
+    }
+
     std::string clipboardText() override {
         char* text = SDL_GetClipboardText();
         std::string out = text ? cp1252::fromUtf8(text) : std::string{};

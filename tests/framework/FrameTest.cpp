@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/FrameWindow.h"
+#include "framework/ProgramIcons.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/DeviceContext.h"
 
@@ -30,6 +31,18 @@ public:
 };
 
 ui::LPARAM screenPoint(int x, int y) { return ui::MAKELPARAM(x, y); }
+
+TEST(Frame, TheDisplayShowsTheProgramIconOfTheFrame) {
+    for (const bool haveIcon : {false, true}) {
+        auto icon = std::make_shared<const ui::Bitmap>(2, 2, ui::pixelFromRgb(1, 2, 3));
+        framework::SetProgramIcon(167, haveIcon ? icon : nullptr);
+        ui::Desktop desk{ui::DesktopOptions{ui::BackendKind::Headless, {1024, 768}}};
+        TFrameWindow frame;
+        ASSERT_TRUE(frame.CreateFrame(128));
+        EXPECT_EQ(desk.displayIcon(), haveIcon ? icon : nullptr);
+    }
+    framework::SetProgramIcon(167, nullptr);
+}
 
 TEST(Frame, PlacementByScreenWidth) {
     struct Case {

@@ -35,4 +35,8 @@ TEST(Cp1252, BadUtf8AndForeignCharactersBecomeFallback) {
     EXPECT_EQ(cp::fromUtf8("\xFF" "b"), "?b");        // invalid lead byte
     EXPECT_EQ(cp::fromUtf8("\xE4\xB8\xAD"), "?");     // a character the code page lacks
     EXPECT_EQ(cp::fromUtf8("\xC3(x"), "?(x");         // bad continuation keeps the next byte
+    EXPECT_EQ(cp::fromUtf8("a\xC0\x8A" "b"), "a??b");   // overlong line break: no line break
+    EXPECT_EQ(cp::fromUtf8("\xE0\x80\xAF"), "???");    // overlong '/'
+    EXPECT_EQ(cp::fromUtf8("\xED\xA0\x80"), "???");    // surrogate
+    EXPECT_EQ(cp::fromUtf8("\xF4\x90\x80\x80"), "????"); // past U+10FFFF
 }
