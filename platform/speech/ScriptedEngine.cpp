@@ -92,6 +92,22 @@ ScriptedEngine::Recognizer* ScriptedEngine::find(AsrHandle handle) {
     return it == m_recognizers.end() ? nullptr : it->second.get();
 }
 
+ScriptedEngine::Recognizer* ScriptedEngine::openAcquisition(const std::string& call, AsrHandle recognizer,
+                                                          std::int32_t& status) {
+    status = scripted(call);
+    if (status != kAsrOk) {
+        return nullptr;
+    }
+    Recognizer* rec = find(recognizer);
+    if (rec == nullptr) {
+        status = kAsrInvalidHandle;
+    } else if (!rec->acqOpen) {
+        status = kAsrAcquisitionClosed;
+        rec = nullptr;
+    }
+    return rec;
+}
+
 std::int32_t ScriptedEngine::idleState(const Recognizer& rec) const {
     const bool contexts = !rec.active.empty();
     if (!rec.acqOpen) {
@@ -401,15 +417,10 @@ std::int32_t ScriptedEngine::asrRecAcqOpen(AsrHandle recognizer, const WaveForma
 
 std::int32_t ScriptedEngine::asrRecStart(AsrHandle recognizer, WindowHandle, std::int32_t) {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (const auto code = scripted("asrRecStart(" + std::to_string(recognizer) + ")"); code != kAsrOk) {
-        return code;
-    }
-    Recognizer* rec = find(recognizer);
+    std::int32_t status = kAsrOk;
+    Recognizer* rec = openAcquisition("asrRecStart(" + std::to_string(recognizer) + ")", recognizer, status);
     if (rec == nullptr) {
-        return kAsrInvalidHandle;
-    }
-    if (!rec->acqOpen) {
-        return kAsrAcquisitionClosed;
+        return status;
     }
     rec->listening = true;
     rec->heardAudio = false;
@@ -422,16 +433,11 @@ std::int32_t ScriptedEngine::asrRecStart(AsrHandle recognizer, WindowHandle, std
 
 std::int32_t ScriptedEngine::asrRecAcqWaveBuffer(AsrHandle recognizer, const void* bytes, std::uint32_t count) {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (const auto code = scripted("asrRecAcqWaveBuffer(" + std::to_string(recognizer) + "," + std::to_string(count) + ")");
-        code != kAsrOk) {
-        return code;
-    }
-    Recognizer* rec = find(recognizer);
+    std::int32_t status = kAsrOk;
+    Recognizer* rec = openAcquisition(
+        "asrRecAcqWaveBuffer(" + std::to_string(recognizer) + "," + std::to_string(count) + ")", recognizer, status);
     if (rec == nullptr) {
-        return kAsrInvalidHandle;
-    }
-    if (!rec->acqOpen) {
-        return kAsrAcquisitionClosed;
+        return status;
     }
     if (!rec->listening || !rec->stream) {
         return kAsrBufferIgnored;
@@ -456,15 +462,10 @@ std::int32_t ScriptedEngine::asrRecAcqWaveBuffer(AsrHandle recognizer, const voi
 
 std::int32_t ScriptedEngine::asrRecBreak(AsrHandle recognizer) {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (const auto code = scripted("asrRecBreak(" + std::to_string(recognizer) + ")"); code != kAsrOk) {
-        return code;
-    }
-    Recognizer* rec = find(recognizer);
+    std::int32_t status = kAsrOk;
+    Recognizer* rec = openAcquisition("asrRecBreak(" + std::to_string(recognizer) + ")", recognizer, status);
     if (rec == nullptr) {
-        return kAsrInvalidHandle;
-    }
-    if (!rec->acqOpen) {
-        return kAsrAcquisitionClosed;
+        return status;
     }
     rec->listening = false;
     setState(*rec, idleState(*rec));
@@ -473,15 +474,10 @@ std::int32_t ScriptedEngine::asrRecBreak(AsrHandle recognizer) {
 
 std::int32_t ScriptedEngine::asrRecStop(AsrHandle recognizer) {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (const auto code = scripted("asrRecStop(" + std::to_string(recognizer) + ")"); code != kAsrOk) {
-        return code;
-    }
-    Recognizer* rec = find(recognizer);
+    std::int32_t status = kAsrOk;
+    Recognizer* rec = openAcquisition("asrRecStop(" + std::to_string(recognizer) + ")", recognizer, status);
     if (rec == nullptr) {
-        return kAsrInvalidHandle;
-    }
-    if (!rec->acqOpen) {
-        return kAsrAcquisitionClosed;
+        return status;
     }
     if (rec->listening && rec->heardAudio && !rec->active.empty() &&
         (rec->mode == kModePushToTalk || rec->mode == kModeTraining)) {
@@ -495,15 +491,10 @@ std::int32_t ScriptedEngine::asrRecStop(AsrHandle recognizer) {
 
 std::int32_t ScriptedEngine::asrRecAcqClose(AsrHandle recognizer) {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (const auto code = scripted("asrRecAcqClose(" + std::to_string(recognizer) + ")"); code != kAsrOk) {
-        return code;
-    }
-    Recognizer* rec = find(recognizer);
+    std::int32_t status = kAsrOk;
+    Recognizer* rec = openAcquisition("asrRecAcqClose(" + std::to_string(recognizer) + ")", recognizer, status);
     if (rec == nullptr) {
-        return kAsrInvalidHandle;
-    }
-    if (!rec->acqOpen) {
-        return kAsrAcquisitionClosed;
+        return status;
     }
     rec->acqOpen = false;
     rec->listening = false;

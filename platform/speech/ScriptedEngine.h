@@ -72,6 +72,9 @@ public:
 private:
     struct Recognizer;
     Recognizer* find(AsrHandle handle);
+    // The scripted answer of `call`, then the recognizer with its acquisition open; null with the
+    // failing code in `status` otherwise.
+    Recognizer* openAcquisition(const std::string& call, AsrHandle recognizer, std::int32_t& status);
     std::int32_t scripted(const std::string& call);
     void setState(Recognizer& rec, std::int32_t state);
     std::int32_t idleState(const Recognizer& rec) const;
