@@ -4,7 +4,10 @@
 //
 // --exit-after-start closes the main window as soon as start-up has drawn it (after saving the
 // composed frame when a file is named), so that tests and scripts can run the whole start and exit.
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <strings.h>
 #include <string_view>
 
 #include "app/ParlavoApp.h"
@@ -31,6 +34,14 @@ int main(int argc, char** argv) {
     }
 
     ui::Desktop desktop{ui::DesktopOptions{}};
+    // Without a display nobody could see or close the window; only an asked-for headless run (or one
+    // that ends by itself) goes on.
+    const char* uiChoice = std::getenv("PARLAVO_UI");
+    if (desktop.headless() && !exitAfterStart && !(uiChoice && strcasecmp(uiChoice, "headless") == 0)) {
+        std::fprintf(stderr, "parlavo: there is no display to show the program on; set DISPLAY, or PARLAVO_UI=headless "
+                             "to run it without a window\n");
+        return 1;
+    }
     CMainApp app;
     app.SetCommandLine(commandLine);
     if (!app.InitInstance()) {

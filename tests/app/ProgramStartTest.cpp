@@ -36,9 +36,9 @@ protected:
         for (char c : folder.string()) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
         out << "[Software\\Quillmark\\Parlavo English\\Path]\n\"TRL\"=\"" << escaped << "\"\n";
     }
-    int run(const std::string& args) {
-        const std::string cmd = "cd '" + kCourse.string() + "' && LSAN_OPTIONS=suppressions='" +
-                                (dir_ / "leaks.supp").string() + "' PARLAVO_UI=headless XDG_CONFIG_HOME='" +
+    int run(const std::string& args, const std::string& display = "PARLAVO_UI=headless") {
+        const std::string cmd = "cd '" + kCourse.string() + "' && " + display + " LSAN_OPTIONS=suppressions='" +
+                                (dir_ / "leaks.supp").string() + "' XDG_CONFIG_HOME='" +
                                 (dir_ / "config").string() + "' '" PARLAVO_PROGRAM "' " + args + " >'" +
                                 (dir_ / "log.txt").string() + "' 2>&1";
         const int status = std::system(cmd.c_str());
@@ -75,6 +75,15 @@ TEST_F(ProgramStart, ShowsTheHomeBackdropAndEndsWhenClosed) {
     }
     EXPECT_GT(checked, 50);
     manager.ReleaseResource(tile);
+}
+
+TEST_F(ProgramStart, WithoutADisplayItSaysSoInsteadOfRunningUnseen) {
+    ASSERT_EQ(run("", "env -u DISPLAY -u WAYLAND_DISPLAY -u PARLAVO_UI"), 1);
+    std::ifstream log(dir_ / "log.txt");
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("there is no display"), std::string::npos) << text;
+    // A run that ends by itself needs no display.
+    EXPECT_EQ(run("--exit-after-start", "env -u DISPLAY -u WAYLAND_DISPLAY -u PARLAVO_UI"), 0);
 }
 
 TEST_F(ProgramStart, MissingLibrariesDoNotStopTheStart) {
