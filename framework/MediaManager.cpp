@@ -44,19 +44,24 @@ int TMediaManager::Add(MediaQueueEntry entry) {
     return m_pending.back().id;
 }
 
-int TMediaManager::AddItem(TMediaItem* item, bool waitForEnd, bool alone) {
+namespace {
+
+MediaQueueEntry NewEntry(TMediaItem* item, bool waitForEnd, bool alone) {
     MediaQueueEntry e;
     e.item = item;
     e.waitForEnd = waitForEnd;
     e.alone = alone;
-    return Add(std::move(e));
+    return e;
+}
+
+} // namespace
+
+int TMediaManager::AddItem(TMediaItem* item, bool waitForEnd, bool alone) {
+    return Add(NewEntry(item, waitForEnd, alone));
 }
 
 int TMediaManager::AddNamedItem(TMediaItem* item, const std::string& name, bool waitForEnd, bool alone) {
-    MediaQueueEntry e;
-    e.item = item;
-    e.waitForEnd = waitForEnd;
-    e.alone = alone;
+    MediaQueueEntry e = NewEntry(item, waitForEnd, alone);
     e.hasNames = true;
     e.name1 = name;
     return Add(std::move(e));
@@ -64,10 +69,7 @@ int TMediaManager::AddNamedItem(TMediaItem* item, const std::string& name, bool 
 
 int TMediaManager::AddSegmentItem(TMediaItem* item, const std::string& name1, const std::string& name2, int number,
                                   bool waitForEnd, bool alone) {
-    MediaQueueEntry e;
-    e.item = item;
-    e.waitForEnd = waitForEnd;
-    e.alone = alone;
+    MediaQueueEntry e = NewEntry(item, waitForEnd, alone);
     e.hasNames = true;
     e.name1 = name1;
     e.name2 = name2;
