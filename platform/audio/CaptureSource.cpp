@@ -67,7 +67,8 @@ void MicrophoneSource::stop() {
 
 WaveFileSource::WaveFileSource(WaveIn& sink, const PcmFormat& format, const CaptureOptions& options)
     : sink_(sink), format_(format), options_(options),
-      clock_(options.clock ? options.clock : &platform::processClock()) {}
+      clock_(options.clock ? options.clock : &platform::processClock()),
+      speed_(options.speed > 0 ? options.speed : 1.0) {}
 
 MMRESULT WaveFileSource::open(const PcmFormat& format, const CaptureOptions& options, WaveIn& sink,
                               std::unique_ptr<CaptureSource>& source, std::string& error) {
@@ -124,8 +125,9 @@ void WaveFileSource::run() {
         }
         std::size_t due = chunk;
         if (options_.realTime) {
+            const double elapsedMs = static_cast<double>(clock_->monotonicMs() - startMs) * speed_;
             const std::uint64_t target =
-                producedAtStart + (clock_->monotonicMs() - startMs) * format_.samplesPerSec / 1000;
+                producedAtStart + static_cast<std::uint64_t>(elapsedMs * format_.samplesPerSec / 1000);
             due = static_cast<std::size_t>(target > produced ? target - produced : 0);
             if (due == 0) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -52,6 +52,7 @@ private:
     PcmFormat format_;
     CaptureOptions options_;
     platform::Clock* clock_;
+    double speed_;
     std::vector<std::int16_t> samples_;
     std::size_t next_ = 0;
     std::atomic<bool> running_{false};

@@ -35,6 +35,8 @@ struct CaptureOptions {
     bool silenceAfterEnd = true;
     // Time base of the real-time wave file; null means the process clock.
     platform::Clock* clock = nullptr;
+    // Real-time wave file: how many times faster than speech it is spoken (demonstrations, tests).
+    double speed = 1.0;
 };
 
 class CaptureSource;

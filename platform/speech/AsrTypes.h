@@ -105,6 +105,15 @@ struct WaveFormat {
 #pragma pack(pop)
 static_assert(sizeof(WaveFormat) == 14);
 
+// 16-bit mono PCM at `rate`.
+inline WaveFormat pcm16Format(std::uint32_t rate) {
+    WaveFormat format;
+    format.nSamplesPerSec = rate;
+    format.nAvgBytesPerSec = rate * 2;
+    format.nBlockAlign = 2;
+    return format;
+}
+
 // One entry of the list given to asrRecCtxActivate.
 struct ContextEntry {
     std::int32_t context = 0;

@@ -2,11 +2,13 @@
 // The recognition engine as the speech server calls it. Calls that create a handle return it (200 or
 // more) or an error code; the others return 0 or an error code (AsrTypes.h). Every state change a
 // call causes is made before the call returns and is also posted as ASRM_STATE; changes that happen
-// later (speech found, decoding, back to listening) are posted from the engine's own threads. With
-// no active context the states are 0/1/2 (acquisition closed/open/listening), with contexts 3/4/5,
-// and while listening 6 (speech) and 9 (decoding) come and go. So the server's waits always end:
-// after deactivating {0,1,2}, after launching {3,4,5}, after break or stop {4,1}, after closing the
-// acquisition {0,3}. State 7 is never entered.
+// later (speech found, decoding, back to listening) are posted from the engine's own threads. Both
+// engines keep their states in one shared machine (RecognizerStates.h), which also says which waits
+// of the speech server each state ends. State 7 is never entered.
+//
+// Engines post their messages through a MessageSink while holding their own lock, from the
+// caller's thread or their own: a sink only queues the message for the window and returns. It must
+// never call back into the engine, nor wait for anything the engine's callers may hold.
 //
 // Text arguments and texts handed back are cp1252, as the course data stores them.
 

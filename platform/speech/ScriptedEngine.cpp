@@ -1,19 +1,12 @@
 #include "platform/speech/ScriptedEngine.h"
 
-#include "platform/speech/WaveStream.h"
+#include "platform/speech/RecognizerStates.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace platform::speech {
 namespace {
-
-struct ResultPayload {
-    ASRResult record;
-    std::vector<std::int32_t> contexts;
-    std::string texts;
-    std::vector<std::uint16_t> scores;
-};
 
 std::int32_t giveBytes(const void* bytes, std::size_t length, void* buffer, std::uint32_t* size) {
     if (size == nullptr) {
@@ -34,21 +27,15 @@ std::int32_t giveBytes(const void* bytes, std::size_t length, void* buffer, std:
 } // namespace
 
 struct ScriptedEngine::Recognizer {
-    AsrHandle handle = 0;
-    AsrHandle database = 0;
-    WindowHandle window = 0;
-    std::int32_t state = kStateBoot;
-    std::int32_t mode = kModeContinuous;
+    Recognizer(AsrHandle handle, AsrHandle db, WindowHandle window, MessageSink sink)
+        : database(db), states(handle, window, std::move(sink)) {}
+    AsrHandle database;
+    RecognizerStates states;
     std::vector<AsrHandle> active;
-    bool acqOpen = false;
-    bool listening = false;
     bool heardAudio = false;
-    WaveFormat format;
-    std::int32_t source = 0;
-    std::unique_ptr<WaveStream> stream;
 };
 
-ScriptedEngine::ScriptedEngine(MessageSink sink) : m_sink(std::move(sink)) {}
+ScriptedEngine::ScriptedEngine(MessageSink sink) : m_sink(std::move(sink)), m_formats{pcm16Format(16000)} {}
 ScriptedEngine::~ScriptedEngine() = default;
 
 void ScriptedEngine::queueResult(std::vector<Entry> entries) {
@@ -59,6 +46,16 @@ void ScriptedEngine::queueResult(std::vector<Entry> entries) {
 void ScriptedEngine::failNext(const std::string& operation, std::int32_t code) {
     std::lock_guard<std::mutex> lock(m_lock);
     m_failures[operation].push_back(code);
+}
+
+void ScriptedEngine::setLanguage(std::string language) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_language = std::move(language);
+}
+
+void ScriptedEngine::setFormats(std::vector<WaveFormat> formats) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_formats = std::move(formats);
 }
 
 std::vector<std::string> ScriptedEngine::calls() const {
@@ -92,47 +89,9 @@ ScriptedEngine::Recognizer* ScriptedEngine::find(AsrHandle handle) {
     return it == m_recognizers.end() ? nullptr : it->second.get();
 }
 
-ScriptedEngine::Recognizer* ScriptedEngine::openAcquisition(const std::string& call, AsrHandle recognizer,
-                                                          std::int32_t& status) {
-    status = scripted(call);
-    if (status != kAsrOk) {
-        return nullptr;
-    }
-    Recognizer* rec = find(recognizer);
-    if (rec == nullptr) {
-        status = kAsrInvalidHandle;
-    } else if (!rec->acqOpen) {
-        status = kAsrAcquisitionClosed;
-        rec = nullptr;
-    }
-    return rec;
-}
-
-std::int32_t ScriptedEngine::idleState(const Recognizer& rec) const {
-    const bool contexts = !rec.active.empty();
-    if (!rec.acqOpen) {
-        return contexts ? kStateMute : kStateBoot;
-    }
-    if (!rec.listening) {
-        return contexts ? kStateIdle : kStateEmptyIdle;
-    }
-    return contexts ? kStateSleep : kStateEmpty;
-}
-
-void ScriptedEngine::setState(Recognizer& rec, std::int32_t state) {
-    if (rec.state == state) {
-        return;
-    }
-    rec.state = state;
-    if (m_sink) {
-        m_sink(EngineMessage{rec.window, ASRM_STATE, static_cast<std::uintptr_t>(rec.handle),
-                             makeLParam(0, static_cast<std::uint16_t>(state)), {}});
-    }
-}
-
 void ScriptedEngine::deliver(Recognizer& rec, bool stopAfter) {
-    setState(rec, kStateRun);
-    setState(rec, kStateProcessing);
+    rec.states.enter(kStateRun);
+    rec.states.enter(kStateProcessing);
     std::vector<Entry> entries;
     if (!m_results.empty()) {
         entries = std::move(m_results.front());
@@ -143,50 +102,39 @@ void ScriptedEngine::deliver(Recognizer& rec, bool stopAfter) {
     }
     auto payload = std::make_shared<ResultPayload>();
     for (const auto& e : entries) {
-        payload->contexts.push_back(e.context != 0 ? e.context : (rec.active.empty() ? 0 : rec.active.front()));
-        payload->texts += e.text;
-        payload->texts += '\0';
-        payload->scores.push_back(e.score);
+        payload->add(e.context != 0 ? e.context : (rec.active.empty() ? 0 : rec.active.front()), e.text, e.score);
     }
-    payload->record = {static_cast<std::uint16_t>(entries.size()), payload->contexts.data(), payload->texts.data(),
-                       payload->scores.data()};
-    const auto lParam = reinterpret_cast<std::intptr_t>(&payload->record);
-    if (m_sink) {
-        m_sink(EngineMessage{rec.window, ASRM_RESULT, static_cast<std::uintptr_t>(rec.handle), lParam, payload});
-    }
+    const auto lParam = reinterpret_cast<std::intptr_t>(payload->finish());
+    rec.states.post(ASRM_RESULT, static_cast<std::uintptr_t>(rec.states.handle()), lParam, payload);
     rec.heardAudio = false;
     if (stopAfter) {
-        rec.listening = false;
+        rec.states.endListening();
     }
-    setState(rec, idleState(rec));
+    rec.states.settle();
 }
 
 bool ScriptedEngine::speak(AsrHandle recognizer) {
     std::lock_guard<std::mutex> lock(m_lock);
     Recognizer* rec = find(recognizer);
-    if (rec == nullptr || !rec->listening || rec->active.empty()) {
+    if (rec == nullptr || !rec->states.listening() || rec->active.empty()) {
         return false;
     }
-    deliver(*rec, rec->mode == kModeAutomaticStop);
+    deliver(*rec, rec->states.mode() == kModeAutomaticStop);
     return true;
 }
 
 void ScriptedEngine::postError(AsrHandle recognizer, std::int32_t code, std::uint16_t detail) {
     std::lock_guard<std::mutex> lock(m_lock);
-    Recognizer* rec = find(recognizer);
-    if (rec != nullptr && m_sink) {
-        m_sink(EngineMessage{rec->window, ASRM_ERROR, static_cast<std::uintptr_t>(recognizer),
-                             makeLParam(static_cast<std::uint16_t>(code), detail), {}});
+    if (Recognizer* rec = find(recognizer)) {
+        rec->states.post(ASRM_ERROR, static_cast<std::uintptr_t>(recognizer),
+                         makeLParam(static_cast<std::uint16_t>(code), detail));
     }
 }
 
 void ScriptedEngine::postState(AsrHandle recognizer, std::int32_t state, std::uint16_t parameter) {
     std::lock_guard<std::mutex> lock(m_lock);
-    Recognizer* rec = find(recognizer);
-    if (rec != nullptr && m_sink) {
-        rec->state = state;
-        m_sink(EngineMessage{rec->window, ASRM_STATE, static_cast<std::uintptr_t>(recognizer),
-                             makeLParam(parameter, static_cast<std::uint16_t>(state)), {}});
+    if (Recognizer* rec = find(recognizer)) {
+        rec->states.force(state, parameter);
     }
 }
 
@@ -224,17 +172,12 @@ std::int32_t ScriptedEngine::asrDbGetInfo(AsrHandle database, std::int32_t item,
     if (m_databases.count(database) == 0) {
         return kAsrInvalidHandle;
     }
-    static const char language[] = "American English GI";
     static const char environment[] = "Desktop";
-    WaveFormat format;
-    format.nSamplesPerSec = 16000;
-    format.nAvgBytesPerSec = 32000;
-    format.nBlockAlign = 2;
-    const std::uint32_t count = 1;
+    const auto count = static_cast<std::uint32_t>(m_formats.size());
     switch (item) {
-    case kDbItemLanguage: return giveBytes(language, sizeof language, buffer, size);
+    case kDbItemLanguage: return giveBytes(m_language.c_str(), m_language.size() + 1, buffer, size);
     case kDbItemEnvironment: return giveBytes(environment, sizeof environment, buffer, size);
-    case kDbItemFormats: return giveBytes(&format, sizeof format, buffer, size);
+    case kDbItemFormats: return giveBytes(m_formats.data(), m_formats.size() * sizeof(WaveFormat), buffer, size);
     case kDbItemFormatCount: return giveBytes(&count, sizeof count, buffer, size);
     default: return kAsrUnknownItem;
     }
@@ -248,12 +191,8 @@ AsrHandle ScriptedEngine::asrRecOpen(AsrHandle database, const char*, WindowHand
     if (m_databases.count(database) == 0) {
         return kAsrInvalidHandle;
     }
-    auto rec = std::make_unique<Recognizer>();
-    rec->handle = m_next++;
-    rec->database = database;
-    rec->window = window;
-    const AsrHandle h = rec->handle;
-    m_recognizers[h] = std::move(rec);
+    const AsrHandle h = m_next++;
+    m_recognizers[h] = std::make_unique<Recognizer>(h, database, window, m_sink);
     return h;
 }
 
@@ -275,11 +214,7 @@ std::int32_t ScriptedEngine::asrRecSetMode(AsrHandle recognizer, std::int32_t mo
     if (rec == nullptr) {
         return kAsrInvalidHandle;
     }
-    if (mode < kModePushToTalk || mode > kModeTraining) {
-        return kAsrBadMode;
-    }
-    rec->mode = mode;
-    return kAsrOk;
+    return rec->states.setMode(mode);
 }
 
 std::int32_t ScriptedEngine::asrRecGetMode(AsrHandle recognizer, std::int32_t* mode) {
@@ -291,7 +226,7 @@ std::int32_t ScriptedEngine::asrRecGetMode(AsrHandle recognizer, std::int32_t* m
     if (rec == nullptr || mode == nullptr) {
         return rec == nullptr ? kAsrInvalidHandle : kAsrInvalidArgument;
     }
-    *mode = rec->mode;
+    *mode = rec->states.mode();
     return kAsrOk;
 }
 
@@ -309,7 +244,7 @@ std::int32_t ScriptedEngine::asrRecSetParameter(AsrHandle recognizer, std::int32
     if (find(recognizer) == nullptr) {
         return kAsrInvalidHandle;
     }
-    return (id < 0 || id >= kParameterCount || value == nullptr || size != sizeof v) ? kAsrBadParameter : kAsrOk;
+    return RecognizerStates::checkParameter(id, value, size);
 }
 
 AsrHandle ScriptedEngine::asrCtxOpen(AsrHandle database, const char*, const char* contextName, std::int32_t) {
@@ -339,7 +274,7 @@ std::int32_t ScriptedEngine::asrCtxClose(AsrHandle context, std::int32_t) {
     }
     for (auto& [handle, rec] : m_recognizers) {
         std::erase(rec->active, context);
-        setState(*rec, idleState(*rec));
+        rec->states.setContexts(!rec->active.empty());
     }
     return kAsrOk;
 }
@@ -370,7 +305,7 @@ std::int32_t ScriptedEngine::asrRecCtxActivate(AsrHandle recognizer, const Conte
         }
     }
     rec->active = std::move(active);
-    setState(*rec, idleState(*rec));
+    rec->states.setContexts(!rec->active.empty());
     return kAsrOk;
 }
 
@@ -401,106 +336,84 @@ std::int32_t ScriptedEngine::asrRecAcqOpen(AsrHandle recognizer, const WaveForma
     if (rec == nullptr) {
         return kAsrInvalidHandle;
     }
-    if (source < kSourceProgramBuffers || source > kSourceEngineCapture ||
-        (source != kSourceEngineCapture && format == nullptr)) {
-        return kAsrInvalidArgument;
+    std::string detail;
+    if (const auto code = RecognizerStates::checkAcquisition(format, source, detail); code != kAsrOk) {
+        return code;
     }
-    rec->acqOpen = true;
-    rec->listening = false;
-    rec->source = source;
-    if (format != nullptr) {
-        rec->format = *format;
-    }
-    setState(*rec, idleState(*rec));
+    rec->states.openAcquisition(format, source);
     return kAsrOk;
 }
 
 std::int32_t ScriptedEngine::asrRecStart(AsrHandle recognizer, WindowHandle, std::int32_t) {
     std::lock_guard<std::mutex> lock(m_lock);
-    std::int32_t status = kAsrOk;
-    Recognizer* rec = openAcquisition("asrRecStart(" + std::to_string(recognizer) + ")", recognizer, status);
-    if (rec == nullptr) {
-        return status;
+    if (const auto code = scripted("asrRecStart(" + std::to_string(recognizer) + ")"); code != kAsrOk) {
+        return code;
     }
-    rec->listening = true;
+    Recognizer* rec = find(recognizer);
+    if (rec == nullptr) {
+        return kAsrInvalidHandle;
+    }
     rec->heardAudio = false;
-    rec->stream = rec->source == kSourceEngineCapture
-                      ? nullptr
-                      : std::make_unique<WaveStream>(rec->format, rec->source == kSourceProgramBuffers);
-    setState(*rec, idleState(*rec));
-    return kAsrOk;
+    return rec->states.start();
 }
 
 std::int32_t ScriptedEngine::asrRecAcqWaveBuffer(AsrHandle recognizer, const void* bytes, std::uint32_t count) {
     std::lock_guard<std::mutex> lock(m_lock);
-    std::int32_t status = kAsrOk;
-    Recognizer* rec = openAcquisition(
-        "asrRecAcqWaveBuffer(" + std::to_string(recognizer) + "," + std::to_string(count) + ")", recognizer, status);
+    if (const auto code = scripted("asrRecAcqWaveBuffer(" + std::to_string(recognizer) + "," + std::to_string(count) + ")");
+        code != kAsrOk) {
+        return code;
+    }
+    Recognizer* rec = find(recognizer);
     if (rec == nullptr) {
-        return status;
-    }
-    if (!rec->listening || !rec->stream) {
-        return kAsrBufferIgnored;
-    }
-    if (count == 0) {
-        return rec->stream->receivedAudio() ? kAsrOk : kAsrEmptyBuffer;
-    }
-    if (bytes == nullptr) {
-        return kAsrInvalidArgument;
+        return kAsrInvalidHandle;
     }
     WaveStream::Output out;
     std::string detail;
-    if (const auto code = rec->stream->feed(static_cast<const std::uint8_t*>(bytes), count, out, detail); code != kAsrOk) {
+    if (const auto code = rec->states.takeWaveBuffer(bytes, count, out, detail); code != kAsrOk) {
         return code;
     }
     rec->heardAudio = rec->heardAudio || !out.samples.empty();
     if (out.endOfData && !rec->active.empty()) {
-        deliver(*rec, rec->mode == kModeAutomaticStop);
+        deliver(*rec, rec->states.mode() == kModeAutomaticStop);
     }
     return kAsrOk;
 }
 
 std::int32_t ScriptedEngine::asrRecBreak(AsrHandle recognizer) {
     std::lock_guard<std::mutex> lock(m_lock);
-    std::int32_t status = kAsrOk;
-    Recognizer* rec = openAcquisition("asrRecBreak(" + std::to_string(recognizer) + ")", recognizer, status);
-    if (rec == nullptr) {
-        return status;
+    if (const auto code = scripted("asrRecBreak(" + std::to_string(recognizer) + ")"); code != kAsrOk) {
+        return code;
     }
-    rec->listening = false;
-    setState(*rec, idleState(*rec));
-    return kAsrOk;
+    Recognizer* rec = find(recognizer);
+    return rec == nullptr ? kAsrInvalidHandle : rec->states.breakOff();
 }
 
 std::int32_t ScriptedEngine::asrRecStop(AsrHandle recognizer) {
     std::lock_guard<std::mutex> lock(m_lock);
-    std::int32_t status = kAsrOk;
-    Recognizer* rec = openAcquisition("asrRecStop(" + std::to_string(recognizer) + ")", recognizer, status);
-    if (rec == nullptr) {
-        return status;
+    if (const auto code = scripted("asrRecStop(" + std::to_string(recognizer) + ")"); code != kAsrOk) {
+        return code;
     }
-    if (rec->listening && rec->heardAudio && !rec->active.empty() &&
-        (rec->mode == kModePushToTalk || rec->mode == kModeTraining)) {
+    Recognizer* rec = find(recognizer);
+    if (rec == nullptr) {
+        return kAsrInvalidHandle;
+    }
+    const std::int32_t mode = rec->states.mode();
+    if (rec->states.listening() && rec->heardAudio && !rec->active.empty() &&
+        (mode == kModePushToTalk || mode == kModeTraining)) {
+        // What was heard is decoded and its result posted before the state reaches Idle.
         deliver(*rec, true);
         return kAsrOk;
     }
-    rec->listening = false;
-    setState(*rec, idleState(*rec));
-    return kAsrOk;
+    return rec->states.breakOff();
 }
 
 std::int32_t ScriptedEngine::asrRecAcqClose(AsrHandle recognizer) {
     std::lock_guard<std::mutex> lock(m_lock);
-    std::int32_t status = kAsrOk;
-    Recognizer* rec = openAcquisition("asrRecAcqClose(" + std::to_string(recognizer) + ")", recognizer, status);
-    if (rec == nullptr) {
-        return status;
+    if (const auto code = scripted("asrRecAcqClose(" + std::to_string(recognizer) + ")"); code != kAsrOk) {
+        return code;
     }
-    rec->acqOpen = false;
-    rec->listening = false;
-    rec->stream.reset();
-    setState(*rec, idleState(*rec));
-    return kAsrOk;
+    Recognizer* rec = find(recognizer);
+    return rec == nullptr ? kAsrInvalidHandle : rec->states.closeAcquisition();
 }
 
 std::int32_t ScriptedEngine::asrRecGetState(AsrHandle recognizer, std::int32_t* state) {
@@ -509,7 +422,7 @@ std::int32_t ScriptedEngine::asrRecGetState(AsrHandle recognizer, std::int32_t* 
     if (rec == nullptr || state == nullptr) {
         return rec == nullptr ? kAsrInvalidHandle : kAsrInvalidArgument;
     }
-    *state = rec->state;
+    *state = rec->states.state();
     return kAsrOk;
 }
 

@@ -21,8 +21,6 @@
 
 namespace platform::speech {
 
-class WaveStream;
-
 class ScriptedEngine final : public Engine {
 public:
     struct Entry {
@@ -42,6 +40,9 @@ public:
     void postError(AsrHandle recognizer, std::int32_t code, std::uint16_t detail = 0);
     // Posts a state change the real engine never makes by itself (7 Recover, 8 Prompt).
     void postState(AsrHandle recognizer, std::int32_t state, std::uint16_t parameter = 0);
+    // What asrDbGetInfo tells of every database: its language name and its wave formats.
+    void setLanguage(std::string language);
+    void setFormats(std::vector<WaveFormat> formats);
     // The next call of `operation` ("asrCtxOpen", ...) fails with `code`.
     void failNext(const std::string& operation, std::int32_t code);
     // "asrRecStart(202)" and so on, in call order.
@@ -72,12 +73,7 @@ public:
 private:
     struct Recognizer;
     Recognizer* find(AsrHandle handle);
-    // The scripted answer of `call`, then the recognizer with its acquisition open; null with the
-    // failing code in `status` otherwise.
-    Recognizer* openAcquisition(const std::string& call, AsrHandle recognizer, std::int32_t& status);
     std::int32_t scripted(const std::string& call);
-    void setState(Recognizer& rec, std::int32_t state);
-    std::int32_t idleState(const Recognizer& rec) const;
     void deliver(Recognizer& rec, bool stopAfter);
 
     MessageSink m_sink;
@@ -89,6 +85,8 @@ private:
     std::deque<std::vector<Entry>> m_results;
     std::map<std::string, std::deque<std::int32_t>> m_failures;
     std::vector<std::string> m_calls;
+    std::string m_language = "American English GI";
+    std::vector<WaveFormat> m_formats;
 };
 
 } // namespace platform::speech

@@ -37,8 +37,8 @@ std::int32_t giveText(const std::string& text, void* buffer, std::uint32_t* size
 
 } // namespace
 
-SphinxEngine::SphinxEngine(MessageSink sink, CaptureFactory capture)
-    : m_sink(std::move(sink)), m_capture(std::move(capture)) {}
+SphinxEngine::SphinxEngine(MessageSink sink, std::optional<audio::CaptureOptions> microphone)
+    : m_sink(std::move(sink)), m_microphone(std::move(microphone)) {}
 
 SphinxEngine::~SphinxEngine() {
     std::map<AsrHandle, std::shared_ptr<Recognizer>> recognizers;
@@ -146,7 +146,7 @@ AsrHandle SphinxEngine::asrRecOpen(AsrHandle database, const char*, WindowHandle
     }
     std::lock_guard<std::mutex> lock(m_lock);
     const AsrHandle handle = newHandle();
-    m_recognizers[handle] = std::make_shared<Recognizer>(handle, db, window, m_sink, m_capture);
+    m_recognizers[handle] = std::make_shared<Recognizer>(handle, db, window, m_sink, m_microphone);
     return handle;
 }
 

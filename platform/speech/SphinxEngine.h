@@ -3,12 +3,13 @@
 // utterances in its audio and decodes them; results and later state changes are posted from there.
 // Handles of every kind come from one counter starting at 200.
 
-#include "platform/speech/CaptureSource.h"
+#include "platform/audio/WaveIn.h"
 #include "platform/speech/Engine.h"
 
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -16,8 +17,9 @@ namespace platform::speech {
 
 class SphinxEngine final : public Engine {
 public:
-    // `capture` makes the engine's own microphone (source 2); empty: SDL's default device.
-    explicit SphinxEngine(MessageSink sink, CaptureFactory capture = {});
+    // What the engine's own microphone (source 2) hears; none: the process's microphone setting
+    // (platform/audio/Microphone.h) as it is at each acquisition.
+    explicit SphinxEngine(MessageSink sink, std::optional<audio::CaptureOptions> microphone = std::nullopt);
     ~SphinxEngine() override;
 
     AsrHandle asrDbOpen(const char* path) override;
@@ -54,7 +56,7 @@ private:
     std::int32_t fail(AsrHandle handle, std::int32_t code, std::string detail);
 
     MessageSink m_sink;
-    CaptureFactory m_capture;
+    std::optional<audio::CaptureOptions> m_microphone;
     std::mutex m_lock; // guards the handle tables, the counter and the error details
     AsrHandle m_next = kFirstHandle;
     std::map<AsrHandle, std::shared_ptr<Database>> m_databases;

@@ -4,6 +4,8 @@
 
 #include "platform/speech/BnfGrammar.h"
 #include "platform/speech/Endpointer.h"
+#include "platform/speech/EngineCapture.h"
+#include "platform/speech/RecognizerStates.h"
 #include "platform/speech/SpeechDatabase.h"
 #include "platform/speech/SphinxEngine.h"
 #include "platform/speech/WaveStream.h"
@@ -13,6 +15,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,7 +43,7 @@ public:
 class SphinxEngine::Recognizer {
 public:
     Recognizer(AsrHandle handle, std::shared_ptr<Database> database, WindowHandle window, MessageSink sink,
-               CaptureFactory capture);
+               std::optional<audio::CaptureOptions> microphone);
     ~Recognizer();
     Recognizer(const Recognizer&) = delete;
     Recognizer& operator=(const Recognizer&) = delete;
@@ -71,9 +74,6 @@ private:
     };
 
     // All below with m_lock held.
-    std::int32_t idleState() const;
-    void setState(std::int32_t state);
-    void post(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam, std::shared_ptr<const void> payload = {});
     void postProgress(std::uintptr_t percent, const char* text);
     void abandonUtterance();
     void push(Item item);
@@ -85,24 +85,15 @@ private:
 
     const AsrHandle m_handle;
     const std::shared_ptr<Database> m_database;
-    const WindowHandle m_window;
-    const MessageSink m_sink;
-    const CaptureFactory m_captureFactory;
+    const std::optional<audio::CaptureOptions> m_microphone; // none: the process's microphone setting
 
     std::mutex m_lock; // guards everything below except the worker's own buffers
     std::condition_variable m_wake;
-    std::int32_t m_state = kStateBoot;
-    std::int32_t m_mode = kModeContinuous;
+    RecognizerStates m_states;
     std::int32_t m_parameters[kParameterCount] = {300, 0, 35, 75, 500, 10, 1600, 0};
     std::vector<std::shared_ptr<Context>> m_active;
     std::uint64_t m_activeVersion = 0;
-    bool m_acqOpen = false;
-    std::int32_t m_source = kSourceProgramBuffers;
-    WaveFormat m_format;
-    std::unique_ptr<WaveStream> m_stream;
-    std::unique_ptr<CaptureSource> m_capture;
-    std::unique_ptr<Resampler> m_captureResampler;
-    bool m_listening = false;
+    std::unique_ptr<EngineCapture> m_capture;
     std::uint64_t m_generation = 0;
     std::deque<Item> m_queue;
     bool m_workerBusy = false;   // the worker holds audio of an utterance or is decoding

@@ -161,6 +161,19 @@ bool Desktop::registerClass(const WindowClass& cls) {
     return true;
 }
 
+bool Desktop::unregisterClass(const std::string& name) {
+    const auto it = classes_.find(lower(name));
+    if (it == classes_.end() || it->first == "#32769") return false;
+    // Windows keep a pointer to their class, freed ones too until their calls have unwound.
+    const WindowClass* cls = &it->second;
+    for (const auto& w : slots_)
+        if (w && w->cls == cls) return false;
+    for (const auto& w : graveyard_)
+        if (w && w->cls == cls) return false;
+    classes_.erase(it);
+    return true;
+}
+
 HWND Desktop::createWindow(DWORD exStyle, const std::string& className, const std::string& name, DWORD style,
                            const Rect& rect, HWND parent, UINT id, void* createParams) {
     if (!onUiThread()) return {};

@@ -121,6 +121,8 @@ public:
 
     // ---- the operations behind WindowSystem.h ----
     bool registerClass(const WindowClass& cls);
+    // False while a window of the class exists, or when no such class is registered.
+    bool unregisterClass(const std::string& name);
     HWND createWindow(DWORD exStyle, const std::string& className, const std::string& name, DWORD style,
                       const Rect& rect, HWND parent, UINT id, void* createParams);
     bool destroyWindow(HWND hwnd);
@@ -184,7 +186,8 @@ public:
     Cursor getCursor() const { return cursor_; }
     Cursor createCursor(CursorImage image);
 
-    bool postMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    // `payload` (what lParam points into) lives as long as the message does.
+    bool postMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, std::shared_ptr<void> payload = {});
     LRESULT sendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     void postQuitMessage(int code);
     bool getMessage(MSG& msg, HWND filter, UINT first, UINT last);

@@ -43,11 +43,11 @@ int buttonKey(MouseButton b) {
 
 // ---- posting and sending ----
 
-bool Desktop::postMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+bool Desktop::postMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, std::shared_ptr<void> payload) {
     if (onUiThread() && hwnd && !isWindow(hwnd)) return false;
     {
         std::lock_guard lock(queueMutex_);
-        posted_.push_back(MSG{hwnd, msg, wParam, lParam, static_cast<DWORD>(now()), {}});
+        posted_.push_back(MSG{hwnd, msg, wParam, lParam, static_cast<DWORD>(now()), {}, std::move(payload)});
     }
     backend_->wake();
     return true;
@@ -166,8 +166,12 @@ bool Desktop::fetch(MSG& out, HWND filter, UINT first, UINT last, bool remove, b
             std::lock_guard lock(queueMutex_);
             for (auto it = posted_.begin(); it != posted_.end(); ++it) {
                 if ((filter && it->hwnd != filter) || !inRange(it->message, first, last)) continue;
-                out = *it;
-                if (remove) posted_.erase(it);
+                if (remove) {
+                    out = std::move(*it);
+                    posted_.erase(it);
+                } else {
+                    out = *it;
+                }
                 return true;
             }
         }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "platform/ui/Types.h"
 
@@ -37,6 +38,9 @@ struct MSG {
     LPARAM lParam = 0;
     DWORD time = 0;
     Point pt;
+    // What lParam points into, for a message posted with a payload: kept alive with the message, so
+    // until its handler has returned (or the message is dropped).
+    std::shared_ptr<void> payload{};
 };
 
 constexpr UINT WM_NULL = 0x0000;

@@ -20,9 +20,9 @@ Rect mapWindowRect(HWND from, HWND to, const Rect& r) {
     return Rect::fromSize(b.x, b.y, r.width(), r.height());
 }
 
-bool postMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+bool postMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, std::shared_ptr<void> payload) {
     Desktop* d = Desktop::current();
-    return d && d->postMessage(h, msg, wParam, lParam);
+    return d && d->postMessage(h, msg, wParam, lParam, std::move(payload));
 }
 
 void postQuitMessage(int code) {

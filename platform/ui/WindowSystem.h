@@ -23,6 +23,7 @@ namespace platform::ui {
 Desktop& desktop(); // the current desktop; there must be one
 
 inline bool registerClass(const WindowClass& cls) { return desktop().registerClass(cls); }
+inline bool unregisterClass(const std::string& name) { return desktop().unregisterClass(name); }
 inline HWND createWindowEx(DWORD exStyle, const std::string& className, const std::string& name, DWORD style,
                            const Rect& rect, HWND parent, UINT id = 0, void* createParams = nullptr) {
     return desktop().createWindow(exStyle, className, name, style, rect, parent, id, createParams);
@@ -82,7 +83,8 @@ inline Point getCursorPos() { return desktop().getCursorPos(); }
 inline Cursor setCursor(Cursor c) { return desktop().setCursor(c); }
 
 // Any thread.
-bool postMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);
+// `payload` (what lParam points into) lives until the message's handler has returned.
+bool postMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, std::shared_ptr<void> payload = {});
 void postQuitMessage(int code);
 UINT_PTR setTimer(HWND h, UINT_PTR id, UINT elapseMs, TIMERPROC proc = {});
 bool killTimer(HWND h, UINT_PTR id);

@@ -1,4 +1,3 @@
-#include "platform/speech/CaptureSource.h"
 #include "platform/speech/SphinxEngine.h"
 
 #include "EngineTestSupport.h"
@@ -12,14 +11,6 @@ namespace {
 using namespace platform::speech;
 using namespace speechtest;
 
-WaveFormat pcm16(std::uint32_t rate) {
-    WaveFormat f;
-    f.nSamplesPerSec = rate;
-    f.nAvgBytesPerSec = rate * 2;
-    f.nBlockAlign = 2;
-    return f;
-}
-
 std::string errorText(Engine& engine, AsrHandle handle, std::int32_t code) {
     char buffer[512];
     std::uint32_t size = sizeof buffer;
@@ -31,9 +22,7 @@ std::string errorText(Engine& engine, AsrHandle handle, std::int32_t code) {
 class SphinxEngineTest : public testing::Test {
 protected:
     void SetUp() override {
-        engine = std::make_unique<SphinxEngine>(mailbox.sink(), [this] {
-            return makeWaveFileCapture(captureFile.string(), 4.0);
-        });
+        engine = std::make_unique<SphinxEngine>(mailbox.sink());
         db = engine->asrDbOpen(testDatabase().c_str());
         ASSERT_GE(db, kFirstHandle) << errorText(*engine, 0, db);
         rec = engine->asrRecOpen(db, "Desktop", 77, 0, 0);
@@ -80,7 +69,6 @@ protected:
     }
 
     Mailbox mailbox;
-    std::filesystem::path captureFile;
     std::unique_ptr<SphinxEngine> engine;
     AsrHandle db = 0;
     AsrHandle rec = 0;
@@ -94,7 +82,7 @@ TEST_F(SphinxEngineTest, ScoresAWholeFileInPushToTalkBeforeGoingIdle) {
     // File scoring: the fixed 11025 Hz format, then the whole file with its header, in the
     // server's 16280-byte chunks and the (here empty) remainder.
     const auto file = riff(samplesAt(spoken("I would like a coffee"), 11025), 11025);
-    const WaveFormat format = pcm16(11025);
+    const WaveFormat format = pcm16Format(11025);
     ASSERT_EQ(engine->asrRecAcqOpen(rec, &format, kSourceProgramBuffers), kAsrOk);
     ASSERT_EQ(engine->asrRecStart(rec, 77, 0), kAsrOk);
     std::size_t pos = 0;
@@ -121,7 +109,7 @@ TEST_F(SphinxEngineTest, ContinuousWaveFileRoutesByContextAndKeepsListening) {
     const AsrHandle travel = open("Travel");
     activate({greetings, travel});
     const auto file = readFile(spoken("where is the station?"));
-    const WaveFormat format = pcm16(16000);
+    const WaveFormat format = pcm16Format(16000);
     ASSERT_EQ(engine->asrRecAcqOpen(rec, &format, kSourceProgramBuffers), kAsrOk);
     ASSERT_EQ(engine->asrRecStart(rec, 77, 0), kAsrOk);
     ASSERT_EQ(engine->asrRecAcqWaveBuffer(rec, file.data(), static_cast<std::uint32_t>(file.size())), kAsrOk);
@@ -144,7 +132,7 @@ TEST_F(SphinxEngineTest, PassThroughBuffersAreCutIntoUtterances) {
     for (std::size_t i = 0; i < audio.size(); ++i) {
         audio[i] = static_cast<std::int16_t>(audio[i] + static_cast<int>(i % 3) - 1); // a live input is never digital zero
     }
-    const WaveFormat format = pcm16(16000);
+    const WaveFormat format = pcm16Format(16000);
     ASSERT_EQ(engine->asrRecAcqOpen(rec, &format, kSourcePassThrough), kAsrOk);
     ASSERT_EQ(engine->asrRecStart(rec, 77, 0), kAsrOk);
     for (std::size_t i = 0; i < audio.size(); i += 2200) { // the server's 4400-byte capture buffers
@@ -158,16 +146,6 @@ TEST_F(SphinxEngineTest, PassThroughBuffersAreCutIntoUtterances) {
     EXPECT_EQ(engine->asrRecAcqWaveBuffer(rec, audio.data(), 4400), kAsrAcquisitionClosed);
 }
 
-TEST_F(SphinxEngineTest, EngineCaptureListensOnItsOwn) {
-    captureFile = spoken("thank you very much");
-    activate({open("Greetings")});
-    ASSERT_EQ(engine->asrRecAcqOpen(rec, nullptr, kSourceEngineCapture), kAsrOk);
-    ASSERT_EQ(engine->asrRecStart(rec, 77, 0), kAsrOk);
-    ASSERT_TRUE(waitForResult(mailbox, seen)) << trace(seen);
-    EXPECT_EQ(entriesOf(*result())[0].text, "thank you very much");
-    stopAndClose(false);
-}
-
 TEST_F(SphinxEngineTest, NoiseGivesNothingOfTheGrammar) {
     activate({open("Greetings")});
     std::vector<std::int16_t> noise(32000);
@@ -177,7 +155,7 @@ TEST_F(SphinxEngineTest, NoiseGivesNothingOfTheGrammar) {
         s = static_cast<std::int16_t>(static_cast<int>((seed >> 16) % 8000) - 4000);
     }
     const auto file = riff(noise, 16000);
-    const WaveFormat format = pcm16(16000);
+    const WaveFormat format = pcm16Format(16000);
     ASSERT_EQ(engine->asrRecSetMode(rec, kModePushToTalk), kAsrOk);
     ASSERT_EQ(engine->asrRecAcqOpen(rec, &format, kSourceProgramBuffers), kAsrOk);
     ASSERT_EQ(engine->asrRecStart(rec, 77, 0), kAsrOk);
@@ -210,10 +188,10 @@ TEST_F(SphinxEngineTest, BadInputGivesCodesAndTexts) {
     EXPECT_EQ(engine->asrDbOpen(dir.c_str()), kAsrModelLoad);
     EXPECT_NE(errorText(*engine, 0, kAsrModelLoad).find("no-such-model"), std::string::npos);
 
-    WaveFormat eightBit = pcm16(11025);
+    WaveFormat eightBit = pcm16Format(11025);
     eightBit.nBlockAlign = 1;
     EXPECT_EQ(engine->asrRecAcqOpen(rec, &eightBit, kSourceProgramBuffers), kAsrFormatUnsupported);
-    const WaveFormat format = pcm16(11025);
+    const WaveFormat format = pcm16Format(11025);
     std::uint8_t byte = 0;
     EXPECT_EQ(engine->asrRecAcqWaveBuffer(rec, &byte, 1), kAsrAcquisitionClosed);
     ASSERT_EQ(engine->asrRecAcqOpen(rec, &format, kSourceProgramBuffers), kAsrOk);

@@ -253,6 +253,48 @@ TEST_F(WindowScene, DestroyedWindowsAreDetectablyDead) {
     EXPECT_FALSE(destroyWindow(child));
 }
 
+TEST_F(WindowScene, APostedPayloadLivesUntilItsHandlerReturnsOrTheMessageIsDropped) {
+    auto record = std::make_shared<std::string>("good morning");
+    std::weak_ptr<std::string> watch = record;
+    std::string read;
+    subclass(scene->main, [&](HWND, UINT m, WPARAM, LPARAM lp) {
+        if (m != WM_USER + 3) return false;
+        read = *reinterpret_cast<const std::string*>(lp);
+        return true;
+    });
+    const auto lParam = reinterpret_cast<LPARAM>(record.get());
+    std::thread worker([&, payload = std::move(record)]() mutable {
+        postMessage(scene->main, WM_USER + 3, 0, lParam, std::move(payload));
+    });
+    worker.join();
+    EXPECT_FALSE(watch.expired()); // only the queue holds it now
+    desk.pumpPending();
+    EXPECT_EQ(read, "good morning");
+    EXPECT_TRUE(watch.expired());
+
+    // A message whose window is gone is dropped with its payload.
+    const HWND child = example::createExampleChild(*scene, scene->main, {0, 0, 10, 10}, 0, "");
+    auto lost = std::make_shared<int>(5);
+    std::weak_ptr<int> lostWatch = lost;
+    postMessage(child, WM_USER + 3, 0, 0, std::move(lost));
+    destroyWindow(child);
+    desk.pumpPending();
+    EXPECT_TRUE(lostWatch.expired());
+}
+
+TEST_F(WindowScene, AClassIsUnregisteredOnlyWhenNoWindowOfItIsLeft) {
+    ASSERT_TRUE(registerClass({"Hidden", 0, nullptr, {}, std::nullopt}));
+    const HWND w = createWindowEx(0, "Hidden", "Hidden", WS_POPUP, {-100, -100, -10, -10}, {});
+    ASSERT_TRUE(isWindow(w));
+    EXPECT_FALSE(unregisterClass("hidden")); // a window of it is still there
+    destroyWindow(w);
+    desk.pumpPending();
+    EXPECT_TRUE(unregisterClass("HIDDEN"));
+    EXPECT_FALSE(unregisterClass("Hidden"));
+    EXPECT_FALSE(createWindowEx(0, "Hidden", "", WS_POPUP, {0, 0, 5, 5}, {}));
+    EXPECT_TRUE(registerClass({"Hidden", 0, nullptr, {}, std::nullopt}));
+}
+
 TEST_F(WindowScene, PeekFiltersByWindowAndCanLeaveMessagesQueued) {
     desk.pumpPending();
     postMessage(scene->main, WM_USER + 1, 1, 0);
