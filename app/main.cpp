@@ -13,6 +13,7 @@
 #include "app/ParlavoApp.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/WindowSystem.h"
+#include "speech/InstallSpeechServer.h"
 
 namespace ui = platform::ui;
 
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
                              "to run it without a window\n");
         return 1;
     }
+    InstallSpeechServer();
     CMainApp app;
     app.SetCommandLine(commandLine);
     if (!app.InitInstance()) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "framework/BackDrop.h"
@@ -36,6 +37,16 @@ constexpr const char* kNeeds256Colours =
     "Parlavo requires 256 color mode to run.  Please adjust your display settings for 256 or more colors "
     "and re-start.";
 
+// Set once at start-up by the speech library (tests set their own); read when a server is made,
+// deleted or stopped.
+std::mutex g_speechHooksMutex;
+SpeechServerHooks g_speechHooks;
+
+SpeechServerHooks speechServerHooks() {
+    std::lock_guard lock(g_speechHooksMutex);
+    return g_speechHooks;
+}
+
 std::uint64_t nowMs() {
     return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                           std::chrono::steady_clock::now().time_since_epoch())
@@ -55,6 +66,7 @@ TFrameworkApp::~TFrameworkApp() {
     m_pResourceManager.reset();
     m_pTextManager.reset();
     m_pDirectSound.reset();
+    m_pSpeechServer.reset();
     if (g_currentApp == this) g_currentApp = previous_;
 }
 
@@ -234,8 +246,21 @@ bool TFrameworkApp::InitInternet() {
 bool TFrameworkApp::CreateSpeechServer() {
     if (!GetAppVariables()) return false;
     if (!InitQuickTime()) return false;
+    if (!m_pSpeechServer) {
+        SpeechServerHooks hooks = speechServerHooks();
+        if (hooks.create) m_pSpeechServer.reset(hooks.create(GetIniProfilePath()));
+    }
     if (!m_pSpeechServer) LogInfo("CreateSpeechServer: no speech server; speech functions are off");
     return m_pSpeechServer != nullptr;
+}
+
+void TFrameworkApp::SetSpeechServerHooks(SpeechServerHooks hooks) {
+    std::lock_guard lock(g_speechHooksMutex);
+    g_speechHooks = std::move(hooks);
+}
+
+void SpeechServerDeleter::operator()(CKWSpeechServer* server) const {
+    if (SpeechServerHooks hooks = speechServerHooks(); hooks.destroy) hooks.destroy(server);
 }
 
 CKWSpeechServer* TFrameworkApp::GetSpeechServer() {
@@ -243,7 +268,14 @@ CKWSpeechServer* TFrameworkApp::GetSpeechServer() {
         m_bSpeechVerified = true;
         VerifyInitialized(2);
     }
-    return m_pSpeechServer;
+    return m_pSpeechServer.get();
+}
+
+void TFrameworkApp::MicrophoneOff() {
+    if (!m_pSpeechServer) return;
+    const SpeechServerHooks hooks = speechServerHooks();
+    if (hooks.micOff) hooks.micOff(m_pSpeechServer.get());
+    if (hooks.micOffPassForced) hooks.micOffPassForced(m_pSpeechServer.get());
 }
 
 void TFrameworkApp::StopMedia(int kind) {

@@ -5,6 +5,7 @@
 // which the rest of the program reaches them answer null, 0 or "" while no application object exists.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +29,19 @@ class TDirectSound;
 class TInternetManager;
 class CKWSpeechServer;
 class TFrameWindow;
+
+// What the framework needs of the speech server, which lives in a later library: making it (with the
+// program's INI profile), deleting it, and the two microphone stops of StopMedia. The speech library
+// sets them at start-up; without them the program runs without speech.
+struct SpeechServerHooks {
+    std::function<CKWSpeechServer*(const std::string& iniPath)> create;
+    std::function<void(CKWSpeechServer*)> destroy;
+    std::function<void(CKWSpeechServer*)> micOff;          // whatever is live, off
+    std::function<void(CKWSpeechServer*)> micOffPassForced; // the pass-through capture, whatever the state
+};
+struct SpeechServerDeleter {
+    void operator()(CKWSpeechServer* server) const;
+};
 
 // Buttons of the insert-disk question.
 inline constexpr int kIdOk = 1;
@@ -129,6 +143,7 @@ public:
 
     // FALSE without a variables table or without movie support; creates the speech server once.
     bool CreateSpeechServer();
+    static void SetSpeechServerHooks(SpeechServerHooks hooks);
     // At its first call of the run waits for the speech start-up (VerifyInitialized (2)).
     CKWSpeechServer* GetSpeechServer();
 
@@ -176,7 +191,7 @@ protected:
     // arrive.
     virtual void StopSounds();
     virtual void StopMovies();
-    virtual void MicrophoneOff() {}
+    virtual void MicrophoneOff();
     virtual void PurgeFinishedSounds();
     virtual void ServiceMediaQueue();
 
@@ -190,7 +205,7 @@ protected:
     std::unique_ptr<TTextManager> m_pTextManager;
     std::unique_ptr<TDirectSound> m_pDirectSound;
     std::unique_ptr<SoundManager> m_pSoundManager;
-    CKWSpeechServer* m_pSpeechServer = nullptr;     // owned once the speech server exists
+    std::unique_ptr<CKWSpeechServer, SpeechServerDeleter> m_pSpeechServer;
     std::string m_profileSection;
     int m_nBitsPerPixel = 0;
     int m_nScreenWidth = 0;

@@ -58,6 +58,11 @@ void ScriptedEngine::setFormats(std::vector<WaveFormat> formats) {
     m_formats = std::move(formats);
 }
 
+void ScriptedEngine::setSharedContexts(bool shared) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_sharedContexts = shared;
+}
+
 std::vector<std::string> ScriptedEngine::calls() const {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_calls;
@@ -66,10 +71,20 @@ std::vector<std::string> ScriptedEngine::calls() const {
 std::vector<std::string> ScriptedEngine::contextNames() const {
     std::lock_guard<std::mutex> lock(m_lock);
     std::vector<std::string> names;
-    for (const auto& [handle, name] : m_contexts) {
-        names.push_back(name);
+    for (const auto& [handle, context] : m_contexts) {
+        names.push_back(context.second);
     }
     return names;
+}
+
+std::size_t ScriptedEngine::openDatabases() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_databases.size();
+}
+
+std::size_t ScriptedEngine::openRecognizers() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_recognizers.size();
 }
 
 std::int32_t ScriptedEngine::scripted(const std::string& call) {
@@ -159,7 +174,9 @@ std::int32_t ScriptedEngine::asrDbClose(AsrHandle database) {
     if (m_databases.erase(database) == 0) {
         return kAsrInvalidHandle;
     }
+    // What was opened on the database goes with it.
     std::erase_if(m_recognizers, [&](const auto& e) { return e.second->database == database; });
+    std::erase_if(m_contexts, [&](const auto& e) { return e.second.first == database; });
     return kAsrOk;
 }
 
@@ -259,8 +276,12 @@ AsrHandle ScriptedEngine::asrCtxOpen(AsrHandle database, const char*, const char
     if (name.empty()) {
         return kAsrInvalidArgument;
     }
+    if (m_sharedContexts) {
+        for (const auto& [handle, context] : m_contexts)
+            if (context.first == database && context.second == name) return handle;
+    }
     const AsrHandle h = m_next++;
-    m_contexts[h] = name;
+    m_contexts[h] = {database, name};
     return h;
 }
 
@@ -319,7 +340,7 @@ std::int32_t ScriptedEngine::asrCtxGetInfo(AsrHandle recognizer, AsrHandle conte
     if (it == m_contexts.end()) {
         return kAsrInvalidHandle;
     }
-    std::string texts = it->second;
+    std::string texts = it->second.second;
     texts += '\0';
     return giveBytes(texts.data(), texts.size() + 1, buffer, size);
 }

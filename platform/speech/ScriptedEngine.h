@@ -43,11 +43,16 @@ public:
     // What asrDbGetInfo tells of every database: its language name and its wave formats.
     void setLanguage(std::string language);
     void setFormats(std::vector<WaveFormat> formats);
+    // Opening a context whose name is already open answers the open one's handle, as an engine
+    // that shares its grammars would.
+    void setSharedContexts(bool shared);
     // The next call of `operation` ("asrCtxOpen", ...) fails with `code`.
     void failNext(const std::string& operation, std::int32_t code);
     // "asrRecStart(202)" and so on, in call order.
     std::vector<std::string> calls() const;
     std::vector<std::string> contextNames() const; // of the open contexts
+    std::size_t openDatabases() const;
+    std::size_t openRecognizers() const;
 
     AsrHandle asrDbOpen(const char* path) override;
     std::int32_t asrDbClose(AsrHandle database) override;
@@ -80,13 +85,14 @@ private:
     mutable std::mutex m_lock; // guards everything below; the engine is called from tests' threads
     AsrHandle m_next = kFirstHandle;
     std::map<AsrHandle, std::string> m_databases;
-    std::map<AsrHandle, std::string> m_contexts;
+    std::map<AsrHandle, std::pair<AsrHandle, std::string>> m_contexts; // database, name
     std::map<AsrHandle, std::unique_ptr<Recognizer>> m_recognizers;
     std::deque<std::vector<Entry>> m_results;
     std::map<std::string, std::deque<std::int32_t>> m_failures;
     std::vector<std::string> m_calls;
     std::string m_language = "American English GI";
     std::vector<WaveFormat> m_formats;
+    bool m_sharedContexts = false;
 };
 
 } // namespace platform::speech

@@ -165,6 +165,7 @@ bool Desktop::unregisterClass(const std::string& name) {
     const auto it = classes_.find(lower(name));
     if (it == classes_.end() || it->first == "#32769") return false;
     // Windows keep a pointer to their class, freed ones too until their calls have unwound.
+    if (callDepth_ == 0) graveyard_.clear();
     const WindowClass* cls = &it->second;
     for (const auto& w : slots_)
         if (w && w->cls == cls) return false;
