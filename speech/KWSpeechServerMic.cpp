@@ -61,7 +61,11 @@ CKWSpeechServer::WaitEnd CKWSpeechServer::Wait(const std::vector<int>& states, b
     };
     for (;;) {
         std::int32_t state = -1;
-        m_engine->asrRecGetState(m_hRecognizer, &state);
+        if (const std::int32_t code = m_engine->asrRecGetState(m_hRecognizer, &state); code != 0) {
+            // No recognizer, no state will ever come.
+            LogError("KWSS: Wait failed at once %s: the engine reports no state (%d)", goal.c_str(), code);
+            return end(WaitEnd::Expired);
+        }
         LogInfo("KWSS: ASRState: %s", SpeechStateText(state));
         const bool listed = std::find(states.begin(), states.end(), state) != states.end();
         if (leave ? !listed : listed) return end(WaitEnd::Reached);

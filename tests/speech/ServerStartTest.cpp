@@ -213,3 +213,21 @@ TEST_F(ServerStart, TeardownCutsOffTheClientsAndRemovesTheWindow) {
     EXPECT_TRUE(boxes.empty());
     client.reset(); // the screen that owns it still deletes it, harmlessly
 }
+
+TEST_F(ServerStart, WithoutARecognizerTheMicrophoneFailsAtOnce) {
+    expectWaitFailure = true;
+    makeServer();
+    engine->failNext("asrRecOpen", speech::kAsrModelLoad);
+    ASSERT_EQ(start(), (std::vector<int>{10, 10, 3}));
+    Listener listener;
+    auto client = listener.make();
+    EXPECT_EQ(client->OpenContext("Command", 0), 6);
+    boxes.clear();
+    EXPECT_EQ(client->MicOn(false), 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "ServerSetMicOn");
+    EXPECT_EQ(server->GetMicState(), KWMic_On); // as a failed start leaves it
+    EXPECT_EQ(client->MicOff(), 1);             // no state to wait for: no wait
+    EXPECT_EQ(server->GetMicState(), KWMic_Off);
+    EXPECT_TRUE(log.has("KWSS: Wait failed at once"));
+}
