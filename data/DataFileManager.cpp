@@ -274,7 +274,7 @@ bool DataFileManager::LoadActivityInternal(const std::string& path, std::uint32_
     }
     if (!damage.empty()) {
         NoteDamage(path, damage);
-        errors += path + " is damaged: only part of it could be read";
+        errors += "\n" + path + " is damaged: it could not be read whole";
         if (m_bRepairsDamagedFile) {
             errors += "; a copy is kept aside before it is written again";
         }

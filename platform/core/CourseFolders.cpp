@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -378,9 +379,13 @@ bool renameFile(std::string_view from, std::string_view to, std::error_code& err
     if (!writePath(to, target, error)) {
         return false;
     }
-    if (fileOps().rename(source.write.c_str(), target.c_str()) != 0 || !syncFolder(target.parent_path())) {
+    if (fileOps().rename(source.write.c_str(), target.c_str()) != 0) {
         error = lastError();
         return false;
+    }
+    // The rename is done; that it may not yet be on the disk is worth a line, not a failure.
+    if (!syncFolder(target.parent_path())) {
+        LogError("renamed %s, but its folder could not be synced: %s", target.c_str(), std::strerror(errno));
     }
     return true;
 }

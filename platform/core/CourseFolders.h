@@ -72,7 +72,8 @@ bool copyFile(std::string_view from, std::string_view to, std::error_code& error
 // Deletes a file of the writable copy (or outside the course). A file only the course folder has
 // is refused: `error` operation_not_permitted, and a log line says so.
 bool removeFile(std::string_view windowsPath, std::error_code& error);
-// Renames within the writable copy and syncs the folder; a source only the course has is refused.
+// Renames within the writable copy and syncs the folder (a failed sync after the rename is logged,
+// as the rename itself is done); a source only the course has is refused.
 bool renameFile(std::string_view from, std::string_view to, std::error_code& error);
 // Makes a folder in the writable copy (file_exists when either folder has it already).
 bool makeFolder(std::string_view windowsPath, std::error_code& error);

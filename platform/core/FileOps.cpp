@@ -59,11 +59,13 @@ bool syncFolder(const std::filesystem::path& folder) {
     if (fd < 0) {
         return false;
     }
-    const bool synced = fileOps().fsync(fd) == 0;
-    const int error = errno;
-    fileOps().close(fd);
-    errno = error;
-    return synced;
+    if (fileOps().fsync(fd) != 0) {
+        const int error = errno;
+        fileOps().close(fd);
+        errno = error;
+        return false;
+    }
+    return fileOps().close(fd) == 0;
 }
 
 } // namespace platform
