@@ -71,7 +71,8 @@ void removeStaleTemporaryFiles(const std::filesystem::path& target) {
         if (fd < 0) {
             continue;
         }
-        // A writer at work holds the lock; only a file nobody holds is left over from a crash.
+        // A writer at work holds the lock; only a file nobody holds is left over from a crash. Where
+        // the file system has no locks nothing can be told, and nothing is removed.
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && sameFile(fd, path)) {
             fileOps().unlink(path.c_str());
         }
@@ -109,8 +110,10 @@ bool ReplacementFile::begin(const std::filesystem::path& target, std::error_code
             return false;
         }
         // Locked from the start, so no other commit takes it for a crash's leftover. A cleaner that
-        // got in before the lock may have removed the name: then take another.
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !sameFile(fd, temporary_)) {
+        // got in before the lock may have removed the name: then take another. A file system
+        // without locks is written all the same.
+        const bool taken = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        if (taken || !sameFile(fd, temporary_)) {
             fileOps().close(fd);
             continue;
         }

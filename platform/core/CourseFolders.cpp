@@ -155,7 +155,7 @@ bool makeCourseFolders(const CourseFolders& folders, const fs::path& file, std::
             continue;
         }
         copy /= part;
-        course /= part;
+        course = resolvePath(cp1252::fromUtf8(part.string()), course);
         if (isFolder(copy)) {
             continue;
         }
@@ -185,8 +185,8 @@ std::uint32_t fnv1a(std::string_view text) {
     return hash;
 }
 
-// Creating, writing and syncing a small file shows that the folder takes data (permissions, a
-// read-only or full disk).
+// Creating and writing a small file shows that the folder takes data (permissions, a read-only or
+// full disk). It is not synced: start-up should not wait on the disk for it.
 std::error_code probeWritable(const fs::path& folder) {
     const fs::path probe = folder / ".parlavo-write-check";
     const int fd = fileOps().open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -194,7 +194,7 @@ std::error_code probeWritable(const fs::path& folder) {
         return lastError();
     }
     std::error_code result;
-    if (!writeAll(fd, "ok", 2) || fileOps().fsync(fd) != 0) {
+    if (!writeAll(fd, "ok", 2)) {
         result = lastError();
     }
     fileOps().close(fd);
