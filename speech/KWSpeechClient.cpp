@@ -1,7 +1,7 @@
 #include "speech/KWSpeechClient.h"
 
 #include "platform/core/Log.h"
-#include "platform/core/WindowsPath.h"
+#include "platform/core/CourseFolders.h"
 #include "speech/KWSpeechServer.h"
 
 #include <cstring>
@@ -84,7 +84,7 @@ int CKWSpeechClient::PauseMic() { return m_pServer ? m_pServer->ServerPauseMic()
 int CKWSpeechClient::ResumeMic() { return m_pServer ? m_pServer->ServerResumeMic() : 1; }
 
 int CKWSpeechClient::RecognizeFile(const std::string& path) {
-    std::ifstream file(platform::resolvePath(path), std::ios::binary | std::ios::ate);
+    std::ifstream file(platform::readPath(path), std::ios::binary | std::ios::ate);
     if (!file) {
         LogInfo("KWSC: Wave file '%s' does not exist", path.c_str());
         return SRC_NO_WAVE_FILE;

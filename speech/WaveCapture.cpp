@@ -2,7 +2,7 @@
 
 #include "platform/audio/Microphone.h"
 #include "platform/core/Log.h"
-#include "platform/core/WindowsPath.h"
+#include "platform/core/CourseFolders.h"
 #include "platform/ui/WindowSystem.h"
 #include "speech/KWSpeechServer.h"
 
@@ -110,8 +110,10 @@ int WaveCapture::WaveFreeBuffers(int count) {
 }
 
 bool WaveCapture::CreateRecordFile(const speech::WaveFormat& format) {
-    const auto path = platform::resolvePath(m_strRecordFile);
-    m_file = std::fopen(path.c_str(), "wb");
+    // The learner's voice goes to the learner's writable copy when the path lies in the course.
+    std::filesystem::path path;
+    std::error_code error;
+    if (platform::writePath(m_strRecordFile, path, error)) m_file = std::fopen(path.c_str(), "wb");
     if (!m_file) {
         LogError("KWWave: cannot create the record file %s", m_strRecordFile.c_str());
         return false;
