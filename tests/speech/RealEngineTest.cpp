@@ -72,10 +72,12 @@ TEST_F(RealEngine, WhatTheGrammarDoesNotHoldGivesNothing) {
 }
 
 TEST_F(RealEngine, EngineCaptureInContinuousGivesOneResultPerUtterance) {
-    auto phrases = samplesAt(spoken("good morning"), 16000);
+    auto phrases = samplesAt(spoken("thank you very much"), 16000);
     phrases.insert(phrases.end(), 24000, 0);
-    const auto second = samplesAt(spoken("thank you very much"), 16000);
+    const auto second = samplesAt(spoken("good morning"), 16000);
     phrases.insert(phrases.end(), second.begin(), second.end());
+    for (std::size_t i = 0; i < phrases.size(); ++i) // a live input is never digital zero
+        phrases[i] = static_cast<std::int16_t>(phrases[i] + static_cast<int>(i % 3) - 1);
     microphoneSays(writeWave(dir / "two.wav", phrases, 16000));
     Listener listener;
     auto client = listening(listener, "Greetings");
@@ -86,7 +88,7 @@ TEST_F(RealEngine, EngineCaptureInContinuousGivesOneResultPerUtterance) {
     ASSERT_EQ(client->MicOff(), 0);
     std::vector<std::string> heard;
     for (const auto& r : listener.results) heard.push_back(r ? r->phrase : "(null)");
-    EXPECT_EQ(heard, (std::vector<std::string>{"good morning", "thank you very much"}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"thank you very much", "good morning"}));
 }
 
 TEST_F(RealEngine, TwoClientsOnTwoContextsEachGetTheirOwn) {

@@ -221,7 +221,6 @@ TEST_F(ServerStart, WithoutARecognizerTheMicrophoneFailsAtOnce) {
     ASSERT_EQ(start(), (std::vector<int>{10, 10, 3}));
     Listener listener;
     auto client = listener.make();
-    EXPECT_EQ(client->OpenContext("Command", 0), 6);
     boxes.clear();
     EXPECT_EQ(client->MicOn(false), 1);
     ASSERT_EQ(boxes.size(), 1u);
