@@ -30,8 +30,11 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::uint32_t kRate = 16000;
 
+// The server's log is left out of the timings' output for as long as it lives.
 class QuietLog : public platform::LogSink {
 public:
+    QuietLog() { platform::setLogSink(this); }
+    ~QuietLog() { platform::setLogSink(nullptr); }
     void write(std::string_view) override {}
 };
 
@@ -80,7 +83,6 @@ private:
 
 void BM_StopToResultThroughTheServer(benchmark::State& state) {
     QuietLog quiet;
-    platform::setLogSink(&quiet);
     const auto dir = std::filesystem::temp_directory_path() / "parlavo-bench-speech-server";
     std::filesystem::create_directories(dir);
     const auto file = recording(dir);
@@ -146,7 +148,6 @@ void BM_StopToResultThroughTheServer(benchmark::State& state) {
     state.counters["server_ms"] = n > 0 ? 1000 * serverSeconds / n : 0;
     state.counters["probe_ms"] = n > 0 ? 1000 * probeSeconds / n : 0;
     state.counters["ratio"] = probeSeconds > 0 ? serverSeconds / probeSeconds : 0;
-    platform::setLogSink(nullptr);
 }
 BENCHMARK(BM_StopToResultThroughTheServer)->Unit(benchmark::kMillisecond)->Iterations(20);
 
