@@ -13,6 +13,7 @@
 #include "speech/SpeechBox.h"
 #include "speech/WaveCapture.h"
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -21,13 +22,14 @@ namespace ui = platform::ui;
 
 namespace {
 
-// Set by the constructor and cleared by the destructor, both on the user-interface thread.
-CKWSpeechServer* g_instance = nullptr;
+// Set by the constructor (the init thread may make the server) and cleared by the destructor.
+std::atomic<CKWSpeechServer*> g_instance{nullptr};
 
 // Guards Initialize and ChangeDatabase: the first phase may run on the init thread while the
-// user-interface thread asks for the second. Lives to the end of the process.
-std::mutex& startLock() {
-    static std::mutex lock;
+// user-interface thread asks for the second. Re-entrant for its thread, as a reopen's waits run
+// other code that may ask again. Lives to the end of the process.
+std::recursive_mutex& startLock() {
+    static std::recursive_mutex lock;
     return lock;
 }
 
@@ -98,7 +100,8 @@ CKWSpeechServer::~CKWSpeechServer() {
     if (m_hWnd) DestroySRWindow(m_hWnd);
     m_hWnd = {};
     m_capture.reset();
-    if (g_instance == this) g_instance = nullptr;
+    CKWSpeechServer* self = this;
+    g_instance.compare_exchange_strong(self, nullptr);
     LogInfo("KWSS: SpeechServer Destroyed");
 }
 

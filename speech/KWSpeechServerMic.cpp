@@ -21,9 +21,6 @@ namespace {
 // Audio handed to the engine in wave-buffer mode goes in chunks of this size.
 constexpr std::uint32_t kWaveChunk = 16280;
 
-// Code of an operation whose wait for an engine state reached its limit.
-constexpr std::int32_t kWaitExpired = speech::kAsrWrongState;
-
 std::string stateList(const std::vector<int>& states) {
     std::string text;
     for (std::size_t i = 0; i < states.size(); ++i) {

@@ -153,8 +153,8 @@ TEST_F(Microphone, WaveBuffersGoInWholeChunksThenTheRemainderEvenWhenEmpty) {
 
 TEST_F(Microphone, AWaitThatReachesItsLimitFailsTheOperationWithAnErrorLine) {
     expectWaitFailure = true;
-    std::uint64_t t = 0;
-    desk.setClock([&t] { return t += 25; }); // time moves on at every look
+    auto t = std::make_shared<std::uint64_t>(0);
+    desk.setClock([t] { return *t += 25; }); // time moves on at every look
     ASSERT_EQ(client->MicOn(false), 0);
     engine->failNext("asrRecBreak", speech::kAsrDecoder); // the engine never reaches Idle
     EXPECT_EQ(client->MicOff(), 1);
