@@ -37,15 +37,11 @@ constexpr const char* kNeeds256Colours =
     "Parlavo requires 256 color mode to run.  Please adjust your display settings for 256 or more colors "
     "and re-start.";
 
-// Set once at start-up by the speech library (tests set their own); read when a server is made,
-// deleted or stopped.
-std::mutex g_speechHooksMutex;
-SpeechServerHooks g_speechHooks;
-
-SpeechServerHooks speechServerHooks() {
-    std::lock_guard lock(g_speechHooksMutex);
-    return g_speechHooks;
-}
+// Registered once at start-up by the speech library, read when the speech server is made or its
+// microphone stopped.
+std::mutex g_speechFactoryMutex;
+TFrameworkApp::SpeechServerFactory g_speechServerFactory;
+TFrameworkApp::SpeechMicrophoneStop g_speechMicrophoneStop;
 
 std::uint64_t nowMs() {
     return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -247,20 +243,25 @@ bool TFrameworkApp::CreateSpeechServer() {
     if (!GetAppVariables()) return false;
     if (!InitQuickTime()) return false;
     if (!m_pSpeechServer) {
-        SpeechServerHooks hooks = speechServerHooks();
-        if (hooks.create) m_pSpeechServer.reset(hooks.create(GetIniProfilePath()));
+        SpeechServerFactory factory;
+        {
+            std::lock_guard lock(g_speechFactoryMutex);
+            factory = g_speechServerFactory;
+        }
+        if (factory) m_pSpeechServer = factory();
     }
     if (!m_pSpeechServer) LogInfo("CreateSpeechServer: no speech server; speech functions are off");
     return m_pSpeechServer != nullptr;
 }
 
-void TFrameworkApp::SetSpeechServerHooks(SpeechServerHooks hooks) {
-    std::lock_guard lock(g_speechHooksMutex);
-    g_speechHooks = std::move(hooks);
+void TFrameworkApp::SetSpeechServerFactory(SpeechServerFactory factory) {
+    std::lock_guard lock(g_speechFactoryMutex);
+    g_speechServerFactory = std::move(factory);
 }
 
-void SpeechServerDeleter::operator()(CKWSpeechServer* server) const {
-    if (SpeechServerHooks hooks = speechServerHooks(); hooks.destroy) hooks.destroy(server);
+void TFrameworkApp::SetSpeechMicrophoneStop(SpeechMicrophoneStop stop) {
+    std::lock_guard lock(g_speechFactoryMutex);
+    g_speechMicrophoneStop = std::move(stop);
 }
 
 CKWSpeechServer* TFrameworkApp::GetSpeechServer() {
@@ -273,9 +274,12 @@ CKWSpeechServer* TFrameworkApp::GetSpeechServer() {
 
 void TFrameworkApp::MicrophoneOff() {
     if (!m_pSpeechServer) return;
-    const SpeechServerHooks hooks = speechServerHooks();
-    if (hooks.micOff) hooks.micOff(m_pSpeechServer.get());
-    if (hooks.micOffPassForced) hooks.micOffPassForced(m_pSpeechServer.get());
+    SpeechMicrophoneStop stop;
+    {
+        std::lock_guard lock(g_speechFactoryMutex);
+        stop = g_speechMicrophoneStop;
+    }
+    if (stop) stop(*m_pSpeechServer);
 }
 
 void TFrameworkApp::StopMedia(int kind) {

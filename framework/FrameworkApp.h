@@ -30,18 +30,17 @@ class TInternetManager;
 class CKWSpeechServer;
 class TFrameWindow;
 
-// What the framework needs of the speech server, which lives in a later library: making it (with the
-// program's INI profile), deleting it, and the two microphone stops of StopMedia. The speech library
-// sets them at start-up; without them the program runs without speech.
-struct SpeechServerHooks {
-    std::function<CKWSpeechServer*(const std::string& iniPath)> create;
-    std::function<void(CKWSpeechServer*)> destroy;
-    std::function<void(CKWSpeechServer*)> micOff;          // whatever is live, off
-    std::function<void(CKWSpeechServer*)> micOffPassForced; // the pass-through capture, whatever the state
-};
-struct SpeechServerDeleter {
-    void operator()(CKWSpeechServer* server) const;
-};
+namespace framework {
+// An owning pointer whose deleter was fixed where the object was made, so the owner needs only the
+// class's name: the speech server and the internet manager live in folders the framework cannot
+// include, yet the application object owns them and deletes them in its destructor's order.
+template <class T>
+using OwnedPtr = std::unique_ptr<T, void (*)(T*)>;
+template <class T, class... Args>
+OwnedPtr<T> MakeOwned(Args&&... args) {
+    return OwnedPtr<T>(new T(std::forward<Args>(args)...), [](T* p) { delete p; });
+}
+} // namespace framework
 
 // Buttons of the insert-disk question.
 inline constexpr int kIdOk = 1;
@@ -141,9 +140,14 @@ public:
     // Stops every movie that is playing (screen activation).
     void StopPlayingMovies() { StopMovies(); }
 
-    // FALSE without a variables table or without movie support; creates the speech server once.
+    // FALSE without a variables table or without movie support; creates the speech server once,
+    // through the factory the speech library registered (none registered: no speech server).
     bool CreateSpeechServer();
-    static void SetSpeechServerHooks(SpeechServerHooks hooks);
+    using SpeechServerFactory = std::function<framework::OwnedPtr<CKWSpeechServer>()>;
+    static void SetSpeechServerFactory(SpeechServerFactory factory);
+    // StopMedia's speech part, which the speech library registers with its factory.
+    using SpeechMicrophoneStop = std::function<void(CKWSpeechServer&)>;
+    static void SetSpeechMicrophoneStop(SpeechMicrophoneStop stop);
     // At its first call of the run waits for the speech start-up (VerifyInitialized (2)).
     CKWSpeechServer* GetSpeechServer();
 
@@ -205,7 +209,7 @@ protected:
     std::unique_ptr<TTextManager> m_pTextManager;
     std::unique_ptr<TDirectSound> m_pDirectSound;
     std::unique_ptr<SoundManager> m_pSoundManager;
-    std::unique_ptr<CKWSpeechServer, SpeechServerDeleter> m_pSpeechServer;
+    framework::OwnedPtr<CKWSpeechServer> m_pSpeechServer{nullptr, nullptr};
     std::string m_profileSection;
     int m_nBitsPerPixel = 0;
     int m_nScreenWidth = 0;

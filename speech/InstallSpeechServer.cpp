@@ -19,16 +19,17 @@ bool onUiThread() {
 } // namespace
 
 void InstallSpeechServer() {
-    SpeechServerHooks hooks;
-    hooks.create = [](const std::string& iniPath) { return new CKWSpeechServer(iniPath); };
-    hooks.destroy = [](CKWSpeechServer* server) { delete server; };
-    hooks.micOff = [](CKWSpeechServer* server) {
-        if (onUiThread()) server->ServerSetMicOff();
-    };
-    hooks.micOffPassForced = [](CKWSpeechServer* server) {
-        if (onUiThread()) server->ServerSetMicOffPass(true);
-    };
-    TFrameworkApp::SetSpeechServerHooks(std::move(hooks));
+    // The server reads its settings from the program's INI profile.
+    TFrameworkApp::SetSpeechServerFactory([] {
+        TFrameworkApp* app = GetFrameworkApp();
+        return framework::MakeOwned<CKWSpeechServer>(app ? app->GetIniProfilePath() : std::string());
+    });
+    // Whatever is live off, then the pass-through capture whatever the state, so the device is free.
+    TFrameworkApp::SetSpeechMicrophoneStop([](CKWSpeechServer& server) {
+        if (!onUiThread()) return;
+        server.ServerSetMicOff();
+        server.ServerSetMicOffPass(true);
+    });
     TDirectSound::SetMicrophoneCloser([] {
         CKWSpeechServer* server = CKWSpeechServer::GetInstance();
         if (server && onUiThread()) server->ServerSetMicOffPass(true);

@@ -39,7 +39,8 @@ protected:
         InstallSpeechServer();
     }
     void TearDown() override {
-        TFrameworkApp::SetSpeechServerHooks({});
+        TFrameworkApp::SetSpeechServerFactory({});
+        TFrameworkApp::SetSpeechMicrophoneStop({});
         TDirectSound::SetMicrophoneCloser({});
         TDirectSound::SetDeviceFactory({});
         ServerFixture::TearDown();
