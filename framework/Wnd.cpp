@@ -11,6 +11,9 @@ std::map<ui::HWND, TWnd*>& boundWindows() {
     return m;
 }
 constexpr const char* kWindowClass = "CorvaneWindowClass";
+// What "the message being handled" means for painting decisions (a palette realised as background
+// while a WM_PALETTECHANGED is handled); nested sends save and restore it.
+thread_local TWnd::UINT t_currentMessage = 0;
 } // namespace
 
 TWnd::TWnd() : m_nClassStyle(ui::CS_DBLCLKS) {}
@@ -41,6 +44,8 @@ void TWnd::Detach() {
     m_hWnd = {};
 }
 
+TWnd::UINT TWnd::GetCurrentMessage() { return t_currentMessage; }
+
 ui::LRESULT TWnd::BoundProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == ui::WM_NCCREATE) {
         const auto* cs = reinterpret_cast<const ui::CREATESTRUCT*>(lParam);
@@ -51,7 +56,10 @@ ui::LRESULT TWnd::BoundProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     }
     TWnd* self = FromHandle(hwnd);
     if (!self) return ui::defWindowProc(hwnd, message, wParam, lParam);
+    const UINT outer = t_currentMessage;
+    t_currentMessage = message;
     const LRESULT result = self->WindowProc(message, wParam, lParam);
+    t_currentMessage = outer;
     if (message == ui::WM_NCDESTROY) {
         boundWindows().erase(hwnd);
         if (self->m_hWnd == hwnd) self->m_hWnd = {};

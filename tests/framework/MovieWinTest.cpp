@@ -83,7 +83,7 @@ protected:
         app.MakeSound(false);
         ASSERT_TRUE(frame.CreateFrame({0, 0, 640, 480}, "frame"));
         ui::showWindow(frame.GetSafeHwnd(), ui::SW_SHOW);
-        dir = TestFolder();
+        dir = testsupport::tempDir();
     }
     void TearDown() override {
         app.ExitMedia();
