@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test twice: an optimised gcc build with
-# warnings as errors, and a clang build with AddressSanitizer, UndefinedBehaviorSanitizer and the
-# libFuzzer targets (each fuzzed briefly from its seeds).
+# Installs what is missing, then builds and runs every test three times: an optimised gcc build with
+# warnings as errors; a clang build with AddressSanitizer, UndefinedBehaviorSanitizer and the
+# libFuzzer targets (each fuzzed briefly from its seeds); and a clang build of the test binaries that
+# run threads (framework, audio, windows, speech) with ThreadSanitizer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -9,6 +10,11 @@ bash scripts/install-deps.sh
 
 jobs=$(nproc)
 export CTEST_OUTPUT_ON_FAILURE=1
+# Fuzzing time per target grows with the processors that run the targets side by side: 5 s a
+# processor, at most 20 s (10 s on two processors).
+if [ -z "${PARLAVO_FUZZ_SECONDS:-}" ]; then
+  export PARLAVO_FUZZ_SECONDS=$(( jobs * 5 < 20 ? jobs * 5 : 20 ))
+fi
 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPARLAVO_WERROR=ON
 cmake --build build/release -j "$jobs"
@@ -18,11 +24,24 @@ CC=clang CXX=clang++ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug 
   -DPARLAVO_WERROR=ON -DPARLAVO_SANITIZE=ON -DPARLAVO_FUZZ=ON -DPARLAVO_BENCH=OFF
 cmake --build build/asan -j "$jobs"
 
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+CC=clang CXX=clang++ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
+  -DPARLAVO_WERROR=ON -DPARLAVO_TSAN=ON -DPARLAVO_BENCH=OFF
+cmake --build build/tsan -j "$jobs" --target parlavo_tsan_tests
+
 status=0
 (cd build/release && ctest -j "$jobs" --timeout 600) || status=1
-(cd build/asan && ctest -j "$jobs" --timeout 900) || status=1
+(
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  cd build/asan && ctest -j "$jobs" --timeout 900
+) || status=1
+# Any report fails its test. Programs that the tests start under a private X server add the graphics
+# driver's suppressions themselves (tests/support/Xvfb.h); nothing of ours is suppressed.
+(
+  export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:history_size=4
+  cd build/tsan && ctest -j "$jobs" -L tsan --timeout 900
+) || status=1
 if [ $status -ne 0 ]; then
   echo "tests failed"
 fi
