@@ -76,9 +76,10 @@ function(parlavo_test name)
     PARLAVO_BINARY_DIR="${CMAKE_BINARY_DIR}"
     PARLAVO_TEST_TMP="${CMAKE_BINARY_DIR}/test-tmp/${name}")
   if(PARLAVO_TSAN)
-    # Other folders add plain CTest tests as well: the label picks out the threaded binaries.
+    # Other folders add plain CTest tests as well: the label picks out the threaded binaries. It is
+    # their only label here (the test discovery passes one label through, not a list).
     add_dependencies(parlavo_tsan_tests ${name})
-    list(APPEND T_LABELS tsan)
+    set(T_LABELS tsan)
   endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
