@@ -14,11 +14,6 @@ if [ -z "${PARLAVO_FUZZ_SECONDS:-}" ]; then
   export PARLAVO_FUZZ_SECONDS=$(( jobs >= 8 ? 20 : (jobs >= 4 ? 10 : 6) ))
 fi
 export CTEST_OUTPUT_ON_FAILURE=1
-# Fuzzing time per target grows with the processors that run the targets side by side: 5 s a
-# processor, at most 20 s (10 s on two processors).
-if [ -z "${PARLAVO_FUZZ_SECONDS:-}" ]; then
-  export PARLAVO_FUZZ_SECONDS=$(( jobs * 5 < 20 ? jobs * 5 : 20 ))
-fi
 
 # No debug information in the test builds but line tables for the sanitizers' reports: it is a third
 # of the compile time; the faster linkers shorten linking the many test programs.
@@ -33,8 +28,10 @@ CC=clang CXX=clang++ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug 
   -DPARLAVO_WERROR=ON -DPARLAVO_SANITIZE=ON -DPARLAVO_FUZZ=ON -DPARLAVO_BENCH=OFF
 cmake --build build/asan -j "$jobs"
 
+# Only the test binaries that run threads, and what they need.
 CC=clang CXX=clang++ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fuse-ld=lld" \
   -DPARLAVO_WERROR=ON -DPARLAVO_TSAN=ON -DPARLAVO_BENCH=OFF
 cmake --build build/tsan -j "$jobs" --target parlavo_tsan_tests
 
