@@ -263,13 +263,20 @@ TEST(Prompt, PlayedWithWaitingReturnsWhenItsSoundEndsAlsoWithoutADevice) {
 
 namespace {
 
-TEST(Prompt, AMissingSoundIsReportedOnlyWhenAskedAndNeverWaitedFor) {
-    platform::ui::Desktop desk(platform::ui::DesktopOptions{platform::ui::BackendKind::Headless, {640, 480}});
+// A headless display whose message boxes are answered OK and written down.
+struct MessageBoxes {
+    MessageBoxes() {
+        desk.setMessageBoxHook([this](const platform::ui::MessageBoxRequest& r) {
+            texts.push_back(r.text);
+            return platform::ui::IDOK;
+        });
+    }
+    platform::ui::Desktop desk{platform::ui::DesktopOptions{platform::ui::BackendKind::Headless, {640, 480}}};
     std::vector<std::string> texts;
-    desk.setMessageBoxHook([&texts](const platform::ui::MessageBoxRequest& r) {
-        texts.push_back(r.text);
-        return platform::ui::IDOK;
-    });
+};
+
+TEST(Prompt, AMissingSoundIsReportedOnlyWhenAskedAndNeverWaitedFor) {
+    MessageBoxes boxes;
     DeviceFactory factory(&platform::processClock());
     TestApp app;
     app.SetResourceManager(ToneLibrary(testsupport::tempDir() / "Tones.TRL", {300}));
@@ -277,7 +284,7 @@ TEST(Prompt, AMissingSoundIsReportedOnlyWhenAskedAndNeverWaitedFor) {
     TFrameWindow frame;
     EXPECT_EQ(frame.PlayPrompt("SND_GONE", 1, false, true), nullptr);
     EXPECT_EQ(frame.PlayPrompt("SND_GONE", 2, false, false), nullptr);
-    EXPECT_EQ(texts, std::vector<std::string>{"Sound not found:  SND_GONE"});
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{"Sound not found:  SND_GONE"});
 }
 
 } // namespace
@@ -287,12 +294,8 @@ namespace {
 // The device is made a second time after the pass-through microphone was closed; when that fails too
 // the user is told and the program goes on without sound.
 TEST(DirectSound, ASecondAttemptAfterClosingTheMicrophoneThenTheMessage) {
-    platform::ui::Desktop desk(platform::ui::DesktopOptions{platform::ui::BackendKind::Headless, {640, 480}});
-    std::vector<std::string> told;
-    desk.setMessageBoxHook([&told](const platform::ui::MessageBoxRequest& r) {
-        told.push_back(r.text);
-        return platform::ui::IDOK;
-    });
+    MessageBoxes boxes;
+    std::vector<std::string>& told = boxes.texts;
     struct Case {
         int failures; // attempts refused before one succeeds
         bool made;
