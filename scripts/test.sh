@@ -44,9 +44,11 @@ status=0
 ) || status=1
 # Any report fails its test. Programs that the tests start under a private X server add the graphics
 # driver's suppressions themselves (tests/support/Xvfb.h); nothing of ours is suppressed.
+# The recognizer's accuracy over the whole spoken set is decoding on one thread, a fifth of this
+# run's time: the other two builds run it.
 (
   export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:history_size=4
-  cd build/tsan && ctest -j "$jobs" -L tsan --timeout 900
+  cd build/tsan && ctest -j "$jobs" -L tsan -E '^SpokenSet\.' --timeout 900
 ) || status=1
 if [ $status -ne 0 ]; then
   echo "tests failed"
