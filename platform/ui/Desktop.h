@@ -182,6 +182,7 @@ public:
     Point getCursorPos() const { return cursorPos_; }
     Cursor setCursor(Cursor cursor);
     Cursor getCursor() const { return cursor_; }
+    // A custom cursor; an image made before gives its cursor again.
     Cursor createCursor(CursorImage image);
 
     bool postMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -7,6 +7,7 @@
 #include "framework/ExpandableDialog.h"
 #include "framework/FrameworkApp.h"
 #include "framework/PLVDialog.h"
+#include "framework/PushButton.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/controls/Controls.h"
 #include "resources/LibraryWriter.h"
