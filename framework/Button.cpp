@@ -287,6 +287,9 @@ void TButton::PreSubclassWindow() {
     desk.setStyle(m_hWnd, (ui::getStyle(m_hWnd) & ~(ui::WS_CAPTION | ui::WS_THICKFRAME | kStyleBit0x200)) | ui::WS_TABSTOP);
     desk.setExStyle(m_hWnd, ui::getExStyle(m_hWnd) & ~(WS_EX_DLGMODALFRAME | ui::WS_EX_NOPARENTNOTIFY | WS_EX_WINDOWEDGE |
                                                        ui::WS_EX_CLIENTEDGE));
+    // Without its frame the whole window is client area.
+    ui::setWindowPos(m_hWnd, {}, 0, 0, 0, 0,
+                     ui::SWP_FRAMECHANGED | ui::SWP_NOMOVE | ui::SWP_NOSIZE | ui::SWP_NOZORDER | ui::SWP_NOACTIVATE);
     const Rect client = ui::getClientRect(m_hWnd);
     if (m_windowRegion) {
         // The window shrinks to its shape, which keeps its place on the parent.
