@@ -73,6 +73,9 @@ void TToolBar::SetHeight(int height) {
     m_rcBar = {0, 0, screenWidth, height};
     CreateSurface(screenWidth, height, m_nFill, false);
     if (TBackDrop* surface = GetSurface()) surface->SetClipRect(nullptr);
+    // The window takes the height too, which the frame stacks its bars by.
+    if (HasWindow())
+        ui::setWindowPos(m_hWnd, {}, 0, 0, screenWidth, height, ui::SWP_NOMOVE | ui::SWP_NOZORDER | ui::SWP_NOACTIVATE);
 }
 
 bool TToolBar::CreateSurface(int width, int height, std::uint8_t colour, bool force) {
