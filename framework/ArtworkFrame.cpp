@@ -72,4 +72,21 @@ void BlitArtwork(TBackDrop& target, int x, int y, const TFrame& frame, bool stor
     BlitArtwork(target, x, y, frame, storedBottomUp, {0, 0, frame.m_nWidth, frame.m_nHeight}, settings);
 }
 
+void DrawArtworkBorder(TBackDrop& target, const TFrame& frame, const BorderPieces& pieces, int size, int width,
+                       int height, const BlitSettings& settings) {
+    const auto piece = [&](const Rect& source, int x, int y) { BlitArtwork(target, x, y, frame, false, source, settings); };
+    for (int i = 0; i < height / size; ++i) {
+        piece(pieces.left, 0, size * i);
+        piece(pieces.right, width - size, size * i);
+    }
+    for (int i = 0; i < width / size; ++i) {
+        piece(pieces.top, size * i, 0);
+        piece(pieces.bottom, size * i, height - size);
+    }
+    piece(pieces.topLeft, 0, 0);
+    piece(pieces.topRight, width - size, 0);
+    piece(pieces.bottomLeft, 0, height - size);
+    piece(pieces.bottomRight, width - size, height - size);
+}
+
 } // namespace framework

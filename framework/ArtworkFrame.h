@@ -44,4 +44,14 @@ void BlitArtwork(TBackDrop& target, int x, int y, const TFrame& frame, bool stor
 void BlitArtwork(TBackDrop& target, int x, int y, const TFrame& frame, bool storedBottomUp,
                  const BlitSettings& settings);
 
+// The border pieces of a frame (rows from the top), each `size` x `size`.
+struct BorderPieces {
+    Rect topLeft, topRight, bottomLeft, bottomRight, left, top, right, bottom;
+};
+// Tiles a border of width x height into `target`: an edge piece at every whole step down the left
+// and right edges and along the top and bottom, then the four corners over what a size off the
+// multiples of the piece leaves at the far edges.
+void DrawArtworkBorder(TBackDrop& target, const TFrame& frame, const BorderPieces& pieces, int size, int width,
+                       int height, const BlitSettings& settings);
+
 } // namespace framework

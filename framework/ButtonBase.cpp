@@ -1,5 +1,7 @@
 #include "framework/ButtonBase.h"
 
+#include <chrono>
+
 #include "framework/FrameWindow.h"
 #include "framework/ProgramCursors.h"
 #include "platform/ui/DeviceContext.h"
@@ -12,6 +14,11 @@ namespace {
 // is dropped, so that it cannot fire when the button is shown again.
 constexpr ui::UINT kDropHiddenClick = ui::WM_USER + 0x3F0;
 } // namespace
+
+std::uint64_t ButtonTimings::Now() {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+}
 
 ButtonTimings& GetButtonTimings() {
     static ButtonTimings timings;

@@ -34,6 +34,8 @@ using TButtonArray = std::vector<std::unique_ptr<TBackDrop>>;
 struct ButtonTimings {
     std::uint64_t textCreate = 0;
     std::uint64_t flexCreate = 0;
+    // The milliseconds of the clock the totals are taken with.
+    static std::uint64_t Now();
 };
 ButtonTimings& GetButtonTimings();
 

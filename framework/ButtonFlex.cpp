@@ -1,7 +1,5 @@
 #include "framework/ButtonFlex.h"
 
-#include <chrono>
-
 #include "framework/ArtworkFrame.h"
 #include "framework/FrameworkApp.h"
 #include "framework/TextManager.h"
@@ -14,13 +12,6 @@ namespace ui = platform::ui;
 namespace {
 
 constexpr int kPiece = 10;
-enum Piece { TOP_LEFT, TOP_RIGHT, BOTTOM_LEFT, BOTTOM_RIGHT, LEFT, TOP, BOTTOM, RIGHT, CENTRE };
-
-std::uint64_t nowMs() {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
-                                          .count());
-}
 
 } // namespace
 
@@ -44,7 +35,7 @@ void TButtonFlex::ReleaseArtworks() {
 void TButtonFlex::Create(const std::string& text, int left, int top, int right, int bottom, TWnd* owner,
                          std::uint16_t styleId, std::uint16_t hoverStyleId, int kind, const std::string& artwork,
                          const std::string& lamp, BOOL useLamp) {
-    const std::uint64_t start = nowMs();
+    const std::uint64_t start = ButtonTimings::Now();
     m_pNormalStyle = m_pTextManager ? m_pTextManager->GetStyle(styleId) : nullptr;
     m_pHoverStyle = m_pTextManager ? m_pTextManager->GetStyle(hoverStyleId) : nullptr;
     m_strText = text;
@@ -60,7 +51,7 @@ void TButtonFlex::Create(const std::string& text, int left, int top, int right, 
     RenderTexts();
     RenderAll(m_nKind + 1, m_rcOwn.width(), m_rcOwn.height(), 0);
     m_bRendered = 1;
-    GetButtonTimings().flexCreate += nowMs() - start;
+    GetButtonTimings().flexCreate += ButtonTimings::Now() - start;
 }
 
 bool TButtonFlex::LoadArtworks(const std::string& artwork, const std::string& lamp) {
@@ -81,15 +72,9 @@ bool TButtonFlex::LoadArtworks(const std::string& artwork, const std::string& la
     m_nFill = framework::StoredPixel(first, kPiece, kPiece).value_or(0);
     const auto key = framework::ArtworkKey(*m_pArtwork);
     std::fill(std::begin(m_artworkKey), std::end(m_artworkKey), key.value_or(0));
-    m_pieces[TOP_LEFT] = {0, 0, 10, 10};
-    m_pieces[TOP_RIGHT] = {w - 10, 0, w, 10};
-    m_pieces[BOTTOM_LEFT] = {0, h - 10, 10, h};
-    m_pieces[BOTTOM_RIGHT] = {w - 10, h - 10, w, h};
-    m_pieces[LEFT] = {0, 10, 10, 20};
-    m_pieces[TOP] = {10, 0, 20, 10};
-    m_pieces[BOTTOM] = {10, h - 10, 20, h};
-    m_pieces[RIGHT] = {w - 10, 10, w, 20};
-    m_pieces[CENTRE] = {10, 10, 20, 20};
+    m_pieces = {{0, 0, 10, 10},     {w - 10, 0, w, 10},  {0, h - 10, 10, h}, {w - 10, h - 10, w, h},
+                {0, 10, 10, 20},    {10, 0, 20, 10},     {w - 10, 10, w, 20}, {10, h - 10, 20, h}};
+    m_rcCentre = {10, 10, 20, 20};
     if (m_nKind == 6) m_bUseLamp = 1;
     if (!m_bUseLamp) return true;
     m_pLamp = framework::LoadArtworkCopy(lamp == "DEFAULT" ? "ANI_LIGHT" : lamp, 0,
@@ -138,21 +123,8 @@ void TButtonFlex::RenderStates() {
 void TButtonFlex::DrawBorder(int artworkFrame, int picture) {
     const TFrame* frame = framework::ArtworkFrame(m_pArtwork, artworkFrame);
     if (!frame || picture < 0 || static_cast<std::size_t>(picture) >= m_statePictures.size()) return;
-    TBackDrop& target = *m_statePictures[static_cast<std::size_t>(picture)];
-    const int W = m_rcOwn.width(), H = m_rcOwn.height();
-    const auto piece = [&](Piece p, int x, int y) { framework::BlitArtwork(target, x, y, *frame, false, m_pieces[p], m_settings); };
-    for (int r = 0; r < H / kPiece; ++r) {
-        piece(LEFT, 0, kPiece * r);
-        piece(RIGHT, W - kPiece, kPiece * r);
-    }
-    for (int c = 0; c < W / kPiece; ++c) {
-        piece(TOP, kPiece * c, 0);
-        piece(BOTTOM, kPiece * c, H - kPiece);
-    }
-    piece(TOP_LEFT, 0, 0);
-    piece(TOP_RIGHT, W - kPiece, 0);
-    piece(BOTTOM_LEFT, 0, H - kPiece);
-    piece(BOTTOM_RIGHT, W - kPiece, H - kPiece);
+    framework::DrawArtworkBorder(*m_statePictures[static_cast<std::size_t>(picture)], *frame, m_pieces, kPiece,
+                                 m_rcOwn.width(), m_rcOwn.height(), m_settings);
 }
 
 void TButtonFlex::CopyPicture(TBackDrop& target, const TBackDrop* picture, int x, int y) {

@@ -4,6 +4,7 @@
 // All state pictures are rendered ahead; a state change copies one of them into the surface.
 #include <string>
 
+#include "framework/ArtworkFrame.h"
 #include "framework/ButtonBase.h"
 
 class TResourceAnimation;
@@ -65,8 +66,8 @@ protected:
     BlitSettings m_settings;
     BlitSettings m_lampSettings;
     std::uint8_t m_lampKey[8] = {};
-    // top-left, top-right, bottom-left, bottom-right, left, top, bottom, right, centre
-    Rect m_pieces[9];
+    framework::BorderPieces m_pieces;
+    Rect m_rcCentre;
     std::uint8_t m_nFill = 0;
     BOOL m_bUseLamp = 0;
     TTextStyle* m_pNormalStyle = nullptr;

@@ -32,24 +32,22 @@ void TButtonTab::DrawBorder(int artworkFrame, int picture) {
     const TFrame* frame = framework::ArtworkFrame(m_pArtwork, artworkFrame);
     if (!frame) return;
     const int W = m_rcOwn.width(), H = m_rcOwn.height();
-    const auto piece = [&](int p, int x, int y) { framework::BlitArtwork(target, x, y, *frame, false, m_pieces[p], m_settings); };
-    enum { TOP_LEFT = 0, TOP_RIGHT = 1, LEFT = 4, TOP = 5, RIGHT = 7, CENTRE = 8 };
+    const auto piece = [&](const Rect& p, int x, int y) { framework::BlitArtwork(target, x, y, *frame, false, p, m_settings); };
     for (int r = 0; r <= (H - 10) / 10; ++r)
-        for (int c = 0; c <= (W - 17) / 10; ++c) piece(CENTRE, 10 + 10 * c, 10 + 10 * r);
+        for (int c = 0; c <= (W - 17) / 10; ++c) piece(m_rcCentre, 10 + 10 * c, 10 + 10 * r);
     for (int r = 0; r <= H / 10; ++r) {
-        piece(LEFT, 0, 10 + 10 * r);
-        piece(RIGHT, W - 10, 10 + 10 * r);
+        piece(m_pieces.left, 0, 10 + 10 * r);
+        piece(m_pieces.right, W - 10, 10 + 10 * r);
     }
     const int full = (W - 20) / 10;
-    for (int c = 0; c < full; ++c) piece(TOP, 10 + 10 * c, 0);
+    for (int c = 0; c < full; ++c) piece(m_pieces.top, 10 + 10 * c, 0);
     if (const int rest = (W - 20) % 10; W > 20 && rest != 0) {
         // The last top-edge piece is cut to the width that is left.
-        const Rect top = m_pieces[TOP];
-        framework::BlitArtwork(target, 10 + 10 * full, 0, *frame, false, {top.left, top.top, top.left + rest, top.bottom},
-                               m_settings);
+        const Rect& top = m_pieces.top;
+        piece({top.left, top.top, top.left + rest, top.bottom}, 10 + 10 * full, 0);
     }
-    piece(TOP_LEFT, 0, 0);
-    piece(TOP_RIGHT, W - 10, 0);
+    piece(m_pieces.topLeft, 0, 0);
+    piece(m_pieces.topRight, W - 10, 0);
 }
 
 void TButtonTab::RenderTexts() {

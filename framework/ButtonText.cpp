@@ -1,7 +1,5 @@
 #include "framework/ButtonText.h"
 
-#include <chrono>
-
 #include "framework/ArtworkFrame.h"
 #include "framework/FrameworkApp.h"
 #include "framework/Sound.h"
@@ -14,12 +12,6 @@ namespace ui = platform::ui;
 namespace {
 
 constexpr std::uint8_t kTextKey = 33;
-
-std::uint64_t nowMs() {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
-                                          .count());
-}
 
 } // namespace
 
@@ -40,7 +32,7 @@ void TButtonText::ReleaseArtwork() { framework::ReleaseArtworkCopy(m_pArtwork); 
 
 int TButtonText::Create(std::uint16_t styleId, const std::string& text, int left, int top, int right, int bottom,
                         TWnd* owner, int kind, std::uint16_t hoverStyleId, BOOL useArtwork, const std::string& artwork) {
-    const std::uint64_t start = nowMs();
+    const std::uint64_t start = ButtonTimings::Now();
     m_bUseArtwork = useArtwork;
     m_pNormalStyle = m_pTextManager ? m_pTextManager->GetStyle(styleId) : nullptr;
     m_pHoverStyle = m_pTextManager ? m_pTextManager->GetStyle(hoverStyleId) : nullptr;
@@ -57,13 +49,13 @@ int TButtonText::Create(std::uint16_t styleId, const std::string& text, int left
     }
     Compose();
     m_bRendered = 1;
-    GetButtonTimings().textCreate += nowMs() - start;
+    GetButtonTimings().textCreate += ButtonTimings::Now() - start;
     return 1;
 }
 
 int TButtonText::CreateLabel(std::uint16_t styleId, const std::string& text, int left, int top, int right, int bottom,
                              TWnd* owner) {
-    const std::uint64_t start = nowMs();
+    const std::uint64_t start = ButtonTimings::Now();
     m_pNormalStyle = m_pTextManager ? m_pTextManager->GetStyle(styleId) : nullptr;
     m_strText = text;
     m_nSurfaceWidth = right - left;
@@ -75,7 +67,7 @@ int TButtonText::CreateLabel(std::uint16_t styleId, const std::string& text, int
     PlaceByFlags();
     Compose();
     m_bRendered = 1;
-    GetButtonTimings().textCreate += nowMs() - start;
+    GetButtonTimings().textCreate += ButtonTimings::Now() - start;
     return 1;
 }
 

@@ -12,7 +12,6 @@ namespace ui = platform::ui;
 
 namespace {
 constexpr int kPiece = 8;
-enum Piece { TOP_LEFT, TOP_RIGHT, BOTTOM_LEFT, BOTTOM_RIGHT, LEFT, TOP, RIGHT, BOTTOM };
 } // namespace
 
 TToolBar::TToolBar() {
@@ -49,14 +48,8 @@ TToolBar::BOOL TToolBar::LoadArtwork(const std::string& name) {
     }
     m_rcFrame = {0, 0, w, h};
     m_nFill = framework::StoredPixel(first, kPiece, kPiece).value_or(0);
-    m_pieces[TOP_LEFT] = {0, 0, 8, 8};
-    m_pieces[TOP_RIGHT] = {w - 8, 0, w, 8};
-    m_pieces[BOTTOM_LEFT] = {0, h - 8, 8, h};
-    m_pieces[BOTTOM_RIGHT] = {w - 8, h - 8, w, h};
-    m_pieces[LEFT] = {0, 8, 8, 16};
-    m_pieces[TOP] = {8, 0, 16, 8};
-    m_pieces[RIGHT] = {w - 8, 8, w, 16};
-    m_pieces[BOTTOM] = {8, h - 8, 16, h};
+    m_pieces = {{0, 0, 8, 8},      {w - 8, 0, w, 8},     {0, h - 8, 8, h}, {w - 8, h - 8, w, h},
+                {0, 8, 8, 16},     {8, 0, 16, 8},        {w - 8, 8, w, 16}, {8, h - 8, 16, h}};
     const auto& values = m_pArtwork->GetDescriptor().m_values;
     if (const auto key = framework::ArtworkKey(*m_pArtwork)) std::fill(std::begin(m_key), std::end(m_key), *key);
     m_opaque.key = m_key;
@@ -102,22 +95,8 @@ void TToolBar::RebuildBackgrounds(int count, int width, int height) {
 void TToolBar::DrawBorder(int frame, int surface) {
     const TFrame* source = framework::ArtworkFrame(m_pArtwork, frame);
     if (!source || surface < 0 || static_cast<std::size_t>(surface) >= m_backgrounds.size()) return;
-    TBackDrop& target = *m_backgrounds[static_cast<std::size_t>(surface)];
-    const int W = m_rcBar.width(), H = m_rcBar.height();
-    const auto piece = [&](Piece p, int x, int y) { framework::BlitArtwork(target, x, y, *source, false, m_pieces[p], m_opaque); };
-    for (int i = 0; i < H / kPiece; ++i) {
-        piece(LEFT, 0, kPiece * i);
-        piece(RIGHT, W - kPiece, kPiece * i);
-    }
-    for (int i = 0; i < W / kPiece; ++i) {
-        piece(TOP, kPiece * i, 0);
-        piece(BOTTOM, kPiece * i, H - kPiece);
-    }
-    // The corners last: they cover what a size off the multiples of 8 leaves at the far edges.
-    piece(TOP_LEFT, 0, 0);
-    piece(TOP_RIGHT, W - kPiece, 0);
-    piece(BOTTOM_LEFT, 0, H - kPiece);
-    piece(BOTTOM_RIGHT, W - kPiece, H - kPiece);
+    framework::DrawArtworkBorder(*m_backgrounds[static_cast<std::size_t>(surface)], *source, m_pieces, kPiece,
+                                 m_rcBar.width(), m_rcBar.height(), m_opaque);
 }
 
 void TToolBar::SetBackground(TBackDrop* surface) {

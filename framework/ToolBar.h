@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/ArtworkFrame.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/Wnd.h"
 
@@ -62,8 +63,7 @@ protected:
     Rect m_rcFrame;
     std::uint8_t m_nFill = 0;
     Rect m_rcBar;
-    // top-left, top-right, bottom-left, bottom-right, left, top, right, bottom
-    Rect m_pieces[8];
+    framework::BorderPieces m_pieces;
     int m_nHeights[3] = {};
     std::vector<std::unique_ptr<TBackDrop>> m_backgrounds;
     TBackDrop* m_pBackground = nullptr; // supplied from outside
