@@ -1,10 +1,10 @@
 #include "app/ParlavoApp.h"
 
-#include <chrono>
 #include <filesystem>
 
 #include "app/ProgramResources.h"
 #include "framework/ProgramIcons.h"
+#include "platform/core/Clock.h"
 #include "platform/core/CourseFolders.h"
 #include "platform/core/Log.h"
 #include "platform/ui/WindowSystem.h"
@@ -13,12 +13,6 @@
 namespace ui = platform::ui;
 
 namespace {
-
-std::uint64_t nowMs() {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
-                                          .count());
-}
 
 // "App.plv" from the data folder.
 class AppVariableTable : public NamedValueTable {
@@ -106,12 +100,12 @@ bool CMainApp::InitInstance() {
 
     // A malformed line of the program's own resources is logged; the program still starts.
     LoadProgramResources();
-    std::uint64_t start = nowMs();
+    std::uint64_t start = platform::tickCount64();
     if (!InitFramework()) return false;
-    LogInfo("+++InitializeCorvane: %d", static_cast<int>(nowMs() - start));
+    LogInfo("+++InitializeCorvane: %d", static_cast<int>(platform::tickCount64() - start));
     InitTextStyles();
 
-    start = nowMs();
+    start = platform::tickCount64();
     m_pFrame = std::make_unique<CMainFrame>();
     SetMainWindow(m_pFrame.get());
     if (!m_pFrame->CreateFrame(128)) return false;
@@ -120,7 +114,7 @@ bool CMainApp::InitInstance() {
     ui::desktop().setStyle(hwnd, ui::getStyle(hwnd) & ~(ui::WS_CAPTION | ui::WS_MAXIMIZEBOX));
     ui::setWindowPos(hwnd, {}, 0, 0, 0, 0,
                      ui::SWP_NOMOVE | ui::SWP_NOSIZE | ui::SWP_NOZORDER | ui::SWP_FRAMECHANGED);
-    LogInfo("+++Corvane Frame Stuff: %d", static_cast<int>(nowMs() - start));
+    LogInfo("+++Corvane Frame Stuff: %d", static_cast<int>(platform::tickCount64() - start));
 
     InitSound();
     InitInternet();

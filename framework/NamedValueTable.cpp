@@ -4,6 +4,9 @@
 #include <sstream>
 
 #include "platform/core/CrtParse.h"
+#include "platform/core/Log.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/WindowSystem.h"
 
 std::string NamedValueTable::GetString(std::string_view name) const {
     const AppVariable* v = Find(name);
@@ -117,6 +120,12 @@ bool LoadAppVariablesFile(NamedValueTable& table, const std::filesystem::path& f
     bytes << in.rdbuf();
     if (in.bad()) return false;
     auto found = ReadAppVariables(table, bytes.str());
+    // Each repetition is told, and the first definition stays.
+    for (const std::string& name : found) {
+        const std::string text = "The following variable is used more than once in the APP.PLV file:  " + name;
+        LogError("%s", text.c_str());
+        if (platform::ui::Desktop::current()) platform::ui::messageBox({}, text, "", platform::ui::MB_OK);
+    }
     if (duplicates) *duplicates = std::move(found);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "platform/audio/WaveFile.h"
 #include "platform/audio/WaveIn.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +18,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::filesystem::path tempDir() {
-    std::filesystem::path dir = std::filesystem::path(PARLAVO_TEST_TMP) /
-                                ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::create_directories(dir);
-    return dir;
-}
+using testsupport::tempDir;
 
 std::vector<std::int16_t> ramp(std::size_t n) {
     std::vector<std::int16_t> s(n);
@@ -85,7 +81,7 @@ TEST(WaveCapture, WaveFileDeliversEverySampleInOrderInBuffersOfTheRequestedSize)
     ASSERT_EQ(waveIn->start(), MMSYSERR_NOERROR);
     const std::size_t whole = file.size() / 2200 * 2200;
     ASSERT_TRUE(rec.waitFor(whole, 5s));
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(waveIn->waitForPartial(static_cast<std::uint32_t>(file.size() - whole) * 2, 5s));
     auto pending = waveIn->close();
 
     ASSERT_EQ(pending.size(), 4u);

@@ -1,5 +1,6 @@
 #include "platform/audio/WaveFile.h"
 #include "platform/media/SmackerMovie.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -19,16 +20,10 @@ constexpr int kWidth = 64;
 constexpr int kHeight = 48;
 constexpr int kFrames = 30;
 
-std::filesystem::path tempDir() {
-    std::filesystem::path dir = std::filesystem::path(PARLAVO_TEST_TMP) /
-                                ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::create_directories(dir);
-    return dir;
-}
+using testsupport::tempDir;
 
-int run(const std::string& command) {
-    return std::system((command + " >/dev/null 2>&1").c_str());
-}
+// Movies and their checks are made by ffmpeg, whose chatter the test output does not need.
+int run(const std::string& command) { return testsupport::run(command, true); }
 
 std::vector<std::uint8_t> readAll(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
