@@ -75,7 +75,7 @@ bool CompoundFile::Open(const std::string& path, std::uint32_t mode, bool create
     }
     std::string detail;
     storage::Status status = storage::Status::Ok;
-    if (exists) {
+    if (exists && (mode & kModeCreate) == 0) {
         if (storage::CompoundFile::probe(file) == storage::Status::NotCompoundFile) {
             m_nLastError = ERROR_NOT_COMPOUND_FILE;
             return false;
@@ -125,6 +125,12 @@ bool CompoundFile::Close() {
     m_root.close();
     m_nOpenMode = 0;
     return ok;
+}
+
+void CompoundFile::Discard() {
+    m_streams.clear();
+    m_root.close();
+    m_nOpenMode = 0;
 }
 
 bool CompoundFile::OpenStream(const std::string& name, bool create) {

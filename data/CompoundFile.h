@@ -27,6 +27,8 @@ class CompoundFile {
 public:
     static constexpr std::uint32_t kModeRead = 0;
     static constexpr std::uint32_t kModeWrite = 0x11;
+    // Added to kModeWrite: start a new empty file, which replaces any old one only when Close commits.
+    static constexpr std::uint32_t kModeCreate = 0x1000;
 
     CompoundFile() = default;
     CompoundFile(const CompoundFile&) = delete;
@@ -38,6 +40,8 @@ public:
     // Commits a file opened for writing and releases everything; false when the commit failed
     // (the file on disk is then unchanged). Harmless when nothing is open.
     bool Close();
+    // Releases everything without committing: the file on disk stays as it was.
+    void Discard();
     bool OpenStream(const std::string& name, bool create);
     bool HasStream(const std::string& name) const { return m_streams.count(name) != 0; }
     // Reads or writes one list through its own archive (4096-byte buffer) on the entry's stream.

@@ -24,6 +24,21 @@ public:
 
 enum class ResourceKind { Sound, Picture };
 
+// While one lives, the imports on this thread check numbers as an author's tool must: a field read
+// as a number that is not a whole decimal number in its format's range ("%u": 0 to 4294967295, "%d":
+// -2147483648 to 2147483647), or a "B" flag other than 0 or 1, raises RecordImportException naming
+// the field, where the format alone would read a 0, a limit or the digits before the junk.
+class StrictImport {
+public:
+    StrictImport();
+    ~StrictImport();
+    StrictImport(const StrictImport&) = delete;
+    StrictImport& operator=(const StrictImport&) = delete;
+
+private:
+    bool m_bPrevious;
+};
+
 class ImportReader {
 public:
     ImportReader(std::span<const std::uint8_t> buffer, const CDATABase& record);
@@ -47,11 +62,14 @@ public:
 private:
     std::string_view nextField();
     [[noreturn]] void failRead() const;
+    // Under StrictImport: refuses `field` (just read) unless it is a number from `low` to `high`.
+    void checkNumber(std::string_view field, std::int64_t low, std::int64_t high, const char* format) const;
 
     std::span<const std::uint8_t> m_buffer;
     const CDATABase& m_record;
     std::size_t m_position = 4;
     std::size_t m_end = 0;
+    int m_nField = 0; // fields read so far
 };
 
 // "SND_" or "ANI_" + the last two characters of the record's first prefix + "_" + the prefix

@@ -73,33 +73,4 @@ bool writeFileAtomically(const std::filesystem::path& target, std::string_view b
     return true;
 }
 
-bool readWholeFile(const std::filesystem::path& file, std::string& bytes, std::error_code& error) {
-    error.clear();
-    bytes.clear();
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = lastError();
-        return false;
-    }
-    char buffer[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof(buffer));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            error = lastError();
-            ::close(fd);
-            bytes.clear();
-            return false;
-        }
-        if (n == 0) {
-            break;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return true;
-}
-
 } // namespace platform

@@ -14,8 +14,4 @@ namespace platform {
 // and `error` says why.
 bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes, std::error_code& error);
 
-// The whole file, or nothing (with `error` set) when it cannot be read; a missing file gives
-// no_such_file_or_directory.
-bool readWholeFile(const std::filesystem::path& file, std::string& bytes, std::error_code& error);
-
 } // namespace platform

@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/PrivateProfile.h"
 #include "platform/core/TextCase.h"
+#include "platform/core/WholeFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -134,8 +135,8 @@ RegistryStore::RegistryStore(std::filesystem::path file, bool readOnly)
         return;
     }
     std::string bytes;
-    std::error_code error;
-    if (readWholeFile(file_, bytes, error)) {
+    const std::error_code error = readWholeFile(file_, bytes);
+    if (!error) {
         loadTextLocked(bytes);
     } else if (error != std::errc::no_such_file_or_directory) {
         LogError("Settings: cannot read %s: %s", file_.c_str(), error.message().c_str());

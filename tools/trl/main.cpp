@@ -14,6 +14,8 @@
 #include "resources/TResourceString.h"
 
 #include "platform/archive/Exceptions.h"
+#include "platform/storage/CompoundFile.h"
+#include "tools/ToolMain.h"
 
 #include <png.h>
 
@@ -21,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,6 +109,24 @@ struct Session {
     }
 };
 
+// Why the library at `path` cannot be used, or nothing: a library is a folder or a compound file
+// holding the index "ResourceNames.h" (an empty index is an empty library).
+std::optional<std::string> libraryProblem(const std::filesystem::path& path, TLibrary& library) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(path, ec)) {
+        platform::storage::CompoundFile file;
+        std::string detail;
+        const auto status = platform::storage::CompoundFile::open(path, platform::storage::OpenMode::Read, file, &detail);
+        if (status != platform::storage::Status::Ok) {
+            return detail.empty() ? std::string(platform::storage::statusText(status)) : detail;
+        }
+    }
+    if (!library.OpenStream("ResourceNames.h", 1)) {
+        return std::string("not a resource library: it holds no ResourceNames.h");
+    }
+    return std::nullopt;
+}
+
 int list(Session& s) {
     for (const auto& [name, record] : s.library->GetNames()) {
         std::cout << name << "\t" << record.m_nId << "\t" << ResourceTypeFolder(typeOf(*s.library, record.m_nId)) << "\t"
@@ -129,7 +150,14 @@ int frames(Session& s, const std::string& name, const std::filesystem::path& out
         }
         return 1;
     }
-    std::filesystem::create_directories(outDir);
+    std::error_code ec;
+    std::filesystem::create_directories(outDir, ec);
+    if (ec || !std::filesystem::is_directory(outDir, ec)) {
+        std::cerr << "trl: cannot make the folder " << outDir.string() << ": "
+                  << (ec ? ec.message() : std::string("a file of that name is in the way")) << "\n";
+        s.manager.ReleaseResource(animation);
+        return 1;
+    }
     int written = 0;
     for (std::size_t i = 0; i < animation->GetFrames().size(); ++i) {
         const TFrame& frame = animation->GetFrames()[i];
@@ -241,9 +269,7 @@ int check(Session& s) {
     return failures == 0 ? 0 : 1;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     if (argc < 3) {
         return usage();
     }
@@ -256,6 +282,10 @@ int main(int argc, char** argv) {
             return 1;
         }
         session.flushMessages();
+        if (const auto problem = libraryProblem(std::filesystem::absolute(argv[2]), *session.library)) {
+            std::cerr << "trl: " << argv[2] << ": " << *problem << "\n";
+            return 1;
+        }
         if (command == "list" && argc == 3) {
             return list(session);
         }
@@ -276,4 +306,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     return usage();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return tools::runTool("trl", [&] { return run(argc, argv); });
 }
