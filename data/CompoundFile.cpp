@@ -75,7 +75,7 @@ bool CompoundFile::Open(const std::string& path, std::uint32_t mode, bool create
     }
     std::string detail;
     storage::Status status = storage::Status::Ok;
-    if (exists && (mode & kModeCreate) == 0) {
+    if (exists) {
         if (storage::CompoundFile::probe(file) == storage::Status::NotCompoundFile) {
             m_nLastError = ERROR_NOT_COMPOUND_FILE;
             return false;
@@ -106,6 +106,18 @@ bool CompoundFile::Open(const std::string& path, std::uint32_t mode, bool create
             }
         }
     }
+    return true;
+}
+
+bool CompoundFile::Create(const std::string& path) {
+    Close();
+    m_strPath = path;
+    std::string detail;
+    if (storage::CompoundFile::create(platform::resolvePath(path), m_root, &detail) != storage::Status::Ok) {
+        m_nLastError = static_cast<std::uint32_t>(EIO);
+        return false;
+    }
+    m_nOpenMode = kModeWrite;
     return true;
 }
 

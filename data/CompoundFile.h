@@ -27,8 +27,6 @@ class CompoundFile {
 public:
     static constexpr std::uint32_t kModeRead = 0;
     static constexpr std::uint32_t kModeWrite = 0x11;
-    // Added to kModeWrite: start a new empty file, which replaces any old one only when Close commits.
-    static constexpr std::uint32_t kModeCreate = 0x1000;
 
     CompoundFile() = default;
     CompoundFile(const CompoundFile&) = delete;
@@ -37,6 +35,8 @@ public:
 
     // `path` is a Windows-style path (".\DATA\global.plv"), resolved without regard to case.
     bool Open(const std::string& path, std::uint32_t mode, bool create);
+    // A new empty file for writing that replaces the one at `path` when committed.
+    bool Create(const std::string& path);
     // Commits a file opened for writing and releases everything; false when the commit failed
     // (the file on disk is then unchanged). Harmless when nothing is open.
     bool Close();

@@ -40,7 +40,31 @@ std::optional<std::int64_t> decimalValue(std::string_view text) {
     return negative ? -value : value;
 }
 
+// Empty when `text` is a decimal number from `low` to `high`, else what is wrong with it.
+std::string numberProblem(std::string_view text, std::int64_t low, std::int64_t high) {
+    const auto value = decimalValue(text);
+    if (!value) {
+        return "is not a number";
+    }
+    if (*value < low || *value > high) {
+        return "is out of range (" + std::to_string(low) + " to " + std::to_string(high) + ")";
+    }
+    return {};
+}
+
 } // namespace
+
+std::string CheckFieldText(char letter, std::string_view text) {
+    if (letter == 'I') {
+        const std::string problem = numberProblem(text, INT32_MIN, UINT32_MAX);
+        return problem.empty() ? problem : problem + ", read as %u or %d";
+    }
+    if (letter == 'B') {
+        const std::string problem = numberProblem(text, 0, 1);
+        return problem.empty() ? problem : problem + ", read as a yes/no flag (0 or 1)";
+    }
+    return {};
+}
 
 StrictImport::StrictImport() : m_bPrevious(t_strictImport) { t_strictImport = true; }
 
@@ -114,18 +138,12 @@ void ImportReader::checkNumber(std::string_view field, std::int64_t low, std::in
     if (!t_strictImport) {
         return;
     }
-    const auto value = decimalValue(field);
-    std::string problem;
-    if (!value) {
-        problem = "is not a number";
-    } else if (*value < low || *value > high) {
-        problem = "is out of range (" + std::to_string(low) + " to " + std::to_string(high) + ")";
-    } else {
-        return;
+    const std::string problem = numberProblem(field, low, high);
+    if (!problem.empty()) {
+        throw RecordImportException("Data read exception", "field " + std::to_string(m_nField) + " \"" +
+                                                               std::string(field) + "\" " + problem + ", read as " +
+                                                               format + ", class " + className(m_record));
     }
-    throw RecordImportException("Data read exception", "field " + std::to_string(m_nField) + " \"" +
-                                                           std::string(field) + "\" " + problem + ", read as " +
-                                                           format + ", class " + className(m_record));
 }
 
 void ImportReader::Unsigned(std::uint32_t& out) {

@@ -80,5 +80,9 @@ std::string BuildResourceName(const CDATABase& record, ResourceKind kind, std::u
 // Trailing then leading white space removed, as the import trims every text.
 std::string TrimText(std::string_view text);
 
+// What is wrong with the text of an exported field under its descriptor letter, or nothing: an "I"
+// field must be a decimal number that "%u" or "%d" can hold, a "B" field 0 or 1 (any "S" text will do).
+std::string CheckFieldText(char letter, std::string_view text);
+
 // Frames fields as the import expects them (for the tools and the tests).
 std::string FrameRecord(std::span<const std::string> fields);

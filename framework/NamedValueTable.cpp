@@ -1,9 +1,7 @@
 #include "framework/NamedValueTable.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "platform/core/CrtParse.h"
+#include "platform/core/WholeFile.h"
 
 std::string NamedValueTable::GetString(std::string_view name) const {
     const AppVariable* v = Find(name);
@@ -111,12 +109,9 @@ std::vector<std::string> ReadAppVariables(NamedValueTable& table, std::string_vi
 
 bool LoadAppVariablesFile(NamedValueTable& table, const std::filesystem::path& file,
                           std::vector<std::string>* duplicates) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) return false;
-    auto found = ReadAppVariables(table, bytes.str());
+    std::string bytes;
+    if (platform::readWholeFile(file, bytes)) return false;
+    auto found = ReadAppVariables(table, bytes);
     if (duplicates) *duplicates = std::move(found);
     return true;
 }

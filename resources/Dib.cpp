@@ -132,6 +132,12 @@ BmpFrame readBmp8(std::span<const std::uint8_t> file, bool keepBottomUp, bool de
         frame.error = 14; // the file ends inside the pixels
         return frame;
     }
+    if (h.compression == kBiRgb && byteCount < static_cast<std::size_t>(h.width) * frame.height) {
+        // A short image size may leave out row padding, never pixels: a header claiming more
+        // than the file holds is not a picture to fill with zeros.
+        frame.error = 14;
+        return frame;
+    }
     const auto stored = in.take(byteCount);
     if (h.compression == kBiRle8 && decompress) {
         std::vector<std::uint8_t> pixels(decodedBytes, 0);
@@ -146,7 +152,7 @@ BmpFrame readBmp8(std::span<const std::uint8_t> file, bool keepBottomUp, bool de
     } else {
         frame.pixels.assign(stored.begin(), stored.end());
         if (h.compression == kBiRgb && frame.pixels.size() < decodedBytes) {
-            frame.pixels.resize(decodedBytes, 0); // a short image size still gives whole rows
+            frame.pixels.resize(decodedBytes, 0); // without the last padding, still whole rows
         }
     }
     // Rows come bottom-up in a BMP with positive height. Compressed data has no rows to turn.

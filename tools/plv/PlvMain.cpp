@@ -37,8 +37,9 @@ plv import builds the data file OUT from the import tables in the folder SRC and
   Each table is a file named after its data list with ".tsv" (Info.tsv, Courses.tsv,
   Vocabulary.tsv, ...): text in code page 1252, one record per line, the record's fields separated
   by tabs, in the import order of the list (one field per letter of its field descriptor: I a
-  number read as %u or %d as the list says, S a text, trimmed, B a number used as a yes/no flag).
-  Empty lines and lines starting with "#" are skipped. A missing table leaves its list empty.
+  decimal number read as %u or %d as the list says, within that format's range, S a text,
+  trimmed, B a yes/no flag, 0 or 1). Empty lines and lines starting with "#" are skipped; a table
+  starting with a UTF-8 byte-order mark is refused. A missing table leaves its list empty.
   Which kind of file OUT is (global or chapter) follows from the table names unless --kind says.
   --prefix and --extra are the first and second resource-name prefixes (SND_/ANI_ names built by
   the import, e.g. prefix EN01 gives SND_01_EN01S0012). --authoring names the folder whose TXT
@@ -275,6 +276,19 @@ int runImport(std::vector<std::string> args) {
                 ++errors;
                 continue;
             }
+            bool fieldsOk = true;
+            for (std::size_t f = 0; f < fields.size(); ++f) {
+                const std::string problem = CheckFieldText(spec.fieldTypes[f], fields[f]);
+                if (!problem.empty()) {
+                    std::fprintf(stderr, "%s: field %zu \"%s\" %s\n", where.c_str(), f + 1, fields[f].c_str(),
+                                 problem.c_str());
+                    fieldsOk = false;
+                }
+            }
+            if (!fieldsOk) {
+                ++errors;
+                continue;
+            }
             auto object = spec.RecordClass()->CreateObject();
             std::unique_ptr<CDATABase> record(static_cast<CDATABase*>(object.release()));
             record->m_strPrefix = prefix;
@@ -347,7 +361,7 @@ int runImport(std::vector<std::string> args) {
     }
     // A fresh file, committed once: the commit's rename replaces the old OUT only when the new one
     // is whole on disk, so a failed or interrupted import leaves the old file as it was.
-    if (!manager.m_File.Open(out, CompoundFile::kModeWrite | CompoundFile::kModeCreate, true)) {
+    if (!manager.m_File.Create(out)) {
         std::fprintf(stderr, "plv import: %s cannot be written (error %u)\n", outPath.c_str(),
                      manager.m_File.GetLastError());
         return 1;

@@ -4,6 +4,7 @@
 //   trl sound LIB NAME OUT.wav    the decoded 16-bit PCM of a sound as a WAVE file
 //   trl text LIB NAME             the text of a text resource
 //   trl check LIB                 loads every resource and reports every error
+#include "resources/LibraryProblem.h"
 #include "resources/LibraryWriter.h"
 #include "resources/ResourceMessageBox.h"
 #include "resources/TResourceAnimation.h"
@@ -14,7 +15,6 @@
 #include "resources/TResourceString.h"
 
 #include "platform/archive/Exceptions.h"
-#include "platform/storage/CompoundFile.h"
 #include "tools/ToolMain.h"
 
 #include <png.h>
@@ -23,7 +23,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,24 +107,6 @@ struct Session {
         messages.clear();
     }
 };
-
-// Why the library at `path` cannot be used, or nothing: a library is a folder or a compound file
-// holding the index "ResourceNames.h" (an empty index is an empty library).
-std::optional<std::string> libraryProblem(const std::filesystem::path& path, TLibrary& library) {
-    std::error_code ec;
-    if (!std::filesystem::is_directory(path, ec)) {
-        platform::storage::CompoundFile file;
-        std::string detail;
-        const auto status = platform::storage::CompoundFile::open(path, platform::storage::OpenMode::Read, file, &detail);
-        if (status != platform::storage::Status::Ok) {
-            return detail.empty() ? std::string(platform::storage::statusText(status)) : detail;
-        }
-    }
-    if (!library.OpenStream("ResourceNames.h", 1)) {
-        return std::string("not a resource library: it holds no ResourceNames.h");
-    }
-    return std::nullopt;
-}
 
 int list(Session& s) {
     for (const auto& [name, record] : s.library->GetNames()) {
@@ -282,8 +263,8 @@ int run(int argc, char** argv) {
             return 1;
         }
         session.flushMessages();
-        if (const auto problem = libraryProblem(std::filesystem::absolute(argv[2]), *session.library)) {
-            std::cerr << "trl: " << argv[2] << ": " << *problem << "\n";
+        if (const auto problem = resources::libraryProblem(*session.library)) {
+            std::cerr << "trl: " << *problem << "\n";
             return 1;
         }
         if (command == "list" && argc == 3) {
