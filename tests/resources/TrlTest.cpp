@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include <sys/stat.h>
+
 namespace {
 
 std::string trl() {
@@ -88,4 +90,15 @@ TEST(Trl, RefusesWhatIsNotALibrary) {
         EXPECT_EQ(status, 1) << output;
         EXPECT_NE(output.find("cannot make the folder"), std::string::npos) << output;
     }
+}
+
+TEST(Trl, PackingTakesOnlyFoldersAndRegularFiles) {
+    const auto dir = testsupport::scratch("pack-bad");
+    testsupport::writeFile(dir / "not-a-folder", std::string_view("x"));
+    EXPECT_NE(resources::packCompound(dir / "not-a-folder", dir / "a.trl").find("cannot list"), std::string::npos);
+    std::filesystem::create_directories(dir / "lib");
+    ASSERT_EQ(::mkfifo((dir / "lib" / "pipe").c_str(), 0600), 0);
+    const std::string failure = resources::packCompound(dir / "lib", dir / "b.trl");
+    EXPECT_NE(failure.find("pipe is not a regular file"), std::string::npos) << failure;
+    EXPECT_FALSE(std::filesystem::exists(dir / "b.trl"));
 }

@@ -159,6 +159,7 @@ TEST(WaveCapture, RefusesFormatsRatesAndFilesItCannotRecord) {
     const auto good = ramp(100);
     const auto wav = writeWave(dir / "ok.wav", {1, 11025, 16}, good.data(), good.size() * 2);
     std::ofstream(dir / "text.wav") << "hello, not a wave";
+    std::filesystem::create_directories(dir / "folder.wav");
     struct Case {
         const char* name;
         PcmFormat format;
@@ -170,6 +171,7 @@ TEST(WaveCapture, RefusesFormatsRatesAndFilesItCannotRecord) {
         {"96 kHz", {1, 96000, 16}, wav, WAVERR_BADFORMAT},
         {"missing file", {1, 11025, 16}, dir / "missing.wav", MMSYSERR_BADDEVICEID},
         {"not a wave", {1, 11025, 16}, dir / "text.wav", MMSYSERR_BADDEVICEID},
+        {"a folder", {1, 11025, 16}, dir / "folder.wav", MMSYSERR_BADDEVICEID},
         {"good", {1, 16000, 16}, wav, MMSYSERR_NOERROR},
     };
     for (const auto& c : cases) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -247,4 +249,23 @@ TEST(SmackerMovie, BadFilesGiveAClearErrorOrStopCleanly) {
         }
         EXPECT_LE(decoded, kFrames);
     }
+}
+
+// The writer takes files only: a folder named as a frame or as the sound is an error, not an abort.
+TEST(SmackerMovie, WriterRefusesFoldersForFramesAndSound) {
+    const auto dir = tempDir();
+    std::filesystem::create_directories(dir / "frame.bmp");
+    std::filesystem::create_directories(dir / "sound.wav");
+    writeBmp(dir / "good.bmp", makeFrames()[0]);
+    const std::string out = " '" + (dir / "out.smk").string() + "' 10 ";
+    for (const std::string& args : {out + "'" + (dir / "frame.bmp").string() + "'",
+                                     out + "'" + (dir / "good.bmp").string() + "' --wav '" + (dir / "sound.wav").string() + "'"}) {
+        const std::string cmd = std::string(SMKWRITE_PATH) + args + " >/dev/null 2>'" + (dir / "err.txt").string() + "'";
+        const int status = std::system(cmd.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << cmd;
+        std::ifstream err(dir / "err.txt");
+        const std::string text((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("is a directory"), std::string::npos) << text;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.smk"));
 }
