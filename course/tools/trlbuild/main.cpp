@@ -14,6 +14,7 @@
 #include "platform/core/WholeFile.h"
 #include "resources/Dib.h"
 #include "resources/LibraryWriter.h"
+#include "tools/ToolMain.h"
 
 #include <array>
 #include <cstdint>
@@ -243,42 +244,41 @@ void addSound(resources::LibraryWriter& writer, const Block& b, const fs::path& 
     }
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     if (argc != 3 && argc != 4) {
         std::cerr << "usage: course_trlbuild RESOURCES.txt TREE [FILE.trl]\n";
         return 2;
     }
-    try {
-        const fs::path list = argv[1];
-        const fs::path media = list.parent_path() / "media";
-        const fs::path tree = argv[2];
-        fs::remove_all(tree);
-        resources::LibraryWriter writer(tree);
-        for (const Block& b : readResources(list)) {
-            if (typeOf(b.kind) != 0) {
-                addAnimation(writer, b, media);
-            } else if (b.kind == "sound") {
-                addSound(writer, b, media);
-            } else if (b.kind == "ctrlinfo") {
-                writer.addControlLayout(b.name, b.id, b.folder, b.controls);
-            } else if (b.kind == "text") {
-                writer.addText(b.name, b.id, b.folder, b.text);
-            } else if (b.kind == "midi") {
-                writer.addMidi(b.name, b.id, b.folder, readFile(media / b.folder / (b.folder + ".mid")));
-            } else {
-                fail(list.string() + ":" + std::to_string(b.line), "unknown resource type " + b.kind);
-            }
+    const fs::path list = argv[1];
+    const fs::path media = list.parent_path() / "media";
+    const fs::path tree = argv[2];
+    fs::remove_all(tree);
+    resources::LibraryWriter writer(tree);
+    for (const Block& b : readResources(list)) {
+        if (typeOf(b.kind) != 0) {
+            addAnimation(writer, b, media);
+        } else if (b.kind == "sound") {
+            addSound(writer, b, media);
+        } else if (b.kind == "ctrlinfo") {
+            writer.addControlLayout(b.name, b.id, b.folder, b.controls);
+        } else if (b.kind == "text") {
+            writer.addText(b.name, b.id, b.folder, b.text);
+        } else if (b.kind == "midi") {
+            writer.addMidi(b.name, b.id, b.folder, readFile(media / b.folder / (b.folder + ".mid")));
+        } else {
+            fail(list.string() + ":" + std::to_string(b.line), "unknown resource type " + b.kind);
         }
-        writer.finish();
-        if (argc == 4) {
-            const std::string error = resources::packCompound(tree, argv[3]);
-            if (!error.empty()) fail(argv[3], error);
-        }
-    } catch (const std::exception& e) {
-        std::cerr << "course_trlbuild: " << e.what() << "\n";
-        return 1;
+    }
+    writer.finish();
+    if (argc == 4) {
+        const std::string error = resources::packCompound(tree, argv[3]);
+        if (!error.empty()) fail(argv[3], error);
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return tools::runTool("course_trlbuild", [&] { return run(argc, argv); });
 }
