@@ -132,9 +132,12 @@ BmpFrame readBmp8(std::span<const std::uint8_t> file, bool keepBottomUp, bool de
         frame.error = 14; // the file ends inside the pixels
         return frame;
     }
-    if (h.compression == kBiRgb && byteCount < static_cast<std::size_t>(h.width) * frame.height) {
-        // A short image size may leave out row padding, never pixels: a header claiming more
-        // than the file holds is not a picture to fill with zeros.
+    // A header claiming more rows than its data can hold is not a picture to fill with zeros: a
+    // short image size may leave out row padding, never pixels, and RLE8 data (which has no delta
+    // escape) ends every row but the last with a two-byte escape.
+    const std::size_t leastBytes = h.compression == kBiRgb ? static_cast<std::size_t>(h.width) * frame.height
+                                                           : 2 * (frame.height > 0 ? frame.height - 1 : 0);
+    if (byteCount < leastBytes) {
         frame.error = 14;
         return frame;
     }

@@ -3,7 +3,6 @@
 #include "platform/core/RiffChunks.h"
 
 #include <algorithm>
-
 #include <cstring>
 
 namespace platform::speech {

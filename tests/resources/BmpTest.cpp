@@ -65,6 +65,13 @@ TEST(Bmp, ExpandsRle8) {
     EXPECT_EQ(frame.pixels, (Bytes{1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 0, 0}));
     const BmpFrame kept = readBmp8(file, false, false); // compressed data is never turned
     EXPECT_EQ(kept.pixels, rle);
+
+    // The same 12 bytes cannot end the rows of 8 (nor of 7,340,032) rows.
+    for (std::uint32_t rows : {8u, 7340032u}) {
+        Bytes tall = file;
+        set32(tall, 22, rows);
+        EXPECT_EQ(readBmp8(tall, true, true).error, 14) << rows;
+    }
 }
 
 TEST(Bmp, RefusesWhatIsNotAnEightBitFrame) {
