@@ -218,7 +218,12 @@ TEST(SmackerMovie, BadFilesGiveAClearErrorOrStopCleanly) {
     std::ofstream(dir / "text.smk") << "SMK? no, just some text that is long enough to fill a header......"
                                        "......................................................................";
     std::ofstream(dir / "header.smk", std::ios::binary).write(reinterpret_cast<const char*>(good.data()), 60);
-    for (const char* name : {"missing.smk", "text.smk", "header.smk"}) {
+    // A frame count whose tables the file cannot hold.
+    auto counted = good;
+    counted[12] = counted[13] = counted[14] = 0xFF;
+    std::ofstream(dir / "frames.smk", std::ios::binary).write(reinterpret_cast<const char*>(counted.data()),
+                                                              static_cast<std::streamsize>(counted.size()));
+    for (const char* name : {"missing.smk", "text.smk", "header.smk", "frames.smk"}) {
         std::string error;
         EXPECT_EQ(SmackerMovie::open(dir / name, nullptr, error), nullptr) << name;
         EXPECT_NE(error.find(name), std::string::npos) << name << ": " << error;
