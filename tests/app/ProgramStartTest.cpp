@@ -45,7 +45,7 @@ protected:
     std::string command(const std::string& args, const std::string& display, const fs::path& course) const {
         return "cd '" + course.string() + "' && exec env " + display + " LSAN_OPTIONS=suppressions='" +
                (dir_ / "leaks.supp").string() + "' XDG_CONFIG_HOME='" + (dir_ / "config").string() +
-               "' XDG_DATA_HOME='" + (dir_ / "data").string() + "' '" PARLAVO_PROGRAM "' " + args + " >'" +
+               "' PARLAVO_DATA_HOME='" + (dir_ / "data").string() + "' '" PARLAVO_PROGRAM "' " + args + " >'" +
                (dir_ / "log.txt").string() + "' 2>&1";
     }
     int run(const std::string& args, const std::string& display = "PARLAVO_UI=headless", const fs::path& course = kCourse) {
