@@ -17,10 +17,14 @@ std::string className(const CDATABase& record) { return record.GetRuntimeClass()
 
 thread_local bool t_strictImport = false;
 
-// The value of an optionally signed run of decimal digits with blanks around it; nothing for any
+// The value of an optionally signed run of decimal digits with blanks around it, 0 for an empty
+// field (what the formats read there, and how tables leave a number or flag unset); nothing for any
 // other text. Values past the 64-bit range are held at its limits (every format's range is inside).
 std::optional<std::int64_t> decimalValue(std::string_view text) {
     const std::string trimmed = TrimText(text);
+    if (trimmed.empty()) {
+        return 0;
+    }
     std::string_view digits = trimmed;
     bool negative = false;
     if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) {

@@ -27,7 +27,8 @@ enum class ResourceKind { Sound, Picture };
 // While one lives, the imports on this thread check numbers as an author's tool must: a field read
 // as a number that is not a whole decimal number in its format's range ("%u": 0 to 4294967295, "%d":
 // -2147483648 to 2147483647), or a "B" flag other than 0 or 1, raises RecordImportException naming
-// the field, where the format alone would read a 0, a limit or the digits before the junk.
+// the field, where the format alone would read a 0, a limit or the digits before the junk. An empty
+// field reads as 0, as the format reads it.
 class StrictImport {
 public:
     StrictImport();
@@ -81,7 +82,8 @@ std::string BuildResourceName(const CDATABase& record, ResourceKind kind, std::u
 std::string TrimText(std::string_view text);
 
 // What is wrong with the text of an exported field under its descriptor letter, or nothing: an "I"
-// field must be a decimal number that "%u" or "%d" can hold, a "B" field 0 or 1 (any "S" text will do).
+// field must be a decimal number that "%u" or "%d" can hold, a "B" field 0 or 1, either may be empty
+// for 0 (any "S" text will do).
 std::string CheckFieldText(char letter, std::string_view text);
 
 // Frames fields as the import expects them (for the tools and the tests).

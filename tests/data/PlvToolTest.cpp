@@ -168,7 +168,8 @@ TEST_F(PlvTool, ImportRefusesBadNumbersFlagsRowsAndTables) {
                                "7\tA\t2147483648\t\t\t\t\t0\n"
                                "8\tA\t0\t\t\t\t\t2\n"
                                "\t\t\t\t\t\t\t\n"
-                               "10\tgood\t-5\t\t\t\t\t1\n");
+                               "10\tgood\t-5\t\t\t\t\t1\n"
+                               "11\tunset number and flag\t\t\t\t\t\t\n");
     write(src / "Talents.tsv", "\xEF\xBB\xBF" "1\tx\n");
     fs::create_directories(src / "CourseItems.tsv");
     const fs::path out = m_dir / "global.plv";
@@ -192,6 +193,7 @@ TEST_F(PlvTool, ImportRefusesBadNumbersFlagsRowsAndTables) {
         EXPECT_TRUE(contains(import.output, e)) << e << "\n" << import.output;
     }
     EXPECT_FALSE(contains(import.output, "Courses.tsv:10")) << import.output;
+    EXPECT_FALSE(contains(import.output, "Courses.tsv:11")) << "an empty number or flag is 0\n" << import.output;
     EXPECT_EQ(readAll(out), "the old file");
 }
 

@@ -38,7 +38,7 @@ plv import builds the data file OUT from the import tables in the folder SRC and
   Vocabulary.tsv, ...): text in code page 1252, one record per line, the record's fields separated
   by tabs, in the import order of the list (one field per letter of its field descriptor: I a
   decimal number read as %u or %d as the list says, within that format's range, S a text,
-  trimmed, B a yes/no flag, 0 or 1). Empty lines and lines starting with "#" are skipped; a table
+  trimmed, B a yes/no flag, 0 or 1; an empty I or B field is 0). Empty lines and lines starting with "#" are skipped; a table
   starting with a UTF-8 byte-order mark is refused. A missing table leaves its list empty.
   Which kind of file OUT is (global or chapter) follows from the table names unless --kind says.
   --prefix and --extra are the first and second resource-name prefixes (SND_/ANI_ names built by
