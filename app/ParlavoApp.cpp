@@ -8,6 +8,8 @@
 #include "platform/core/CourseFolders.h"
 #include "platform/core/Log.h"
 #include "platform/ui/WindowSystem.h"
+#include "resources/LibraryProblem.h"
+#include "resources/TLibrary.h"
 #include "resources/TResourceManager.h"
 
 namespace ui = platform::ui;
@@ -19,7 +21,10 @@ class AppVariableTable : public NamedValueTable {
 public:
     void Load() override {
         const std::filesystem::path file = std::filesystem::path(::GetDataPath()) / "App.plv";
-        if (!framework::LoadAppVariablesFile(*this, file)) LogError("App.plv could not be read: %s", file.c_str());
+        if (!framework::LoadAppVariablesFile(*this, file))
+            LogError("App.plv could not be read: %s", file.c_str());
+        else if (GetString("TITLE").empty())
+            LogError("App.plv gives no TITLE, under which the program's settings are found: %s", file.c_str());
     }
 };
 
@@ -41,6 +46,8 @@ protected:
             if (r == -1) return r;
             start_ = std::make_unique<CCanvasStart>();
             if (start_->Create("CCanvasStart", "BCK_HOME")) ShowCanvas(start_.get());
+            // A screen without its backdrop is a blank window, not the start screen.
+            startShown_ = start_->HasWindow() && start_->GetBackdrop() && start_->GetBackdrop()->GetResource();
             return r;
         }
         if (message == ui::WM_NCDESTROY) {
@@ -51,8 +58,12 @@ protected:
         return TFrameWindow::WindowProc(message, wParam, lParam);
     }
 
+public:
+    bool StartScreenShown() const { return startShown_; }
+
 private:
     std::unique_ptr<CCanvasStart> start_;
+    bool startShown_ = false;
 };
 
 } // namespace
@@ -79,11 +90,23 @@ NamedValueTable* CMainApp::GetAppVariables() {
 bool CMainApp::OpenLibraries() {
     TResourceManager* manager = GetResourceManager();
     if (!manager) return false;
-    manager->SetBasePath(GetProfileValueIn("Path", "TRL"));
-    // A library that does not open does not stop start-up; its resources are reported when asked for.
-    manager->OpenLibrary("interface.trl", 1, 0x40, 1);
-    manager->OpenLibrary("global.trl", 0, 0x40, 1);
+    const std::string folder = GetProfileValueIn("Path", "TRL");
+    manager->SetBasePath(folder);
+    // A library that does not open does not stop start-up; its resources are reported when asked
+    // for, and the library itself here, by its name on disk.
+    for (const auto& [name, isGlobal] : {std::pair{"interface.trl", 1}, {"global.trl", 0}}) {
+        if (TLibrary* library = manager->OpenLibrary(name, isGlobal, 0x40, 1)) {
+            if (const auto problem = resources::libraryProblem(*library)) LogError("Library: %s", problem->c_str());
+        } else {
+            LogError("Library: %s is not in the folder \"%s\" (the setting TRL of section Path)", name,
+                     folder.c_str());
+        }
+    }
     return true;
+}
+
+bool CMainApp::StartScreenShown() const {
+    return m_pFrame && static_cast<const CMainFrame&>(*m_pFrame).StartScreenShown();
 }
 
 bool CMainApp::InitInstance() {

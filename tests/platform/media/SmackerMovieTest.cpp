@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -211,7 +213,12 @@ TEST(SmackerMovie, BadFilesGiveAClearErrorOrStopCleanly) {
     std::ofstream(dir / "text.smk") << "SMK? no, just some text that is long enough to fill a header......"
                                        "......................................................................";
     std::ofstream(dir / "header.smk", std::ios::binary).write(reinterpret_cast<const char*>(good.data()), 60);
-    for (const char* name : {"missing.smk", "text.smk", "header.smk"}) {
+    // A frame count whose tables the file cannot hold.
+    auto counted = good;
+    counted[12] = counted[13] = counted[14] = 0xFF;
+    std::ofstream(dir / "frames.smk", std::ios::binary).write(reinterpret_cast<const char*>(counted.data()),
+                                                              static_cast<std::streamsize>(counted.size()));
+    for (const char* name : {"missing.smk", "text.smk", "header.smk", "frames.smk"}) {
         std::string error;
         EXPECT_EQ(SmackerMovie::open(dir / name, nullptr, error), nullptr) << name;
         EXPECT_NE(error.find(name), std::string::npos) << name << ": " << error;
@@ -242,4 +249,23 @@ TEST(SmackerMovie, BadFilesGiveAClearErrorOrStopCleanly) {
         }
         EXPECT_LE(decoded, kFrames);
     }
+}
+
+// The writer takes files only: a folder named as a frame or as the sound is an error, not an abort.
+TEST(SmackerMovie, WriterRefusesFoldersForFramesAndSound) {
+    const auto dir = tempDir();
+    std::filesystem::create_directories(dir / "frame.bmp");
+    std::filesystem::create_directories(dir / "sound.wav");
+    writeBmp(dir / "good.bmp", makeFrames()[0]);
+    const std::string out = " '" + (dir / "out.smk").string() + "' 10 ";
+    for (const std::string& args : {out + "'" + (dir / "frame.bmp").string() + "'",
+                                     out + "'" + (dir / "good.bmp").string() + "' --wav '" + (dir / "sound.wav").string() + "'"}) {
+        const std::string cmd = std::string(SMKWRITE_PATH) + args + " >/dev/null 2>'" + (dir / "err.txt").string() + "'";
+        const int status = std::system(cmd.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << cmd;
+        std::ifstream err(dir / "err.txt");
+        const std::string text((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("is a directory"), std::string::npos) << text;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.smk"));
 }
