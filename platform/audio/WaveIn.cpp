@@ -9,9 +9,10 @@ namespace platform::audio {
 WaveIn::WaveIn(const PcmFormat& format, BufferDone onDone) : format_(format), onDone_(std::move(onDone)) {}
 
 MMRESULT WaveIn::open(const PcmFormat& format, const CaptureOptions& options, BufferDone onDone,
-                      std::unique_ptr<WaveIn>& waveIn) {
+                      std::unique_ptr<WaveIn>& waveIn, std::string* error) {
     waveIn.reset();
     if (format.channels != 1 || format.bitsPerSample != 16 || format.samplesPerSec == 0) {
+        if (error) *error = "wave input records 16-bit mono only";
         return WAVERR_BADFORMAT;
     }
     std::unique_ptr<WaveIn> w(new WaveIn(format, std::move(onDone)));
@@ -19,6 +20,7 @@ MMRESULT WaveIn::open(const PcmFormat& format, const CaptureOptions& options, Bu
                            ? MicrophoneSource::open(format, *w, w->source_, w->lastError_)
                            : WaveFileSource::open(format, options, *w, w->source_, w->lastError_);
     if (r != MMSYSERR_NOERROR) {
+        if (error) *error = w->lastError_;
         return r;
     }
     w->delivery_ = std::thread([p = w.get()] { p->deliveryLoop(); });
@@ -116,7 +118,13 @@ std::size_t WaveIn::feed(const std::int16_t* samples, std::size_t count) {
             changed_.notify_all();
         }
     }
+    if (taken > 0) changed_.notify_all(); // a partly filled buffer has grown
     return taken;
+}
+
+bool WaveIn::waitForPartial(std::uint32_t bytes, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return !queued_.empty() && queued_.front().bytesRecorded >= bytes; });
 }
 
 bool WaveIn::waitForBuffer(std::chrono::milliseconds timeout) {

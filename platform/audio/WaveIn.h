@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -47,9 +48,10 @@ public:
     using BufferDone = std::function<void(WaveBuffer)>;
 
     // `format` must be 16-bit mono PCM (WAVERR_BADFORMAT otherwise, and for a rate the device cannot
-    // give); MMSYSERR_BADDEVICEID/NODRIVER/ALLOCATED when the input cannot be opened.
+    // give); MMSYSERR_BADDEVICEID/NODRIVER/ALLOCATED when the input cannot be opened. A failure's
+    // text goes to `error` when given.
     static MMRESULT open(const PcmFormat& format, const CaptureOptions& options, BufferDone onDone,
-                         std::unique_ptr<WaveIn>& waveIn);
+                         std::unique_ptr<WaveIn>& waveIn, std::string* error = nullptr);
     ~WaveIn();
     WaveIn(const WaveIn&) = delete;
     WaveIn& operator=(const WaveIn&) = delete;
@@ -73,6 +75,9 @@ public:
     std::size_t feed(const std::int16_t* samples, std::size_t count);
     // True when a queued buffer waits for samples; sources that must not drop wait for it.
     bool waitForBuffer(std::chrono::milliseconds timeout);
+    // True once the buffer being filled holds at least `bytes` (a recording's tail that fills no
+    // whole buffer); false at the time-out or when no buffer is being filled.
+    bool waitForPartial(std::uint32_t bytes, std::chrono::milliseconds timeout);
 
 private:
     WaveIn(const PcmFormat& format, BufferDone onDone);

@@ -15,7 +15,7 @@ constexpr std::uint32_t kBufferMs = 20;
 
 EngineCapture::EngineCapture(Sink sink, std::uint32_t rate) : m_sink(std::move(sink)) {
     if (rate != kRecognizerRate) {
-        m_resampler = std::make_unique<Resampler>(rate, kRecognizerRate);
+        m_resampler = std::make_unique<audio::Resampler>(rate, kRecognizerRate);
     }
 }
 
@@ -32,13 +32,14 @@ std::int32_t EngineCapture::start(const audio::CaptureOptions& options, Sink sin
         std::unique_ptr<EngineCapture> c(new EngineCapture(sink, rate));
         EngineCapture* self = c.get();
         const audio::PcmFormat format{1, rate, 16};
+        std::string error;
         const audio::MMRESULT r = audio::WaveIn::open(
-            format, options, [self](audio::WaveBuffer b) { self->delivered(std::move(b)); }, c->m_waveIn);
+            format, options, [self](audio::WaveBuffer b) { self->delivered(std::move(b)); }, c->m_waveIn, &error);
         if (r == audio::WAVERR_BADFORMAT) {
             continue;
         }
         if (r != audio::MMSYSERR_NOERROR) {
-            detail = "the input device could not be opened (wave input error " + std::to_string(r) + ")";
+            detail = "the input device could not be opened (wave input error " + std::to_string(r) + "): " + error;
             return kAsrCaptureDevice;
         }
         const std::size_t bytes = 2 * static_cast<std::size_t>(rate * kBufferMs / 1000);

@@ -4,7 +4,7 @@
 // it hears is the process's microphone setting unless the engine was given other options.
 
 #include "platform/audio/WaveIn.h"
-#include "platform/speech/Resampler.h"
+#include "platform/audio/Resampler.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -34,7 +34,7 @@ private:
     void delivered(audio::WaveBuffer buffer);
 
     Sink m_sink;
-    std::unique_ptr<Resampler> m_resampler; // delivery thread only; none at the recognizer's rate
+    std::unique_ptr<audio::Resampler> m_resampler; // delivery thread only; none at the recognizer's rate
     std::vector<std::int16_t> m_output;
     std::unique_ptr<audio::WaveIn> m_waveIn;
 };
