@@ -5,6 +5,7 @@
 #include "speech/KWSpeechServer.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <new>
 
@@ -84,8 +85,12 @@ int CKWSpeechClient::PauseMic() { return m_pServer ? m_pServer->ServerPauseMic()
 int CKWSpeechClient::ResumeMic() { return m_pServer ? m_pServer->ServerResumeMic() : 1; }
 
 int CKWSpeechClient::RecognizeFile(const std::string& path) {
-    std::ifstream file(platform::readPath(path), std::ios::binary | std::ios::ate);
-    if (!file) {
+    // Only a regular file is read: a folder opens as a stream too, with no size to read.
+    const std::filesystem::path found = platform::readPath(path);
+    std::error_code error;
+    std::ifstream file;
+    if (std::filesystem::is_regular_file(found, error)) file.open(found, std::ios::binary | std::ios::ate);
+    if (!file || file.tellg() < 0) {
         LogInfo("KWSC: Wave file '%s' does not exist", path.c_str());
         return SRC_NO_WAVE_FILE;
     }

@@ -238,10 +238,11 @@ TEST_F(Clients, BadInputGivesTheCodesAndTheBoxes) {
     ASSERT_EQ(client->OpenContext("Command", 0), 0);
     ASSERT_EQ(client->SetActivate(1, true), 0);
 
-    // Files to recognise: missing, not 16-bit PCM, and a good one.
+    // Files to recognise: missing, a folder, not 16-bit PCM, and a good one.
     boxes.clear();
     ASSERT_EQ(client->MicOnWave(), 0);
     EXPECT_EQ(client->RecognizeFile((dir / "nowhere.wav").string()), 8);
+    EXPECT_EQ(client->RecognizeFile(dir.string()), 8) << "a folder is no wave file";
     writeWave(dir / "eight.wav", std::vector<std::int16_t>(4000, 1000), 11025, 8);
     EXPECT_EQ(client->RecognizeFile((dir / "eight.wav").string()), 1);
     ASSERT_EQ(boxes.size(), 1u);

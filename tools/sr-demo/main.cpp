@@ -10,6 +10,7 @@
 #include "platform/ui/WindowSystem.h"
 #include "speech/KWSpeechClient.h"
 #include "speech/KWSpeechServer.h"
+#include "tools/ToolMain.h"
 
 #include <chrono>
 #include <cstdio>
@@ -40,9 +41,7 @@ void pumpFor(ui::Desktop& desk, double ms) {
     }
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int runDemo(int argc, char** argv) {
     double speed = 1.0;
     int first = 1;
     if (argc > 2 && std::strcmp(argv[1], "--speed") == 0) {
@@ -122,4 +121,10 @@ int main(int argc, char** argv) {
     client.reset();
     server.reset();
     return scored ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return tools::runTool("sr-demo", [&] { return runDemo(argc, argv); });
 }

@@ -1,0 +1,59 @@
+// The speech server's demonstration tool on the built course's speech database.
+#include "EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string output;
+};
+
+// sr-demo with `arguments`, its work folder inside the test's own; standard output and error.
+Outcome srDemo(const std::filesystem::path& work, const std::string& arguments) {
+    const std::string command = "TMPDIR='" + work.string() + "' " + SR_DEMO + " " + arguments + " 2>&1";
+    Outcome outcome;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return outcome;
+    std::array<char, 512> buffer{};
+    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) outcome.output += buffer.data();
+    const int status = pclose(pipe);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return outcome;
+}
+
+TEST(SrDemo, RecordsThroughTheServerAndScoresTheRecordingOnTheCoursesDatabase) {
+    const auto work = speechtest::scratch("sr-demo");
+    const std::string database = "'" + std::string(PARLAVO_SOURCE_DIR) + "/course/built/Speech'";
+    const std::string phrase = "'" + speechtest::spoken("how much is it").string() + "'";
+
+    const Outcome good = srDemo(work, "--speed 4 " + database + " EN01HSBN01 " + phrase);
+    EXPECT_EQ(good.status, 0) << good.output;
+    EXPECT_NE(good.output.find("heard while recording: how much is it"), std::string::npos) << good.output;
+    EXPECT_NE(good.output.find("score: how much is it"), std::string::npos) << good.output;
+    EXPECT_NE(good.output.find("KWSS: ServerSetMicOnPass"), std::string::npos) << "the log goes with it";
+    EXPECT_TRUE(std::filesystem::exists(work / "sr-demo" / "record.wav"));
+
+    struct Case {
+        std::string arguments;
+        const char* says;
+    };
+    for (const Case& c : {Case{"", "usage: sr-demo"},
+                          Case{"'" + (work / "nowhere").string() + "' EN01HSBN01 " + phrase, "did not start"},
+                          Case{database + " NoSuchGrammar " + phrase, "NoSuchGrammar did not open"},
+                          Case{database + " EN01HSBN01 '" + work.string() + "'", "is a directory"}}) {
+        const Outcome bad = srDemo(work, c.arguments);
+        EXPECT_NE(bad.status, 0) << c.arguments << "\n" << bad.output;
+        EXPECT_NE(bad.output.find(c.says), std::string::npos) << c.arguments << "\n" << bad.output;
+    }
+}
+
+} // namespace
