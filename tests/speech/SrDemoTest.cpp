@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -18,8 +19,13 @@ struct Outcome {
 };
 
 // sr-demo with `arguments`, its work folder inside the test's own; standard output and error.
+// Under the address sanitizer the recognizer library's own leaks are set aside, as in the test
+// binaries (EngineTestSupport.cpp), and nothing of ours.
 Outcome srDemo(const std::filesystem::path& work, const std::string& arguments) {
-    const std::string command = "TMPDIR='" + work.string() + "' " + SR_DEMO + " " + arguments + " 2>&1";
+    const auto suppressions = work / "lsan.supp";
+    std::ofstream(suppressions) << "leak:libpocketsphinx.so\nleak:libsphinxbase.so\n";
+    const std::string command = "TMPDIR='" + work.string() + "' LSAN_OPTIONS='suppressions=" + suppressions.string() +
+                                "' " + SR_DEMO + " " + arguments + " 2>&1";
     Outcome outcome;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return outcome;
