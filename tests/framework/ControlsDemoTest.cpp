@@ -191,7 +191,8 @@ TEST(ControlsDemo, TheSameStepsOnARealDisplay) {
 
     testsupport::Xvfb xvfb("800x600x24");
     ASSERT_TRUE(xvfb.ready());
-    const std::string env = "DISPLAY=" + xvfb.display() + " ASAN_OPTIONS=detect_leaks=0 ";
+    // The display's environment carries the graphics driver's sanitizer suppressions.
+    const std::string env = xvfb.programEnvironment();
     const pid_t show = fork();
     if (show == 0) {
         const std::string cmd = env + "exec '" CONTROLS_SHOW "' '" + dir.string() + "' >'" + (dir / "log.txt").string() + "' 2>&1";
@@ -199,13 +200,14 @@ TEST(ControlsDemo, TheSameStepsOnARealDisplay) {
         _exit(127);
     }
     ASSERT_GT(show, 0);
-    const bool ready = waitFor(dir / "ready", 60000);
+    // A sanitizer build on a loaded machine can take a minute or more to bring the demo up.
+    const bool ready = waitFor(dir / "ready", 240000);
     bool stepped = ready;
     for (std::size_t i = 0; stepped && i <= headless.steps.size(); ++i) {
         if (i > 0) stepped = std::system((env + "xdotool" + xdotool(headless.steps[i - 1])).c_str()) == 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         std::ofstream(dir / ("snap-" + std::to_string(i))) << "\n";
-        stepped = stepped && waitFor(dir / ("done-" + std::to_string(i)), 20000);
+        stepped = stepped && waitFor(dir / ("done-" + std::to_string(i)), 60000);
     }
     const bool shot =
         stepped && std::system((env + "import -window root png24:'" + (dir / "screen.png").string() + "'").c_str()) == 0;
