@@ -159,12 +159,11 @@ ui::LRESULT THyperStatic::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case ui::WM_PAINT: {
         if (!m_bHyperText || m_strText.empty()) break;
         ui::PaintDC paint(m_hWnd);
-        // The gaps between words show the background; highlighting returns with the next move.
+        // The gaps between words show the background. A paint may cover only part of the control
+        // (a tip window going away): the phrase under the mouse stays inverted, as its state says.
         paint.dc().fillSolidRect(ui::getClientRect(m_hWnd), m_crBack);
         m_layout.PaintAll(paint.dc());
-        m_nCurrentHot = -1;
-        m_layout.ClearCurrentHot();
-        m_strLastWord.clear();
+        m_layout.PaintHot(paint.dc(), GetCurrentHot(), true);
         return 0;
     }
     case ui::WM_LBUTTONDBLCLK:
