@@ -136,7 +136,7 @@ void TextLayout::AddHotPhrase(std::string_view phrase, std::string_view tip) {
     int wordCount = 1;
     for (std::size_t i = 0; i < phrase.size(); ++i)
         if (phrase[i] == kBlank && (i == 0 || phrase[i - 1] != kBlank)) ++wordCount;
-    const std::string text = m_strText;
+    const std::string& text = m_strText;
     std::size_t found = text.find(phrase);
     std::size_t w = 0;
     while (found != std::string::npos && w < m_words.size()) {

@@ -142,19 +142,7 @@ TEST(HyperTextDemo, TheSameMovesOnARealDisplay) {
     for (const Step& step : headless.steps)
         moves.push_back(" mousemove " + std::to_string(step.at.x - 1) + " " + std::to_string(step.at.y) + " mousemove " +
                         std::to_string(step.at.x) + " " + std::to_string(step.at.y));
-    const showrunner::DisplayRun run = showrunner::runOnDisplay(HYPERTEXT_SHOW, dir, moves);
-    ASSERT_TRUE(run.ready) << "the demo did not start; see " << (dir / "log.txt");
-    ASSERT_TRUE(run.stepped);
-    EXPECT_TRUE(run.exited) << "see " << (dir / "log.txt");
-    for (std::size_t i = 0; i < headless.frames.size(); ++i) {
-        const auto shown = ui::loadPng(dir / ("frame-" + std::to_string(i) + ".png"));
-        ASSERT_TRUE(shown) << i;
-        EXPECT_TRUE(*shown == headless.frames[i]) << "frame " << i << " differs from the headless one";
-    }
-    ASSERT_TRUE(run.shot);
-    const auto screen = ui::loadPng(dir / "screen.png");
-    ASSERT_TRUE(screen);
-    EXPECT_TRUE(*screen == headless.frames.back()) << "what the X server shows is the last frame";
+    showrunner::expectSameFrames(showrunner::runOnDisplay(HYPERTEXT_SHOW, dir, moves), dir, headless.frames);
 }
 
 } // namespace

@@ -15,6 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "platform/ui/Bitmap.h"
 #include "tests/support/Xvfb.h"
 
 namespace showrunner {
@@ -70,6 +73,24 @@ inline DisplayRun runOnDisplay(const std::string& program, const std::filesystem
     }
     run.exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
+}
+
+// The run went through, every frame the program saved equals the headless one, and the X screen
+// shows the last.
+inline void expectSameFrames(const DisplayRun& run, const std::filesystem::path& dir,
+                             const std::vector<platform::ui::Bitmap>& headless) {
+    ASSERT_TRUE(run.ready) << "the demo did not start; see " << (dir / "log.txt");
+    ASSERT_TRUE(run.stepped);
+    EXPECT_TRUE(run.exited) << "see " << (dir / "log.txt");
+    for (std::size_t i = 0; i < headless.size(); ++i) {
+        const auto shown = platform::ui::loadPng(dir / ("frame-" + std::to_string(i) + ".png"));
+        ASSERT_TRUE(shown) << i;
+        EXPECT_TRUE(*shown == headless[i]) << "frame " << i << " differs from the headless one";
+    }
+    ASSERT_TRUE(run.shot);
+    const auto screen = platform::ui::loadPng(dir / "screen.png");
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(*screen == headless.back()) << "what the X server shows is the last frame";
 }
 
 } // namespace showrunner
