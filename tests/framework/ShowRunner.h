@@ -38,10 +38,11 @@ struct DisplayRun {
 };
 
 // `steps` are xdotool words, one entry a step; the first frame ("frame-0") comes before any step.
-// Under the sanitizers on a loaded machine the start takes long: the wait for "ready" is generous.
+// A sanitizer build on a loaded machine can take a minute or more to bring a demo up: the wait for
+// "ready" is generous.
 inline DisplayRun runOnDisplay(const std::string& program, const std::filesystem::path& dir,
                                const std::vector<std::string>& steps, const std::string& screen = "800x600x24",
-                               int readyLimitMs = 180000) {
+                               int readyLimitMs = 240000) {
     DisplayRun run;
     testsupport::Xvfb xvfb(screen);
     if (!xvfb.ready()) return run;
