@@ -16,6 +16,7 @@
 #include "framework/FrameWindow.h"
 #include "framework/FrameworkApp.h"
 #include "framework/NamedValueTable.h"
+#include "framework/TextManager.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/WindowSystem.h"
@@ -66,6 +67,11 @@ public:
         m_pResourceManager = std::make_unique<TResourceManager>();
         m_pResourceManager->OpenLibrary(root.string(), 1, 0x40, 1);
         framework::ReadAppVariables(table, variables);
+        // The navigation bars' text styles, 15 to 24.
+        m_pTextManager = std::make_unique<TTextManager>();
+        m_pTextManager->InitializeFilter("BCK_MEDIA");
+        for (std::uint16_t id = 15; id <= 24; ++id)
+            m_pTextManager->AddStyle(std::make_unique<TTextStyle>(9, "Arial", 700, false, true, false, false, false), id);
         SetAppName("Parlavo");
         SetProfileStore(&store);
     }
