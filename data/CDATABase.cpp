@@ -18,6 +18,7 @@ private:
     CArchive& m_ar;
 };
 
+// Reads each stored field from the next export column and keeps the first as the record's key.
 class ImportVisitor : public FieldVisitor {
 public:
     explicit ImportVisitor(ImportReader& reader) : m_reader(reader) {}
