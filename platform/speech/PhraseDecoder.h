@@ -31,6 +31,7 @@ struct DecodeDiagnostics {
     bool decoyWon = false;
     double gap = 0.0;       // per-frame acoustic distance to the free phone loop
     double wordGap = 0.0;   // the same per frame of the phrase's words
+    double worstWordGap = 0.0; // the largest of the words' own gaps
     int frames = 0;
     double milliseconds = 0.0;
     double plainMs = 0.0, checkMs = 0.0;
