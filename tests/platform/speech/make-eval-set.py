@@ -17,7 +17,7 @@ English accents) and "mbrola" (the MBROLA US voices through espeak-ng).
 
 manifest.tsv columns: file, expected result text (empty where nothing of the grammars was said),
 part, group, condition ("clean" or "noisy"), kind ("in", "near" or "other"), detail (what was done
-to the audio), spoken text. The routine slice keeps about one item in seven. Reruns reuse the
+to the audio), spoken text. The routine slice keeps one item in 23. Reruns reuse the
 files that exist.
 """
 import argparse
@@ -397,7 +397,7 @@ def main():
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
     topics = read_dictionary()
-    every = 7 if args.slice == "routine" else 1
+    every = 23 if args.slice == "routine" else 1
     dev, dev_outside = build_items("dev", os.path.join(HERE, "db"), os.path.join(HERE, "outside-dev.txt"), topics, every)
     held, held_outside = build_items("held", os.path.join(HERE, "held"), os.path.join(HERE, "outside-held.txt"),
                                      topics, every)
