@@ -13,6 +13,11 @@ std::map<ui::HWND, TWnd*>& boundWindows() {
     return m;
 }
 constexpr const char* kWindowClass = "CorvaneWindowClass";
+
+// The loops of a desktop with bound windows offer every message to them first.
+void usePreTranslatePass() {
+    if (ui::Desktop* d = ui::Desktop::current(); d && !d->hasPreTranslate()) d->setPreTranslate(&TWnd::WalkPreTranslateTree);
+}
 } // namespace
 
 TWnd::TWnd() : m_nClassStyle(ui::CS_DBLCLKS) {}
@@ -36,6 +41,7 @@ TWnd* TWnd::FromHandle(HWND hwnd) {
 void TWnd::Attach(HWND hwnd) {
     m_hWnd = hwnd;
     boundWindows()[hwnd] = this;
+    usePreTranslatePass();
 }
 
 void TWnd::Detach() {
@@ -46,10 +52,7 @@ void TWnd::Detach() {
 ui::LRESULT TWnd::BoundProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == ui::WM_NCCREATE) {
         const auto* cs = reinterpret_cast<const ui::CREATESTRUCT*>(lParam);
-        if (auto* self = static_cast<TWnd*>(cs->lpCreateParams)) {
-            self->m_hWnd = hwnd;
-            boundWindows()[hwnd] = self;
-        }
+        if (auto* self = static_cast<TWnd*>(cs->lpCreateParams)) self->Attach(hwnd);
     }
     TWnd* self = FromHandle(hwnd);
     if (!self) return ui::defWindowProc(hwnd, message, wParam, lParam);
@@ -95,6 +98,15 @@ bool TWnd::ReflectChildNotify(HWND parent, UINT message, WPARAM wParam, LPARAM l
     if (!target->OnChildNotify(message, wParam, lParam, &answer)) return false;
     *result = answer;
     return true;
+}
+
+bool TWnd::WalkPreTranslateTree(const ui::MSG& message) {
+    for (HWND h = message.hwnd; h && ui::isWindow(h);) {
+        if (TWnd* w = FromHandle(h); w && w->PreTranslateMessage(message)) return true;
+        if (!ui::isWindow(h) || !(ui::getStyle(h) & ui::WS_CHILD)) break;
+        h = ui::getParent(h);
+    }
+    return false;
 }
 
 bool TWnd::SubclassWindow(HWND hwnd) {
