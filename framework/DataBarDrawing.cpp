@@ -36,9 +36,9 @@ void drawSurface(ui::DeviceContext& dc, const TBackDrop& surface, const framewor
 std::optional<ui::DeviceContext> TDataBarToolBar::WindowDC() {
     if (!HasWindow()) return std::nullopt;
     std::optional<ui::DeviceContext> dc(ui::desktop().clientDC(m_hWnd));
-    ui::Palette* palette = GetCanvasPalette();
-    SetPalette(palette);
-    if (palette) {
+    // The current screen's palette; without a screen the bar keeps the one it drew with last.
+    if (ui::Palette* screen = GetCanvasPalette()) SetPalette(screen);
+    if (ui::Palette* palette = GetPalette()) {
         dc->selectPalette(std::shared_ptr<const ui::Palette>(std::shared_ptr<void>(), palette));
         dc->realizePalette();
     }

@@ -193,12 +193,14 @@ void PLVScrollBar::ScrollControl() {
         const int lines = rich->GetLineCount();
         const int range = mine.nMax - mine.nMin;
         const int travel = mine.nMax - static_cast<int>(mine.nPage) - mine.nMin;
-        // A range or travel of 0 leaves nothing to map: the first line is the target.
-        const int last = lines - (range > 0 ? lines * static_cast<int>(mine.nPage) / range : lines);
-        int target = travel > 0 ? (mine.nPos - mine.nMin) * last / travel : 0;
-        if (target == last) {
+        // Without a range or a travel there is nothing to map: the first line is the target.
+        int target = 0;
+        if (range > 0 && travel > 0) {
+            const int last = lines - lines * static_cast<int>(mine.nPage) / range;
+            target = (mine.nPos - mine.nMin) * last / travel;
             // Down to the line from which the rest of the text fits, and never past the last line.
-            while (target < lines - 1 && !TextFitsFromLine(control, *rich, target)) ++target;
+            if (target == last)
+                while (target < lines - 1 && !TextFitsFromLine(control, *rich, target)) ++target;
         }
         rich->LineScroll(target - rich->GetFirstVisibleLine());
         break;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/ControlCommand.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/Wnd.h"
 #include "platform/ui/Bitmap.h"
@@ -17,7 +18,6 @@
 
 inline constexpr unsigned MSG_POPUP_CLOSED = 0x800D;
 inline constexpr unsigned MSG_POPUP_COMMAND = 0x8034;
-inline constexpr unsigned MSG_CONTROL_COMMAND = 0x803F;
 
 // Item types and flags, by the system menu flags' values.
 enum : std::uint32_t {

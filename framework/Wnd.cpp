@@ -18,6 +18,9 @@ constexpr const char* kWindowClass = "CorvaneWindowClass";
 void usePreTranslatePass() {
     if (ui::Desktop* d = ui::Desktop::current(); d && !d->hasPreTranslate()) d->setPreTranslate(&TWnd::WalkPreTranslateTree);
 }
+// What "the message being handled" means for painting decisions (a palette realised as background
+// while a WM_PALETTECHANGED is handled); nested sends save and restore it.
+thread_local TWnd::UINT t_currentMessage = 0;
 } // namespace
 
 TWnd::TWnd() : m_nClassStyle(ui::CS_DBLCLKS) {}
@@ -49,6 +52,8 @@ void TWnd::Detach() {
     m_hWnd = {};
 }
 
+TWnd::UINT TWnd::GetCurrentMessage() { return t_currentMessage; }
+
 ui::LRESULT TWnd::BoundProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == ui::WM_NCCREATE) {
         const auto* cs = reinterpret_cast<const ui::CREATESTRUCT*>(lParam);
@@ -58,7 +63,10 @@ ui::LRESULT TWnd::BoundProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     if (!self) return ui::defWindowProc(hwnd, message, wParam, lParam);
     LRESULT result = 0;
     if (ReflectChildNotify(hwnd, message, wParam, lParam, &result)) return result;
+    const UINT outer = t_currentMessage;
+    t_currentMessage = message;
     result = self->WindowProc(message, wParam, lParam);
+    t_currentMessage = outer;
     if (message == ui::WM_NCDESTROY) {
         boundWindows().erase(hwnd);
         if (self->m_hWnd == hwnd) {
