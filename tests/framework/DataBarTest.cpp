@@ -2,7 +2,9 @@
 // items, and timer expiries that arrive late. Timers run on a fake event source the test fires.
 #include "ControlsFixture.h"
 
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include "framework/DataBarToolBar.h"
 #include "framework/FrameWindow.h"
@@ -96,7 +98,11 @@ public:
         return TDataBarToolBar::MeasureItem(item);
     }
     int GetBarValue(int) override { return barValue; }
-    void OnItemActivated(int barId, int value) override { activated.emplace_back(barId, value); }
+    void OnItemActivated(int barId, int value) override {
+        activated.emplace_back(barId, value);
+        activatedOn = std::this_thread::get_id();
+    }
+    std::thread::id activatedOn;
 };
 
 constexpr int kBar = 1;
@@ -329,6 +335,23 @@ TEST_F(DataBars, TheHoverLookIsOnScreenOnlyAndActivationWaitsForTheMouseToRest) 
     EXPECT_NE(ui::getCapture(), bar.GetSafeHwnd());
     Advance(2000);
     EXPECT_EQ(bar.activated.size(), 1U);
+}
+
+// The one test on the real timer thread (about a second): its expiry reaches the bar through the
+// window's queue and runs on the user-interface thread.
+TEST_F(DataBars, TimerThreadExpiriesRunOnTheInterfaceThread) {
+    framework::TimerEventSource* fake = framework::SetTimerEventSource(nullptr);
+    Add(70, "ANI_ITEM", DBI_ARTWORK | DBI_HOVER_ACTIVATES);
+    Show();
+    desk.injectMouseMove(Centre(70));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (bar.activated.empty() && std::chrono::steady_clock::now() < until) {
+        Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    framework::SetTimerEventSource(fake);
+    EXPECT_EQ(bar.activated, (std::vector<std::pair<int, int>>{{kBar, 70}}));
+    EXPECT_EQ(bar.activatedOn, std::this_thread::get_id());
 }
 
 TEST_F(DataBars, ExpiriesAfterAClickOrAfterTheBarIsGoneDoNothing) {
