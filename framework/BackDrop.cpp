@@ -139,8 +139,8 @@ TBackDrop::TBackDrop(const std::string& name) : borrowed_(true) {
         LogError("TBackDrop: Could not Load Frames- %d", resource_->GetId());
         return;
     }
-    if (resource_->GetLastError() != 0 || resource_->GetFrames().empty()) return;
-    const TFrame& frame = resource_->GetFrames().front();
+    if (resource_->GetLastError() != 0 || resource_->GetFrames(0).empty()) return;
+    const TFrame& frame = resource_->GetFrames(0).front();
     if (frame.m_pixels.empty()) return;
     width_ = std::max(frame.m_nWidth, 0);
     height_ = std::max(frame.m_nHeight, 0);
