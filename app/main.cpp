@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "app/ParlavoApp.h"
+#include "platform/audio/SoundDevice.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/WindowSystem.h"
 
@@ -54,5 +55,8 @@ int main(int argc, char** argv) {
         if (!framePng.empty() && !desktop.saveFrame(framePng)) return 2;
         ui::postMessage(app.GetFrame()->GetSafeHwnd(), ui::WM_CLOSE, 0, 0);
     }
-    return app.Run();
+    const int code = app.Run();
+    // The sound device goes with `app`; the process ends right after, so nothing waits on SDL's audio.
+    platform::audio::SoundDevice::leaveAudioRunning();
+    return code;
 }
