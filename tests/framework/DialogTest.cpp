@@ -7,6 +7,7 @@
 #include "framework/ExpandableDialog.h"
 #include "framework/FrameworkApp.h"
 #include "framework/PLVDialog.h"
+#include "framework/PushButton.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/controls/Controls.h"
 #include "resources/LibraryWriter.h"
@@ -148,6 +149,30 @@ TEST_F(Dialogs, FaceFromTheLayoutsArtworkSetsTheSize) {
     }
 }
 
+TEST_F(Dialogs, TheCloseButtonIsARoundArtworkButtonAtTheTopRight) {
+    app.SetLayoutModeValue(0);
+    PLVDialog dialog(kPopupTemplate, &owner, "DLG_FACE", "", true, true);
+    bool shown = false;
+    ui::setModalDialogHook([&](HWND d) {
+        shown = true;
+        desk.pumpPending();
+        TPushButton* close = dialog.GetCloseButton();
+        ASSERT_NE(close, nullptr);
+        const HWND button = close->GetSafeHwnd();
+        EXPECT_EQ(ui::getDlgItem(d, kCloseButtonId), button);
+        EXPECT_EQ(ui::mapWindowRect({}, d, ui::getWindowRect(button)), ui::Rect::fromSize(240 - 15, 4, 9, 9));
+        const auto shape = desk.getWindowRgn(button);
+        ASSERT_TRUE(shape);
+        EXPECT_FALSE(shape->contains({0, 0}));
+        EXPECT_TRUE(shape->contains({4, 4}));
+        const ui::Point centre = ui::clientToScreen(button, {4, 4});
+        EXPECT_EQ(desk.frame().at(centre.x, centre.y), ui::pixelFromRgb(0, 0, 200)) << "the close artwork";
+        dialog.OnCancel();
+    });
+    EXPECT_EQ(dialog.DoModal(), ui::IDCANCEL);
+    EXPECT_TRUE(shown);
+}
+
 TEST_F(Dialogs, CloseButtonOnlyOnBorderlessPopupsWithBothFlags) {
     struct Case {
         ui::DWORD style;
@@ -203,6 +228,25 @@ TEST_F(Dialogs, AnchorsPlaceChildrenAtEveryPositionChange) {
     EXPECT_EQ(ui::mapWindowRect({}, dialog.GetSafeHwnd(), ui::getWindowRect(edit)), home)
         << "placed again although the size stayed";
     EXPECT_EQ(dialog.RemoveAnchor(edit), 0u);
+}
+
+TEST_F(Dialogs, AnchoringKeepsTheDistancesOfTheDesignRectangle) {
+    PLVDialog dialog(kPopupTemplate, &owner);
+    ASSERT_TRUE(dialog.Create());
+    const HWND edit = ui::getDlgItem(dialog.GetSafeHwnd(), kName);
+    const ui::Rect home = ui::mapWindowRect({}, dialog.GetSafeHwnd(), ui::getWindowRect(edit));
+    const ui::Rect client = ui::getClientRect(dialog.GetSafeHwnd());
+    auto anchor = std::make_unique<LayoutAnchor>(&dialog);
+    anchor->m_nMinHeight = anchor->m_nMinWidth = 0;
+    // Designed for a client area 100 wider: the right edge stays 100 further from the client's.
+    anchor->SetReference({0, 0, client.width() + 100, client.height()}, home);
+    anchor->m_nSizeMode = 7;
+    anchor->m_nPositionMode = 0;
+    dialog.AddAnchor(edit, std::move(anchor));
+    const ui::Rect r = ui::getWindowRect(dialog.GetSafeHwnd());
+    ui::setWindowPos(dialog.GetSafeHwnd(), {}, r.left + 5, r.top, 0, 0, ui::SWP_NOSIZE | ui::SWP_NOZORDER);
+    EXPECT_EQ(ui::mapWindowRect({}, dialog.GetSafeHwnd(), ui::getWindowRect(edit)),
+              (ui::Rect{home.left, home.top, home.right - 100, home.bottom}));
 }
 
 class Details : public ExpandableDialog {
