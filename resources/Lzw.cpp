@@ -144,6 +144,21 @@ inline Bytes16 load16(const std::uint8_t* from) {
 
 inline void store16(std::uint8_t* to, Bytes16 v) { std::memcpy(to, &v, 16); }
 
+// A string longer than 16 bytes from where its `body` lies before `to` in the output, in 16-byte
+// pieces (pieces past its end are written over later); a new entry also takes the previous string's
+// first byte after it. Answers the string's first 16 bytes.
+inline Bytes16 copyLong(const std::uint8_t* from, std::uint8_t* to, std::size_t body, bool isNew, std::uint8_t first) {
+    const Bytes16 head = load16(from);
+    store16(to, head);
+    for (std::size_t i = 16; i < body; i += 16) {
+        store16(to + i, load16(from + i));
+    }
+    if (isNew) {
+        to[body] = first;
+    }
+    return head;
+}
+
 struct Place {
     std::uint32_t start;  // in the decoded bytes (strings longer than 16 bytes)
     std::uint32_t length;
@@ -215,14 +230,16 @@ struct DecodeState {
 // Asks the caller to read the next code itself.
 constexpr int kReadNext = -2;
 
-// The loop of a well-formed stream: literals and entries (the one being made included) of up to 16
-// bytes with room for them, while eight bytes of data are left to load. Starts with `code` (already
-// read) and answers the first code it leaves to the general loop, or kReadNext. Entries are made as
-// the general loop makes them, so either may take over at any code.
-int decodeShortStrings(LzwScratch& t, DecodeState& st, BitReader& reader, int code) {
+// The loop of a well-formed stream: literals and entries (the one being made included) with room
+// for them in the output, while eight bytes of data are left to load; long strings stay in the loop
+// too, since leaving it costs more than copying them. Starts with `code` (already read) and answers
+// the first code it leaves to the general loop, or kReadNext. Entries are made as the general loop
+// makes them, so either may take over at any code.
+int decodeInOrder(LzwScratch& t, DecodeState& st, BitReader& reader, int code) {
     CodeSpace space = st.space;
     std::uint8_t* const decoded = st.decoded;
-    const std::size_t lastRoomy = st.capacity >= kShort ? st.capacity - kShort : 0;
+    const std::size_t capacity = st.capacity;
+    const std::size_t lastRoomy = capacity >= kShort ? capacity - kShort : 0;
     std::size_t written = st.written;
     int previous = st.previous;
     Bytes16 previousBytes = st.previousBytes;
@@ -237,12 +254,23 @@ int decodeShortStrings(LzwScratch& t, DecodeState& st, BitReader& reader, int co
         }
         const bool isNew = code == space.next;
         const std::size_t length = isNew ? previousLength + 1 : t.place[code].length;
-        if (length > kShort || written > lastRoomy) {
-            break;
+        Bytes16 bytes;
+        if (length <= kShort) {
+            if (written > lastRoomy) {
+                break;
+            }
+            const Bytes16 made = withByteAt(t, previousBytes, firstByte(previousBytes), previousLength & (kShort - 1));
+            bytes = isNew ? made : t.slot[code];
+            store16(decoded + written, bytes);
+        } else {
+            if (length > capacity - written) {
+                break;
+            }
+            std::uint8_t* to = decoded + written;
+            const std::size_t from = isNew ? previousStart : t.place[code].start;
+            const std::size_t body = isNew ? previousLength : length;
+            bytes = copyLong(decoded + from, to, body, isNew, firstByte(previousBytes));
         }
-        const Bytes16 made = withByteAt(t, previousBytes, firstByte(previousBytes), previousLength & (kShort - 1));
-        const Bytes16 bytes = isNew ? made : t.slot[code];
-        store16(decoded + written, bytes);
         const std::uint8_t first = firstByte(bytes);
         if (space.next <= space.limit) {
             const auto entry = static_cast<std::size_t>(space.next);
@@ -338,7 +366,7 @@ std::size_t decodeLzw(std::span<const std::uint8_t> data, std::span<std::uint8_t
     int code = reader.read(space.width);
     while (code != kEnd) {
         if (st.tracked) {
-            code = decodeShortStrings(t, st, reader, code);
+            code = decodeInOrder(t, st, reader, code);
             // Every entry below the next one was made by this call.
             highWater = std::max(highWater, static_cast<std::size_t>(space.next - 1));
             if (code == kReadNext) {
@@ -391,15 +419,7 @@ std::size_t decodeLzw(std::span<const std::uint8_t> data, std::span<std::uint8_t
                     written += room;
                     break;
                 }
-                // The string lies before `to`; pieces past its end are written over later.
-                bytes = load16(decoded + from);
-                store16(to, bytes);
-                for (std::size_t i = 16; i < body; i += 16) {
-                    store16(to + i, load16(decoded + from + i));
-                }
-                if (isNew) {
-                    to[body] = st.previousFirst;
-                }
+                bytes = copyLong(decoded + from, to, body, isNew, st.previousFirst);
             }
             const std::uint8_t first = firstByte(bytes);
             if (space.next <= space.limit) {

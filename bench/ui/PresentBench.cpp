@@ -1,9 +1,10 @@
-// The present path and window composition, each against memcpy of a 32-bit frame into the same
-// frame, timed in the same iterations with the thread's CPU clock (bench/BenchSupport.h; counter
-// "ratio": how many memcpys of the frame one operation costs).
+// The present path, window composition and showing a change on the display, each against memcpy of
+// a 32-bit frame into the same frame, timed in the same iterations with the thread's CPU clock
+// (bench/BenchSupport.h; counter "ratio": how many memcpys of the frame one operation costs).
 
 #include "bench/BenchSupport.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -41,6 +42,32 @@ void BM_PresentIndexedFrame(benchmark::State& state) {
         memcpyInto(frame), "memcpy");
 }
 BENCHMARK(BM_PresentIndexedFrame)->Arg(1)->Arg(2);
+
+// A 64x90 window repainted and shown through the SDL back end on SDL's dummy driver (its software
+// renderer draws the texture into the window every time). Arg 0: only the changed rectangle goes into
+// the texture; arg 1: the whole frame, as every present sent it before.
+void BM_PresentChangeToSdl(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    Desktop desk(DesktopOptions{BackendKind::Sdl, {kW, kH}, {kW, kH}, false, "bench"});
+    if (desk.headless()) {
+        state.SkipWithError("SDL's dummy driver did not start");
+        return;
+    }
+    auto scene = example::buildScene(desk);
+    const HWND child = example::createExampleChild(*scene, scene->main, {300, 250, 364, 340}, RGB(10, 200, 100), "");
+    desk.pumpPending();
+    const bool wholeFrame = state.range(0) == 1;
+    Bitmap peerFrame(kW, kH);
+    bench::timePair(
+        state,
+        [&] {
+            redrawWindow(child, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+            if (wholeFrame) desk.markFrameDirty();
+            desk.pumpPending();
+        },
+        memcpyInto(peerFrame), "memcpy");
+}
+BENCHMARK(BM_PresentChangeToSdl)->Arg(0)->Arg(1);
 
 // A full repaint of a screen holding 50 child windows over an 8-bit backdrop.
 void BM_Compose50Children(benchmark::State& state) {

@@ -219,14 +219,17 @@ TEST(Blitters, KeyedKernelsGiveTheBytewisePixels) {
     std::mt19937 rng(9);
     constexpr int kPitch = 900;
     constexpr int kRows = 6;
-    // Widths around the 16-pixel block, destinations at every alignment, keys rare and common,
-    // mirrored rows, a surface drawn onto itself, and a wide-column key whose bytes differ.
+    // Widths around the 16-pixel block, destinations at every alignment, keys none, rare, common and
+    // at both ends of the rows, mirrored rows, a surface drawn onto itself, and a wide-column key whose bytes differ.
     for (const int w : {0, 1, 7, 8, 15, 16, 17, 31, 32, 33, 47, 64, 100, 800}) {
         for (int offset = 0; offset < 16; offset += (w > 100 ? 5 : 1)) {
-            for (const int keyShare : {0, 1, 4, 16}) {
+            // keyShare -1: the key only in the first and last pixel of each row.
+            for (const int keyShare : {0, 1, 4, 16, -1}) {
                 for (const bool rightToLeft : {false, true}) {
                     std::vector<std::uint8_t> source(kPitch * kRows + 64), target(kPitch * kRows + 64);
-                    for (auto& v : source) v = keyShare && rng() % keyShare == 0 ? 0 : static_cast<std::uint8_t>(rng());
+                    for (auto& v : source) v = keyShare > 0 && rng() % keyShare == 0 ? 0 : static_cast<std::uint8_t>(rng());
+                    if (keyShare < 0 && w > 0)
+                        for (int r = 0; r < kRows; ++r) source[8 + r * kPitch] = source[8 + r * kPitch + w - 1] = 0;
                     for (auto& v : target) v = static_cast<std::uint8_t>(rng());
                     const std::uint8_t* src = source.data() + 8 + (rightToLeft ? w - 1 : 0);
                     const std::uint8_t uniform[8] = {0, 0, 0, 0, 0, 0, 0, 0};

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,13 @@ void expectSameRle8(const Bytes& data, std::size_t rowLength, std::size_t outSiz
     const auto r2 = reference::decodeRle8(data, slow, rowLength);
     ASSERT_EQ(r1, r2) << name;
     ASSERT_TRUE(fast == slow) << name << ", " << firstDifference(fast, slow);
+    // The same data from an odd address decodes the same.
+    Bytes shifted(data.size() + 1);
+    std::copy(data.begin(), data.end(), shifted.begin() + 1);
+    Bytes odd(outSize);
+    for (std::size_t i = 0; i < outSize; ++i) odd[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    ASSERT_EQ(resources::decodeRle8(std::span(shifted).subspan(1), odd, rowLength), r2) << name << " at an odd address";
+    ASSERT_TRUE(odd == slow) << name << " at an odd address, " << firstDifference(odd, slow);
 }
 
 TEST(FastRle8, MatchesTheReferenceOnWellFormedFrames) {
