@@ -23,6 +23,8 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
+from concurrent.futures import ProcessPoolExecutor, ThreadPoolExecutor
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -36,6 +38,19 @@ SOUND_RATE = 11025
 
 def log(msg):
     print(msg, flush=True)
+
+
+def workers():
+    return max(1, len(os.sched_getaffinity(0)))
+
+
+def run_all(calls):
+    """Runs the calls side by side on threads (they mostly wait on espeak-ng, sox and ffmpeg, or on
+    NumPy); raises the first failure after all have ended."""
+    with ThreadPoolExecutor(max_workers=workers()) as pool:
+        futures = [pool.submit(c) for c in calls]
+    for f in futures:
+        f.result()
 
 
 # ---------------------------------------------------------------------------------------------
@@ -132,12 +147,14 @@ def speak(text, voice, out_wav, cache):
     key = hashlib.sha1(f"2|{voice}|{text}".encode()).hexdigest()   # 2: version of the processing below
     cached = os.path.join(cache, key + ".wav")
     if not os.path.exists(cached):
+        # Sounds are made side by side: each maker writes a file of its own and moves it in whole.
+        partial = f"{cached}.{os.getpid()}.{threading.get_ident()}.tmp.wav"
         with tempfile.TemporaryDirectory() as tmp:
             raw = os.path.join(tmp, "raw.wav")
             subprocess.run(["espeak-ng", "-v", VOICES[voice], "-s", "145", "-w", raw, text], check=True)
             subprocess.run(["sox", "-D", raw, "-r", str(SOUND_RATE), "-c", "1", "-b", "16", "-e", "signed-integer",
-                            cached + ".tmp.wav", "gain", "-n", "-1", "pad", "0.05", "0.15"], check=True)
-            os.replace(cached + ".tmp.wav", cached)
+                            partial, "gain", "-n", "-1", "pad", "0.05", "0.15"], check=True)
+            os.replace(partial, cached)
     shutil.copyfile(cached, out_wav)
 
 
@@ -259,6 +276,7 @@ def make_library(src, out, lib_path, cache):
     if os.path.isdir(dest):
         shutil.rmtree(dest)
     os.makedirs(os.path.join(dest, "media"))
+    sounds = []
     for e in entries:
         media = os.path.join(dest, "media", e.folder)
         if e.kind in ("animation", "backdrop", "cursor"):
@@ -274,13 +292,18 @@ def make_library(src, out, lib_path, cache):
                 e.frames.append(fn)
         elif e.kind == "sound":
             os.makedirs(media)
-            pcm = os.path.join(media, "source.wav")
-            speak(e.say[0], e.say[1], pcm, cache)
             e.wave = e.folder + ".wav"
-            encode_sound(pcm, e.encoding, os.path.join(media, e.wave))
-            os.remove(pcm)
+            sounds.append(lambda e=e, media=media: make_sound(e, media, cache))
+    run_all(sounds)
     write_resources(os.path.join(dest, "resources.txt"), m, entries)
     log(f"libraries: {name} ({len(entries)} resources)")
+
+
+def make_sound(e, media, cache):
+    pcm = os.path.join(media, "source.wav")
+    speak(e.say[0], e.say[1], pcm, cache)
+    encode_sound(pcm, e.encoding, os.path.join(media, e.wave))
+    os.remove(pcm)
 
 
 def write_resources(path, m, entries):
@@ -345,20 +368,27 @@ def main():
     src, out = os.path.abspath(args.src), os.path.abspath(args.out)
     cache = os.path.join(out, "cache")
     os.makedirs(cache, exist_ok=True)
+    # The parts write apart from one another, so they are made side by side in their own processes
+    # (the pictures are Python work); the sound cache is shared safely (see speak).
+    jobs = []
+    if "app" in args.only:
+        jobs.append((make_app, (src, out)))
+    if "data" in args.only:
+        jobs.append((make_data, (src, out)))
+    if "libraries" in args.only:
+        libs = os.path.join(src, "libraries")
+        for fn in sorted(os.listdir(libs)):
+            if fn.endswith(".lib"):
+                jobs.append((make_library, (src, out, os.path.join(libs, fn), cache)))
+    if "movies" in args.only:
+        jobs.append((make_movies, (src, out, cache)))
+    if "html" in args.only:
+        jobs.append((make_html, (src, out)))
     try:
-        if "app" in args.only:
-            make_app(src, out)
-        if "data" in args.only:
-            make_data(src, out)
-        if "libraries" in args.only:
-            libs = os.path.join(src, "libraries")
-            for fn in sorted(os.listdir(libs)):
-                if fn.endswith(".lib"):
-                    make_library(src, out, os.path.join(libs, fn), cache)
-        if "movies" in args.only:
-            make_movies(src, out, cache)
-        if "html" in args.only:
-            make_html(src, out)
+        with ProcessPoolExecutor(max_workers=min(workers(), len(jobs) or 1)) as pool:
+            futures = [pool.submit(fn, *fn_args) for fn, fn_args in jobs]
+        for f in futures:
+            f.result()
     except (coursedata.SourceError, manifest.ManifestError) as err:
         raise SystemExit(str(err))
 

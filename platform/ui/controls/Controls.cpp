@@ -27,4 +27,9 @@ bool registerStandardControls() {
     return true;
 }
 
+bool getScrollInfo(HWND control, int bar, SCROLLINFO* info) {
+    return info && isWindow(control) &&
+           sendMessage(control, SBM_GETSCROLLINFO, static_cast<WPARAM>(bar), reinterpret_cast<LPARAM>(info)) != 0;
+}
+
 } // namespace platform::ui
