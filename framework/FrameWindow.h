@@ -73,6 +73,8 @@ public:
     // reports its end (bounded by the sound's length, so a sound that never ends cannot hang it).
     virtual TSound* PlayPrompt(const std::string& name, int tag, bool noWait, bool reportMissing);
     virtual bool StopPrompt();
+    // The shared web browser is about to go to `url`: the holding screen's OnBeforeNavigate decides.
+    virtual void OnBeforeNavigate2(const std::string& url, bool& cancel);
 
     // The bars stacked below the top strip, in order of creation (tool bars add themselves).
     void AddBar(TWnd* bar) { m_bars.push_back(bar); }

@@ -9,6 +9,7 @@
 #include "framework/Canvas.h"
 #include "framework/DirectSound.h"
 #include "framework/FrameWindow.h"
+#include "framework/InternetManager.h"
 #include "framework/TextManager.h"
 #include "framework/MediaManager.h"
 #include "framework/QuickTimeWin.h"
@@ -50,6 +51,7 @@ TFrameworkApp::~TFrameworkApp() {
     // text, sound device, speech. Sounds give their resources back as they go, so the sound manager
     // goes before the resource manager.
     m_pMediaManager.reset();
+    m_pInternetManager.reset();
     m_pSoundManager.reset();
     m_pVariables.reset();
     m_pResourceManager.reset();
@@ -227,7 +229,7 @@ bool TFrameworkApp::InitSound() {
 }
 
 bool TFrameworkApp::InitInternet() {
-    if (!m_pInternetManager) LogInfo("InitInternet: no internet manager; online functions are off");
+    if (!m_pInternetManager) m_pInternetManager = std::make_unique<TInternetManager>();
     return m_pInternetManager != nullptr;
 }
 

@@ -141,7 +141,7 @@ public:
     TMediaManager* GetMediaManager() const { return m_pMediaManager.get(); }
     SoundManager* GetSoundManager() const { return m_pSoundManager.get(); }
     TDirectSound* GetDirectSound() const { return m_pDirectSound.get(); }
-    TInternetManager* GetInternetManager() const { return m_pInternetManager; }
+    TInternetManager* GetInternetManager() const { return m_pInternetManager.get(); }
 
     const std::string& GetAppName() const { return m_appName; }
     void SetAppName(std::string name) { m_appName = std::move(name); }
@@ -184,7 +184,7 @@ protected:
     CDLocation m_cdLocation;
     std::unique_ptr<NamedValueTable> m_pVariables; // the application's table, when it keeps it here
     int m_nLayoutMode = 0;
-    TInternetManager* m_pInternetManager = nullptr; // owned once the internet manager exists
+    std::unique_ptr<TInternetManager> m_pInternetManager;
     std::unique_ptr<TResourceManager> m_pResourceManager;
     std::unique_ptr<TMediaManager> m_pMediaManager;
     std::unique_ptr<TTextManager> m_pTextManager;
