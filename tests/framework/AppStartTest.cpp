@@ -6,6 +6,7 @@
 #include "framework/BackDrop.h"
 #include "framework/FrameWindow.h"
 #include "framework/FrameworkApp.h"
+#include "framework/InternetManager.h"
 #include "platform/core/RegistryStore.h"
 #include "resources/TResourceManager.h"
 #include "platform/ui/Desktop.h"
@@ -192,7 +193,10 @@ TEST(FrameworkStart, SpeechServerWaitsOnceAndIsMissingHere) {
     EXPECT_EQ(app.GetSpeechServer(), nullptr);
     EXPECT_EQ(app.waits, std::vector<int>{2});
     EXPECT_FALSE(app.CreateSpeechServer());
-    EXPECT_FALSE(app.InitInternet());
+    // The internet manager is made; without a main window it has no browser to lend.
+    EXPECT_TRUE(app.InitInternet());
+    ASSERT_NE(app.GetInternetManager(), nullptr);
+    EXPECT_EQ(app.GetInternetManager()->GetBrowser(), nullptr);
 }
 
 TEST(FrameworkStart, PointFontsUseTheScreensPixelsPerInch) {

@@ -1,7 +1,8 @@
 #pragma once
-// A small http server for tests, on 127.0.0.1 and a port the system picks. Each path answers what
-// the test set for it (a page, a status, a redirect), or nothing at all ("silent": the connection
-// is taken and never answered, until the server stops); unknown paths answer 404.
+// A small http server for tests, on 127.0.0.1 and a port the system picks. Each path (the query
+// aside) answers what the test set for it (a page, a status, a redirect), or nothing at all
+// ("silent": the connection is taken and never answered, until the server stops); unknown paths
+// answer 404. Requests are counted by their whole target.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -93,7 +94,7 @@ private:
         {
             std::lock_guard lock(mutex_);
             ++hits_[path];
-            const auto it = routes_.find(path);
+            const auto it = routes_.find(path.substr(0, path.find('?')));
             if (it != routes_.end()) r = it->second;
             else r = {404, "text/html", "<html><body>not here</body></html>", "", false};
         }

@@ -11,6 +11,7 @@
 #include "platform/web/Browser.h"
 #include "platform/web/WebSettings.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/PumpUntil.h"
 
 namespace {
 
@@ -70,15 +71,7 @@ protected:
         desk.injectClick(screen(x, y));
         desk.pumpPending();
     }
-    // Pumps until `done` holds (the network runs in real time); false when it never did.
-    bool waitFor(const std::function<bool()>& done) {
-        for (int i = 0; i < 1000; ++i) {
-            desk.pumpPending();
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
-    }
+    bool waitFor(const std::function<bool()>& done) { return testsupport::pumpUntil(desk, done); }
 
     void wheel(int delta) { desk.inject({ui::InputKind::MouseWheel, screen(100, 100), {}, delta, 0, {}}); }
 

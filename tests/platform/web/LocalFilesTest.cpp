@@ -19,7 +19,7 @@ namespace web = platform::web;
 class LocalFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = webtest::freshFolder("local-files");
+        dir = webtest::freshFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
         course = dir / "course";
         copy = dir / "copy";
         webtest::writeFile(course / "DATA" / "HTML" / "Index.html", "course index");
