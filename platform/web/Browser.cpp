@@ -7,6 +7,7 @@
 #include "platform/web/Charset.h"
 #include "platform/web/HttpFetcher.h"
 #include "platform/web/LocalFiles.h"
+#include "platform/web/PageLimits.h"
 
 namespace platform::web {
 
@@ -269,8 +270,12 @@ void Browser::onFetched(std::uint64_t id) {
 }
 
 void Browser::showPage(const Address& address, const std::string& bytes, const std::string& contentType, int backIndex) {
-    dropResources();
     std::string text = pageTextUtf8(bytes, contentType);
+    if (const std::string why = pageBeyondLimits(text); !why.empty()) {
+        showError(address, why, backIndex);
+        return;
+    }
+    dropResources();
     auto page = std::make_unique<Page>(text, address, static_cast<Page::Resources*>(this));
     errorPage_ = false;
     install(std::move(page), std::move(text), backIndex);

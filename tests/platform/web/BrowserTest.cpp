@@ -183,7 +183,11 @@ TEST_F(BrowserTest, TheHandShowsOverLinksOnly) {
 
 TEST_F(BrowserTest, WhatCannotBeShownGivesOurErrorPageNamingTheAddress) {
     webtest::writeFile(dir.parent_path() / "outside.html", "<p>outside</p>");
+    std::string deep;
+    for (int i = 0; i < 20000; ++i) deep += "<div>";
+    webtest::writeFile(dir / "HTML" / "deep.html", deep);
     const std::string cases[] = {
+        page("deep.html"),
         page("missing.html"),
         (dir.parent_path() / "outside.html").string(),
         page("..\\..\\outside.html"),

@@ -7,6 +7,7 @@
 #include "platform/ui/DeviceContext.h"
 #include "platform/web/Charset.h"
 #include "platform/web/Page.h"
+#include "platform/web/PageLimits.h"
 #include "platform/web/WebSettings.h"
 
 namespace {
@@ -23,8 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     namespace web = platform::web;
     namespace ui = platform::ui;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const std::string text = web::pageTextUtf8(bytes);
+    // As the browser does: a page beyond the limits is not laid out.
+    if (!web::pageBeyondLimits(text).empty()) return 0;
     NoResources none;
-    web::Page page(web::pageTextUtf8(bytes), web::parseAddress("file:///fuzz/page.html"), &none);
+    web::Page page(text, web::parseAddress("file:///fuzz/page.html"), &none);
     page.layout(320, 240);
     ui::Bitmap target(320, 240);
     ui::DeviceContext dc(target);

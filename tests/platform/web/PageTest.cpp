@@ -1,6 +1,8 @@
 // Pages laid out by litehtml and drawn with our fonts into a bitmap, without a window.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -9,6 +11,7 @@
 #include "platform/ui/DeviceContext.h"
 #include "platform/web/Charset.h"
 #include "platform/web/Page.h"
+#include "platform/web/PageLimits.h"
 
 namespace {
 
@@ -200,6 +203,42 @@ TEST(Page, AGiantFontIsDrawnAtTheLargestSizeWeDraw) {
     const ui::Bitmap w = ink(render("<body style='margin:0'><span style='font-size:100000px'>W</span>", 600, 600));
     EXPECT_GT(w.height(), 100);
     EXPECT_LE(w.height(), 200);
+}
+
+TEST(PageLimits, DeepNestingIsRefusedAndOrdinaryPagesAreNot) {
+    auto times = [](std::string_view text, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += text;
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::string html;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"divs 500 deep", times("<div>", 500) + "x", false},
+        {"divs 600 deep", times("<div>", 600) + "x", true},
+        {"unclosed bold 600 times", times("<b>", 600), true},
+        {"tables 12 deep", times("<table><tr><td>", 12), false},
+        {"tables 13 deep", times("<table><tr><td>", 13), true},
+        {"closed tables side by side", times("<table><tr><td>x</td></tr></table>", 600), false},
+        {"paragraphs never closed", times("<p><font color=red>text", 1000), false},
+        {"list items never closed", "<ul>" + times("<li>item", 1000) + "</ul>", false},
+        {"cells and rows never closed", "<table>" + times("<tr><td>a<td>b<th>c", 1000) + "</table>", false},
+        {"definitions never closed", "<dl>" + times("<dt>a<dd>b", 1000) + "</dl>", false},
+        {"tags in comments and scripts", "<!--" + times("<div>", 1000) + "--><script>" + times("<div>", 1000) +
+                                             "</script><style>" + times("<b>", 1000) + "</STYLE>", false},
+        {"void and self-closed elements", times("<br><img src=x><input><span/>", 1000), false},
+        {"quoted '>' inside a tag", times("<a title='>'>x</a>", 1000), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(web::pageBeyondLimits(c.html).empty(), !c.refused) << c.name;
+    for (const char* name : {"index.html", "grammar01.html", "LocalCatalog.html"}) {
+        std::ifstream in(std::string(PARLAVO_SOURCE_DIR) + "/course/built/DATA/HTML/" + name, std::ios::binary);
+        const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(page.empty()) << name;
+        EXPECT_EQ(web::pageBeyondLimits(web::pageTextUtf8(page)), "") << name;
+    }
 }
 
 } // namespace
