@@ -5,6 +5,7 @@
 
 #include "app/ProgramResources.h"
 #include "framework/ProgramIcons.h"
+#include "platform/core/CourseFolders.h"
 #include "platform/core/Log.h"
 #include "platform/ui/WindowSystem.h"
 #include "resources/TResourceManager.h"
@@ -92,6 +93,17 @@ bool CMainApp::OpenLibraries() {
 }
 
 bool CMainApp::InitInstance() {
+    // The course folder (the working directory) is only read; what the learner makes goes to the
+    // learner's writable copy of it. Without one the program runs on and saves nothing.
+    std::error_code ec;
+    const std::filesystem::path course = std::filesystem::current_path(ec);
+    const std::filesystem::path learnerData = platform::writableRootFor(course);
+    if (const std::error_code problem = platform::openCourseFolders(course, learnerData))
+        LogError("The learner's data cannot be kept in %s (%s): nothing will be saved", learnerData.c_str(),
+                 problem.message().c_str());
+    else
+        LogInfo("Learner data: %s", learnerData.c_str());
+
     // A malformed line of the program's own resources is logged; the program still starts.
     LoadProgramResources();
     std::uint64_t start = nowMs();

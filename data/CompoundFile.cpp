@@ -3,7 +3,7 @@
 #include "data/DataList.h"
 
 #include "platform/archive/Archive.h"
-#include "platform/core/WindowsPath.h"
+#include "platform/core/CourseFolders.h"
 #include "platform/storage/Storage.h"
 
 #include <cerrno>
@@ -57,15 +57,15 @@ private:
 bool CompoundFile::Open(const std::string& path, std::uint32_t mode, bool create) {
     Close();
     m_strPath = path;
-    const std::filesystem::path file = platform::resolvePath(path);
+    m_strOpenDetail.clear();
+    m_damagedStreams.clear();
+    // Reading takes the learner's copy of a course file when there is one; writing always goes to
+    // the learner's copy, whatever the course folder holds.
+    const platform::PathPlace place = platform::locatePath(path);
+    const std::filesystem::path& file = place.read;
     std::error_code ec;
     const bool exists = std::filesystem::exists(file, ec);
-    // The read-only attribute is the owner's missing write permission (checked as a bit, so it
-    // holds for every user, root included).
-    const bool readOnly =
-        exists && (std::filesystem::status(file, ec).permissions() & std::filesystem::perms::owner_write) ==
-                      std::filesystem::perms::none;
-    if (readOnly && mode != kModeRead) {
+    if (exists && mode != kModeRead && platform::hasReadOnlyAttribute(path)) {
         m_nLastError = ERROR_FILE_READ_ONLY;
         return false;
     }
@@ -73,17 +73,27 @@ bool CompoundFile::Open(const std::string& path, std::uint32_t mode, bool create
         m_nLastError = ERROR_FILE_MISSING;
         return false;
     }
-    std::string detail;
+    std::filesystem::path target;
+    if (mode != kModeRead && !platform::writePath(path, target, ec)) {
+        m_nLastError = static_cast<std::uint32_t>(ec.value());
+        m_strOpenDetail = ec.message();
+        return false;
+    }
     storage::Status status = storage::Status::Ok;
     if (exists) {
         if (storage::CompoundFile::probe(file) == storage::Status::NotCompoundFile) {
             m_nLastError = ERROR_NOT_COMPOUND_FILE;
             return false;
         }
-        status = storage::CompoundFile::open(file, mode == kModeRead ? storage::OpenMode::Read : storage::OpenMode::Update,
-                                             m_root, &detail);
+        if (mode == kModeRead) {
+            status = storage::CompoundFile::open(file, storage::OpenMode::Read, m_root, &m_strOpenDetail);
+        } else if (target == file) {
+            status = storage::CompoundFile::open(file, storage::OpenMode::Update, m_root, &m_strOpenDetail);
+        } else {
+            status = storage::CompoundFile::openCopy(file, target, m_root, &m_strOpenDetail);
+        }
     } else {
-        status = storage::CompoundFile::create(file, m_root, &detail);
+        status = storage::CompoundFile::create(target, m_root, &m_strOpenDetail);
     }
     if (status != storage::Status::Ok) {
         m_nLastError = status == storage::Status::NotCompoundFile || status == storage::Status::Corrupt
@@ -100,8 +110,12 @@ bool CompoundFile::Open(const std::string& path, std::uint32_t mode, bool create
         for (const auto& element : root.elements()) {
             if (element.type == storage::ElementType::Stream) {
                 storage::Stream stream;
-                if (root.openStream(element.name, stream) == storage::Status::Ok) {
+                const storage::Status opened = root.openStream(element.name, stream);
+                if (opened == storage::Status::Ok) {
                     m_streams.emplace(element.name, std::move(stream));
+                } else {
+                    // Present but unreadable: not to be taken for a stream that was never written.
+                    m_damagedStreams.emplace(element.name, std::string(storage::statusText(opened)));
                 }
             }
         }
@@ -109,8 +123,31 @@ bool CompoundFile::Open(const std::string& path, std::uint32_t mode, bool create
     return true;
 }
 
+bool CompoundFile::Create(const std::string& path) {
+    Close();
+    m_strPath = path;
+    m_strOpenDetail.clear();
+    m_damagedStreams.clear();
+    std::filesystem::path target;
+    std::error_code ec;
+    if (!platform::writePath(path, target, ec)) {
+        m_nLastError = static_cast<std::uint32_t>(ec.value());
+        m_strOpenDetail = ec.message();
+        return false;
+    }
+    storage::CompoundFile::create(target, m_root, &m_strOpenDetail);
+    m_nOpenMode = kModeWrite;
+    return true;
+}
+
+std::string CompoundFile::StreamDamage(const std::string& name) const {
+    const auto it = m_damagedStreams.find(name);
+    return it != m_damagedStreams.end() ? it->second : std::string();
+}
+
 bool CompoundFile::Close() {
     m_streams.clear();
+    m_damagedStreams.clear();
     bool ok = true;
     m_strCommitError.clear();
     if (m_root.isOpen() && m_root.isWritable()) {

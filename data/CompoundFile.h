@@ -33,13 +33,21 @@ public:
     CompoundFile& operator=(const CompoundFile&) = delete;
     ~CompoundFile() { Close(); }
 
-    // `path` is a Windows-style path (".\DATA\global.plv"), resolved without regard to case.
+    // `path` is a Windows-style path (".\DATA\global.plv"), resolved without regard to case. A
+    // file below the course folder is read from the learner's writable copy when it has one and
+    // always written there (the course folder's file is never changed).
     bool Open(const std::string& path, std::uint32_t mode, bool create);
+    // A new empty file for writing that replaces the one at `path` when committed: for writing a
+    // damaged file whole again, without its unreadable streams.
+    bool Create(const std::string& path);
     // Commits a file opened for writing and releases everything; false when the commit failed
     // (the file on disk is then unchanged). Harmless when nothing is open.
     bool Close();
     bool OpenStream(const std::string& name, bool create);
     bool HasStream(const std::string& name) const { return m_streams.count(name) != 0; }
+    // Why a stream that the file lists could not be opened for reading; empty when it opened or
+    // is not there at all.
+    std::string StreamDamage(const std::string& name) const;
     // Reads or writes one list through its own archive (4096-byte buffer) on the entry's stream.
     // An archive error ends it with false; its text is kept in LastSerializeError().
     bool SerializeList(const SaveGroupEntry& entry, bool loading);
@@ -48,6 +56,8 @@ public:
     std::uint32_t GetOpenMode() const { return m_nOpenMode; }
     // The error of the last failed Open: one of the ERROR_ codes or an errno value.
     std::uint32_t GetLastError() const { return m_nLastError; }
+    // What the storage layer said about the last failed Open, when it said something.
+    const std::string& LastOpenDetail() const { return m_strOpenDetail; }
     const std::string& LastSerializeError() const { return m_strSerializeError; }
     const std::string& LastCommitError() const { return m_strCommitError; }
 
@@ -57,6 +67,8 @@ private:
     std::uint32_t m_nLastError = 0;
     std::string m_strPath;
     std::map<std::string, platform::storage::Stream> m_streams;
+    std::map<std::string, std::string> m_damagedStreams;
+    std::string m_strOpenDetail;
     std::string m_strSerializeError;
     std::string m_strCommitError;
 };

@@ -3,7 +3,10 @@
 #include "data/InfoManager.h"
 #include "data/UserRecords.h"
 
+#include "platform/core/CourseFolders.h"
+
 #include <cstring>
+#include <filesystem>
 
 DataFileManager::DataFileManager(InfoManager* owner) : m_pInfoManager(owner) { RegisterGroup(0, ""); }
 
@@ -125,8 +128,7 @@ bool DataFileManager::SaveActivityInternal(const std::string& path, std::uint32_
         errors = "No data lists for file " + path;
         result = false;
     } else {
-        if (!m_File.IsOpen() && !m_File.Open(path, CompoundFile::kModeWrite, true)) {
-            errors = openErrorText(path, m_File.GetLastError());
+        if (!m_File.IsOpen() && !OpenForSaving(path, errors)) {
             result = false;
         }
         if (m_File.IsOpen()) {
@@ -143,7 +145,7 @@ bool DataFileManager::SaveActivityInternal(const std::string& path, std::uint32_
                     break;
                 }
             }
-            if (!keepOpen && !m_File.Close()) {
+            if (!keepOpen && !CommitFile()) {
                 errors += m_File.LastCommitError();
                 result = false;
             }
@@ -155,6 +157,63 @@ bool DataFileManager::SaveActivityInternal(const std::string& path, std::uint32_
     return result;
 }
 
+bool DataFileManager::OpenForSaving(const std::string& path, std::string& errors) {
+    m_bWritingWhole = false;
+    if (!m_bRepairsDamagedFile || m_strDamagedPath != path) {
+        if (m_File.Open(path, CompoundFile::kModeWrite, true)) {
+            return true;
+        }
+        errors = openErrorText(path, m_File.GetLastError());
+        return false;
+    }
+    // The file could not be read whole. Before anything is written over it, a copy goes aside;
+    // then it is written whole again, without what could not be read.
+    if (!m_bDamagedKeptAside) {
+        std::string aside;
+        std::error_code ec;
+        for (int n = 1; aside.empty() || std::filesystem::exists(platform::readPath(aside), ec); ++n) {
+            aside = path + ".damaged" + (n > 1 ? std::to_string(n) : std::string());
+        }
+        const bool present = std::filesystem::exists(platform::readPath(path), ec);
+        if (present && !platform::copyFile(path, aside, ec)) {
+            errors = path + " is damaged and could not be kept aside as " + aside + " (" + ec.message() +
+                     "); it was not written over";
+            return false;
+        }
+        m_bDamagedKeptAside = true;
+        if (present) {
+            errors = path + " was damaged: a copy was kept as " + aside + " and the file is written whole again";
+        }
+    }
+    if (!m_File.Create(path)) {
+        errors += openErrorText(path, m_File.GetLastError());
+        return false;
+    }
+    m_bWritingWhole = true;
+    return true;
+}
+
+bool DataFileManager::CommitFile() {
+    const bool committed = m_File.Close();
+    if (committed && m_bWritingWhole) {
+        m_strDamagedPath.clear();
+        m_strDamage.clear();
+        m_bDamagedKeptAside = false;
+    }
+    m_bWritingWhole = false;
+    return committed;
+}
+
+bool DataFileManager::RewritesWhole(const std::string& path) const {
+    return (m_bRepairsDamagedFile && m_strDamagedPath == path) || (m_bWritingWhole && m_File.IsOpen());
+}
+
+void DataFileManager::NoteDamage(const std::string& path, const std::string& what) {
+    m_bDamagedKeptAside = false;
+    m_strDamagedPath = path;
+    m_strDamage = what;
+}
+
 bool DataFileManager::LoadActivityInternal(const std::string& path, std::uint32_t group, bool keepOpen) {
     if (group == 0) {
         return true;
@@ -162,20 +221,39 @@ bool DataFileManager::LoadActivityInternal(const std::string& path, std::uint32_
     std::vector<SaveGroupEntry> entries;
     GetGroupLists(group, false, entries);
     std::string errors;
+    std::string damage;
     bool result = true;
     if (path.empty() || entries.empty()) {
         errors = "No data lists for file " + path;
         result = false;
     } else {
-        if (!m_File.IsOpen() && !m_File.Open(path, CompoundFile::kModeRead, false)) {
-            errors = openErrorText(path, m_File.GetLastError());
-            result = false;
+        if (!m_File.IsOpen()) {
+            m_bWritingWhole = false;
+            if (m_File.Open(path, CompoundFile::kModeRead, false)) {
+                if (m_strDamagedPath == path) {
+                    m_strDamagedPath.clear(); // read again from the start; damage is noted anew
+                    m_strDamage.clear();
+                }
+            } else {
+                errors = openErrorText(path, m_File.GetLastError());
+                result = false;
+                if (m_File.GetLastError() == ERROR_NOT_COMPOUND_FILE) {
+                    damage = errors;
+                }
+            }
         }
         if (m_File.IsOpen()) {
             for (const auto& entry : entries) {
                 if (!m_File.HasStream(entry.m_strName)) {
-                    errors += "Stream " + entry.m_strName + " doesn't exist";
-                    continue;
+                    const std::string why = m_File.StreamDamage(entry.m_strName);
+                    if (why.empty()) {
+                        errors += "Stream " + entry.m_strName + " doesn't exist";
+                        continue;
+                    }
+                    damage = "Stream " + entry.m_strName + " is damaged: " + why;
+                    errors += damage;
+                    result = false;
+                    break;
                 }
                 result = m_File.SerializeList(entry, true);
                 if (entry.m_pList != nullptr && entry.m_pList->DuplicateKeysOnLastRead() > 0) {
@@ -184,13 +262,21 @@ bool DataFileManager::LoadActivityInternal(const std::string& path, std::uint32_
                               " records under keys used before; the later ones were kept";
                 }
                 if (!result) {
-                    errors += "Problems reading stream " + entry.m_strName + ": " + m_File.LastSerializeError();
+                    damage = "Problems reading stream " + entry.m_strName + ": " + m_File.LastSerializeError();
+                    errors += damage;
                     break;
                 }
             }
             if (!keepOpen) {
                 m_File.Close();
             }
+        }
+    }
+    if (!damage.empty()) {
+        NoteDamage(path, damage);
+        errors += "\n" + path + " is damaged: it could not be read whole";
+        if (m_bRepairsDamagedFile) {
+            errors += "; a copy is kept aside before it is written again";
         }
     }
     if (!result || !errors.empty()) {
@@ -209,7 +295,7 @@ bool DataFileManager::SaveAll(const std::vector<std::uint32_t>* groups) {
             break;
         }
     }
-    if (m_File.IsOpen() && !m_File.Close()) {
+    if (m_File.IsOpen() && !CommitFile()) {
         LogFileError("SaveActivityInternal:\n", m_File.LastCommitError());
         result = false;
     }

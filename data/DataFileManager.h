@@ -58,6 +58,11 @@ public:
     std::unique_ptr<DataList> CreateInfoList();
 
     const std::vector<std::uint32_t>& GroupIds() const { return m_aGroupIds; }
+    // What made the last load of a file stop part way (the file or one of its streams is there but
+    // cannot be read); empty when nothing did.
+    const std::string& DamageFound() const { return m_strDamage; }
+    // Whether the next save of `path` writes the file whole, every group included.
+    bool RewritesWhole(const std::string& path) const;
     const SaveGroup* FindGroup(std::uint32_t group) const;
     // The list of that name in any group (the Info list included once created), or null.
     DataList* FindList(const std::string& listName);
@@ -68,10 +73,23 @@ public:
 
 protected:
     void LogFileError(const char* heading, const std::string& text);
+    // Set by a manager whose file must stay usable after damage (the learner's): a file found
+    // damaged is kept aside as a copy (its name with ".damaged") before the next save writes it
+    // whole again. Otherwise a damaged file stays as it is and saving to it fails.
+    bool m_bRepairsDamagedFile = false;
     // Called at the end of SaveAll with its result (the file is closed and committed by then).
     virtual void AfterSaveAll(bool ok) { (void)ok; }
 
 private:
+    bool OpenForSaving(const std::string& path, std::string& errors);
+    // Closes (committing) the file and forgets the damage it had once written whole.
+    bool CommitFile();
+    void NoteDamage(const std::string& path, const std::string& what);
+
+    std::string m_strDamagedPath;
+    std::string m_strDamage;
+    bool m_bDamagedKeptAside = false;
+    bool m_bWritingWhole = false;
     std::map<std::uint32_t, std::unique_ptr<SaveGroup>> m_mapGroups;
     std::vector<std::uint32_t> m_aGroupIds;
     std::unique_ptr<DataList> m_pInfoList;

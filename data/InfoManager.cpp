@@ -2,9 +2,10 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/TimeText.h"
-#include "platform/core/WindowsPath.h"
+#include "platform/core/CourseFolders.h"
 
 #include <algorithm>
+#include <filesystem>
 
 InfoManager::InfoManager(std::string debugLogName)
     : m_UserDataManager(nullptr), m_GlobalDataManager(nullptr), m_ChapterDataManager(nullptr),
@@ -17,8 +18,11 @@ InfoManager::InfoManager(std::string debugLogName)
     m_ChapterDataManager.ClearAll();
     m_onDiskFull = [] { return DiskFullChoice::Cancel; };
     // Appended to across runs, never shortened; when it cannot be opened only the file copy is lost.
-    if (!m_strDebugLogName.empty()) {
-        m_DebugLog = std::fopen(platform::resolvePath(m_strDebugLogName).c_str(), "ab");
+    // It lies in the working directory, the course folder, so it is kept in the learner's copy.
+    std::filesystem::path log;
+    std::error_code ec;
+    if (!m_strDebugLogName.empty() && platform::updatePath(m_strDebugLogName, log, ec)) {
+        m_DebugLog = std::fopen(log.c_str(), "ab");
     }
 }
 

@@ -58,5 +58,7 @@ public:
     std::string m_strGrammarFolder;
 
 private:
+    // A save of the running installation or removal failed: the ".new" copy is not put in place.
+    bool m_bNetpackSaveFailed = false;
     std::FILE* m_DebugLog = nullptr;
 };

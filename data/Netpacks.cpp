@@ -1,6 +1,7 @@
 // Installation and removal of downloaded chapters ("Netpacks"): InfoManager's operations that merge
 // a chapter file into the global data file and take it out again. The global file is never changed
 // in place: the work is saved into a ".new" copy that then replaces it, the old one kept as ".bak".
+// All three live in the learner's writable copy of the course; the course's own file is only read.
 
 #include "data/ChapterRecords.h"
 #include "data/DictionaryRecords.h"
@@ -8,7 +9,9 @@
 #include "data/InfoManager.h"
 #include "data/UserRecords.h"
 
+#include "platform/core/CourseFolders.h"
 #include "platform/core/CrtParse.h"
+#include "platform/core/Log.h"
 #include "platform/core/TextCase.h"
 #include "platform/core/WindowsPath.h"
 
@@ -23,31 +26,18 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool isReadOnly(const fs::path& file) {
+// Puts the ".new" copy in place of the global file, keeping the old one as ".bak". The old file is
+// copied to the backup rather than renamed, so the course never lacks its global file, whatever
+// fails; the replacement itself is one rename. False when the global file was not replaced.
+bool replaceWithNew(const std::string& global, const std::string& fresh, const std::string& backup) {
     std::error_code ec;
-    const auto status = fs::status(file, ec);
-    return !ec && fs::exists(status) && (status.permissions() & fs::perms::owner_write) == fs::perms::none;
-}
-
-bool setWritable(const fs::path& file, bool writable) {
-    std::error_code ec;
-    fs::permissions(file, fs::perms::owner_write, writable ? fs::perm_options::add : fs::perm_options::remove, ec);
-    return !ec;
-}
-
-bool copyReplacing(const fs::path& from, const fs::path& to) {
-    std::error_code ec;
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-    return !ec;
-}
-
-// Puts the ".new" copy in place of the global file, keeping the old one as ".bak". The replacement
-// is one rename, so the course never lacks its global file, whatever fails.
-void replaceWithNew(const fs::path& global, const fs::path& fresh, const fs::path& backup) {
-    std::error_code ec;
-    fs::remove(backup, ec);
-    copyReplacing(global, backup);
-    fs::rename(fresh, global, ec);
+    platform::removeFile(backup, ec);
+    platform::copyFile(global, backup, ec);
+    if (!platform::renameFile(fresh, global, ec)) {
+        LogError("%s could not replace %s: %s", fresh.c_str(), global.c_str(), ec.message().c_str());
+        return false;
+    }
+    return true;
 }
 
 // A chapter id is two characters of a file name; nothing that could lead out of the data folder.
@@ -71,17 +61,20 @@ std::string trimRight(std::string text) {
 
 int InfoManager::InstallNetpacks() {
     const std::string global = m_strGlobalPath;
-    const std::size_t slash = global.rfind('\\');
-    const std::string folder = slash != std::string::npos && slash >= 1 ? global.substr(0, slash + 1) : global;
-    const fs::path globalFile = platform::resolvePath(global);
+    const platform::PathPlace place = platform::locatePath(global);
 
     std::error_code ec;
-    std::uintmax_t size = fs::file_size(globalFile, ec);
+    std::uintmax_t size = fs::file_size(place.read, ec);
     if (ec) {
         size = 512000;
     }
+    // The copies are written where the global file is written: the nearest folder there that exists.
+    fs::path spaceOf = place.write.parent_path();
+    while (!spaceOf.empty() && !fs::exists(spaceOf, ec)) {
+        spaceOf = spaceOf.parent_path();
+    }
     for (;;) {
-        const fs::space_info space = fs::space(platform::resolvePath(folder.empty() ? "." : folder), ec);
+        const fs::space_info space = fs::space(spaceOf.empty() ? fs::path(".") : spaceOf, ec);
         if (ec || space.available >= 2 * size) {
             break;
         }
@@ -90,16 +83,16 @@ int InfoManager::InstallNetpacks() {
         }
     }
 
-    const bool wasReadOnly = isReadOnly(globalFile);
-    if (wasReadOnly && !setWritable(globalFile, true)) {
+    const bool wasReadOnly = platform::hasReadOnlyAttribute(global);
+    if (wasReadOnly && !platform::setReadOnlyAttribute(global, false)) {
         return 0;
     }
-    const fs::path freshFile = platform::resolvePath(global + ".new");
-    const fs::path backupFile = platform::resolvePath(global + ".bak");
+    const std::string fresh = global + ".new";
     int count = 0;
-    if (copyReplacing(globalFile, freshFile) && setWritable(freshFile, true)) {
-        m_strGlobalPath = global + ".new";
-        for (const auto& entry : platform::listFolder(".\\Data\\*.plv")) {
+    if (platform::copyFile(global, fresh, ec)) {
+        m_strGlobalPath = fresh;
+        m_bNetpackSaveFailed = false;
+        for (const auto& entry : platform::listPath(".\\Data\\*.plv")) {
             const std::string& name = entry.name;
             if (entry.isDirectory || name.size() < 9 || !platform::cp1252::equalNoCase(name.substr(0, 7), "Chapter")) {
                 continue;
@@ -117,15 +110,21 @@ int InfoManager::InstallNetpacks() {
                 ++count;
             }
         }
-        if (count > 0) {
-            replaceWithNew(globalFile, freshFile, backupFile);
-        } else {
-            fs::remove(freshFile, ec);
+        // A save that failed leaves the copy without part of the chapters: the global file stays as
+        // it was and nothing counts as installed (the next start installs them again).
+        if (count > 0 && (m_bNetpackSaveFailed || !replaceWithNew(global, fresh, global + ".bak"))) {
+            LogMessage(global + " was not changed: the chapters could not be saved into it", 5);
+            count = 0;
+        }
+        if (count == 0) {
+            platform::removeFile(fresh, ec);
         }
         m_strGlobalPath = global;
+    } else {
+        LogMessage(global + " could not be copied to " + fresh + ": " + ec.message(), 5);
     }
     if (wasReadOnly) {
-        setWritable(globalFile, false);
+        platform::setReadOnlyAttribute(global, true);
     }
     return count;
 }
@@ -151,8 +150,9 @@ bool InfoManager::InstallNetpackChapter(const std::string& fileName) {
     record->m_strText2 = texts.size() >= 8 ? texts[7] : std::string();
     m_GlobalDataManager.m_dlNetpacks.GetList()->AddTail(std::move(record));
 
-    m_GlobalDataManager.Save(12, false);
-    m_GlobalDataManager.Save(4, false);
+    const bool dictionarySaved = m_GlobalDataManager.Save(12, false);
+    const bool netpacksSaved = m_GlobalDataManager.Save(4, false);
+    m_bNetpackSaveFailed = m_bNetpackSaveFailed || !dictionarySaved || !netpacksSaved;
     return true;
 }
 
@@ -294,27 +294,32 @@ bool InfoManager::UninstallNetpack(const std::string& chapterId) {
     bool result = false;
     if (removed > 0) {
         const std::string global = m_strGlobalPath;
-        const fs::path globalFile = platform::resolvePath(global);
-        const fs::path freshFile = platform::resolvePath(global + ".new");
-        const bool wasReadOnly = isReadOnly(globalFile);
-        if (!wasReadOnly || setWritable(globalFile, true)) {
-            if (copyReplacing(globalFile, freshFile) && setWritable(freshFile, true)) {
-                m_strGlobalPath = global + ".new";
-                result = true;
+        const std::string fresh = global + ".new";
+        const bool wasReadOnly = platform::hasReadOnlyAttribute(global);
+        std::error_code ec;
+        if (!wasReadOnly || platform::setReadOnlyAttribute(global, false)) {
+            if (platform::copyFile(global, fresh, ec)) {
+                m_strGlobalPath = fresh;
+                m_bNetpackSaveFailed = false;
                 RemoveChapterFromDictionary(recordedId);
-                m_GlobalDataManager.Save(4, false);
-                replaceWithNew(globalFile, freshFile, platform::resolvePath(global + ".bak"));
+                const bool saved = !m_bNetpackSaveFailed && m_GlobalDataManager.Save(4, false);
+                // Only a copy holding every change replaces the global file.
+                result = saved && replaceWithNew(global, fresh, global + ".bak");
+                if (!result) {
+                    LogMessage(global + " was not changed: the removal could not be saved into it", 5);
+                    platform::removeFile(fresh, ec);
+                }
                 m_strGlobalPath = global;
             }
             if (wasReadOnly) {
-                setWritable(globalFile, false);
+                platform::setReadOnlyAttribute(global, true);
             }
         }
     }
     if (isPlainChapterId(chapterId)) {
-        if (auto file = platform::confinePath(platform::resolvePath(m_strDataFolder), "Chapter" + chapterId + ".plv")) {
+        if (platform::confinePath(platform::resolvePath(m_strDataFolder), "Chapter" + chapterId + ".plv")) {
             std::error_code ec;
-            fs::remove(*file, ec);
+            platform::removeFile(m_strDataFolder + "\\Chapter" + chapterId + ".plv", ec);
         }
     }
     return result;
@@ -351,6 +356,8 @@ bool InfoManager::RemoveChapterFromDictionary(const std::string& chapterId) {
             }
         }
     }
-    m_GlobalDataManager.Save(12, false);
+    if (!m_GlobalDataManager.Save(12, false)) {
+        m_bNetpackSaveFailed = true;
+    }
     return true;
 }

@@ -3,6 +3,8 @@
 #include "data/InfoManager.h"
 
 UserDataManager::UserDataManager(InfoManager* owner) : DataFileManager(owner) {
+    // A learner whose file was damaged keeps working: the file is kept aside, then written whole.
+    m_bRepairsDamagedFile = true;
     for (const ListSpec& spec : ListCatalog(DataFileKind::User)) {
         RegisterGroup(spec.group, spec.groupName);
     }
@@ -15,8 +17,10 @@ UserDataManager::~UserDataManager() = default;
 
 bool UserDataManager::Save(std::uint32_t group, bool keepOpen) {
     const std::string path = m_pInfoManager != nullptr ? m_pInfoManager->m_strUserPath : std::string();
+    // A file found damaged is written whole again, so every group goes in, changed or not.
+    const bool whole = RewritesWhole(path);
     if (group == 35) {
-        if (!m_bProgressDirty) {
+        if (!m_bProgressDirty && !whole) {
             return true;
         }
         // The flag stays set when the write fails, so the results are written by a later save
@@ -28,7 +32,7 @@ bool UserDataManager::Save(std::uint32_t group, bool keepOpen) {
         return ok;
     }
     if (group == 36) {
-        if (!m_bStatisticsDirty) {
+        if (!m_bStatisticsDirty && !whole) {
             return true;
         }
         m_nStatisticsPending = 0;

@@ -1,7 +1,7 @@
 #include "resources/DiskFile.h"
 
 #include "platform/archive/Exceptions.h"
-#include "platform/core/WindowsPath.h"
+#include "platform/core/CourseFolders.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -22,7 +22,17 @@ void DiskFile::Fail(int error, const std::string& detail) const {
 void DiskFile::Open(const std::string& windowsPath, std::uint32_t flags) {
     Close();
     m_strPath = windowsPath;
-    m_diskPath = platform::resolvePath(windowsPath);
+    // Reading takes the learner's copy of a course file when there is one. Writing goes to that
+    // copy only: a file opened to be changed in place (kept, not emptied) is copied there first.
+    const bool writing = (flags & 3U) != 0;
+    const bool keepsContents = !(flags & 0x1000U) || (flags & 0x2000U);
+    std::error_code placed;
+    if (!writing) {
+        m_diskPath = platform::readPath(windowsPath);
+    } else if (!(keepsContents ? platform::updatePath(windowsPath, m_diskPath, placed)
+                               : platform::writePath(windowsPath, m_diskPath, placed))) {
+        Fail(placed.value(), "finding where to write the file");
+    }
     int mode = O_RDONLY;
     if ((flags & 3U) == 1U) {
         mode = O_WRONLY;
@@ -142,7 +152,8 @@ void DiskFile::UnlockRange(std::uint64_t position, std::uint64_t count) {
 }
 
 bool DiskFile::GetStatus(const std::string& windowsPath, Status& status) {
-    const std::filesystem::path disk = platform::resolvePath(windowsPath);
+    const platform::PathPlace place = platform::locatePath(windowsPath);
+    const std::filesystem::path& disk = place.read;
     struct stat st {};
     if (::stat(disk.c_str(), &st) != 0) {
         return false;
@@ -152,7 +163,8 @@ bool DiskFile::GetStatus(const std::string& windowsPath, Status& status) {
     status.access = st.st_atime;
     status.size = static_cast<std::uint64_t>(st.st_size);
     status.attribute = S_ISDIR(st.st_mode) ? 0x10 : 0x20;
-    if (::access(disk.c_str(), W_OK) != 0) {
+    // A course file is written through the learner's copy, so only that copy can be read-only.
+    if (!(place.belowCourse && !place.inWritableCopy) && ::access(disk.c_str(), W_OK) != 0) {
         status.attribute |= 0x01;
     }
     const std::string name = disk.filename().string();
@@ -163,9 +175,9 @@ bool DiskFile::GetStatus(const std::string& windowsPath, Status& status) {
 }
 
 void DiskFile::Remove(const std::string& windowsPath) {
-    const std::filesystem::path disk = platform::resolvePath(windowsPath);
-    if (::unlink(disk.c_str()) != 0) {
-        const int error = errno;
-        throw CFileException(CFileException::CauseFromErrno(error), error, windowsPath, "removing the file");
+    std::error_code error;
+    if (!platform::removeFile(windowsPath, error)) {
+        throw CFileException(CFileException::CauseFromErrno(error.value()), error.value(), windowsPath,
+                             "removing the file");
     }
 }

@@ -5,7 +5,7 @@
 
 #include "platform/archive/Exceptions.h"
 #include "platform/core/Cp1252.h"
-#include "platform/core/WindowsPath.h"
+#include "platform/core/CourseFolders.h"
 
 IMPLEMENT_DYNAMIC(TLibraryCompound, TLibrary)
 
@@ -14,7 +14,8 @@ namespace storage = platform::storage;
 TLibraryCompound::TLibraryCompound(const std::string& path, std::uint8_t number) : TLibrary(path, number) {
     m_nKind = kKindCompound;
     m_nOpenMode = 16;
-    const std::filesystem::path disk = platform::resolvePath(path);
+    // A chapter's library may have been downloaded into the learner's copy of the course.
+    const std::filesystem::path disk = platform::readPath(path);
     const storage::Status status = storage::CompoundFile::open(disk, storage::OpenMode::Read, m_file);
     if (status == storage::Status::Ok) {
         m_root = m_file.root();

@@ -4,8 +4,8 @@
 #include "resources/ResourceMessageBox.h"
 #include "resources/TStreamFile.h"
 
+#include "platform/core/CourseFolders.h"
 #include "platform/core/TextCase.h"
-#include "platform/core/WindowsPath.h"
 
 #include <cerrno>
 #include <cstring>
@@ -66,9 +66,8 @@ std::unique_ptr<TStream> TLibraryFile::CreateStream(const std::string& path, int
 }
 
 int TLibraryFile::HasChildren(const TLibraryEntry& entry) {
-    std::error_code ec;
-    for (const auto& child : std::filesystem::directory_iterator(platform::resolvePath(entry.m_status.m_szFullName), ec)) {
-        if (!hidden(child.path())) {
+    for (const platform::FolderEntry& child : platform::listPath(withBackslash(entry.m_status.m_szFullName) + "*.*")) {
+        if (!hidden(child.path)) {
             return 1;
         }
     }
@@ -85,7 +84,7 @@ int TLibraryFile::Enumerate(const std::string& path, int depth, std::vector<std:
     }
     const std::string relativeBase = relative != 0 && !path.empty() ? withBackslash(path) : std::string();
     int produced = 0;
-    for (const platform::FolderEntry& child : platform::listFolder(withBackslash(full) + "*.*")) {
+    for (const platform::FolderEntry& child : platform::listPath(withBackslash(full) + "*.*")) {
         if (hidden(child.path)) {
             continue;
         }
@@ -122,7 +121,7 @@ std::uint32_t TLibraryFile::CountEntries(const std::string& path, int kinds, con
     }
     std::uint32_t count = 0;
     const std::function<void(const std::string&)> walk = [&](const std::string& folder) {
-        for (const platform::FolderEntry& child : platform::listFolder(withBackslash(folder) + "*.*")) {
+        for (const platform::FolderEntry& child : platform::listPath(withBackslash(folder) + "*.*")) {
             if (hidden(child.path)) {
                 continue;
             }
@@ -150,18 +149,20 @@ bool TLibraryFile::AskRetry(int error, const std::string& path, bool removeDir) 
            resources::MessageAnswer::Ok;
 }
 
+// The folder's writes go to the learner's copy of the course when the library lies in the course
+// folder (the path layer decides); each failure offers the retry box.
 int TLibraryFile::MakeDir(const std::string& path, int relative, int failIfExists) {
     const std::string full = FullPath(path, relative);
     if (full.empty()) {
         return 0;
     }
-    const std::filesystem::path disk = platform::resolvePath(full);
-    std::error_code ec;
-    if (std::filesystem::exists(disk, ec)) {
+    const platform::PathPlace place = platform::locatePath(full);
+    if (place.inCourse || place.inWritableCopy || std::filesystem::exists(place.read)) {
         return failIfExists != 0 ? 0 : 1;
     }
-    while (::mkdir(disk.c_str(), 0755) != 0) {
-        if (!AskRetry(errno, full, false)) {
+    std::error_code error;
+    while (!platform::makeFolder(full, error)) {
+        if (!AskRetry(error.value(), full, false)) {
             return 0;
         }
     }
@@ -176,13 +177,14 @@ int TLibraryFile::DeleteFile(const std::string& path, int relative) {
     if (full.empty()) {
         return 0;
     }
-    const std::filesystem::path disk = platform::resolvePath(full);
+    const platform::PathPlace place = platform::locatePath(full);
     std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(disk, ec))) {
+    if (!place.inCourse && !place.inWritableCopy && !std::filesystem::exists(std::filesystem::symlink_status(place.read, ec))) {
         return 1;
     }
-    while (::unlink(disk.c_str()) != 0) {
-        if (!AskRetry(errno, full, false)) {
+    std::error_code error;
+    while (!platform::removeFile(full, error)) {
+        if (!AskRetry(error.value(), full, false)) {
             return 0;
         }
     }
@@ -194,9 +196,9 @@ int TLibraryFile::RemoveDir(const std::string& path, int relative) {
     if (full.empty()) {
         return 0;
     }
-    const std::filesystem::path disk = platform::resolvePath(full);
-    while (::rmdir(disk.c_str()) != 0) {
-        if (!AskRetry(errno, full, true)) {
+    std::error_code error;
+    while (!platform::removeFolder(full, error)) {
+        if (!AskRetry(error.value(), full, true)) {
             return 0;
         }
     }
@@ -209,10 +211,9 @@ int TLibraryFile::Rename(const std::string& from, const std::string& to, int rel
     if (fullFrom.empty() || fullTo.empty()) {
         return 0;
     }
-    const std::filesystem::path diskFrom = platform::resolvePath(fullFrom);
-    const std::filesystem::path diskTo = platform::resolvePath(fullTo);
-    while (::rename(diskFrom.c_str(), diskTo.c_str()) != 0) {
-        if (!AskRetry(errno, fullFrom, false)) {
+    std::error_code error;
+    while (!platform::renameFile(fullFrom, fullTo, error)) {
+        if (!AskRetry(error.value(), fullFrom, false)) {
             return 0;
         }
     }

@@ -8,13 +8,22 @@ cd "$root"
 bash scripts/install-deps.sh
 
 jobs=$(nproc)
+# Fuzzing time per target follows the cores, so a small machine keeps within its time budget.
+if [ -z "${PARLAVO_FUZZ_SECONDS:-}" ]; then
+  export PARLAVO_FUZZ_SECONDS=$(( jobs >= 8 ? 20 : (jobs >= 4 ? 10 : 6) ))
+fi
 export CTEST_OUTPUT_ON_FAILURE=1
 
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPARLAVO_WERROR=ON
+# No debug information in the test builds but line tables for the sanitizers' reports: it is a third
+# of the compile time; the faster linkers shorten linking the many test programs.
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPARLAVO_WERROR=ON \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fuse-ld=gold"
 cmake --build build/release -j "$jobs"
 
 CC=clang CXX=clang++ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fuse-ld=lld" \
   -DPARLAVO_WERROR=ON -DPARLAVO_SANITIZE=ON -DPARLAVO_FUZZ=ON -DPARLAVO_BENCH=OFF
 cmake --build build/asan -j "$jobs"
 

@@ -15,20 +15,6 @@ namespace {
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
-std::vector<std::string_view> splitComponents(std::string_view path) {
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= path.size(); ++i) {
-        if (i == path.size() || isSeparator(path[i])) {
-            if (i > start) {
-                parts.push_back(path.substr(start, i - start));
-            }
-            start = i + 1;
-        }
-    }
-    return parts;
-}
-
 std::string_view fileNameOf(const fs::path& path) {
     const std::string& full = path.native();
     const std::size_t slash = full.rfind('/');
@@ -90,11 +76,25 @@ std::optional<std::string> findOnDisk(const fs::path& folder, std::string_view c
     return best;
 }
 
-bool startsAbsolute(std::string_view path) {
-    return !path.empty() && isSeparator(path.front());
+} // namespace
+
+std::vector<std::string_view> splitWindowsPath(std::string_view path) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || isSeparator(path[i])) {
+            if (i > start) {
+                parts.push_back(path.substr(start, i - start));
+            }
+            start = i + 1;
+        }
+    }
+    return parts;
 }
 
-} // namespace
+bool isAbsoluteWindowsPath(std::string_view path) {
+    return !path.empty() && isSeparator(path.front());
+}
 
 std::string toPosixPath(std::string_view windowsPath) {
     std::string out = cp1252::toUtf8(windowsPath);
@@ -103,9 +103,9 @@ std::string toPosixPath(std::string_view windowsPath) {
 }
 
 fs::path resolvePath(std::string_view windowsPath, const fs::path& base) {
-    fs::path result = startsAbsolute(windowsPath) ? fs::path("/") : base;
+    fs::path result = isAbsoluteWindowsPath(windowsPath) ? fs::path("/") : base;
     bool onDisk = true;
-    for (std::string_view component : splitComponents(windowsPath)) {
+    for (std::string_view component : splitWindowsPath(windowsPath)) {
         if (component == ".") {
             continue;
         }
@@ -189,7 +189,7 @@ std::vector<FolderEntry> listFolder(std::string_view windowsPattern, const fs::p
     fs::path folder;
     if (folderPart.empty()) {
         folder = base.empty() ? fs::path(".") : base;
-    } else if (startsAbsolute(folderPart) && splitComponents(folderPart).empty()) {
+    } else if (isAbsoluteWindowsPath(folderPart) && splitWindowsPath(folderPart).empty()) {
         folder = "/";
     } else {
         folder = resolvePath(folderPart, base);
@@ -215,11 +215,11 @@ std::vector<FolderEntry> listFolder(std::string_view windowsPattern, const fs::p
 }
 
 std::optional<fs::path> confinePath(const fs::path& root, std::string_view windowsName) {
-    if (windowsName.empty() || windowsName.find('\0') != std::string_view::npos || startsAbsolute(windowsName) ||
+    if (windowsName.empty() || windowsName.find('\0') != std::string_view::npos || isAbsoluteWindowsPath(windowsName) ||
         (windowsName.size() >= 2 && windowsName[1] == ':')) {
         return std::nullopt;
     }
-    for (std::string_view component : splitComponents(windowsName)) {
+    for (std::string_view component : splitWindowsPath(windowsName)) {
         if (component == "..") {
             return std::nullopt;
         }

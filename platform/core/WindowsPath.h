@@ -15,6 +15,11 @@ namespace platform {
 // Backslash to slash and cp1252 to UTF-8, without looking at the disk.
 std::string toPosixPath(std::string_view windowsPath);
 
+// The components between separators (either slash), empty ones dropped: "\a\\b/" gives a, b.
+std::vector<std::string_view> splitWindowsPath(std::string_view windowsPath);
+// Starts at the root of the file system: a leading slash or backslash.
+bool isAbsoluteWindowsPath(std::string_view windowsPath);
+
 // The path on disk for `windowsPath`. A relative path starts at `base` (the working directory when
 // empty; the result is then relative too). Each existing component is taken with its spelling on
 // disk: the exact name when there is one, otherwise the first name in byte order that equals it

@@ -110,7 +110,8 @@ struct Node {
 enum class FileMode { Read, Update };
 
 struct FileImpl {
-    std::filesystem::path path;
+    std::filesystem::path path;   // read from
+    std::filesystem::path target; // written by commit: the same file, or a copy elsewhere
     FileMode mode = FileMode::Read;
     std::shared_ptr<Layout> layout; // none for a file created new
     std::shared_ptr<Node> root;

@@ -1,18 +1,17 @@
 // Writing a compound file, version 3 (512-byte sectors), from the element tree. The layout is
 // planned completely before the first byte is written: FAT, DIFAT, directory, mini FAT, mini stream,
 // then every large stream in one run of sectors each. The file goes to a temporary name beside the
-// target and is renamed over it only after it has been written and synced in full.
+// target and is renamed over it only after it has been written and synced in full (ReplacementFile).
 
 #include "platform/storage/CfbModel.h"
 #include "platform/storage/ElementName.h"
 
+#include "platform/core/AtomicFile.h"
+#include "platform/core/FileOps.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <random>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform::storage::detail {
 
@@ -97,19 +96,9 @@ public:
         return Status::Ok;
     }
     Status flush() {
-        const std::uint8_t* p = buffer_.data();
-        std::size_t left = buffer_.size();
-        while (left > 0) {
-            const ssize_t n = ::write(fd_, p, left);
-            if (n < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                error_ = errno;
-                return statusFromErrno(errno);
-            }
-            p += n;
-            left -= static_cast<std::size_t>(n);
+        if (!platform::writeAll(fd_, buffer_.data(), buffer_.size())) {
+            error_ = errno;
+            return statusFromErrno(errno);
         }
         buffer_.clear();
         return Status::Ok;
@@ -354,61 +343,22 @@ Status writeAll(const Node& root, int fd, std::string* detail) {
 } // namespace
 
 Status writeCompoundFile(const Node& root, const std::filesystem::path& target, std::string* detail) {
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    std::filesystem::path temp;
-    int fd = -1;
-    std::random_device random;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = folder / ("." + target.filename().string() + "." + std::to_string(random() % 1000000) + ".tmp");
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            break;
-        }
-    }
-    if (fd < 0) {
-        const int error = errno;
+    platform::ReplacementFile file;
+    std::error_code error;
+    const auto failed = [&] {
         if (detail) {
-            *detail = temp.string() + ": " + std::strerror(error);
+            *detail = target.string() + ": " + file.failedStep() + ": " + error.message();
         }
-        return statusFromErrno(error);
+        return statusFromErrno(error.value());
+    };
+    if (!file.begin(target, error)) {
+        return failed();
     }
-    Status status = writeAll(root, fd, detail);
-    if (status == Status::Ok) {
-        // Keep the permissions of the file we replace.
-        struct stat st {};
-        if (::stat(target.c_str(), &st) == 0) {
-            (void)::fchmod(fd, st.st_mode & 07777);
-        }
-        if (::fsync(fd) != 0) {
-            status = statusFromErrno(errno);
-            if (detail) {
-                *detail = std::string("sync: ") + std::strerror(errno);
-            }
-        }
-    }
-    if (::close(fd) != 0 && status == Status::Ok) {
-        status = statusFromErrno(errno);
-        if (detail) {
-            *detail = std::string("close: ") + std::strerror(errno);
-        }
-    }
-    if (status == Status::Ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-        status = statusFromErrno(errno);
-        if (detail) {
-            *detail = target.string() + ": " + std::strerror(errno);
-        }
-    }
-    if (status != Status::Ok) {
-        ::unlink(temp.c_str());
+    // On failure the replacement's destructor removes the temporary file; the target is untouched.
+    if (const Status status = writeAll(root, file.descriptor(), detail); status != Status::Ok) {
         return status;
     }
-    // Make the rename itself durable.
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        (void)::fsync(dir);
-        ::close(dir);
-    }
-    return Status::Ok;
+    return file.commit(error) ? Status::Ok : failed();
 }
 
 } // namespace platform::storage::detail

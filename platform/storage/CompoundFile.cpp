@@ -9,25 +9,46 @@
 
 namespace platform::storage {
 
+namespace {
+
+// A file without any write permission bit is the read-only attribute of this system; it counts
+// even for a user (root) whom the system would let write anyway.
+bool isReadOnly(const struct stat& st, const std::filesystem::path& path) {
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
+} // namespace
+
 Status CompoundFile::open(const std::filesystem::path& path, OpenMode mode, CompoundFile& out, std::string* detail) {
+    return openFrom(path, mode, path, out, detail);
+}
+
+Status CompoundFile::openCopy(const std::filesystem::path& source, const std::filesystem::path& target,
+                              CompoundFile& out, std::string* detail) {
+    return openFrom(source, OpenMode::Update, target, out, detail);
+}
+
+Status CompoundFile::openFrom(const std::filesystem::path& path, OpenMode mode, const std::filesystem::path& target,
+                              CompoundFile& out, std::string* detail) {
     out.close();
     std::shared_ptr<SourceFile> source;
     if (const Status status = SourceFile::open(path, source, detail); status != Status::Ok) {
         return status;
     }
-    // A file without any write permission bit is the read-only attribute of this system; it
-    // counts even for a user (root) whom the system would let write anyway.
-    struct stat st {};
-    if (mode == OpenMode::Update &&
-        (::fstat(source->descriptor(), &st) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
-         ::access(path.c_str(), W_OK) != 0)) {
-        if (detail) {
-            *detail = path.string() + ": read-only file";
+    if (mode == OpenMode::Update) {
+        struct stat st {};
+        const bool readOnly = target == path ? ::fstat(source->descriptor(), &st) != 0 || isReadOnly(st, path)
+                                             : ::stat(target.c_str(), &st) == 0 && isReadOnly(st, target);
+        if (readOnly) {
+            if (detail) {
+                *detail = target.string() + ": read-only file";
+            }
+            return Status::ReadOnly;
         }
-        return Status::ReadOnly;
     }
     auto impl = std::make_shared<detail::FileImpl>();
     impl->path = path;
+    impl->target = target;
     impl->mode = mode == OpenMode::Update ? detail::FileMode::Update : detail::FileMode::Read;
     std::string why;
     if (const Status status = detail::parseCompoundFile(std::move(source), impl->layout, impl->root, &why);
@@ -45,6 +66,7 @@ Status CompoundFile::create(const std::filesystem::path& path, CompoundFile& out
     out.close();
     auto impl = std::make_shared<detail::FileImpl>();
     impl->path = path;
+    impl->target = path;
     impl->mode = detail::FileMode::Update;
     impl->root = std::make_shared<detail::Node>();
     impl->root->name = u"Root Entry";
@@ -86,7 +108,7 @@ Status CompoundFile::commit(std::string* detail) {
     if (file_->mode != detail::FileMode::Update) {
         return Status::ReadOnly;
     }
-    return detail::writeCompoundFile(*file_->root, file_->path, detail);
+    return detail::writeCompoundFile(*file_->root, file_->target, detail);
 }
 
 } // namespace platform::storage

@@ -23,6 +23,11 @@ public:
     // NotCompoundFile, Corrupt or IoError; `detail` gets a one-line explanation.
     static Status open(const std::filesystem::path& path, OpenMode mode, CompoundFile& out,
                        std::string* detail = nullptr);
+    // Opens `source` for update, with commit() writing the whole file to `target` instead: how a
+    // file that may not be written is changed in a copy elsewhere. The read-only check applies to
+    // `target` when it exists; `source` is never written.
+    static Status openCopy(const std::filesystem::path& source, const std::filesystem::path& target,
+                           CompoundFile& out, std::string* detail = nullptr);
     // A new empty file; nothing is written until commit(), which replaces any file at `path`.
     static Status create(const std::filesystem::path& path, CompoundFile& out, std::string* detail = nullptr);
     // Ok when the file starts like a compound file, else FileNotFound, NotCompoundFile or AccessDenied.
@@ -33,12 +38,16 @@ public:
     const std::filesystem::path& path() const;
     Storage root() const;
 
-    // Writes the whole tree to disk (see above). Handles stay valid afterwards.
+    // Writes the whole tree to disk (see above). Handles stay valid afterwards. A commit also
+    // removes temporary files that an earlier commit of the same file left when it was cut short.
     Status commit(std::string* detail = nullptr);
     // Drops the handle without committing; open streams and storages keep working until released.
     void close() { file_.reset(); }
 
 private:
+    static Status openFrom(const std::filesystem::path& path, OpenMode mode, const std::filesystem::path& target,
+                           CompoundFile& out, std::string* detail);
+
     std::shared_ptr<detail::FileImpl> file_;
 };
 

@@ -1,23 +1,18 @@
 #pragma once
-// The window system: one desktop per process, owned by the user-interface thread that made it.
-// It keeps the window tree (top-level and child windows with classes, styles, rectangles, z-order,
-// regions, capture, focus and cursors), the message queue (post from any thread, send on the
-// user-interface thread, peek, nested loops, idle, quit), window and thread timers scheduled against
-// a monotonic clock, and the composition of every window into one 32-bit frame that the back end
-// presents. A message to a destroyed window is dropped.
+// The window system: one desktop per process, owned by the user-interface thread that made it. It
+// answers the calls of WindowSystem.h through three parts and a display back end:
+//   WindowTree    handles, classes, parents and z-order, geometry, hit-testing;
+//   Compositor    what windows owe the screen, device contexts, the composed frame and presenting;
+//   MessageQueue  posts and sends from any thread, quit, timers, raw input; with the InputRouter,
+//                 which turns input into messages and keeps capture, focus and the cursor.
+// The desktop itself runs the window procedures: creation and destruction, moves, painting and the
+// message loops, where the parts meet. A message to a destroyed window is dropped.
 //
 // The free functions in WindowSystem.h reach the current desktop; tests make one per test.
 
-#include <array>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -25,32 +20,15 @@
 
 #include "platform/ui/Backend.h"
 #include "platform/ui/Bitmap.h"
+#include "platform/ui/Compositor.h"
 #include "platform/ui/DeviceContext.h"
+#include "platform/ui/InputRouter.h"
+#include "platform/ui/MessageQueue.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Region.h"
+#include "platform/ui/WindowTree.h"
 
 namespace platform::ui {
-
-// Per-window state that a window class keeps; owned by the window, destroyed after WM_NCDESTROY.
-class WindowExtra {
-public:
-    virtual ~WindowExtra() = default;
-};
-
-struct Cursor {
-    int id = 0; // 0: none (keep the current one)
-    friend bool operator==(const Cursor&, const Cursor&) = default;
-};
-Cursor loadCursor(SystemCursor cursor);
-
-struct WindowClass {
-    std::string name; // compared without regard to case
-    UINT style = 0;   // CS_*
-    WNDPROC proc;     // null: the default procedure
-    Cursor cursor;    // set by the default WM_SETCURSOR handling
-    std::optional<COLORREF> background; // filled by the default WM_ERASEBKGND handling
-    std::shared_ptr<const Bitmap> icon = nullptr; // shown by the display for top-level windows of the class
-};
 
 // What a message box asks; the test hook answers it.
 struct MessageBoxRequest {
@@ -88,22 +66,22 @@ public:
 
     bool headless() const { return backend_->headless(); }
     Backend& backend() { return *backend_; }
-    Size screenSize() const { return frame_.width() ? Size{frame_.width(), frame_.height()} : Size{}; }
-    HWND desktopWindow() const { return rootHandle_; }
+    Size screenSize() const { return compositor_.screenSize(); }
+    HWND desktopWindow() const { return tree_.root(); }
     bool onUiThread() const { return std::this_thread::get_id() == uiThread_; }
 
     // The composed frame. Paint first (pumpPending) to see the windows' latest drawing.
-    const Bitmap& frame() const { return frame_; }
-    Bitmap& frameForDrawing() { return frame_; }
-    bool saveFrame(const std::filesystem::path& png) const { return savePng(frame_, png); }
-    int presentedFrames() const { return presented_; }
-    void present();
+    const Bitmap& frame() const { return compositor_.frame(); }
+    Bitmap& frameForDrawing() { return compositor_.frame(); }
+    bool saveFrame(const std::filesystem::path& png) const { return savePng(frame(), png); }
+    int presentedFrames() const { return compositor_.presented(); }
+    void present() { compositor_.present(); }
 
     // Dispatches every message already waiting, paints, and returns without waiting.
     void pumpPending();
 
     // Injected input, as if it came from the display (screen coordinates).
-    void inject(InputEvent event);
+    void inject(InputEvent event) { queue_.inject(std::move(event)); }
     void injectMouseMove(Point p);
     void injectMouseDown(Point p, MouseButton b = MouseButton::Left);
     void injectMouseUp(Point p, MouseButton b = MouseButton::Left);
@@ -115,22 +93,23 @@ public:
     const MessageBoxHook& messageBoxHook() const { return messageBoxHook_; }
 
     // The monotonic clock of timers and message times, in ms; injectable for tests.
-    using Clock = std::function<std::uint64_t()>;
-    void setClock(Clock clock);
-    std::uint64_t now() const;
+    using Clock = MessageQueue::Clock;
+    void setClock(Clock clock) { queue_.setClock(std::move(clock)); }
+    std::uint64_t now() const { return queue_.now(); }
 
     // ---- the operations behind WindowSystem.h ----
-    bool registerClass(const WindowClass& cls);
+    // The window tree (Desktop.cpp).
+    bool registerClass(const WindowClass& cls) { return tree_.registerClass(cls); }
     HWND createWindow(DWORD exStyle, const std::string& className, const std::string& name, DWORD style,
                       const Rect& rect, HWND parent, UINT id, void* createParams);
     bool destroyWindow(HWND hwnd);
-    bool isWindow(HWND hwnd) const;
-    HWND getParent(HWND hwnd) const;
+    bool isWindow(HWND hwnd) const { return tree_.isWindow(hwnd); }
+    HWND getParent(HWND hwnd) const { return tree_.parentOf(hwnd); }
     HWND getOwner(HWND hwnd) const;
     HWND setParent(HWND hwnd, HWND parent);
-    HWND getWindow(HWND hwnd, UINT relation) const;
-    std::vector<HWND> children(HWND hwnd) const; // bottom to top
-    HWND getDlgItem(HWND parent, UINT id) const;
+    HWND getWindow(HWND hwnd, UINT relation) const { return tree_.relative(hwnd, relation); }
+    std::vector<HWND> children(HWND hwnd) const { return tree_.children(hwnd); } // bottom to top
+    HWND getDlgItem(HWND parent, UINT id) const { return tree_.childWithId(parent, id); }
     UINT getDlgCtrlID(HWND hwnd) const;
     // Gives a window another control id; answers the previous one (0 for no window).
     UINT setDlgCtrlID(HWND hwnd, UINT id);
@@ -158,12 +137,13 @@ public:
     bool showWindow(HWND hwnd, int cmd);
     bool isWindowVisible(HWND hwnd) const;
     bool enableWindow(HWND hwnd, bool enable);
-    bool isWindowEnabled(HWND hwnd) const;
+    bool isWindowEnabled(HWND hwnd) const { return tree_.isEnabled(hwnd); }
     bool setWindowRgn(HWND hwnd, std::optional<Region> region, bool redraw); // window coordinates
     std::optional<Region> getWindowRgn(HWND hwnd) const;
     HWND windowFromPoint(Point screen);
-    HWND childWindowFromPoint(HWND parent, Point client) const;
+    HWND childWindowFromPoint(HWND parent, Point client) const { return tree_.childAt(parent, client); }
 
+    // The compositor (DesktopPaint.cpp).
     bool invalidateRect(HWND hwnd, const Rect* rect, bool erase);
     bool invalidateRgn(HWND hwnd, const Region* region, bool erase);
     bool validateRect(HWND hwnd, const Rect* rect);
@@ -171,22 +151,24 @@ public:
     bool updateWindow(HWND hwnd);
     bool getUpdateRect(HWND hwnd, Rect* rect) const;
 
-    HWND setCapture(HWND hwnd);
-    bool releaseCapture();
-    HWND getCapture() const;
-    HWND setFocus(HWND hwnd);
-    HWND getFocus() const;
-    HWND setActiveWindow(HWND hwnd);
-    HWND getActiveWindow() const;
-    short getKeyState(int vk) const;
-    Point getCursorPos() const { return cursorPos_; }
-    Cursor setCursor(Cursor cursor);
-    Cursor getCursor() const { return cursor_; }
-    Cursor createCursor(CursorImage image);
+    // Input: the router keeps capture, focus, keys and the cursor.
+    HWND setCapture(HWND hwnd) { return input_.setCapture(hwnd); }
+    bool releaseCapture() { return input_.releaseCapture(); }
+    HWND getCapture() const { return input_.capture(); }
+    HWND setFocus(HWND hwnd) { return input_.setFocus(hwnd); }
+    HWND getFocus() const { return input_.focus(); }
+    HWND setActiveWindow(HWND hwnd) { return input_.setActiveWindow(hwnd); }
+    HWND getActiveWindow() const { return input_.activeWindow(); }
+    short getKeyState(int vk) const { return input_.keyState(vk); }
+    Point getCursorPos() const { return input_.cursorPos(); }
+    Cursor setCursor(Cursor cursor) { return input_.setCursor(cursor); }
+    Cursor getCursor() const { return input_.cursor(); }
+    Cursor createCursor(CursorImage image) { return input_.createCursor(std::move(image)); }
 
+    // The message queue (DesktopMessages.cpp).
     bool postMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     LRESULT sendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    void postQuitMessage(int code);
+    void postQuitMessage(int code) { queue_.postQuit(code); }
     bool getMessage(MSG& msg, HWND filter, UINT first, UINT last);
     bool peekMessage(MSG& msg, HWND filter, UINT first, UINT last, UINT flags);
     void waitMessage();
@@ -200,7 +182,7 @@ public:
     bool runModalLoop(const std::function<bool()>& done);
 
     UINT_PTR setTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc);
-    bool killTimer(HWND hwnd, UINT_PTR id);
+    bool killTimer(HWND hwnd, UINT_PTR id) { return queue_.killTimer(hwnd, id); }
 
     std::string getClipboardText() { return backend_->clipboardText(); }
     void setClipboardText(const std::string& cp1252) { backend_->setClipboardText(cp1252); }
@@ -210,120 +192,38 @@ public:
     // Device contexts: a window's client area or whole window, clipped to what is visible.
     DeviceContext clientDC(HWND hwnd);
     DeviceContext windowDC(HWND hwnd);
-    void markFrameDirty() { frameDirty_ = true; }
+    void markFrameDirty() { compositor_.markDirty(); }
 
     // The paint bookkeeping of a window, used by PaintDC.
-    struct PaintStart {
-        Region clip; // screen coordinates
-        Point origin;
-        Rect paintRect;
-        bool erase = false;
-        bool valid = false;
-    };
+    using PaintStart = platform::ui::PaintStart;
     PaintStart beginPaint(HWND hwnd);
 
+    // The default handling of messages (DefWindowProc.cpp).
     LRESULT defWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 private:
-    struct Win;
-    struct Timer {
-        HWND hwnd;
-        UINT_PTR id = 0;
-        UINT period = 1;
-        std::uint64_t due = 0;
-        TIMERPROC proc;
-    };
-    struct CrossSend;
-
-    Win* find(HWND hwnd) const;
-    HWND allocate(std::unique_ptr<Win> w);
-    void release(HWND hwnd);
+    // Asks for the client area (WM_NCCALCSIZE) after the window's rectangle or frame changed.
+    void applyNcCalc(HWND hwnd);
+    // WM_DESTROY down the tree, WM_NCDESTROY back up, then the handles go.
     void destroyTree(HWND hwnd);
-    Point screenOrigin(const Win& w) const;
-    Point clientScreenOrigin(const Win& w) const;
-    Rect screenRect(const Win& w) const;
-    Rect clientScreenRect(const Win& w) const;
-    Region shapeScreen(const Win& w) const;
-    bool visibleChain(const Win& w) const;
-    Region visibleRegion(const Win& w) const; // where the window may draw, children included
-    Region windowPaintRegion(const Win& w) const;
-    Region clientPaintRegion(const Win& w) const;
-    std::vector<Win*> paintOrder() const;
-    void invalidateScreen(const Region& area, bool erase);
-    void invalidateFrom(Win& w, const Region& area, bool erase);
-    void applyNcCalc(Win& w);
-    HWND hitTest(Point screen, LRESULT* code);
-    HWND hitChildren(const Win& parent, Point screen, LRESULT* code);
-    HWND topLevelOf(HWND hwnd) const;
-    bool inSubtree(HWND hwnd, HWND root) const;
-
-    void collectInput(int timeoutMs);
-    void convertInput(const InputEvent& e);
-    void deliverCrossSends();
+    // What a shown window covers on the screen, to repaint when that changes.
+    Region covered(HWND hwnd) const;
     bool fetch(MSG& out, HWND filter, UINT first, UINT last, bool remove, bool wait);
-    bool takeTimer(MSG& out, HWND filter, bool remove);
-    int msUntilNextTimer();
-    void paintFrame(Win& w);
+    MSG paintMessage(HWND hwnd) const;
 
     DesktopOptions options_;
     std::unique_ptr<Backend> backend_;
-    std::shared_ptr<const Bitmap> displayIcon_;
     std::thread::id uiThread_;
-    Bitmap frame_;
-    bool frameDirty_ = true;
-    int presented_ = 0;
-    Clock clock_;
-    std::chrono::steady_clock::time_point epoch_;
+    // The parts, in the order they depend on each other.
+    MessageQueue queue_;
+    WindowTree tree_;
+    Compositor compositor_;
+    InputRouter input_;
 
-    std::map<std::string, WindowClass> classes_; // keyed by lower-case name
-    std::vector<std::unique_ptr<Win>> slots_;
-    std::vector<std::uint32_t> generations_;
-    std::vector<std::uint32_t> freeSlots_;
-    std::vector<std::unique_ptr<Win>> graveyard_; // freed windows outlive the calls on their stack
-    HWND rootHandle_;
-    int callDepth_ = 0;
-
-    // Guards posted_, crossSends_, quit_ and quitCode_: posts come from any thread.
-    mutable std::mutex queueMutex_;
-    std::deque<MSG> posted_;
-    std::deque<std::shared_ptr<CrossSend>> crossSends_;
-    bool quit_ = false;
-    int quitCode_ = 0;
-    std::deque<InputEvent> rawInput_; // user-interface thread only
-    std::deque<MSG> input_;           // user-interface thread only
-    std::vector<InputEvent> pendingEvents_;
-    // Guards injected_: tests may inject from another thread.
-    std::mutex injectMutex_;
-    std::vector<InputEvent> injected_;
-
-    // Guards timers_ and nextThreadTimerId_: timers may be set and killed from any thread.
-    mutable std::mutex timerMutex_;
-    std::vector<Timer> timers_;
-    UINT_PTR nextThreadTimerId_ = 0x7F00;
-
-    HWND capture_;
-    HWND focus_;
-    HWND active_;
-    HWND lastMouseWindow_;
-    Point cursorPos_{-1, -1};
-    std::array<bool, 256> keyDown_{};
-    // A top-level window dragged by its caption (a press that hit HTCAPTION) until the button is up.
-    struct Move {
-        HWND hwnd;
-        Point grab; // the pressed point relative to the window's top-left corner
-    };
-    std::optional<Move> moving_;
-    struct Click {
-        std::uint64_t time = 0;
-        Point point;
-        HWND hwnd;
-        MouseButton button = MouseButton::Left;
-        bool valid = false;
-    } lastClick_;
-    Cursor cursor_;
-    std::map<int, CursorImage> customCursors_;
-    int nextCursorId_ = 100;
+    std::shared_ptr<const Bitmap> displayIcon_;
     MessageBoxHook messageBoxHook_;
+    // Window procedures running on this thread; destroyed windows' records are freed at depth 0.
+    int callDepth_ = 0;
 };
 
 } // namespace platform::ui

@@ -39,7 +39,8 @@ protected:
     int run(const std::string& args, const std::string& display = "PARLAVO_UI=headless") {
         const std::string cmd = "cd '" + kCourse.string() + "' && " + display + " LSAN_OPTIONS=suppressions='" +
                                 (dir_ / "leaks.supp").string() + "' XDG_CONFIG_HOME='" +
-                                (dir_ / "config").string() + "' '" PARLAVO_PROGRAM "' " + args + " >'" +
+                                (dir_ / "config").string() + "' PARLAVO_DATA_HOME='" + (dir_ / "data").string() +
+                                "' '" PARLAVO_PROGRAM "' " + args + " >'" +
                                 (dir_ / "log.txt").string() + "' 2>&1";
         const int status = std::system(cmd.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

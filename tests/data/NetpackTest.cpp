@@ -5,6 +5,8 @@
 #include "data/GlobalRecords.h"
 #include "data/InfoManager.h"
 
+#include "tests/support/FileFaults.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -218,4 +220,24 @@ TEST_F(Netpacks, TooLittleDiskSpaceAsksAndCancelChangesNothing) {
     EXPECT_FALSE(fs::exists("DATA/global.plv.new"));
     EXPECT_EQ(fs::file_size("DATA/global.plv"), std::uintmax_t{1} << 43);
     fs::remove("DATA/global.plv");
+}
+
+TEST_F(Netpacks, ACommitFailingInTheMiddleOfAnInstallLeavesTheGlobalFileAsItWas) {
+    writeChapter("Chapter51.plv", "Market", {{"bread", "pan", "1"}});
+    writeChapter("ChapterA1.plv", "Harbour", {{"boat", "barco", "2"}});
+    const Bytes before = fileBytes("DATA/global.plv");
+    {
+        // Renames: the working copy, then each chapter's dictionary and record: the fourth is the
+        // second chapter's dictionary.
+        testsupport::FileFaults faults(3, testsupport::FileFaults::Mode::Once, ENOSPC, testsupport::FileFaults::Op::Rename);
+        EXPECT_EQ(m_im->InstallNetpacks(), 0) << "nothing counts as installed";
+        ASSERT_TRUE(faults.fired());
+    }
+    EXPECT_EQ(fileBytes("DATA/global.plv"), before);
+    EXPECT_FALSE(fs::exists("DATA/global.plv.new"));
+    EXPECT_EQ(m_im->m_strGlobalPath, ".\\DATA\\global.plv");
+    // The next start finds both chapters still to install.
+    auto im = reload();
+    EXPECT_EQ(im->m_GlobalDataManager.m_dlNetpacks.GetCount(), 0);
+    EXPECT_EQ(im->InstallNetpacks(), 2);
 }

@@ -1,4 +1,6 @@
 // The plv tool, run as the course builder runs it.
+#include "data/InfoManager.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -122,4 +124,24 @@ TEST_F(PlvTool, ImportErrorsNameTableAndLine) {
     EXPECT_EQ(plv("").status, 2);
     const ToolRun bad = plv("dump " + (m_dir / "missing.plv").string());
     EXPECT_EQ(bad.status, 1);
+}
+
+TEST_F(PlvTool, DumpAndCheckSayWhenAFileIsDamaged) {
+    const fs::path file = m_dir / "Ann.usr";
+    {
+        InfoManager author("");
+        author.m_strUserPath = file.string();
+        StatisticsResult statistics;
+        statistics.m_strCode = "SIGNIN";
+        for (int i = 0; i < 500; ++i) {
+            author.m_UserDataManager.AddStatistics(statistics);
+        }
+    }
+    fs::resize_file(file, fs::file_size(file) - 1000); // its last stream now runs past the end
+    for (const char* command : {"dump", "check"}) {
+        const ToolRun run = plv(std::string(command) + " " + file.string());
+        EXPECT_EQ(run.status, 1) << command;
+        EXPECT_NE(run.output.find("is damaged"), std::string::npos) << command << ": " << run.output;
+        EXPECT_NE(run.output.find("Stream Statistics is damaged"), std::string::npos) << run.output;
+    }
 }

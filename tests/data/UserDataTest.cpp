@@ -5,6 +5,8 @@
 #include "platform/storage/CompoundFile.h"
 #include "platform/storage/Storage.h"
 
+#include "tests/support/FileFaults.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -132,4 +134,27 @@ TEST_F(UserData, ALearnerWithoutAFileLoadsEmpty) {
     ASSERT_FALSE(m_log.empty());
     EXPECT_NE(m_log.back().find(".\\DATA\\Ann.usr - file doesn't exist"), std::string::npos);
     EXPECT_EQ(user.m_dlProgress.GetCount(), 0);
+}
+
+TEST_F(UserData, ACommitFailingAtTheEndOfASaveKeepsEverythingForTheNextSave) {
+    UserDataManager& user = m_im->m_UserDataManager;
+    ASSERT_TRUE(user.AddPreferences(std::make_unique<CDATAUsrPreferences>()));
+    const auto before = fs::last_write_time("DATA/Ann.usr");
+    const std::uintmax_t size = fs::file_size("DATA/Ann.usr");
+    StatisticsResult s;
+    s.m_strCode = "A";
+    user.AddStatistics(s);
+    {
+        // Every group is written into the open file; putting the file in place fails.
+        testsupport::FileFaults faults(0, testsupport::FileFaults::Mode::Once, ENOSPC, testsupport::FileFaults::Op::Rename);
+        user.AddProgress(progress(10, "05", true));
+        ASSERT_TRUE(faults.fired());
+    }
+    EXPECT_TRUE(user.m_bProgressDirty);
+    EXPECT_TRUE(user.m_bStatisticsDirty) << "written but not committed is still to be saved";
+    EXPECT_EQ(fs::file_size("DATA/Ann.usr"), size);
+    EXPECT_EQ(fs::last_write_time("DATA/Ann.usr"), before);
+    EXPECT_EQ(stored(), (std::array<int, 3>{0, 0, 1}));
+    EXPECT_TRUE(user.SaveAll());
+    EXPECT_EQ(stored(), (std::array<int, 3>{1, 1, 1}));
 }

@@ -419,6 +419,10 @@ int runDump(const std::vector<std::string>& args) {
             }
         }
     }
+    if (!manager.DamageFound().empty()) {
+        std::fprintf(stderr, "plv dump: %s is damaged, only part of it is shown: %s\n", args[0].c_str(),
+                     manager.DamageFound().c_str());
+    }
     return loaded ? 0 : 1;
 }
 
@@ -445,7 +449,12 @@ int runCheck(const std::vector<std::string>& args) {
         for (const auto& r : reports) {
             std::fprintf(stderr, "%s\n", r.c_str());
         }
-        std::fprintf(stderr, "plv check: %s could not be read\n", positional[0].c_str());
+        const std::string& damage = managerFor(im, kind).DamageFound();
+        if (!damage.empty()) {
+            std::fprintf(stderr, "plv check: %s is damaged: %s\n", positional[0].c_str(), damage.c_str());
+        } else {
+            std::fprintf(stderr, "plv check: %s could not be read\n", positional[0].c_str());
+        }
         return 1;
     }
     reports.clear();

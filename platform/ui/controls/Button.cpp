@@ -15,7 +15,6 @@ struct ButtonState final : WindowExtra {
     FontPtr font;
 };
 
-ButtonState* stateOf(HWND h) { return dynamic_cast<ButtonState*>(desktop().getExtra(h)); }
 DWORD kind(HWND h) { return getStyle(h) & BS_TYPEMASK; }
 bool isPush(DWORD k) { return k == BS_PUSHBUTTON || k == BS_DEFPUSHBUTTON; }
 bool isRadio(DWORD k) { return k == BS_RADIOBUTTON || k == BS_AUTORADIOBUTTON; }
@@ -164,117 +163,129 @@ void setPushed(HWND h, ButtonState& s, bool pushed) {
     invalidateRect(h, nullptr, false);
 }
 
-LRESULT buttonProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-    ButtonState* s = stateOf(h);
-    if (!s) {
-        if (msg == WM_NCCREATE) {
-            desktop().setExtra(h, std::make_unique<ButtonState>());
-            return 1;
-        }
-        return defWindowProc(h, msg, wParam, lParam);
+LRESULT dialogCode(DWORD k) {
+    if (k == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+    if (k == BS_PUSHBUTTON) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+    if (isRadio(k)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
+    if (k == BS_GROUPBOX) return DLGC_STATIC;
+    return DLGC_BUTTON;
+}
+
+LRESULT setText(HWND h, WPARAM wParam, LPARAM lParam) {
+    const LRESULT r = defWindowProc(h, WM_SETTEXT, wParam, lParam);
+    invalidateRect(h, nullptr, false);
+    return r;
+}
+
+LRESULT setFont(HWND h, ButtonState& s, WPARAM font, LPARAM redrawNow) {
+    s.font = fontFromParam(font);
+    if (redrawNow) invalidateRect(h, nullptr, false);
+    return 0;
+}
+
+LRESULT onFocus(HWND h, ButtonState& s, bool gained) {
+    s.focused = gained;
+    if (!gained) setPushed(h, s, false);
+    invalidateRect(h, nullptr, false);
+    if (getStyle(h) & BS_NOTIFY) notifyParent(h, gained ? BN_SETFOCUS : BN_KILLFOCUS);
+    return 0;
+}
+
+LRESULT press(HWND h) {
+    if (kind(h) == BS_GROUPBOX) return 0;
+    ButtonState* s = focusOnPress<ButtonState>(h);
+    if (!s) return 0;
+    s->tracking = true;
+    setCapture(h);
+    setPushed(h, *s, true);
+    return 0;
+}
+
+LRESULT mouseMove(HWND h, ButtonState& s, Point p) {
+    if (s.tracking && getCapture() == h) setPushed(h, s, getClientRect(h).contains(p));
+    return 0;
+}
+
+// The click fires on a release inside the button.
+LRESULT release(HWND h, ButtonState& s, Point p) {
+    if (!s.tracking) return 0;
+    const bool inside = getClientRect(h).contains(p);
+    s.tracking = false;
+    setPushed(h, s, false);
+    releaseOwnCapture(h);
+    if (inside && isWindow(h)) click(h, *controlState<ButtonState>(h));
+    return 0;
+}
+
+LRESULT captureLost(HWND h, ButtonState& s) {
+    s.tracking = false;
+    setPushed(h, s, false);
+    return 0;
+}
+
+LRESULT keyDown(HWND h, ButtonState& s, WPARAM vk) {
+    if (vk == VK_SPACE) setPushed(h, s, true);
+    else if (vk == VK_TAB || vk == VK_RETURN || vk == VK_ESCAPE || (vk >= VK_LEFT && vk <= VK_DOWN))
+        passDialogKey(h, static_cast<int>(vk));
+    return 0;
+}
+
+LRESULT keyUp(HWND h, ButtonState& s, WPARAM vk) {
+    if (vk == VK_SPACE && s.pushed) {
+        setPushed(h, s, false);
+        click(h, s);
     }
+    return 0;
+}
+
+// Only check boxes and radio buttons have a check; two-state ones take "indeterminate" as checked.
+LRESULT setCheck(HWND h, ButtonState& s, WPARAM check) {
     const DWORD k = kind(h);
+    if (!isCheck(k) && !isRadio(k)) return 0;
+    s.check = static_cast<int>(check) % 3;
+    if (s.check == BST_INDETERMINATE && k != BS_3STATE && k != BS_AUTO3STATE) s.check = BST_CHECKED;
+    invalidateRect(h, nullptr, false);
+    return 0;
+}
+
+LRESULT setKind(HWND h, WPARAM style, LPARAM redrawNow) {
+    desktop().setStyle(h, (getStyle(h) & ~BS_TYPEMASK) | (static_cast<DWORD>(style) & BS_TYPEMASK));
+    if (redrawNow) invalidateRect(h, nullptr, false);
+    return 0;
+}
+
+LRESULT handleButton(HWND h, ButtonState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_PAINT: paint(h, *s); return 0;
+    case WM_PAINT: paint(h, s); return 0;
     case WM_ERASEBKGND: return 1;
-    case WM_NCHITTEST:
-        if (k == BS_GROUPBOX) return HTTRANSPARENT;
-        return defWindowProc(h, msg, wParam, lParam);
-    case WM_GETDLGCODE:
-        if (k == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
-        if (k == BS_PUSHBUTTON) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
-        if (isRadio(k)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
-        if (k == BS_GROUPBOX) return DLGC_STATIC;
-        return DLGC_BUTTON;
-    case WM_SETTEXT:
-    case WM_ENABLE: {
-        const LRESULT r = msg == WM_SETTEXT ? defWindowProc(h, msg, wParam, lParam) : 0;
-        invalidateRect(h, nullptr, false);
-        return r;
-    }
-    case WM_SETFONT:
-        s->font = fontFromParam(wParam);
-        if (lParam) invalidateRect(h, nullptr, false);
-        return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font.get());
-    case WM_SETFOCUS:
-        s->focused = true;
-        invalidateRect(h, nullptr, false);
-        if (getStyle(h) & BS_NOTIFY) notifyParent(h, BN_SETFOCUS);
-        return 0;
-    case WM_KILLFOCUS:
-        s->focused = false;
-        setPushed(h, *s, false);
-        invalidateRect(h, nullptr, false);
-        if (getStyle(h) & BS_NOTIFY) notifyParent(h, BN_KILLFOCUS);
-        return 0;
+    // A group box lets the mouse through to the buttons it frames.
+    case WM_NCHITTEST: return kind(h) == BS_GROUPBOX ? HTTRANSPARENT : defWindowProc(h, msg, wParam, lParam);
+    case WM_GETDLGCODE: return dialogCode(kind(h));
+    case WM_SETTEXT: return setText(h, wParam, lParam);
+    case WM_ENABLE: invalidateRect(h, nullptr, false); return 0;
+    case WM_SETFONT: return setFont(h, s, wParam, lParam);
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(s.font.get());
+    case WM_SETFOCUS: return onFocus(h, s, true);
+    case WM_KILLFOCUS: return onFocus(h, s, false);
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-        if (k == BS_GROUPBOX) return 0;
-        if (getFocus() != h) setFocus(h);
-        if (!isWindow(h)) return 0;
-        s = stateOf(h);
-        s->tracking = true;
-        setCapture(h);
-        setPushed(h, *s, true);
-        return 0;
-    case WM_MOUSEMOVE:
-        if (s->tracking && getCapture() == h) setPushed(h, *s, getClientRect(h).contains(lParamToPoint(lParam)));
-        return 0;
-    case WM_LBUTTONUP: {
-        if (!s->tracking) return 0;
-        const bool inside = getClientRect(h).contains(lParamToPoint(lParam));
-        s->tracking = false;
-        setPushed(h, *s, false);
-        if (getCapture() == h) releaseCapture();
-        if (inside && isWindow(h)) click(h, *stateOf(h));
-        return 0;
-    }
-    case WM_CAPTURECHANGED:
-        s->tracking = false;
-        setPushed(h, *s, false);
-        return 0;
-    case WM_KEYDOWN:
-        if (wParam == VK_SPACE) setPushed(h, *s, true);
-        else if (wParam == VK_TAB || wParam == VK_RETURN || wParam == VK_ESCAPE || (wParam >= VK_LEFT && wParam <= VK_DOWN))
-            passDialogKey(h, static_cast<int>(wParam));
-        return 0;
-    case WM_KEYUP:
-        if (wParam == VK_SPACE && s->pushed) {
-            setPushed(h, *s, false);
-            click(h, *s);
-        }
-        return 0;
-    case BM_CLICK:
-        click(h, *s);
-        return 0;
-    case BM_GETCHECK: return s->check;
-    case BM_SETCHECK:
-        if (isCheck(k) || isRadio(k)) {
-            s->check = static_cast<int>(wParam) % 3;
-            if (s->check == BST_INDETERMINATE && k != BS_3STATE && k != BS_AUTO3STATE) s->check = BST_CHECKED;
-            invalidateRect(h, nullptr, false);
-        }
-        return 0;
-    case BM_GETSTATE: return s->check | (s->pushed ? BST_PUSHED : 0) | (s->focused ? BST_FOCUS : 0);
-    case BM_SETSTATE: setPushed(h, *s, wParam != 0); return 0;
-    case BM_SETSTYLE:
-        desktop().setStyle(h, (getStyle(h) & ~BS_TYPEMASK) | (static_cast<DWORD>(wParam) & BS_TYPEMASK));
-        if (lParam) invalidateRect(h, nullptr, false);
-        return 0;
+    case WM_LBUTTONDBLCLK: return press(h);
+    case WM_MOUSEMOVE: return mouseMove(h, s, lParamToPoint(lParam));
+    case WM_LBUTTONUP: return release(h, s, lParamToPoint(lParam));
+    case WM_CAPTURECHANGED: return captureLost(h, s);
+    case WM_KEYDOWN: return keyDown(h, s, wParam);
+    case WM_KEYUP: return keyUp(h, s, wParam);
+    case BM_CLICK: click(h, s); return 0;
+    case BM_GETCHECK: return s.check;
+    case BM_SETCHECK: return setCheck(h, s, wParam);
+    case BM_GETSTATE: return s.check | (s.pushed ? BST_PUSHED : 0) | (s.focused ? BST_FOCUS : 0);
+    case BM_SETSTATE: setPushed(h, s, wParam != 0); return 0;
+    case BM_SETSTYLE: return setKind(h, wParam, lParam);
     default: return defWindowProc(h, msg, wParam, lParam);
     }
 }
 
 } // namespace
 
-bool registerButton() {
-    WindowClass cls;
-    cls.name = WC_BUTTON;
-    cls.style = CS_DBLCLKS;
-    cls.proc = buttonProc;
-    cls.cursor = loadCursor(SystemCursor::Arrow);
-    return registerClass(cls);
-}
+bool registerButton() { return registerControl<ButtonState, handleButton>({WC_BUTTON}); }
 
 } // namespace platform::ui::controls

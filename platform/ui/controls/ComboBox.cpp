@@ -21,11 +21,7 @@ struct ComboState final : WindowExtra {
     FontPtr font;
 };
 
-ComboState* stateOf(HWND h) { return dynamic_cast<ComboState*>(desktop().getExtra(h)); }
-const FontPtr& fontOf(ComboState& s) {
-    if (!s.font) s.font = Font::defaultGui();
-    return s.font;
-}
+ComboState* stateOf(HWND h) { return controlState<ComboState>(h); }
 LRESULT toList(ComboState& s, UINT msg, WPARAM w, LPARAM l) { return s.list ? sendMessage(s.list, msg, w, l) : CB_ERR; }
 int selection(ComboState& s) { return static_cast<int>(toList(s, LB_GETCURSEL, 0, 0)); }
 
@@ -121,159 +117,161 @@ void moveSelection(HWND h, ComboState& s, int to) {
     notifyParent(h, CBN_SELCHANGE);
 }
 
-LRESULT comboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-    ComboState* s = stateOf(h);
-    if (!s) {
-        if (msg == WM_NCCREATE) {
-            desktop().setExtra(h, std::make_unique<ComboState>());
-            return 1;
-        }
-        return defWindowProc(h, msg, wParam, lParam);
+// The list's own procedure runs first; then a press gives the keyboard back to the combo box and a
+// release inside the list chooses the line.
+LRESULT listMouse(HWND combo, const WNDPROC& base, HWND list, UINT m, WPARAM w, LPARAM lp) {
+    const LRESULT r = callWindowProc(base, list, m, w, lp);
+    if ((m == WM_LBUTTONDOWN || m == WM_LBUTTONDBLCLK) && isWindow(combo)) setFocus(combo);
+    if (m == WM_LBUTTONUP && isWindow(combo) && getClientRect(list).contains(lParamToPoint(lp))) closeUp(combo, true);
+    return r;
+}
+
+// Makes the drop-down list, a pop-up the combo box owns, and sizes the box to its field.
+LRESULT onCreate(HWND h, ComboState& s, const CREATESTRUCT& cs) {
+    const int field = fontOf(s)->metrics().tmHeight + 8;
+    s.dropHeight = std::max(field, cs.rect.height() - field);
+    const DWORD listStyle = WS_POPUP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT |
+                            ((cs.style & CBS_SORT) ? LBS_SORT : 0);
+    s.list = createWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, WC_LISTBOX, "", listStyle,
+                            Rect::fromSize(0, 0, cs.rect.width(), s.dropHeight), h, 0);
+    if (!s.list) return -1;
+    // The list shows and takes the mouse but never the keyboard: keys stay with the combo box.
+    const HWND list = s.list;
+    const WNDPROC base = setWindowProc(list, nullptr);
+    setWindowProc(list, [h, base](HWND l, UINT m, WPARAM w, LPARAM lp) { return listMouse(h, base, l, m, w, lp); });
+    setWindowPos(h, HWND_TOP, 0, 0, cs.rect.width(), field, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return 0;
+}
+
+LRESULT onDestroy(ComboState& s) {
+    if (isWindow(s.list)) destroyWindow(s.list);
+    s.list = {};
+    return 0;
+}
+
+LRESULT setFont(HWND h, ComboState& s, WPARAM font, LPARAM redrawNow) {
+    s.font = fontFromParam(font);
+    toList(s, WM_SETFONT, font, redrawNow);
+    if (redrawNow) invalidateRect(h, nullptr, false);
+    return 0;
+}
+
+LRESULT onFocus(HWND h, ComboState& s) {
+    s.focused = true;
+    invalidateRect(h, nullptr, false);
+    notifyParent(h, CBN_SETFOCUS);
+    return 0;
+}
+
+LRESULT onKillFocus(HWND h, ComboState& s) {
+    s.focused = false;
+    closeUp(h, true);
+    if (isWindow(h)) {
+        invalidateRect(h, nullptr, false);
+        notifyParent(h, CBN_KILLFOCUS);
     }
+    return 0;
+}
+
+LRESULT toggleDrop(HWND h) {
+    if (stateOf(h)->dropped) closeUp(h, true);
+    else dropDown(h);
+    return 0;
+}
+
+LRESULT press(HWND h) { return focusOnPress<ComboState>(h) ? toggleDrop(h) : 0; }
+
+// From the owned list.
+LRESULT listCommand(HWND h, ComboState& s, WPARAM wParam, LPARAM lParam) {
+    if (HWND::fromParam(static_cast<std::uintptr_t>(lParam)) == s.list && HIWORD(wParam) == LBN_SELCHANGE) {
+        syncText(h, s);
+        notifyParent(h, CBN_SELCHANGE);
+    }
+    return 0;
+}
+
+LRESULT keyDown(HWND h, ComboState& s, int vk) {
+    if (vk == VK_F1 + 3 || (vk == VK_DOWN && getKeyState(VK_MENU) < 0)) { // F4, Alt+Down
+        toggleDrop(h);
+    } else if (vk == VK_RETURN && s.dropped) {
+        closeUp(h, true);
+    } else if (vk == VK_ESCAPE && s.dropped) {
+        closeUp(h, false);
+    } else if (vk == VK_UP || vk == VK_LEFT) {
+        moveSelection(h, s, selection(s) - 1);
+    } else if (vk == VK_DOWN || vk == VK_RIGHT) {
+        moveSelection(h, s, selection(s) + 1);
+    } else if (vk == VK_HOME) {
+        moveSelection(h, s, 0);
+    } else if (vk == VK_END) {
+        moveSelection(h, s, static_cast<int>(toList(s, LB_GETCOUNT, 0, 0)) - 1);
+    } else if (vk == VK_TAB || vk == VK_RETURN || vk == VK_ESCAPE) {
+        passDialogKey(h, vk);
+    }
+    return 0;
+}
+
+// Typing a letter selects the next line that starts with it.
+LRESULT typeToFind(HWND h, ComboState& s, unsigned char c) {
+    if (c < 0x20) return 0;
+    const char key[2] = {static_cast<char>(c), 0};
+    const LRESULT at = toList(s, LB_FINDSTRING, static_cast<WPARAM>(selection(s)), reinterpret_cast<LPARAM>(key));
+    if (at >= 0) moveSelection(h, s, static_cast<int>(at));
+    return 0;
+}
+
+// A list message whose answer may change the chosen line, which the window text follows.
+LRESULT toListAndSync(HWND h, ComboState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
+    const LRESULT r = toList(s, msg, wParam, lParam);
+    syncText(h, s);
+    return r;
+}
+
+LRESULT showDropDown(HWND h, bool show) {
+    if (show) dropDown(h);
+    else closeUp(h, true);
+    return 1;
+}
+
+LRESULT handleCombo(HWND h, ComboState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_CREATE: {
-        const auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
-        const int field = fontOf(*s)->metrics().tmHeight + 8;
-        s->dropHeight = std::max(field, cs->rect.height() - field);
-        const DWORD listStyle = WS_POPUP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT |
-                                ((cs->style & CBS_SORT) ? LBS_SORT : 0);
-        s->list = createWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, WC_LISTBOX, "", listStyle,
-                                 Rect::fromSize(0, 0, cs->rect.width(), s->dropHeight), h, 0);
-        if (!s->list) return -1;
-        // The list shows and takes the mouse but never the keyboard: keys stay with the combo box.
-        const HWND list = s->list;
-        const WNDPROC base = setWindowProc(list, nullptr);
-        setWindowProc(list, [h, base](HWND l, UINT m, WPARAM w, LPARAM lp) -> LRESULT {
-            if (m == WM_LBUTTONDOWN || m == WM_LBUTTONDBLCLK) {
-                const LRESULT r = callWindowProc(base, l, m, w, lp);
-                if (isWindow(h)) setFocus(h);
-                return r;
-            }
-            const LRESULT r = callWindowProc(base, l, m, w, lp);
-            if (m == WM_LBUTTONUP && isWindow(h) && getClientRect(l).contains(lParamToPoint(lp))) closeUp(h, true);
-            return r;
-        });
-        setWindowPos(h, HWND_TOP, 0, 0, cs->rect.width(), field, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        return 0;
-    }
-    case WM_DESTROY:
-        if (isWindow(s->list)) destroyWindow(s->list);
-        s->list = {};
-        return 0;
-    case WM_PAINT: paint(h, *s); return 0;
+    case WM_CREATE: return onCreate(h, s, *reinterpret_cast<const CREATESTRUCT*>(lParam));
+    case WM_DESTROY: return onDestroy(s);
+    case WM_PAINT: paint(h, s); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_SETFONT:
-        s->font = fontFromParam(wParam);
-        toList(*s, WM_SETFONT, wParam, lParam);
-        if (lParam) invalidateRect(h, nullptr, false);
-        return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font.get());
-    case WM_SETFOCUS:
-        s->focused = true;
-        invalidateRect(h, nullptr, false);
-        notifyParent(h, CBN_SETFOCUS);
-        return 0;
-    case WM_KILLFOCUS:
-        s->focused = false;
-        closeUp(h, true);
-        if (isWindow(h)) {
-            invalidateRect(h, nullptr, false);
-            notifyParent(h, CBN_KILLFOCUS);
-        }
-        return 0;
+    case WM_SETFONT: return setFont(h, s, wParam, lParam);
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(s.font.get());
+    case WM_SETFOCUS: return onFocus(h, s);
+    case WM_KILLFOCUS: return onKillFocus(h, s);
     case WM_ENABLE: invalidateRect(h, nullptr, false); return 0;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-        if (getFocus() != h) setFocus(h);
-        if (!isWindow(h)) return 0;
-        if (stateOf(h)->dropped) closeUp(h, true);
-        else dropDown(h);
-        return 0;
-    case WM_COMMAND:
-        // From the owned list.
-        if (HWND::fromParam(static_cast<std::uintptr_t>(lParam)) == s->list && HIWORD(wParam) == LBN_SELCHANGE) {
-            syncText(h, *s);
-            notifyParent(h, CBN_SELCHANGE);
-        }
-        return 0;
-    case WM_KEYDOWN: {
-        const int vk = static_cast<int>(wParam);
-        if (vk == VK_F1 + 3 || (vk == VK_DOWN && getKeyState(VK_MENU) < 0)) { // F4, Alt+Down
-            if (s->dropped) closeUp(h, true);
-            else dropDown(h);
-        } else if (vk == VK_RETURN && s->dropped) {
-            closeUp(h, true);
-        } else if (vk == VK_ESCAPE && s->dropped) {
-            closeUp(h, false);
-        } else if (vk == VK_UP || vk == VK_LEFT) {
-            moveSelection(h, *s, selection(*s) - 1);
-        } else if (vk == VK_DOWN || vk == VK_RIGHT) {
-            moveSelection(h, *s, selection(*s) + 1);
-        } else if (vk == VK_HOME) {
-            moveSelection(h, *s, 0);
-        } else if (vk == VK_END) {
-            moveSelection(h, *s, static_cast<int>(toList(*s, LB_GETCOUNT, 0, 0)) - 1);
-        } else if (vk == VK_TAB || vk == VK_RETURN || vk == VK_ESCAPE) {
-            passDialogKey(h, vk);
-        }
-        return 0;
-    }
-    case WM_CHAR: {
-        const unsigned char c = static_cast<unsigned char>(wParam);
-        if (c < 0x20) return 0;
-        const char key[2] = {static_cast<char>(c), 0};
-        const LRESULT at = toList(*s, LB_FINDSTRING, static_cast<WPARAM>(selection(*s)), reinterpret_cast<LPARAM>(key));
-        if (at >= 0) moveSelection(h, *s, static_cast<int>(at));
-        return 0;
-    }
-    case CB_ADDSTRING: return toList(*s, LB_ADDSTRING, wParam, lParam);
-    case CB_INSERTSTRING: return toList(*s, LB_INSERTSTRING, wParam, lParam);
-    case CB_DELETESTRING: {
-        const LRESULT r = toList(*s, LB_DELETESTRING, wParam, lParam);
-        syncText(h, *s);
-        return r;
-    }
-    case CB_RESETCONTENT:
-        toList(*s, LB_RESETCONTENT, 0, 0);
-        syncText(h, *s);
-        return 0;
-    case CB_GETCOUNT: return toList(*s, LB_GETCOUNT, 0, 0);
-    case CB_GETCURSEL: return selection(*s);
-    case CB_SETCURSEL: {
-        const LRESULT r = toList(*s, LB_SETCURSEL, wParam, 0);
-        syncText(h, *s);
-        return r;
-    }
-    case CB_GETLBTEXT: return toList(*s, LB_GETTEXT, wParam, lParam);
-    case CB_GETLBTEXTLEN: return toList(*s, LB_GETTEXTLEN, wParam, 0);
-    case CB_FINDSTRING: return toList(*s, LB_FINDSTRING, wParam, lParam);
-    case CB_FINDSTRINGEXACT: return toList(*s, LB_FINDSTRINGEXACT, wParam, lParam);
-    case CB_SELECTSTRING: {
-        const LRESULT r = toList(*s, LB_SELECTSTRING, wParam, lParam);
-        syncText(h, *s);
-        return r;
-    }
-    case CB_GETITEMDATA: return toList(*s, LB_GETITEMDATA, wParam, 0);
-    case CB_SETITEMDATA: return toList(*s, LB_SETITEMDATA, wParam, lParam);
-    case CB_SHOWDROPDOWN:
-        if (wParam) dropDown(h);
-        else closeUp(h, true);
-        return 1;
-    case CB_GETDROPPEDSTATE: return s->dropped ? 1 : 0;
+    case WM_LBUTTONDBLCLK: return press(h);
+    case WM_COMMAND: return listCommand(h, s, wParam, lParam);
+    case WM_KEYDOWN: return keyDown(h, s, static_cast<int>(wParam));
+    case WM_CHAR: return typeToFind(h, s, static_cast<unsigned char>(wParam));
+    case CB_ADDSTRING: return toList(s, LB_ADDSTRING, wParam, lParam);
+    case CB_INSERTSTRING: return toList(s, LB_INSERTSTRING, wParam, lParam);
+    case CB_DELETESTRING: return toListAndSync(h, s, LB_DELETESTRING, wParam, lParam);
+    case CB_RESETCONTENT: toListAndSync(h, s, LB_RESETCONTENT, 0, 0); return 0;
+    case CB_GETCOUNT: return toList(s, LB_GETCOUNT, 0, 0);
+    case CB_GETCURSEL: return selection(s);
+    case CB_SETCURSEL: return toListAndSync(h, s, LB_SETCURSEL, wParam, 0);
+    case CB_GETLBTEXT: return toList(s, LB_GETTEXT, wParam, lParam);
+    case CB_GETLBTEXTLEN: return toList(s, LB_GETTEXTLEN, wParam, 0);
+    case CB_FINDSTRING: return toList(s, LB_FINDSTRING, wParam, lParam);
+    case CB_FINDSTRINGEXACT: return toList(s, LB_FINDSTRINGEXACT, wParam, lParam);
+    case CB_SELECTSTRING: return toListAndSync(h, s, LB_SELECTSTRING, wParam, lParam);
+    case CB_GETITEMDATA: return toList(s, LB_GETITEMDATA, wParam, 0);
+    case CB_SETITEMDATA: return toList(s, LB_SETITEMDATA, wParam, lParam);
+    case CB_SHOWDROPDOWN: return showDropDown(h, wParam != 0);
+    case CB_GETDROPPEDSTATE: return s.dropped ? 1 : 0;
     default: return defWindowProc(h, msg, wParam, lParam);
     }
 }
 
 } // namespace
 
-bool registerComboBox() {
-    WindowClass cls;
-    cls.name = WC_COMBOBOX;
-    cls.style = CS_DBLCLKS;
-    cls.proc = comboProc;
-    cls.cursor = loadCursor(SystemCursor::Arrow);
-    return registerClass(cls);
-}
+bool registerComboBox() { return registerControl<ComboState, handleCombo>({WC_COMBOBOX}); }
 
 } // namespace platform::ui::controls

@@ -17,6 +17,11 @@ FontPtr fontFromParam(WPARAM wParam) {
 
 namespace platform::ui::controls {
 
+LRESULT releaseOwnCapture(HWND ctl) {
+    if (getCapture() == ctl) releaseCapture();
+    return 0;
+}
+
 void notifyParent(HWND ctl, WORD code) {
     const HWND parent = getParent(ctl);
     if (!parent) return;
@@ -98,13 +103,16 @@ void drawArrow(DeviceContext& dc, const Rect& r, bool up, bool enabled) {
 
 } // namespace
 
-void scrollBarNcCalc(HWND ctl, Rect& proposed) {
-    if (!(getStyle(ctl) & WS_VSCROLL)) return;
-    proposed.right = std::max(proposed.left, proposed.right - kScrollBarWidth);
+LRESULT scrollBarNcCalcSize(HWND ctl, WPARAM wParam, LPARAM lParam) {
+    const LRESULT r = defWindowProc(ctl, WM_NCCALCSIZE, wParam, lParam);
+    auto* proposed = reinterpret_cast<Rect*>(lParam);
+    if (proposed && (getStyle(ctl) & WS_VSCROLL)) proposed->right = std::max(proposed->left, proposed->right - kScrollBarWidth);
+    return r;
 }
 
-void paintScrollBar(HWND ctl, const ScrollRange& range) {
-    if (!(getStyle(ctl) & WS_VSCROLL)) return;
+LRESULT scrollBarNcPaint(HWND ctl, WPARAM wParam, LPARAM lParam, const ScrollRange& range) {
+    defWindowProc(ctl, WM_NCPAINT, wParam, lParam);
+    if (!(getStyle(ctl) & WS_VSCROLL)) return 0;
     const BarGeometry g = geometry(ctl, range);
     DeviceContext dc = desktop().windowDC(ctl);
     const Point o = clientOffset(ctl);
@@ -113,31 +121,47 @@ void paintScrollBar(HWND ctl, const ScrollRange& range) {
     drawArrow(dc, g.up.offset(o), true, enabled);
     drawArrow(dc, g.down.offset(o), false, enabled);
     if (enabled) drawRaised(dc, g.thumb.offset(o));
+    return 0;
 }
 
-int scrollBarPress(HWND ctl, Point p, const ScrollRange& range, bool* onThumb) {
-    if (onThumb) *onThumb = false;
-    if (!(getStyle(ctl) & WS_VSCROLL)) return -1;
+void invalidateWithBar(HWND ctl, bool erase) {
+    invalidateRect(ctl, nullptr, erase);
+    if (getStyle(ctl) & WS_VSCROLL) redrawWindow(ctl, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+}
+
+bool pressScrollBar(HWND ctl, Point p, const ScrollRange& range, ThumbDrag* drag, const ScrollTo& scrollTo) {
+    if (p.x < getClientRect(ctl).right) return false;
+    if (!(getStyle(ctl) & WS_VSCROLL)) return true;
     const BarGeometry g = geometry(ctl, range);
-    if (!g.bar.contains(p)) return -1;
+    if (!g.bar.contains(p)) return true;
     int pos = range.pos;
+    const bool onThumb = !g.thumb.empty() && g.thumb.contains(p);
     if (g.up.contains(p)) --pos;
     else if (g.down.contains(p)) ++pos;
     else if (!g.thumb.empty() && p.y < g.thumb.top) pos -= std::max(1, range.page);
     else if (!g.thumb.empty() && p.y >= g.thumb.bottom) pos += std::max(1, range.page);
-    else if (!g.thumb.empty() && onThumb) *onThumb = true;
-    return std::clamp(pos, 0, maxPos(range));
+    scrollTo(std::clamp(pos, 0, maxPos(range)));
+    if (onThumb && drag) {
+        drag->active = true;
+        drag->grabOffset = p.y - g.thumb.top;
+        setCapture(ctl);
+    }
+    return true;
 }
 
-int thumbTop(HWND ctl, const ScrollRange& range) { return geometry(ctl, range).thumb.top; }
-
-int thumbPosition(HWND ctl, int clientY, int grabOffset, const ScrollRange& range) {
+bool dragThumb(HWND ctl, const ThumbDrag& drag, LPARAM lParam, const ScrollRange& range, const ScrollTo& scrollTo) {
+    if (!drag.active || getCapture() != ctl) return false;
     const BarGeometry g = geometry(ctl, range);
-    if (g.thumb.empty()) return 0;
     const int travel = g.track.height() - g.thumb.height();
-    if (travel <= 0) return 0;
-    const int top = std::clamp(clientY - grabOffset, g.track.top, g.track.top + travel);
-    return ((top - g.track.top) * maxPos(range) + travel / 2) / travel;
+    if (g.thumb.empty() || travel <= 0) {
+        scrollTo(0);
+        return true;
+    }
+    const int top = std::clamp(GET_Y_LPARAM(lParam) - drag.grabOffset, g.track.top, g.track.top + travel);
+    scrollTo(((top - g.track.top) * maxPos(range) + travel / 2) / travel);
+    return true;
 }
+
+int wheelUnits(WPARAM wParam) { return static_cast<std::int16_t>(HIWORD(wParam)) / 40; }
 
 } // namespace platform::ui::controls

@@ -13,6 +13,10 @@ namespace platform::ui {
 namespace {
 
 struct DialogState final : WindowExtra {
+    // The dialog procedure comes in the creation parameters.
+    explicit DialogState(const CREATESTRUCT* cs) {
+        if (cs && cs->lpCreateParams) proc = *static_cast<const DLGPROC*>(cs->lpCreateParams);
+    }
     DLGPROC proc;
     FontPtr font;
     Size baseUnits{6, 13};
@@ -30,7 +34,7 @@ ModalDialogHook& modalHook() {
     return hook;
 }
 
-DialogState* stateOf(HWND h) { return dynamic_cast<DialogState*>(desktop().getExtra(h)); }
+DialogState* stateOf(HWND h) { return controls::controlState<DialogState>(h); }
 bool isDialog(HWND h) { return h && stateOf(h) != nullptr; }
 
 LRESULT dlgCode(HWND h) { return h ? sendMessage(h, WM_GETDLGCODE, 0, 0) : 0; }
@@ -68,21 +72,11 @@ void pressButton(HWND dialog, UINT id) {
     sendMessage(dialog, WM_COMMAND, MAKEWPARAM(static_cast<int>(id), BN_CLICKED), b.toParam());
 }
 
-LRESULT dialogProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-    DialogState* s = stateOf(h);
-    if (!s) {
-        if (msg == WM_NCCREATE) {
-            const auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
-            auto state = std::make_unique<DialogState>();
-            if (cs && cs->lpCreateParams) state->proc = *static_cast<const DLGPROC*>(cs->lpCreateParams);
-            desktop().setExtra(h, std::move(state));
-            return 1;
-        }
-        return defWindowProc(h, msg, wParam, lParam);
-    }
-    if (s->proc) {
-        s->msgResult = 0;
-        const DLGPROC proc = s->proc; // the procedure may end or destroy the dialog
+// The dialog procedure first; what it leaves to the system goes to the default dialog handling.
+LRESULT handleDialog(HWND h, DialogState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (s.proc) {
+        s.msgResult = 0;
+        const DLGPROC proc = s.proc; // the procedure may end or destroy the dialog
         const INT_PTR handled = proc(h, msg, wParam, lParam);
         if (handled) {
             if (msg == WM_INITDIALOG) return handled;
@@ -90,10 +84,12 @@ LRESULT dialogProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
             DialogState* now = stateOf(h);
             return now ? now->msgResult : 0;
         }
-        s = stateOf(h);
-        if (!s) return defWindowProc(h, msg, wParam, lParam);
     }
     return defDialogProc(h, msg, wParam, lParam);
+}
+
+LRESULT dialogProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return controls::controlProc<DialogState, handleDialog>(h, msg, wParam, lParam);
 }
 
 } // namespace
@@ -143,13 +139,7 @@ LRESULT defDialogProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 namespace {
 
-bool registerDialogClass() {
-    WindowClass cls;
-    cls.name = WC_DIALOG;
-    cls.proc = dialogProc;
-    cls.cursor = loadCursor(SystemCursor::Arrow);
-    return registerClass(cls);
-}
+bool registerDialogClass() { return controls::registerControl<DialogState, handleDialog>({WC_DIALOG, 0}); }
 
 Size baseUnitsOf(const FontPtr& font) {
     const Size ext = font->textExtent("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");

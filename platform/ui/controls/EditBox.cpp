@@ -23,6 +23,7 @@ struct Line {
 };
 
 struct EditState final : WindowExtra {
+    explicit EditState(const CREATESTRUCT* cs) : text(cs && cs->lpszName ? cs->lpszName : "") {}
     std::string text;
     std::size_t anchor = 0;
     std::size_t caret = 0;
@@ -37,17 +38,11 @@ struct EditState final : WindowExtra {
     std::string undoText;
     std::size_t undoAnchor = 0, undoCaret = 0;
     bool canUndo = false;
-    bool thumbDrag = false;
-    int grabOffset = 0;
+    ThumbDrag thumb;
 };
 
-EditState* stateOf(HWND h) { return dynamic_cast<EditState*>(desktop().getExtra(h)); }
 bool multiLine(HWND h) { return (getStyle(h) & ES_MULTILINE) != 0; }
 bool readOnly(HWND h) { return (getStyle(h) & ES_READONLY) != 0; }
-const FontPtr& fontOf(EditState& s) {
-    if (!s.font) s.font = Font::defaultGui();
-    return s.font;
-}
 int lineHeight(EditState& s) { return std::max(1, fontOf(s).get()->metrics().tmHeight); }
 std::size_t selMin(const EditState& s) { return std::min(s.anchor, s.caret); }
 std::size_t selMax(const EditState& s) { return std::max(s.anchor, s.caret); }
@@ -155,9 +150,11 @@ void scrollToCaret(HWND h, EditState& s) {
     if (textWidth(h, s, s.text) <= width) s.scrollX = 0;
 }
 
-void redraw(HWND h) {
-    invalidateRect(h, nullptr, false);
-    if (getStyle(h) & WS_VSCROLL) redrawWindow(h, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+void redraw(HWND h) { invalidateWithBar(h, false); }
+
+void scrollToLine(HWND h, EditState& s, int line) {
+    s.firstLine = line;
+    redraw(h);
 }
 
 void setSelection(HWND h, EditState& s, std::size_t anchor, std::size_t caret) {
@@ -400,253 +397,267 @@ void paint(HWND h, EditState& s) {
     }
 }
 
-LRESULT editProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-    EditState* s = stateOf(h);
-    if (!s) {
-        if (msg == WM_NCCREATE) {
-            auto state = std::make_unique<EditState>();
-            const auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
-            state->text = cs && cs->lpszName ? cs->lpszName : "";
-            desktop().setExtra(h, std::move(state));
-            return 1;
-        }
-        return defWindowProc(h, msg, wParam, lParam);
+// A single-line box keeps only the first line of what it is given.
+void cutToFirstLine(HWND h, std::string& text) {
+    if (multiLine(h)) return;
+    const std::size_t brk = text.find_first_of("\r\n");
+    if (brk != std::string::npos) text.resize(brk);
+}
+
+LRESULT onCreate(HWND h, EditState& s) {
+    cutToFirstLine(h, s.text);
+    syncWindowText(h, s);
+    layout(h, s);
+    return 0;
+}
+
+LRESULT onSize(HWND h, EditState& s) {
+    layout(h, s);
+    scrollToCaret(h, s);
+    redraw(h);
+    return 0;
+}
+
+LRESULT dialogCode(HWND h) {
+    LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+    if (multiLine(h) && (getStyle(h) & ES_WANTRETURN)) code |= DLGC_WANTALLKEYS;
+    return code;
+}
+
+LRESULT onFocus(HWND h, EditState& s, bool gained) {
+    s.focused = gained;
+    redraw(h);
+    notifyParent(h, gained ? EN_SETFOCUS : EN_KILLFOCUS);
+    return 0;
+}
+
+LRESULT setFont(HWND h, EditState& s, WPARAM font, LPARAM redrawNow) {
+    s.font = fontFromParam(font);
+    layout(h, s);
+    if (redrawNow) redraw(h);
+    return 0;
+}
+
+LRESULT setText(HWND h, EditState& s, const char* t) {
+    s.text = t ? t : "";
+    cutToFirstLine(h, s.text);
+    s.anchor = s.caret = 0;
+    s.firstLine = 0;
+    s.scrollX = 0;
+    s.modified = false;
+    s.canUndo = false;
+    syncWindowText(h, s);
+    layout(h, s);
+    redraw(h);
+    notifyParent(h, EN_CHANGE);
+    return 1;
+}
+
+LRESULT press(HWND h, UINT msg, WPARAM wParam, Point p) {
+    EditState* s = focusOnPress<EditState>(h);
+    if (!s) return 0;
+    if (pressScrollBar(h, p, scrollRange(h, *s), &s->thumb, [&](int line) { scrollToLine(h, *s, line); })) return 0;
+    const std::size_t at = indexAt(h, *s, p);
+    if (msg == WM_LBUTTONDBLCLK) {
+        std::size_t from = at, to = at;
+        while (from > 0 && !std::isspace(static_cast<unsigned char>(s->text[from - 1]))) --from;
+        while (to < s->text.size() && !std::isspace(static_cast<unsigned char>(s->text[to]))) ++to;
+        setSelection(h, *s, from, to);
+        return 0;
     }
+    moveCaret(h, *s, at, (wParam & MK_SHIFT) != 0);
+    s->dragging = true;
+    setCapture(h);
+    return 0;
+}
+
+LRESULT mouseMove(HWND h, EditState& s, LPARAM lParam) {
+    if (dragThumb(h, s.thumb, lParam, scrollRange(h, s), [&](int line) { scrollToLine(h, s, line); })) return 0;
+    if (s.dragging && getCapture() == h) moveCaret(h, s, indexAt(h, s, lParamToPoint(lParam)), true);
+    return 0;
+}
+
+LRESULT captureLost(EditState& s) {
+    s.dragging = false;
+    s.thumb = {};
+    return 0;
+}
+
+LRESULT wheel(HWND h, EditState& s, WPARAM wParam) {
+    if (!multiLine(h)) return 0;
+    s.firstLine = std::clamp(s.firstLine - wheelUnits(wParam), 0,
+                             std::max(0, static_cast<int>(s.lines.size()) - visibleLines(h, s)));
+    redraw(h);
+    return 0;
+}
+
+LRESULT setEditCursor(HWND h, WPARAM wParam, LPARAM lParam) {
+    if (HWND::fromParam(wParam) == h && LOWORD(static_cast<std::uintptr_t>(lParam)) == HTCLIENT) {
+        setCursor(loadCursor(SystemCursor::IBeam));
+        return 1;
+    }
+    return defWindowProc(h, WM_SETCURSOR, wParam, lParam);
+}
+
+LRESULT cut(HWND h, EditState& s) {
+    if (readOnly(h)) return 0;
+    copySelection(s, h);
+    replaceSelection(h, s, "", true);
+    return 0;
+}
+
+LRESULT paste(HWND h, EditState& s) {
+    if (!readOnly(h)) replaceSelection(h, s, getClipboardText(), true);
+    return 0;
+}
+
+LRESULT clear(HWND h, EditState& s) {
+    if (!readOnly(h)) replaceSelection(h, s, "", true);
+    return 0;
+}
+
+LRESULT replaceSelected(HWND h, EditState& s, const char* text, bool canUndo) {
+    replaceSelection(h, s, text ? text : "", true, canUndo);
+    return 0;
+}
+
+LRESULT getSelection(const EditState& s, WPARAM wParam, LPARAM lParam) {
+    const DWORD a = static_cast<DWORD>(selMin(s)), b = static_cast<DWORD>(selMax(s));
+    if (auto* p = reinterpret_cast<DWORD*>(wParam)) *p = a;
+    if (auto* p = reinterpret_cast<DWORD*>(lParam)) *p = b;
+    return MAKELPARAM(static_cast<int>(std::min<DWORD>(a, 0xFFFF)), static_cast<int>(std::min<DWORD>(b, 0xFFFF)));
+}
+
+// A negative start takes the selection away; a negative end selects to the end.
+LRESULT select(HWND h, EditState& s, WPARAM wParam, LPARAM lParam) {
+    const auto start = static_cast<std::intptr_t>(static_cast<int>(wParam));
+    const auto end = static_cast<std::intptr_t>(static_cast<int>(lParam));
+    if (start < 0) {
+        setSelection(h, s, s.caret, s.caret);
+        return 0;
+    }
+    const std::size_t size = s.text.size();
+    const std::size_t e = end < 0 ? size : std::min<std::size_t>(static_cast<std::size_t>(end), size);
+    setSelection(h, s, std::min<std::size_t>(static_cast<std::size_t>(start), size), e);
+    return 0;
+}
+
+LRESULT scrollCaretIntoView(HWND h, EditState& s) {
+    scrollToCaret(h, s);
+    redraw(h);
+    return 1;
+}
+
+LRESULT setLimit(EditState& s, WPARAM limit) {
+    s.limit = limit == 0 ? kMaxLimit : std::min<std::size_t>(limit, kMaxLimit);
+    return 0;
+}
+
+LRESULT setReadOnly(HWND h, bool on) {
+    const DWORD style = getStyle(h);
+    desktop().setStyle(h, on ? (style | ES_READONLY) : (style & ~ES_READONLY));
+    redraw(h);
+    return 1;
+}
+
+LRESULT lineIndex(const EditState& s, WPARAM wParam) {
+    const int line = static_cast<int>(wParam) < 0 ? lineOf(s, s.caret) : static_cast<int>(wParam);
+    if (line >= static_cast<int>(s.lines.size())) return -1;
+    return static_cast<LRESULT>(s.lines[line].start);
+}
+
+LRESULT lineFromChar(const EditState& s, WPARAM wParam) {
+    const std::size_t at = static_cast<int>(wParam) < 0 ? selMin(s) : std::min<std::size_t>(wParam, s.text.size());
+    return lineOf(s, at);
+}
+
+LRESULT lineLength(const EditState& s, WPARAM wParam) {
+    if (static_cast<int>(wParam) < 0) return 0;
+    return static_cast<LRESULT>(s.lines[lineOf(s, std::min<std::size_t>(wParam, s.text.size()))].length);
+}
+
+// The buffer's first WORD says how many characters it holds; the line is not terminated.
+LRESULT copyLine(const EditState& s, WPARAM line, char* buffer) {
+    if (!buffer || line >= s.lines.size()) return 0;
+    WORD capacity;
+    std::memcpy(&capacity, buffer, sizeof capacity);
+    const Line& l = s.lines[line];
+    const std::size_t n = std::min<std::size_t>(capacity, l.length);
+    std::memcpy(buffer, s.text.data() + l.start, n);
+    return static_cast<LRESULT>(n);
+}
+
+LRESULT scrollLines(HWND h, EditState& s, LPARAM lines) {
+    if (!multiLine(h)) return 0;
+    s.firstLine = std::clamp(s.firstLine + static_cast<int>(lines), 0, std::max(0, static_cast<int>(s.lines.size()) - 1));
+    redraw(h);
+    return 1;
+}
+
+LRESULT scrollBy(HWND h, EditState& s, WPARAM how) {
+    if (!multiLine(h)) return 0;
+    const int before = s.firstLine;
+    const int page = visibleLines(h, s);
+    const int delta = how == SB_LINEUP ? -1 : how == SB_LINEDOWN ? 1 : how == SB_PAGEUP ? -page : how == SB_PAGEDOWN ? page : 0;
+    s.firstLine = std::clamp(s.firstLine + delta, 0, std::max(0, static_cast<int>(s.lines.size()) - page));
+    redraw(h);
+    return MAKELPARAM(s.firstLine - before, 1);
+}
+
+LRESULT handleEdit(HWND h, EditState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_CREATE:
-        if (!multiLine(h)) {
-            const std::size_t brk = s->text.find_first_of("\r\n");
-            if (brk != std::string::npos) s->text.resize(brk);
-        }
-        syncWindowText(h, *s);
-        layout(h, *s);
-        return 0;
-    case WM_NCCALCSIZE: {
-        const LRESULT r = defWindowProc(h, msg, wParam, lParam);
-        if (auto* rect = reinterpret_cast<Rect*>(lParam)) scrollBarNcCalc(h, *rect);
-        return r;
-    }
-    case WM_NCPAINT:
-        defWindowProc(h, msg, wParam, lParam);
-        paintScrollBar(h, scrollRange(h, *s));
-        return 0;
-    case WM_SIZE:
-        layout(h, *s);
-        scrollToCaret(h, *s);
-        redraw(h);
-        return 0;
-    case WM_PAINT: paint(h, *s); return 0;
+    case WM_CREATE: return onCreate(h, s);
+    case WM_NCCALCSIZE: return scrollBarNcCalcSize(h, wParam, lParam);
+    case WM_NCPAINT: return scrollBarNcPaint(h, wParam, lParam, scrollRange(h, s));
+    case WM_SIZE: return onSize(h, s);
+    case WM_PAINT: paint(h, s); return 0;
     case WM_ERASEBKGND: return 1;
-    case WM_GETDLGCODE: {
-        LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-        if (multiLine(h) && (getStyle(h) & ES_WANTRETURN)) code |= DLGC_WANTALLKEYS;
-        return code;
-    }
-    case WM_SETFOCUS:
-        s->focused = true;
-        redraw(h);
-        notifyParent(h, EN_SETFOCUS);
-        return 0;
-    case WM_KILLFOCUS:
-        s->focused = false;
-        redraw(h);
-        notifyParent(h, EN_KILLFOCUS);
-        return 0;
+    case WM_GETDLGCODE: return dialogCode(h);
+    case WM_SETFOCUS: return onFocus(h, s, true);
+    case WM_KILLFOCUS: return onFocus(h, s, false);
     case WM_ENABLE: redraw(h); return 0;
-    case WM_SETFONT:
-        s->font = fontFromParam(wParam);
-        layout(h, *s);
-        if (lParam) redraw(h);
-        return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font.get());
-    case WM_SETTEXT: {
-        const char* t = reinterpret_cast<const char*>(lParam);
-        s->text = t ? t : "";
-        if (!multiLine(h)) {
-            const std::size_t brk = s->text.find_first_of("\r\n");
-            if (brk != std::string::npos) s->text.resize(brk);
-        }
-        s->anchor = s->caret = 0;
-        s->firstLine = 0;
-        s->scrollX = 0;
-        s->modified = false;
-        s->canUndo = false;
-        syncWindowText(h, *s);
-        layout(h, *s);
-        redraw(h);
-        notifyParent(h, EN_CHANGE);
-        return 1;
-    }
-    case WM_KEYDOWN: keyDown(h, *s, static_cast<int>(wParam)); return 0;
-    case WM_CHAR: charTyped(h, *s, static_cast<unsigned char>(wParam)); return 0;
+    case WM_SETFONT: return setFont(h, s, wParam, lParam);
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(s.font.get());
+    case WM_SETTEXT: return setText(h, s, reinterpret_cast<const char*>(lParam));
+    case WM_KEYDOWN: keyDown(h, s, static_cast<int>(wParam)); return 0;
+    case WM_CHAR: charTyped(h, s, static_cast<unsigned char>(wParam)); return 0;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-        const Point p = lParamToPoint(lParam);
-        if (getFocus() != h) setFocus(h);
-        if (!isWindow(h)) return 0;
-        s = stateOf(h);
-        if (p.x >= getClientRect(h).right) {
-            bool onThumb = false;
-            const ScrollRange range = scrollRange(h, *s);
-            const int pos = scrollBarPress(h, p, range, &onThumb);
-            if (pos < 0) return 0;
-            s->firstLine = pos;
-            if (onThumb) {
-                s->thumbDrag = true;
-                s->grabOffset = p.y - thumbTop(h, range);
-                setCapture(h);
-            }
-            redraw(h);
-            return 0;
-        }
-        const std::size_t at = indexAt(h, *s, p);
-        if (msg == WM_LBUTTONDBLCLK) {
-            std::size_t from = at, to = at;
-            while (from > 0 && !std::isspace(static_cast<unsigned char>(s->text[from - 1]))) --from;
-            while (to < s->text.size() && !std::isspace(static_cast<unsigned char>(s->text[to]))) ++to;
-            setSelection(h, *s, from, to);
-            return 0;
-        }
-        moveCaret(h, *s, at, (wParam & MK_SHIFT) != 0);
-        s->dragging = true;
-        setCapture(h);
-        return 0;
-    }
-    case WM_MOUSEMOVE:
-        if (s->thumbDrag && getCapture() == h) {
-            s->firstLine = thumbPosition(h, GET_Y_LPARAM(lParam), s->grabOffset, scrollRange(h, *s));
-            redraw(h);
-        } else if (s->dragging && getCapture() == h) {
-            moveCaret(h, *s, indexAt(h, *s, lParamToPoint(lParam)), true);
-        }
-        return 0;
-    case WM_LBUTTONUP:
-        if (getCapture() == h) releaseCapture();
-        return 0;
-    case WM_CAPTURECHANGED:
-        s->dragging = false;
-        s->thumbDrag = false;
-        return 0;
-    case WM_MOUSEWHEEL:
-        if (!multiLine(h)) return 0;
-        s->firstLine = std::clamp(s->firstLine - static_cast<std::int16_t>(HIWORD(wParam)) / 40, 0,
-                                  std::max(0, static_cast<int>(s->lines.size()) - visibleLines(h, *s)));
-        redraw(h);
-        return 0;
-    case WM_SETCURSOR:
-        if (HWND::fromParam(wParam) == h && LOWORD(static_cast<std::uintptr_t>(lParam)) == HTCLIENT) {
-            setCursor(loadCursor(SystemCursor::IBeam));
-            return 1;
-        }
-        return defWindowProc(h, msg, wParam, lParam);
-    case WM_CUT:
-        if (readOnly(h)) return 0;
-        copySelection(*s, h);
-        replaceSelection(h, *s, "", true);
-        return 0;
-    case WM_COPY: copySelection(*s, h); return 0;
-    case WM_PASTE:
-        if (!readOnly(h)) replaceSelection(h, *s, getClipboardText(), true);
-        return 0;
-    case WM_CLEAR:
-        if (!readOnly(h)) replaceSelection(h, *s, "", true);
-        return 0;
+    case WM_LBUTTONDBLCLK: return press(h, msg, wParam, lParamToPoint(lParam));
+    case WM_MOUSEMOVE: return mouseMove(h, s, lParam);
+    case WM_LBUTTONUP: return releaseOwnCapture(h);
+    case WM_CAPTURECHANGED: return captureLost(s);
+    case WM_MOUSEWHEEL: return wheel(h, s, wParam);
+    case WM_SETCURSOR: return setEditCursor(h, wParam, lParam);
+    case WM_CUT: return cut(h, s);
+    case WM_COPY: copySelection(s, h); return 0;
+    case WM_PASTE: return paste(h, s);
+    case WM_CLEAR: return clear(h, s);
     case WM_UNDO:
-    case EM_UNDO: return undo(h, *s) ? 1 : 0;
-    case EM_CANUNDO: return s->canUndo ? 1 : 0;
-    case EM_GETSEL: {
-        const DWORD a = static_cast<DWORD>(selMin(*s)), b = static_cast<DWORD>(selMax(*s));
-        if (auto* p = reinterpret_cast<DWORD*>(wParam)) *p = a;
-        if (auto* p = reinterpret_cast<DWORD*>(lParam)) *p = b;
-        return MAKELPARAM(static_cast<int>(std::min<DWORD>(a, 0xFFFF)), static_cast<int>(std::min<DWORD>(b, 0xFFFF)));
-    }
-    case EM_SETSEL: {
-        const auto start = static_cast<std::intptr_t>(static_cast<int>(wParam));
-        const auto end = static_cast<std::intptr_t>(static_cast<int>(lParam));
-        if (start < 0) {
-            setSelection(h, *s, s->caret, s->caret);
-            return 0;
-        }
-        const std::size_t size = s->text.size();
-        const std::size_t e = end < 0 ? size : std::min<std::size_t>(static_cast<std::size_t>(end), size);
-        setSelection(h, *s, std::min<std::size_t>(static_cast<std::size_t>(start), size), e);
-        return 0;
-    }
-    case EM_REPLACESEL: {
-        const char* t = reinterpret_cast<const char*>(lParam);
-        replaceSelection(h, *s, t ? t : "", true, wParam != 0);
-        return 0;
-    }
-    case EM_SCROLLCARET:
-        scrollToCaret(h, *s);
-        redraw(h);
-        return 1;
-    case EM_GETMODIFY: return s->modified ? 1 : 0;
-    case EM_SETMODIFY: s->modified = wParam != 0; return 0;
-    case EM_LIMITTEXT:
-        s->limit = wParam == 0 ? kMaxLimit : std::min<std::size_t>(wParam, kMaxLimit);
-        return 0;
-    case EM_GETLIMITTEXT: return static_cast<LRESULT>(s->limit);
-    case EM_SETREADONLY: {
-        const DWORD style = getStyle(h);
-        desktop().setStyle(h, wParam ? (style | ES_READONLY) : (style & ~ES_READONLY));
-        redraw(h);
-        return 1;
-    }
-    case EM_GETLINECOUNT: return static_cast<LRESULT>(s->lines.size());
-    case EM_GETFIRSTVISIBLELINE: return multiLine(h) ? s->firstLine : 0;
-    case EM_LINEINDEX: {
-        const int line = static_cast<int>(wParam) < 0 ? lineOf(*s, s->caret) : static_cast<int>(wParam);
-        if (line >= static_cast<int>(s->lines.size())) return -1;
-        return static_cast<LRESULT>(s->lines[line].start);
-    }
-    case EM_LINEFROMCHAR: {
-        const std::size_t at = static_cast<int>(wParam) < 0 ? selMin(*s) : std::min<std::size_t>(wParam, s->text.size());
-        return lineOf(*s, at);
-    }
-    case EM_LINELENGTH: {
-        if (static_cast<int>(wParam) < 0) return 0;
-        return static_cast<LRESULT>(s->lines[lineOf(*s, std::min<std::size_t>(wParam, s->text.size()))].length);
-    }
-    case EM_GETLINE: {
-        auto* buffer = reinterpret_cast<char*>(lParam);
-        if (!buffer || wParam >= s->lines.size()) return 0;
-        WORD capacity;
-        std::memcpy(&capacity, buffer, sizeof capacity);
-        const Line& line = s->lines[wParam];
-        const std::size_t n = std::min<std::size_t>(capacity, line.length);
-        std::memcpy(buffer, s->text.data() + line.start, n);
-        return static_cast<LRESULT>(n);
-    }
-    case EM_LINESCROLL:
-        if (!multiLine(h)) return 0;
-        s->firstLine = std::clamp(s->firstLine + static_cast<int>(lParam), 0,
-                                  std::max(0, static_cast<int>(s->lines.size()) - 1));
-        redraw(h);
-        return 1;
-    case EM_SCROLL: {
-        if (!multiLine(h)) return 0;
-        const int before = s->firstLine;
-        const int page = visibleLines(h, *s);
-        const int delta = wParam == SB_LINEUP ? -1 : wParam == SB_LINEDOWN ? 1 : wParam == SB_PAGEUP ? -page
-                                                                          : wParam == SB_PAGEDOWN ? page : 0;
-        s->firstLine = std::clamp(s->firstLine + delta, 0, std::max(0, static_cast<int>(s->lines.size()) - page));
-        redraw(h);
-        return MAKELPARAM(s->firstLine - before, 1);
-    }
+    case EM_UNDO: return undo(h, s) ? 1 : 0;
+    case EM_CANUNDO: return s.canUndo ? 1 : 0;
+    case EM_GETSEL: return getSelection(s, wParam, lParam);
+    case EM_SETSEL: return select(h, s, wParam, lParam);
+    case EM_REPLACESEL: return replaceSelected(h, s, reinterpret_cast<const char*>(lParam), wParam != 0);
+    case EM_SCROLLCARET: return scrollCaretIntoView(h, s);
+    case EM_GETMODIFY: return s.modified ? 1 : 0;
+    case EM_SETMODIFY: s.modified = wParam != 0; return 0;
+    case EM_LIMITTEXT: return setLimit(s, wParam);
+    case EM_GETLIMITTEXT: return static_cast<LRESULT>(s.limit);
+    case EM_SETREADONLY: return setReadOnly(h, wParam != 0);
+    case EM_GETLINECOUNT: return static_cast<LRESULT>(s.lines.size());
+    case EM_GETFIRSTVISIBLELINE: return multiLine(h) ? s.firstLine : 0;
+    case EM_LINEINDEX: return lineIndex(s, wParam);
+    case EM_LINEFROMCHAR: return lineFromChar(s, wParam);
+    case EM_LINELENGTH: return lineLength(s, wParam);
+    case EM_GETLINE: return copyLine(s, wParam, reinterpret_cast<char*>(lParam));
+    case EM_LINESCROLL: return scrollLines(h, s, lParam);
+    case EM_SCROLL: return scrollBy(h, s, wParam);
     default: return defWindowProc(h, msg, wParam, lParam);
     }
 }
 
 } // namespace
 
-bool registerEditBox() {
-    WindowClass cls;
-    cls.name = WC_EDIT;
-    cls.style = CS_DBLCLKS;
-    cls.proc = editProc;
-    cls.cursor = loadCursor(SystemCursor::IBeam);
-    return registerClass(cls);
-}
+bool registerEditBox() { return registerControl<EditState, handleEdit>({WC_EDIT, CS_DBLCLKS, SystemCursor::IBeam}); }
 
 } // namespace platform::ui::controls

@@ -26,20 +26,14 @@ struct ListState final : WindowExtra {
     int fixedHeight = 0; // 0: not measured yet
     bool focused = false;
     bool tracking = false;
-    bool thumbDrag = false;
-    int grabOffset = 0;
+    ThumbDrag thumb;
     FontPtr font;
 };
 
-ListState* stateOf(HWND h) { return dynamic_cast<ListState*>(desktop().getExtra(h)); }
 DWORD style(HWND h) { return getStyle(h); }
 bool ownerDrawn(HWND h) { return (style(h) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0; }
 bool variable(HWND h) { return (style(h) & LBS_OWNERDRAWVARIABLE) != 0; }
 bool hasStrings(HWND h) { return !ownerDrawn(h) || (style(h) & LBS_HASSTRINGS); }
-const FontPtr& fontOf(ListState& s) {
-    if (!s.font) s.font = Font::defaultGui();
-    return s.font;
-}
 int count(const ListState& s) { return static_cast<int>(s.items.size()); }
 
 int measure(HWND h, ListState& s, int index) {
@@ -109,10 +103,7 @@ int itemAt(HWND h, const ListState& s, Point p) {
     return -1;
 }
 
-void redraw(HWND h) {
-    invalidateRect(h, nullptr, true);
-    if (style(h) & WS_VSCROLL) redrawWindow(h, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
-}
+void redraw(HWND h) { invalidateWithBar(h, true); }
 
 void setTop(HWND h, ListState& s, int top) {
     const int t = std::clamp(top, 0, std::max(0, maxTop(h, s)));
@@ -241,214 +232,200 @@ void keyDown(HWND h, ListState& s, int vk) {
     select(h, s, std::clamp(to, 0, n - 1), true);
 }
 
-LRESULT listProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-    ListState* s = stateOf(h);
-    if (!s) {
-        if (msg == WM_NCCREATE) {
-            desktop().setExtra(h, std::make_unique<ListState>());
-            return 1;
-        }
-        return defWindowProc(h, msg, wParam, lParam);
+bool validIndex(const ListState& s, int i) { return i >= 0 && i < count(s); }
+
+LRESULT onFocus(HWND h, ListState& s, bool gained) {
+    s.focused = gained;
+    redraw(h);
+    if (style(h) & LBS_NOTIFY) notifyParent(h, gained ? LBN_SETFOCUS : LBN_KILLFOCUS);
+    return 0;
+}
+
+LRESULT setFont(HWND h, ListState& s, WPARAM font, LPARAM redrawNow) {
+    s.font = fontFromParam(font);
+    if (redrawNow) redraw(h);
+    return 0;
+}
+
+// Typing a letter selects the next line that starts with it.
+LRESULT typeToFind(HWND h, ListState& s, unsigned char c) {
+    if (c < 0x20 || !hasStrings(h)) return 0;
+    const char key[2] = {static_cast<char>(c), 0};
+    const int at = find(h, s, s.selection, reinterpret_cast<LPARAM>(key), false);
+    if (at >= 0) select(h, s, at, true);
+    return 0;
+}
+
+LRESULT press(HWND h, UINT msg, Point p) {
+    ListState* s = focusOnPress<ListState>(h);
+    if (!s) return 0;
+    if (pressScrollBar(h, p, scrollRange(h, *s), &s->thumb, [&](int top) { setTop(h, *s, top); })) return 0;
+    const int at = itemAt(h, *s, p);
+    if (at >= 0) select(h, *s, at, true);
+    if (!isWindow(h)) return 0;
+    if (msg == WM_LBUTTONDBLCLK && at >= 0) {
+        if (style(h) & LBS_NOTIFY) notifyParent(h, LBN_DBLCLK);
+        return 0;
     }
+    controlState<ListState>(h)->tracking = true;
+    setCapture(h);
+    return 0;
+}
+
+LRESULT mouseMove(HWND h, ListState& s, LPARAM lParam) {
+    if (getCapture() != h) return 0;
+    if (dragThumb(h, s.thumb, lParam, scrollRange(h, s), [&](int top) { setTop(h, s, top); })) return 0;
+    if (s.tracking) {
+        const int at = itemAt(h, s, lParamToPoint(lParam));
+        if (at >= 0) select(h, s, at, true);
+    }
+    return 0;
+}
+
+LRESULT captureLost(ListState& s) {
+    s.tracking = false;
+    s.thumb = {};
+    return 0;
+}
+
+LRESULT deleteItem(HWND h, ListState& s, int i) {
+    if (!validIndex(s, i)) return LB_ERR;
+    s.items.erase(s.items.begin() + i);
+    if (s.selection == i) s.selection = -1;
+    else if (s.selection > i) --s.selection;
+    setTop(h, s, s.top);
+    redraw(h);
+    return count(s);
+}
+
+LRESULT resetContent(HWND h, ListState& s) {
+    s.items.clear();
+    s.selection = -1;
+    s.top = 0;
+    redraw(h);
+    return 0;
+}
+
+LRESULT setSelection(HWND h, ListState& s, int i) {
+    select(h, s, i, false);
+    return validIndex(s, i) ? i : LB_ERR;
+}
+
+// Owner-drawn items without strings hand out their data instead.
+LRESULT copyText(HWND h, const ListState& s, int i, char* out) {
+    if (!validIndex(s, i) || !out) return LB_ERR;
+    if (!hasStrings(h)) {
+        std::memcpy(out, &s.items[i].data, sizeof(std::uintptr_t));
+        return sizeof(std::uintptr_t);
+    }
+    std::memcpy(out, s.items[i].text.c_str(), s.items[i].text.size() + 1);
+    return static_cast<LRESULT>(s.items[i].text.size());
+}
+
+LRESULT textLength(HWND h, const ListState& s, int i) {
+    if (!validIndex(s, i)) return LB_ERR;
+    return hasStrings(h) ? static_cast<LRESULT>(s.items[i].text.size()) : sizeof(std::uintptr_t);
+}
+
+LRESULT itemData(const ListState& s, int i) { return validIndex(s, i) ? static_cast<LRESULT>(s.items[i].data) : LB_ERR; }
+
+LRESULT setItemData(ListState& s, int i, LPARAM data) {
+    if (!validIndex(s, i)) return LB_ERR;
+    s.items[i].data = static_cast<std::uintptr_t>(data);
+    return LB_OKAY;
+}
+
+LRESULT selectString(HWND h, ListState& s, int start, LPARAM key) {
+    const int at = find(h, s, start, key, false);
+    if (at >= 0) select(h, s, at, false);
+    return at;
+}
+
+LRESULT setTopIndex(HWND h, ListState& s, int i) {
+    if (i < 0 || (i >= count(s) && count(s) > 0)) return LB_ERR;
+    setTop(h, s, i);
+    return LB_OKAY;
+}
+
+LRESULT getItemRect(HWND h, const ListState& s, int i, Rect* out) {
+    if (!validIndex(s, i) || !out) return LB_ERR;
+    *out = itemRect(h, s, i);
+    return LB_OKAY;
+}
+
+LRESULT itemHeight(HWND h, ListState& s, int i) {
+    if (variable(h)) return validIndex(s, i) ? heightOf(h, s, i) : LB_ERR;
+    return s.fixedHeight > 0 ? s.fixedHeight : fontOf(s)->metrics().tmHeight;
+}
+
+LRESULT setItemHeight(HWND h, ListState& s, int i, LPARAM lParam) {
+    const int height = std::clamp(static_cast<int>(LOWORD(static_cast<std::uintptr_t>(lParam))), 1, 255);
+    if (variable(h)) {
+        if (!validIndex(s, i)) return LB_ERR;
+        s.items[i].height = height;
+    } else {
+        s.fixedHeight = height;
+        for (Item& item : s.items) item.height = height;
+    }
+    redraw(h);
+    return LB_OKAY;
+}
+
+// The item at a client point; the high word says the point lies outside the client area.
+LRESULT itemFromPoint(HWND h, const ListState& s, Point p) {
+    const int at = itemAt(h, s, p);
+    if (at >= 0) return MAKELPARAM(at, getClientRect(h).contains(p) ? 0 : 1);
+    return MAKELPARAM(std::max(0, count(s) - 1), 1);
+}
+
+LRESULT handleList(HWND h, ListState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
+    const int index = static_cast<int>(wParam);
     switch (msg) {
-    case WM_NCCALCSIZE: {
-        const LRESULT r = defWindowProc(h, msg, wParam, lParam);
-        if (auto* rect = reinterpret_cast<Rect*>(lParam)) scrollBarNcCalc(h, *rect);
-        return r;
-    }
-    case WM_NCPAINT:
-        defWindowProc(h, msg, wParam, lParam);
-        paintScrollBar(h, scrollRange(h, *s));
-        return 0;
-    case WM_PAINT: paint(h, *s); return 0;
+    case WM_NCCALCSIZE: return scrollBarNcCalcSize(h, wParam, lParam);
+    case WM_NCPAINT: return scrollBarNcPaint(h, wParam, lParam, scrollRange(h, s));
+    case WM_PAINT: paint(h, s); return 0;
     case WM_ERASEBKGND: return 1;
-    case WM_SIZE: setTop(h, *s, s->top); redraw(h); return 0;
+    case WM_SIZE: setTop(h, s, s.top); redraw(h); return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_SETFOCUS:
-        s->focused = true;
-        redraw(h);
-        if (style(h) & LBS_NOTIFY) notifyParent(h, LBN_SETFOCUS);
-        return 0;
-    case WM_KILLFOCUS:
-        s->focused = false;
-        redraw(h);
-        if (style(h) & LBS_NOTIFY) notifyParent(h, LBN_KILLFOCUS);
-        return 0;
+    case WM_SETFOCUS: return onFocus(h, s, true);
+    case WM_KILLFOCUS: return onFocus(h, s, false);
     case WM_ENABLE: redraw(h); return 0;
-    case WM_SETFONT:
-        s->font = fontFromParam(wParam);
-        if (lParam) redraw(h);
-        return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font.get());
-    case WM_KEYDOWN: keyDown(h, *s, static_cast<int>(wParam)); return 0;
-    case WM_CHAR: {
-        // Typing a letter selects the next line that starts with it.
-        const unsigned char c = static_cast<unsigned char>(wParam);
-        if (c < 0x20 || !hasStrings(h)) return 0;
-        const char key[2] = {static_cast<char>(c), 0};
-        const int at = find(h, *s, s->selection, reinterpret_cast<LPARAM>(key), false);
-        if (at >= 0) select(h, *s, at, true);
-        return 0;
-    }
+    case WM_SETFONT: return setFont(h, s, wParam, lParam);
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(s.font.get());
+    case WM_KEYDOWN: keyDown(h, s, static_cast<int>(wParam)); return 0;
+    case WM_CHAR: return typeToFind(h, s, static_cast<unsigned char>(wParam));
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-        const Point p = lParamToPoint(lParam);
-        if (getFocus() != h) setFocus(h);
-        if (!isWindow(h)) return 0;
-        s = stateOf(h);
-        if (p.x >= getClientRect(h).right) {
-            bool onThumb = false;
-            const ScrollRange range = scrollRange(h, *s);
-            const int pos = scrollBarPress(h, p, range, &onThumb);
-            if (pos < 0) return 0;
-            setTop(h, *s, pos);
-            if (onThumb) {
-                s->thumbDrag = true;
-                s->grabOffset = p.y - thumbTop(h, range);
-                setCapture(h);
-            }
-            return 0;
-        }
-        const int at = itemAt(h, *s, p);
-        if (at >= 0) select(h, *s, at, true);
-        if (!isWindow(h)) return 0;
-        if (msg == WM_LBUTTONDBLCLK && at >= 0) {
-            if (style(h) & LBS_NOTIFY) notifyParent(h, LBN_DBLCLK);
-            return 0;
-        }
-        stateOf(h)->tracking = true;
-        setCapture(h);
-        return 0;
-    }
-    case WM_MOUSEMOVE:
-        if (getCapture() != h) return 0;
-        if (s->thumbDrag) {
-            setTop(h, *s, thumbPosition(h, GET_Y_LPARAM(lParam), s->grabOffset, scrollRange(h, *s)));
-        } else if (s->tracking) {
-            const int at = itemAt(h, *s, lParamToPoint(lParam));
-            if (at >= 0) select(h, *s, at, true);
-        }
-        return 0;
-    case WM_LBUTTONUP:
-        if (getCapture() == h) releaseCapture();
-        return 0;
-    case WM_CAPTURECHANGED:
-        s->tracking = false;
-        s->thumbDrag = false;
-        return 0;
-    case WM_MOUSEWHEEL:
-        setTop(h, *s, s->top - static_cast<std::int16_t>(HIWORD(wParam)) / 40);
-        return 0;
-    case LB_ADDSTRING: return insert(h, *s, -1, lParam);
-    case LB_INSERTSTRING: return insert(h, *s, static_cast<int>(wParam), lParam);
-    case LB_DELETESTRING: {
-        const int i = static_cast<int>(wParam);
-        if (i < 0 || i >= count(*s)) return LB_ERR;
-        s->items.erase(s->items.begin() + i);
-        if (s->selection == i) s->selection = -1;
-        else if (s->selection > i) --s->selection;
-        setTop(h, *s, s->top);
-        redraw(h);
-        return count(*s);
-    }
-    case LB_RESETCONTENT:
-        s->items.clear();
-        s->selection = -1;
-        s->top = 0;
-        redraw(h);
-        return 0;
-    case LB_GETCOUNT: return count(*s);
-    case LB_SETCURSEL: {
-        const int i = static_cast<int>(wParam);
-        select(h, *s, i, false);
-        return i >= 0 && i < count(*s) ? i : LB_ERR;
-    }
-    case LB_GETCURSEL: return s->selection;
-    case LB_GETTEXT: {
-        const int i = static_cast<int>(wParam);
-        auto* out = reinterpret_cast<char*>(lParam);
-        if (i < 0 || i >= count(*s) || !out) return LB_ERR;
-        if (!hasStrings(h)) {
-            std::memcpy(out, &s->items[i].data, sizeof(std::uintptr_t));
-            return sizeof(std::uintptr_t);
-        }
-        std::memcpy(out, s->items[i].text.c_str(), s->items[i].text.size() + 1);
-        return static_cast<LRESULT>(s->items[i].text.size());
-    }
-    case LB_GETTEXTLEN: {
-        const int i = static_cast<int>(wParam);
-        if (i < 0 || i >= count(*s)) return LB_ERR;
-        return hasStrings(h) ? static_cast<LRESULT>(s->items[i].text.size()) : sizeof(std::uintptr_t);
-    }
-    case LB_GETITEMDATA: {
-        const int i = static_cast<int>(wParam);
-        if (i < 0 || i >= count(*s)) return LB_ERR;
-        return static_cast<LRESULT>(s->items[i].data);
-    }
-    case LB_SETITEMDATA: {
-        const int i = static_cast<int>(wParam);
-        if (i < 0 || i >= count(*s)) return LB_ERR;
-        s->items[i].data = static_cast<std::uintptr_t>(lParam);
-        return LB_OKAY;
-    }
-    case LB_FINDSTRING: return find(h, *s, static_cast<int>(wParam), lParam, false);
-    case LB_FINDSTRINGEXACT: return find(h, *s, static_cast<int>(wParam), lParam, true);
-    case LB_SELECTSTRING: {
-        const int at = find(h, *s, static_cast<int>(wParam), lParam, false);
-        if (at >= 0) select(h, *s, at, false);
-        return at;
-    }
-    case LB_GETTOPINDEX: return s->top;
-    case LB_SETTOPINDEX: {
-        const int i = static_cast<int>(wParam);
-        if (i < 0 || (i >= count(*s) && count(*s) > 0)) return LB_ERR;
-        setTop(h, *s, i);
-        return LB_OKAY;
-    }
-    case LB_GETITEMRECT: {
-        const int i = static_cast<int>(wParam);
-        auto* out = reinterpret_cast<Rect*>(lParam);
-        if (i < 0 || i >= count(*s) || !out) return LB_ERR;
-        *out = itemRect(h, *s, i);
-        return LB_OKAY;
-    }
-    case LB_GETITEMHEIGHT: {
-        const int i = static_cast<int>(wParam);
-        if (variable(h)) return i >= 0 && i < count(*s) ? heightOf(h, *s, i) : LB_ERR;
-        return s->fixedHeight > 0 ? s->fixedHeight : fontOf(*s)->metrics().tmHeight;
-    }
-    case LB_SETITEMHEIGHT: {
-        const int height = std::clamp(static_cast<int>(LOWORD(static_cast<std::uintptr_t>(lParam))), 1, 255);
-        if (variable(h)) {
-            const int i = static_cast<int>(wParam);
-            if (i < 0 || i >= count(*s)) return LB_ERR;
-            s->items[i].height = height;
-        } else {
-            s->fixedHeight = height;
-            for (Item& item : s->items) item.height = height;
-        }
-        redraw(h);
-        return LB_OKAY;
-    }
-    case LB_ITEMFROMPOINT: {
-        const Point p = lParamToPoint(lParam);
-        const int at = itemAt(h, *s, p);
-        if (at >= 0) return MAKELPARAM(at, getClientRect(h).contains(p) ? 0 : 1);
-        return MAKELPARAM(std::max(0, count(*s) - 1), 1);
-    }
+    case WM_LBUTTONDBLCLK: return press(h, msg, lParamToPoint(lParam));
+    case WM_MOUSEMOVE: return mouseMove(h, s, lParam);
+    case WM_LBUTTONUP: return releaseOwnCapture(h);
+    case WM_CAPTURECHANGED: return captureLost(s);
+    case WM_MOUSEWHEEL: setTop(h, s, s.top - wheelUnits(wParam)); return 0;
+    case LB_ADDSTRING: return insert(h, s, -1, lParam);
+    case LB_INSERTSTRING: return insert(h, s, index, lParam);
+    case LB_DELETESTRING: return deleteItem(h, s, index);
+    case LB_RESETCONTENT: return resetContent(h, s);
+    case LB_GETCOUNT: return count(s);
+    case LB_SETCURSEL: return setSelection(h, s, index);
+    case LB_GETCURSEL: return s.selection;
+    case LB_GETTEXT: return copyText(h, s, index, reinterpret_cast<char*>(lParam));
+    case LB_GETTEXTLEN: return textLength(h, s, index);
+    case LB_GETITEMDATA: return itemData(s, index);
+    case LB_SETITEMDATA: return setItemData(s, index, lParam);
+    case LB_FINDSTRING: return find(h, s, index, lParam, false);
+    case LB_FINDSTRINGEXACT: return find(h, s, index, lParam, true);
+    case LB_SELECTSTRING: return selectString(h, s, index, lParam);
+    case LB_GETTOPINDEX: return s.top;
+    case LB_SETTOPINDEX: return setTopIndex(h, s, index);
+    case LB_GETITEMRECT: return getItemRect(h, s, index, reinterpret_cast<Rect*>(lParam));
+    case LB_GETITEMHEIGHT: return itemHeight(h, s, index);
+    case LB_SETITEMHEIGHT: return setItemHeight(h, s, index, lParam);
+    case LB_ITEMFROMPOINT: return itemFromPoint(h, s, lParamToPoint(lParam));
     default: return defWindowProc(h, msg, wParam, lParam);
     }
 }
 
 } // namespace
 
-bool registerListBox() {
-    WindowClass cls;
-    cls.name = WC_LISTBOX;
-    cls.style = CS_DBLCLKS;
-    cls.proc = listProc;
-    cls.cursor = loadCursor(SystemCursor::Arrow);
-    return registerClass(cls);
-}
+bool registerListBox() { return registerControl<ListState, handleList>({WC_LISTBOX}); }
 
 } // namespace platform::ui::controls

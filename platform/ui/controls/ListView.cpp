@@ -38,11 +38,7 @@ struct ListViewState final : WindowExtra {
     FontPtr font;
 };
 
-ListViewState* stateOf(HWND h) { return dynamic_cast<ListViewState*>(desktop().getExtra(h)); }
-const FontPtr& fontOf(ListViewState& s) {
-    if (!s.font) s.font = Font::defaultGui();
-    return s.font;
-}
+ListViewState* stateOf(HWND h) { return controlState<ListViewState>(h); }
 int rowHeight(ListViewState& s) { return fontOf(s)->metrics().tmHeight + 3; }
 int headerHeight(HWND h, ListViewState& s) {
     return (getStyle(h) & LVS_NOCOLUMNHEADER) ? 0 : fontOf(s)->metrics().tmHeight + 6;
@@ -74,10 +70,7 @@ int copyOut(const std::string& text, char* out, int capacity) {
 
 ScrollRange scrollRange(HWND h, ListViewState& s) { return {s.top, perPage(h, s), count(s)}; }
 
-void redraw(HWND h) {
-    invalidateRect(h, nullptr, true);
-    if (getStyle(h) & WS_VSCROLL) redrawWindow(h, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
-}
+void redraw(HWND h) { invalidateWithBar(h, true); }
 
 Rect rowRect(HWND h, ListViewState& s, int i) {
     const int y = headerHeight(h, s) + (i - s.top) * rowHeight(s);
@@ -347,12 +340,7 @@ void mouse(HWND h, UINT msg, Point p) {
     if (!s) return;
     if (s->editor) endEdit(h, true);
     if (!(s = stateOf(h))) return;
-    if (p.x >= getClientRect(h).right) {
-        bool onThumb = false;
-        const int pos = scrollBarPress(h, p, scrollRange(h, *s), &onThumb);
-        if (pos >= 0) setTop(h, *s, pos);
-        return;
-    }
+    if (pressScrollBar(h, p, scrollRange(h, *s), nullptr, [&](int top) { setTop(h, *s, top); })) return;
     if (p.y < headerHeight(h, *s)) {
         const int c = columnAt(*s, p.x);
         if (c < 0) return;
@@ -420,222 +408,247 @@ void keyDown(HWND h, ListViewState& s, int vk) {
     selectOnly(h, std::clamp(to, 0, n - 1));
 }
 
-LRESULT listViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT onFocus(HWND h, ListViewState& s, bool gained) {
+    s.focused = gained;
+    redraw(h);
+    return 0;
+}
+
+LRESULT setFont(HWND h, ListViewState& s, WPARAM font, LPARAM redrawNow) {
+    s.font = fontFromParam(font);
+    if (redrawNow) redraw(h);
+    return 0;
+}
+
+bool validColumn(const ListViewState& s, int c) { return c >= 0 && c < static_cast<int>(s.columns.size()); }
+
+void readColumn(Column& col, const LVCOLUMN& c) {
+    if (c.mask & LVCF_TEXT) col.text = c.pszText ? c.pszText : "";
+    if (c.mask & LVCF_WIDTH) col.width = std::max(0, c.cx);
+    if (c.mask & LVCF_FMT) col.fmt = c.fmt;
+}
+
+LRESULT insertColumn(HWND h, ListViewState& s, int at, const LVCOLUMN* c) {
+    if (!c) return -1;
+    Column col;
+    readColumn(col, *c);
+    at = std::clamp(at, 0, static_cast<int>(s.columns.size()));
+    s.columns.insert(s.columns.begin() + at, col);
+    for (Row& r : s.rows)
+        if (static_cast<int>(r.texts.size()) > at && at > 0) r.texts.insert(r.texts.begin() + at, std::string{});
+    redraw(h);
+    return at;
+}
+
+LRESULT deleteColumn(HWND h, ListViewState& s, int c) {
+    if (!validColumn(s, c)) return 0;
+    s.columns.erase(s.columns.begin() + c);
+    for (Row& r : s.rows)
+        if (c < static_cast<int>(r.texts.size())) r.texts.erase(r.texts.begin() + c);
+    redraw(h);
+    return 1;
+}
+
+LRESULT columnWidth(const ListViewState& s, int c) { return validColumn(s, c) ? s.columns[c].width : 0; }
+
+LRESULT setColumnWidth(HWND h, ListViewState& s, int c, LPARAM lParam) {
+    if (!validColumn(s, c)) return 0;
+    s.columns[c].width = std::max(0, static_cast<int>(static_cast<std::int16_t>(LOWORD(static_cast<std::uintptr_t>(lParam)))));
+    redraw(h);
+    return 1;
+}
+
+LRESULT getColumn(const ListViewState& s, int i, LVCOLUMN* c) {
+    if (!c || !validColumn(s, i)) return 0;
+    const Column& col = s.columns[i];
+    if (c->mask & LVCF_TEXT) copyOut(col.text, c->pszText, c->cchTextMax);
+    if (c->mask & LVCF_WIDTH) c->cx = col.width;
+    if (c->mask & LVCF_FMT) c->fmt = col.fmt;
+    return 1;
+}
+
+LRESULT setColumn(HWND h, ListViewState& s, int i, const LVCOLUMN* c) {
+    if (!c || !validColumn(s, i)) return 0;
+    readColumn(s.columns[i], *c);
+    redraw(h);
+    return 1;
+}
+
+LRESULT insertItem(HWND h, ListViewState& s, const LVITEM* item) {
+    if (!item || item->iSubItem != 0) return -1;
+    return insertRow(h, s, *item);
+}
+
+LRESULT setItem(HWND h, ListViewState& s, const LVITEM* item) {
+    if (!item || !valid(s, item->iItem)) return 0;
+    if (item->mask & LVIF_TEXT) setText(s.rows[item->iItem], item->iSubItem, item->pszText);
+    if (item->mask & LVIF_PARAM) s.rows[item->iItem].param = item->lParam;
+    redraw(h);
+    if (item->mask & LVIF_STATE) setState(h, item->iItem, item->state, item->stateMask);
+    return 1;
+}
+
+LRESULT setItemText(HWND h, ListViewState& s, int i, const LVITEM* item) {
+    if (!item || !valid(s, i)) return 0;
+    setText(s.rows[i], item->iSubItem, item->pszText);
+    redraw(h);
+    return 1;
+}
+
+LRESULT getItemText(const ListViewState& s, int i, LVITEM* item) {
+    if (!item) return 0;
+    if (!valid(s, i)) return copyOut("", item->pszText, item->cchTextMax);
+    return copyOut(textOf(s.rows[i], item->iSubItem), item->pszText, item->cchTextMax);
+}
+
+LRESULT getItem(const ListViewState& s, LVITEM* item) {
+    if (!item || !valid(s, item->iItem)) return 0;
+    const Row& r = s.rows[item->iItem];
+    if (item->mask & LVIF_TEXT) copyOut(textOf(r, item->iSubItem), item->pszText, item->cchTextMax);
+    if (item->mask & LVIF_PARAM) item->lParam = r.param;
+    if (item->mask & LVIF_STATE) item->state = r.state & item->stateMask;
+    return 1;
+}
+
+// The parent hears of the deletion while the row is still there; an edit of it ends unsaved first.
+LRESULT deleteItem(HWND h, int i) {
     ListViewState* s = stateOf(h);
-    if (!s) {
-        if (msg == WM_NCCREATE) {
-            desktop().setExtra(h, std::make_unique<ListViewState>());
-            return 1;
-        }
-        return defWindowProc(h, msg, wParam, lParam);
+    if (!valid(*s, i)) return 0;
+    if (s->editor && s->editRow == i) endEdit(h, false);
+    if (!(s = stateOf(h)) || !valid(*s, i)) return 0;
+    NMLISTVIEW nm;
+    nm.iItem = i;
+    nm.lParam = s->rows[i].param;
+    notifyParent(h, nm.hdr, LVN_DELETEITEM);
+    if (!(s = stateOf(h)) || !valid(*s, i)) return 0;
+    s->rows.erase(s->rows.begin() + i);
+    if (s->editRow > i) --s->editRow;
+    setTop(h, *s, s->top);
+    redraw(h);
+    return 1;
+}
+
+LRESULT deleteAllItems(HWND h, ListViewState& s) {
+    s.rows.clear();
+    s.top = 0;
+    s.editRow = -1;
+    redraw(h);
+    return 1;
+}
+
+LRESULT setItemState(HWND h, int i, const LVITEM* item) {
+    if (!item) return 0;
+    setState(h, i, item->state, item->stateMask);
+    return 1;
+}
+
+LRESULT itemState(const ListViewState& s, int i, LPARAM mask) {
+    return valid(s, i) ? static_cast<LRESULT>(s.rows[i].state & static_cast<UINT>(mask)) : 0;
+}
+
+// The next row after `after` (-1: from the start) with every state the flags ask for.
+LRESULT nextItem(const ListViewState& s, int after, LPARAM lParam) {
+    const UINT flags = LOWORD(static_cast<std::uintptr_t>(lParam));
+    for (int i = std::max(0, after + 1); i < count(s); ++i) {
+        const UINT state = s.rows[i].state;
+        if ((flags & LVNI_SELECTED) && !(state & LVIS_SELECTED)) continue;
+        if ((flags & LVNI_FOCUSED) && !(state & LVIS_FOCUSED)) continue;
+        return i;
     }
+    return -1;
+}
+
+LRESULT selectedCount(const ListViewState& s) {
+    return std::count_if(s.rows.begin(), s.rows.end(), [](const Row& r) { return (r.state & LVIS_SELECTED) != 0; });
+}
+
+LRESULT makeVisible(HWND h, ListViewState& s, int i) {
+    ensureVisible(h, s, i);
+    return valid(s, i);
+}
+
+LRESULT getItemRect(HWND h, ListViewState& s, int i, Rect* r) {
+    if (!r || !valid(s, i)) return 0;
+    *r = rowRect(h, s, i);
+    return 1;
+}
+
+LRESULT hitTest(HWND h, ListViewState& s, LVHITTESTINFO* info) {
+    if (!info) return -1;
+    info->iItem = hitRow(h, s, info->pt, &info->iSubItem);
+    info->flags = info->iItem >= 0 ? LVHT_ONITEMLABEL : LVHT_NOWHERE;
+    return info->iItem;
+}
+
+// A negative row ends the edit unsaved; answers the editor.
+LRESULT editLabel(HWND h, int i) {
+    if (i < 0) {
+        endEdit(h, false);
+        return 0;
+    }
+    if (!(getStyle(h) & LVS_EDITLABELS)) return 0;
+    return beginEdit(h, i).toParam();
+}
+
+LRESULT setExtendedStyle(HWND h, ListViewState& s, WPARAM mask, LPARAM style) {
+    const DWORD old = s.exStyle;
+    const DWORD bits = mask ? static_cast<DWORD>(mask) : ~DWORD{0};
+    s.exStyle = (old & ~bits) | (static_cast<DWORD>(style) & bits);
+    redraw(h);
+    return old;
+}
+
+LRESULT handleListView(HWND h, ListViewState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
+    const int index = static_cast<int>(wParam);
     switch (msg) {
-    case WM_NCCALCSIZE: {
-        const LRESULT r = defWindowProc(h, msg, wParam, lParam);
-        if (auto* rect = reinterpret_cast<Rect*>(lParam)) scrollBarNcCalc(h, *rect);
-        return r;
-    }
-    case WM_NCPAINT:
-        defWindowProc(h, msg, wParam, lParam);
-        paintScrollBar(h, scrollRange(h, *s));
-        return 0;
-    case WM_PAINT: paint(h, *s); return 0;
+    case WM_NCCALCSIZE: return scrollBarNcCalcSize(h, wParam, lParam);
+    case WM_NCPAINT: return scrollBarNcPaint(h, wParam, lParam, scrollRange(h, s));
+    case WM_PAINT: paint(h, s); return 0;
     case WM_ERASEBKGND: return 1;
-    case WM_SIZE: setTop(h, *s, s->top); return 0;
+    case WM_SIZE: setTop(h, s, s.top); return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_SETFOCUS: s->focused = true; redraw(h); return 0;
-    case WM_KILLFOCUS: s->focused = false; redraw(h); return 0;
-    case WM_SETFONT:
-        s->font = fontFromParam(wParam);
-        if (lParam) redraw(h);
-        return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font.get());
-    case WM_KEYDOWN: keyDown(h, *s, static_cast<int>(wParam)); return 0;
+    case WM_SETFOCUS: return onFocus(h, s, true);
+    case WM_KILLFOCUS: return onFocus(h, s, false);
+    case WM_SETFONT: return setFont(h, s, wParam, lParam);
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(s.font.get());
+    case WM_KEYDOWN: keyDown(h, s, static_cast<int>(wParam)); return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN: mouse(h, msg, lParamToPoint(lParam)); return 0;
-    case WM_MOUSEWHEEL: setTop(h, *s, s->top - static_cast<std::int16_t>(HIWORD(wParam)) / 40); return 0;
-    case LVM_GETITEMCOUNT: return count(*s);
-    case LVM_INSERTCOLUMN: {
-        const auto* c = reinterpret_cast<const LVCOLUMN*>(lParam);
-        if (!c) return -1;
-        Column col;
-        if (c->mask & LVCF_TEXT) col.text = c->pszText ? c->pszText : "";
-        if (c->mask & LVCF_WIDTH) col.width = std::max(0, c->cx);
-        if (c->mask & LVCF_FMT) col.fmt = c->fmt;
-        const int at = std::clamp(static_cast<int>(wParam), 0, static_cast<int>(s->columns.size()));
-        s->columns.insert(s->columns.begin() + at, col);
-        for (Row& r : s->rows)
-            if (static_cast<int>(r.texts.size()) > at && at > 0) r.texts.insert(r.texts.begin() + at, std::string{});
-        redraw(h);
-        return at;
-    }
-    case LVM_DELETECOLUMN: {
-        const int c = static_cast<int>(wParam);
-        if (c < 0 || c >= static_cast<int>(s->columns.size())) return 0;
-        s->columns.erase(s->columns.begin() + c);
-        for (Row& r : s->rows)
-            if (c < static_cast<int>(r.texts.size())) r.texts.erase(r.texts.begin() + c);
-        redraw(h);
-        return 1;
-    }
-    case LVM_SETCOLUMNWIDTH:
-    case LVM_GETCOLUMNWIDTH: {
-        const int c = static_cast<int>(wParam);
-        if (c < 0 || c >= static_cast<int>(s->columns.size())) return 0;
-        if (msg == LVM_GETCOLUMNWIDTH) return s->columns[c].width;
-        s->columns[c].width = std::max(0, static_cast<int>(static_cast<std::int16_t>(LOWORD(static_cast<std::uintptr_t>(lParam)))));
-        redraw(h);
-        return 1;
-    }
-    case LVM_GETCOLUMN:
-    case LVM_SETCOLUMN: {
-        auto* c = reinterpret_cast<LVCOLUMN*>(lParam);
-        const int i = static_cast<int>(wParam);
-        if (!c || i < 0 || i >= static_cast<int>(s->columns.size())) return 0;
-        Column& col = s->columns[i];
-        if (msg == LVM_GETCOLUMN) {
-            if (c->mask & LVCF_TEXT) copyOut(col.text, c->pszText, c->cchTextMax);
-            if (c->mask & LVCF_WIDTH) c->cx = col.width;
-            if (c->mask & LVCF_FMT) c->fmt = col.fmt;
-            return 1;
-        }
-        if (c->mask & LVCF_TEXT) col.text = c->pszText ? c->pszText : "";
-        if (c->mask & LVCF_WIDTH) col.width = std::max(0, c->cx);
-        if (c->mask & LVCF_FMT) col.fmt = c->fmt;
-        redraw(h);
-        return 1;
-    }
-    case LVM_INSERTITEM: {
-        const auto* item = reinterpret_cast<const LVITEM*>(lParam);
-        if (!item || item->iSubItem != 0) return -1;
-        return insertRow(h, *s, *item);
-    }
-    case LVM_SETITEM: {
-        const auto* item = reinterpret_cast<const LVITEM*>(lParam);
-        if (!item || !valid(*s, item->iItem)) return 0;
-        if (item->mask & LVIF_TEXT) setText(s->rows[item->iItem], item->iSubItem, item->pszText);
-        if (item->mask & LVIF_PARAM) s->rows[item->iItem].param = item->lParam;
-        redraw(h);
-        if (item->mask & LVIF_STATE) setState(h, item->iItem, item->state, item->stateMask);
-        return 1;
-    }
-    case LVM_SETITEMTEXT: {
-        const auto* item = reinterpret_cast<const LVITEM*>(lParam);
-        const int i = static_cast<int>(wParam);
-        if (!item || !valid(*s, i)) return 0;
-        setText(s->rows[i], item->iSubItem, item->pszText);
-        redraw(h);
-        return 1;
-    }
-    case LVM_GETITEMTEXT: {
-        auto* item = reinterpret_cast<LVITEM*>(lParam);
-        const int i = static_cast<int>(wParam);
-        if (!item) return 0;
-        if (!valid(*s, i)) return copyOut("", item->pszText, item->cchTextMax);
-        return copyOut(textOf(s->rows[i], item->iSubItem), item->pszText, item->cchTextMax);
-    }
-    case LVM_GETITEM: {
-        auto* item = reinterpret_cast<LVITEM*>(lParam);
-        if (!item || !valid(*s, item->iItem)) return 0;
-        const Row& r = s->rows[item->iItem];
-        if (item->mask & LVIF_TEXT) copyOut(textOf(r, item->iSubItem), item->pszText, item->cchTextMax);
-        if (item->mask & LVIF_PARAM) item->lParam = r.param;
-        if (item->mask & LVIF_STATE) item->state = r.state & item->stateMask;
-        return 1;
-    }
-    case LVM_DELETEITEM: {
-        const int i = static_cast<int>(wParam);
-        if (!valid(*s, i)) return 0;
-        if (s->editor && s->editRow == i) endEdit(h, false);
-        if (!(s = stateOf(h)) || !valid(*s, i)) return 0;
-        NMLISTVIEW nm;
-        nm.iItem = i;
-        nm.lParam = s->rows[i].param;
-        notifyParent(h, nm.hdr, LVN_DELETEITEM);
-        if (!(s = stateOf(h)) || !valid(*s, i)) return 0;
-        s->rows.erase(s->rows.begin() + i);
-        if (s->editRow > i) --s->editRow;
-        setTop(h, *s, s->top);
-        redraw(h);
-        return 1;
-    }
-    case LVM_DELETEALLITEMS:
-        s->rows.clear();
-        s->top = 0;
-        s->editRow = -1;
-        redraw(h);
-        return 1;
-    case LVM_SETITEMSTATE: {
-        const auto* item = reinterpret_cast<const LVITEM*>(lParam);
-        if (!item) return 0;
-        setState(h, static_cast<int>(wParam), item->state, item->stateMask);
-        return 1;
-    }
-    case LVM_GETITEMSTATE: {
-        const int i = static_cast<int>(wParam);
-        return valid(*s, i) ? static_cast<LRESULT>(s->rows[i].state & static_cast<UINT>(lParam)) : 0;
-    }
-    case LVM_GETNEXTITEM: {
-        const UINT flags = LOWORD(static_cast<std::uintptr_t>(lParam));
-        for (int i = std::max(0, static_cast<int>(wParam) + 1); i < count(*s); ++i) {
-            const UINT state = s->rows[i].state;
-            if ((flags & LVNI_SELECTED) && !(state & LVIS_SELECTED)) continue;
-            if ((flags & LVNI_FOCUSED) && !(state & LVIS_FOCUSED)) continue;
-            return i;
-        }
-        return -1;
-    }
-    case LVM_GETSELECTEDCOUNT:
-        return std::count_if(s->rows.begin(), s->rows.end(), [](const Row& r) { return (r.state & LVIS_SELECTED) != 0; });
-    case LVM_ENSUREVISIBLE: ensureVisible(h, *s, static_cast<int>(wParam)); return valid(*s, static_cast<int>(wParam));
-    case LVM_GETTOPINDEX: return s->top;
-    case LVM_GETCOUNTPERPAGE: return perPage(h, *s);
-    case LVM_GETITEMRECT: {
-        auto* r = reinterpret_cast<Rect*>(lParam);
-        const int i = static_cast<int>(wParam);
-        if (!r || !valid(*s, i)) return 0;
-        *r = rowRect(h, *s, i);
-        return 1;
-    }
-    case LVM_HITTEST: {
-        auto* info = reinterpret_cast<LVHITTESTINFO*>(lParam);
-        if (!info) return -1;
-        info->iItem = hitRow(h, *s, info->pt, &info->iSubItem);
-        info->flags = info->iItem >= 0 ? LVHT_ONITEMLABEL : LVHT_NOWHERE;
-        return info->iItem;
-    }
-    case LVM_EDITLABEL: {
-        const int i = static_cast<int>(wParam);
-        if (i < 0) {
-            endEdit(h, false);
-            return 0;
-        }
-        if (!(getStyle(h) & LVS_EDITLABELS)) return 0;
-        return beginEdit(h, i).toParam();
-    }
-    case LVM_GETEDITCONTROL: return s->editor.toParam();
-    case LVM_SETEXTENDEDLISTVIEWSTYLE: {
-        const DWORD old = s->exStyle;
-        const DWORD mask = wParam ? static_cast<DWORD>(wParam) : ~DWORD{0};
-        s->exStyle = (old & ~mask) | (static_cast<DWORD>(lParam) & mask);
-        redraw(h);
-        return old;
-    }
-    case LVM_GETEXTENDEDLISTVIEWSTYLE: return s->exStyle;
+    case WM_MOUSEWHEEL: setTop(h, s, s.top - wheelUnits(wParam)); return 0;
+    case LVM_GETITEMCOUNT: return count(s);
+    case LVM_INSERTCOLUMN: return insertColumn(h, s, index, reinterpret_cast<const LVCOLUMN*>(lParam));
+    case LVM_DELETECOLUMN: return deleteColumn(h, s, index);
+    case LVM_GETCOLUMNWIDTH: return columnWidth(s, index);
+    case LVM_SETCOLUMNWIDTH: return setColumnWidth(h, s, index, lParam);
+    case LVM_GETCOLUMN: return getColumn(s, index, reinterpret_cast<LVCOLUMN*>(lParam));
+    case LVM_SETCOLUMN: return setColumn(h, s, index, reinterpret_cast<const LVCOLUMN*>(lParam));
+    case LVM_INSERTITEM: return insertItem(h, s, reinterpret_cast<const LVITEM*>(lParam));
+    case LVM_SETITEM: return setItem(h, s, reinterpret_cast<const LVITEM*>(lParam));
+    case LVM_SETITEMTEXT: return setItemText(h, s, index, reinterpret_cast<const LVITEM*>(lParam));
+    case LVM_GETITEMTEXT: return getItemText(s, index, reinterpret_cast<LVITEM*>(lParam));
+    case LVM_GETITEM: return getItem(s, reinterpret_cast<LVITEM*>(lParam));
+    case LVM_DELETEITEM: return deleteItem(h, index);
+    case LVM_DELETEALLITEMS: return deleteAllItems(h, s);
+    case LVM_SETITEMSTATE: return setItemState(h, index, reinterpret_cast<const LVITEM*>(lParam));
+    case LVM_GETITEMSTATE: return itemState(s, index, lParam);
+    case LVM_GETNEXTITEM: return nextItem(s, index, lParam);
+    case LVM_GETSELECTEDCOUNT: return selectedCount(s);
+    case LVM_ENSUREVISIBLE: return makeVisible(h, s, index);
+    case LVM_GETTOPINDEX: return s.top;
+    case LVM_GETCOUNTPERPAGE: return perPage(h, s);
+    case LVM_GETITEMRECT: return getItemRect(h, s, index, reinterpret_cast<Rect*>(lParam));
+    case LVM_HITTEST: return hitTest(h, s, reinterpret_cast<LVHITTESTINFO*>(lParam));
+    case LVM_EDITLABEL: return editLabel(h, index);
+    case LVM_GETEDITCONTROL: return s.editor.toParam();
+    case LVM_SETEXTENDEDLISTVIEWSTYLE: return setExtendedStyle(h, s, wParam, lParam);
+    case LVM_GETEXTENDEDLISTVIEWSTYLE: return s.exStyle;
     default: return defWindowProc(h, msg, wParam, lParam);
     }
 }
 
 } // namespace
 
-bool registerListView() {
-    WindowClass cls;
-    cls.name = WC_LISTVIEW;
-    cls.style = CS_DBLCLKS;
-    cls.proc = listViewProc;
-    cls.cursor = loadCursor(SystemCursor::Arrow);
-    return registerClass(cls);
-}
+bool registerListView() { return registerControl<ListViewState, handleListView>({WC_LISTVIEW}); }
 
 } // namespace platform::ui::controls

@@ -3,6 +3,7 @@
 #include "platform/ui/controls/ProgressBar.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/ui/controls/ControlSupport.h"
 
@@ -17,8 +18,6 @@ struct ProgressState final : WindowExtra {
     COLORREF bar = CLR_DEFAULT;
     COLORREF back = CLR_DEFAULT;
 };
-
-ProgressState* stateOf(HWND h) { return dynamic_cast<ProgressState*>(desktop().getExtra(h)); }
 
 // Answers the previous position.
 LRESULT setPos(HWND h, ProgressState& s, long long pos) {
@@ -57,58 +56,49 @@ void paint(HWND h, ProgressState& s) {
     dc.draw3dRect(client, getSysColor(COLOR_BTNSHADOW), getSysColor(COLOR_BTNHIGHLIGHT));
 }
 
-LRESULT progressProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-    ProgressState* s = stateOf(h);
-    if (!s) {
-        if (msg == WM_NCCREATE) {
-            desktop().setExtra(h, std::make_unique<ProgressState>());
-            return 1;
-        }
-        return defWindowProc(h, msg, wParam, lParam);
-    }
+// Answers the old range, low in the low word.
+LRESULT setRange(HWND h, ProgressState& s, int low, int high) {
+    const LRESULT old = MAKELPARAM(s.low, s.high);
+    s.low = low;
+    s.high = high;
+    if (s.high < s.low) std::swap(s.low, s.high);
+    setPos(h, s, s.pos);
+    invalidateRect(h, nullptr, false);
+    return old;
+}
+
+LRESULT setStep(ProgressState& s, int step) { return std::exchange(s.step, step); }
+
+// Stepping past the end starts again from the low end.
+LRESULT stepIt(HWND h, ProgressState& s) {
+    long long next = static_cast<long long>(s.pos) + s.step;
+    if (next > s.high) next = s.low + (next - s.high) - 1;
+    if (next < s.low) next = s.high;
+    return setPos(h, s, next);
+}
+
+LRESULT setColour(HWND h, COLORREF& c, LPARAM colour) {
+    const COLORREF old = std::exchange(c, static_cast<COLORREF>(colour));
+    invalidateRect(h, nullptr, false);
+    return old;
+}
+
+LRESULT handleProgress(HWND h, ProgressState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_PAINT: paint(h, *s); return 0;
+    case WM_PAINT: paint(h, s); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_NCHITTEST: return HTTRANSPARENT;
     case PBM_SETRANGE:
-    case PBM_SETRANGE32: {
-        const LRESULT old = MAKELPARAM(s->low, s->high);
-        if (msg == PBM_SETRANGE) {
-            s->low = LOWORD(static_cast<std::uintptr_t>(lParam));
-            s->high = HIWORD(static_cast<std::uintptr_t>(lParam));
-        } else {
-            s->low = static_cast<int>(wParam);
-            s->high = static_cast<int>(lParam);
-        }
-        if (s->high < s->low) std::swap(s->low, s->high);
-        setPos(h, *s, s->pos);
-        invalidateRect(h, nullptr, false);
-        return old;
-    }
-    case PBM_GETRANGE: return wParam ? s->low : s->high;
-    case PBM_SETPOS: return setPos(h, *s, static_cast<int>(wParam));
-    case PBM_GETPOS: return s->pos;
-    case PBM_DELTAPOS: return setPos(h, *s, static_cast<long long>(s->pos) + static_cast<int>(wParam));
-    case PBM_SETSTEP: {
-        const int old = s->step;
-        s->step = static_cast<int>(wParam);
-        return old;
-    }
-    case PBM_STEPIT: {
-        // Stepping past the end starts again from the low end.
-        long long next = static_cast<long long>(s->pos) + s->step;
-        if (next > s->high) next = s->low + (next - s->high) - 1;
-        if (next < s->low) next = s->high;
-        return setPos(h, *s, next);
-    }
-    case PBM_SETBARCOLOR:
-    case PBM_SETBKCOLOR: {
-        COLORREF& c = msg == PBM_SETBARCOLOR ? s->bar : s->back;
-        const COLORREF old = c;
-        c = static_cast<COLORREF>(lParam);
-        invalidateRect(h, nullptr, false);
-        return old;
-    }
+        return setRange(h, s, LOWORD(static_cast<std::uintptr_t>(lParam)), HIWORD(static_cast<std::uintptr_t>(lParam)));
+    case PBM_SETRANGE32: return setRange(h, s, static_cast<int>(wParam), static_cast<int>(lParam));
+    case PBM_GETRANGE: return wParam ? s.low : s.high;
+    case PBM_SETPOS: return setPos(h, s, static_cast<int>(wParam));
+    case PBM_GETPOS: return s.pos;
+    case PBM_DELTAPOS: return setPos(h, s, static_cast<long long>(s.pos) + static_cast<int>(wParam));
+    case PBM_SETSTEP: return setStep(s, static_cast<int>(wParam));
+    case PBM_STEPIT: return stepIt(h, s);
+    case PBM_SETBARCOLOR: return setColour(h, s.bar, lParam);
+    case PBM_SETBKCOLOR: return setColour(h, s.back, lParam);
     default: return defWindowProc(h, msg, wParam, lParam);
     }
 }
@@ -116,11 +106,7 @@ LRESULT progressProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
 } // namespace
 
 bool registerProgressBar() {
-    WindowClass cls;
-    cls.name = PROGRESS_CLASS;
-    cls.proc = progressProc;
-    cls.cursor = loadCursor(SystemCursor::Arrow);
-    return registerClass(cls);
+    return registerControl<ProgressState, handleProgress>({PROGRESS_CLASS, 0});
 }
 
 } // namespace platform::ui::controls

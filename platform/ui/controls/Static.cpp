@@ -11,8 +11,6 @@ struct StaticState final : WindowExtra {
     FontPtr font;
 };
 
-StaticState* stateOf(HWND h) { return dynamic_cast<StaticState*>(desktop().getExtra(h)); }
-
 void paint(HWND h, StaticState& s) {
     PaintDC paintDc(h);
     DeviceContext& dc = paintDc.dc();
@@ -57,17 +55,9 @@ void paint(HWND h, StaticState& s) {
     if (style & SS_SUNKEN) dc.draw3dRect(client, getSysColor(COLOR_BTNSHADOW), getSysColor(COLOR_BTNHIGHLIGHT));
 }
 
-LRESULT staticProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-    StaticState* s = stateOf(h);
-    if (!s) {
-        if (msg == WM_NCCREATE) {
-            desktop().setExtra(h, std::make_unique<StaticState>());
-            return 1;
-        }
-        return defWindowProc(h, msg, wParam, lParam);
-    }
+LRESULT handleStatic(HWND h, StaticState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_PAINT: paint(h, *s); return 0;
+    case WM_PAINT: paint(h, s); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_NCHITTEST:
         // Without SS_NOTIFY the mouse goes to what lies below.
@@ -81,10 +71,10 @@ LRESULT staticProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_ENABLE: invalidateRect(h, nullptr, true); return 0;
     case WM_SETFONT:
-        s->font = fontFromParam(wParam);
+        s.font = fontFromParam(wParam);
         if (lParam) invalidateRect(h, nullptr, true);
         return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font.get());
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(s.font.get());
     case WM_LBUTTONDOWN:
         if (getStyle(h) & SS_NOTIFY) notifyParent(h, STN_CLICKED);
         return 0;
@@ -97,13 +87,6 @@ LRESULT staticProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 } // namespace
 
-bool registerStatic() {
-    WindowClass cls;
-    cls.name = WC_STATIC;
-    cls.style = CS_DBLCLKS;
-    cls.proc = staticProc;
-    cls.cursor = loadCursor(SystemCursor::Arrow);
-    return registerClass(cls);
-}
+bool registerStatic() { return registerControl<StaticState, handleStatic>({WC_STATIC}); }
 
 } // namespace platform::ui::controls

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/controls/ControlSupport.h"
@@ -39,7 +40,7 @@ struct TipState final : WindowExtra {
     FontPtr font;
 };
 
-TipState* stateOf(HWND h) { return dynamic_cast<TipState*>(desktop().getExtra(h)); }
+TipState* stateOf(HWND h) { return controlState<TipState>(h); }
 
 int findTool(const TipState& s, HWND hwnd, UINT_PTR id) {
     for (int i = 0; i < static_cast<int>(s.tools.size()); ++i)
@@ -147,138 +148,145 @@ void relay(HWND h, TipState& s, const MSG& m) {
     }
 }
 
-LRESULT tipProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-    TipState* s = stateOf(h);
-    if (!s) {
-        if (msg == WM_NCCREATE) {
-            desktop().setExtra(h, std::make_unique<TipState>());
-            return 1;
-        }
-        return defWindowProc(h, msg, wParam, lParam);
+void paint(HWND h, const TipState& s) {
+    PaintDC paintDc(h);
+    DeviceContext& dc = paintDc.dc();
+    const Rect client = getClientRect(h);
+    dc.fillSolidRect(client, getSysColor(COLOR_INFOBK));
+    dc.frameRect(client, getSysColor(COLOR_INFOTEXT));
+    dc.selectFont(s.font ? s.font : Font::defaultGui());
+    dc.setBkMode(TRANSPARENT);
+    dc.setTextColor(getSysColor(COLOR_INFOTEXT));
+    Rect tr = client.inflate(-kPadding - 1, -kPadding);
+    dc.drawText(getWindowText(h), tr, DT_NOPREFIX | (s.maxWidth > 0 ? DT_WORDBREAK : DT_SINGLELINE));
+}
+
+LRESULT onTimer(HWND h, TipState& s, UINT_PTR id) {
+    if (id == kShowTimer) {
+        killTimer(h, kShowTimer);
+        show(h);
+    } else if (id == kHideTimer) {
+        hide(h, s);
     }
+    return 0;
+}
+
+LRESULT activate(HWND h, TipState& s, bool active) {
+    s.active = active;
+    if (!s.active) {
+        hide(h, s);
+        s.current = -1;
+    }
+    return 0;
+}
+
+// A negative time restores the default.
+LRESULT setDelayTime(TipState& s, WPARAM which, LPARAM lParam) {
+    const int ms = static_cast<std::int16_t>(LOWORD(static_cast<std::uintptr_t>(lParam)));
+    switch (which) {
+    case TTDT_AUTOMATIC:
+        s.initial = ms < 0 ? 500 : ms;
+        s.autoPop = ms < 0 ? 5000 : ms * 10;
+        s.reshow = ms < 0 ? 100 : ms / 5;
+        break;
+    case TTDT_INITIAL: s.initial = ms < 0 ? 500 : ms; break;
+    case TTDT_AUTOPOP: s.autoPop = ms < 0 ? 5000 : ms; break;
+    case TTDT_RESHOW: s.reshow = ms < 0 ? 100 : ms; break;
+    default: break;
+    }
+    return 0;
+}
+
+LRESULT delayTime(const TipState& s, WPARAM which) {
+    return which == TTDT_AUTOPOP ? s.autoPop : which == TTDT_RESHOW ? s.reshow : s.initial;
+}
+
+// A shown tip shows its new text at once.
+LRESULT setToolText(HWND h, TipState& s, int at, const char* text) {
+    if (at < 0) return 0;
+    Tool& t = s.tools[at];
+    t.callback = text == LPSTR_TEXTCALLBACK;
+    t.text = !t.callback && text ? text : "";
+    if (s.shown && s.current == at) {
+        s.shown = false;
+        show(h);
+    }
+    return 1;
+}
+
+// Adding a tool that is there already updates it.
+LRESULT addTool(HWND h, TipState& s, const TOOLINFO* info) {
+    if (!info) return 0;
+    int at = findTool(s, info->hwnd, info->uId);
+    if (at < 0) {
+        s.tools.emplace_back();
+        at = static_cast<int>(s.tools.size()) - 1;
+    }
+    Tool& t = s.tools[at];
+    t.flags = info->uFlags;
+    t.hwnd = info->hwnd;
+    t.id = info->uId;
+    t.rect = info->rect;
+    t.lParam = info->lParam;
+    return setToolText(h, s, at, info->lpszText);
+}
+
+LRESULT updateTipText(HWND h, TipState& s, const TOOLINFO* info) {
+    if (!info) return 0;
+    return setToolText(h, s, findTool(s, info->hwnd, info->uId), info->lpszText);
+}
+
+LRESULT newToolRect(TipState& s, const TOOLINFO* info) {
+    if (!info) return 0;
+    const int at = findTool(s, info->hwnd, info->uId);
+    if (at >= 0) s.tools[at].rect = info->rect;
+    return 0;
+}
+
+LRESULT deleteTool(HWND h, TipState& s, const TOOLINFO* info) {
+    if (!info) return 0;
+    const int at = findTool(s, info->hwnd, info->uId);
+    if (at < 0) return 0;
+    if (s.current == at) {
+        hide(h, s);
+        s.current = -1;
+    } else if (s.current > at) {
+        --s.current;
+    }
+    s.tools.erase(s.tools.begin() + at);
+    return 0;
+}
+
+LRESULT relayEvent(HWND h, TipState& s, const MSG* m) {
+    if (m) relay(h, s, *m);
+    return 0;
+}
+
+LRESULT handleTip(HWND h, TipState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
+    const auto* info = reinterpret_cast<const TOOLINFO*>(lParam);
     switch (msg) {
-    case WM_PAINT: {
-        PaintDC paintDc(h);
-        DeviceContext& dc = paintDc.dc();
-        const Rect client = getClientRect(h);
-        dc.fillSolidRect(client, getSysColor(COLOR_INFOBK));
-        dc.frameRect(client, getSysColor(COLOR_INFOTEXT));
-        dc.selectFont(s->font ? s->font : Font::defaultGui());
-        dc.setBkMode(TRANSPARENT);
-        dc.setTextColor(getSysColor(COLOR_INFOTEXT));
-        Rect tr = client.inflate(-kPadding - 1, -kPadding);
-        dc.drawText(getWindowText(h), tr, DT_NOPREFIX | (s->maxWidth > 0 ? DT_WORDBREAK : DT_SINGLELINE));
-        return 0;
-    }
+    case WM_PAINT: paint(h, s); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_NCHITTEST: return HTTRANSPARENT;
-    case WM_TIMER:
-        if (wParam == kShowTimer) {
-            killTimer(h, kShowTimer);
-            show(h);
-        } else if (wParam == kHideTimer) {
-            hide(h, *s);
-        }
-        return 0;
-    case WM_SETFONT:
-        s->font = fontFromParam(wParam);
-        return 0;
-    case TTM_ACTIVATE:
-        s->active = wParam != 0;
-        if (!s->active) {
-            hide(h, *s);
-            s->current = -1;
-        }
-        return 0;
-    case TTM_SETDELAYTIME: {
-        const int ms = static_cast<std::int16_t>(LOWORD(static_cast<std::uintptr_t>(lParam)));
-        switch (wParam) {
-        case TTDT_AUTOMATIC:
-            s->initial = ms < 0 ? 500 : ms;
-            s->autoPop = ms < 0 ? 5000 : ms * 10;
-            s->reshow = ms < 0 ? 100 : ms / 5;
-            break;
-        case TTDT_INITIAL: s->initial = ms < 0 ? 500 : ms; break;
-        case TTDT_AUTOPOP: s->autoPop = ms < 0 ? 5000 : ms; break;
-        case TTDT_RESHOW: s->reshow = ms < 0 ? 100 : ms; break;
-        default: break;
-        }
-        return 0;
-    }
-    case TTM_GETDELAYTIME:
-        return wParam == TTDT_AUTOPOP ? s->autoPop : wParam == TTDT_RESHOW ? s->reshow : s->initial;
-    case TTM_SETMAXTIPWIDTH: {
-        const int old = s->maxWidth;
-        s->maxWidth = static_cast<int>(lParam);
-        return old;
-    }
-    case TTM_ADDTOOL:
-    case TTM_UPDATETIPTEXT:
-    case TTM_NEWTOOLRECT: {
-        const auto* info = reinterpret_cast<const TOOLINFO*>(lParam);
-        if (!info) return 0;
-        int at = findTool(*s, info->hwnd, info->uId);
-        if (msg == TTM_ADDTOOL) {
-            if (at < 0) {
-                s->tools.emplace_back();
-                at = static_cast<int>(s->tools.size()) - 1;
-            }
-            Tool& t = s->tools[at];
-            t.flags = info->uFlags;
-            t.hwnd = info->hwnd;
-            t.id = info->uId;
-            t.rect = info->rect;
-            t.lParam = info->lParam;
-        }
-        if (at < 0) return 0;
-        Tool& t = s->tools[at];
-        if (msg == TTM_NEWTOOLRECT) {
-            t.rect = info->rect;
-            return 0;
-        }
-        t.callback = info->lpszText == LPSTR_TEXTCALLBACK;
-        t.text = !t.callback && info->lpszText ? info->lpszText : "";
-        if (s->shown && s->current == at) {
-            s->shown = false;
-            show(h);
-        }
-        return 1;
-    }
-    case TTM_DELTOOL: {
-        const auto* info = reinterpret_cast<const TOOLINFO*>(lParam);
-        if (!info) return 0;
-        const int at = findTool(*s, info->hwnd, info->uId);
-        if (at < 0) return 0;
-        if (s->current == at) {
-            hide(h, *s);
-            s->current = -1;
-        } else if (s->current > at) {
-            --s->current;
-        }
-        s->tools.erase(s->tools.begin() + at);
-        return 0;
-    }
-    case TTM_GETTOOLCOUNT: return static_cast<LRESULT>(s->tools.size());
-    case TTM_RELAYEVENT: {
-        const auto* m = reinterpret_cast<const MSG*>(lParam);
-        if (m) relay(h, *s, *m);
-        return 0;
-    }
-    case TTM_POP:
-        hide(h, *s);
-        return 0;
+    case WM_TIMER: return onTimer(h, s, wParam);
+    case WM_SETFONT: s.font = fontFromParam(wParam); return 0;
+    case TTM_ACTIVATE: return activate(h, s, wParam != 0);
+    case TTM_SETDELAYTIME: return setDelayTime(s, wParam, lParam);
+    case TTM_GETDELAYTIME: return delayTime(s, wParam);
+    case TTM_SETMAXTIPWIDTH: return std::exchange(s.maxWidth, static_cast<int>(lParam));
+    case TTM_ADDTOOL: return addTool(h, s, info);
+    case TTM_UPDATETIPTEXT: return updateTipText(h, s, info);
+    case TTM_NEWTOOLRECT: return newToolRect(s, info);
+    case TTM_DELTOOL: return deleteTool(h, s, info);
+    case TTM_GETTOOLCOUNT: return static_cast<LRESULT>(s.tools.size());
+    case TTM_RELAYEVENT: return relayEvent(h, s, reinterpret_cast<const MSG*>(lParam));
+    case TTM_POP: hide(h, s); return 0;
     default: return defWindowProc(h, msg, wParam, lParam);
     }
 }
 
 } // namespace
 
-bool registerToolTip() {
-    WindowClass cls;
-    cls.name = TOOLTIPS_CLASS;
-    cls.proc = tipProc;
-    cls.cursor = loadCursor(SystemCursor::Arrow);
-    return registerClass(cls);
-}
+bool registerToolTip() { return registerControl<TipState, handleTip>({TOOLTIPS_CLASS, 0}); }
 
 } // namespace platform::ui::controls

@@ -1,0 +1,167 @@
+#include "platform/ui/Compositor.h"
+
+namespace platform::ui {
+
+Compositor::Compositor(const WindowTree& tree, Backend& backend) : tree_(tree), backend_(backend) {
+    const Size s = backend_.screenSize();
+    frame_.resize(s.cx, s.cy, 0);
+}
+
+void Compositor::present() {
+    backend_.present(frame_);
+    dirty_ = false;
+    ++presented_;
+}
+
+// ---- where windows draw ----
+
+Region Compositor::windowPaintRegion(const WindowRecord& w) const {
+    Region r = tree_.visibleRegion(w);
+    if ((w.style & WS_CLIPCHILDREN) && !r.empty()) {
+        const Rect cs = tree_.clientScreenRect(w);
+        for (HWND c : w.children) {
+            const WindowRecord* cw = tree_.find(c);
+            if (cw && (cw->style & WS_VISIBLE) && !(cw->exStyle & WS_EX_TRANSPARENT) && !cw->destroying)
+                r = r.subtract(tree_.shapeScreen(*cw).intersect(Region(cs)));
+        }
+    }
+    return r;
+}
+
+Region Compositor::clientPaintRegion(const WindowRecord& w) const {
+    return windowPaintRegion(w).intersect(Region(tree_.clientScreenRect(w)));
+}
+
+std::vector<WindowRecord*> Compositor::paintOrder() const {
+    std::vector<WindowRecord*> out;
+    std::vector<HWND> stack{tree_.root()};
+    while (!stack.empty()) {
+        WindowRecord* w = tree_.find(stack.back());
+        stack.pop_back();
+        if (!w || !(w->style & WS_VISIBLE) || w->destroying) continue;
+        out.push_back(w);
+        for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) stack.push_back(*it);
+    }
+    return out;
+}
+
+// ---- invalidation ----
+
+void Compositor::owe(WindowRecord& w, const Region& part, bool erase, bool frameToo) {
+    const Rect cs = tree_.clientScreenRect(w);
+    const Region inClient = part.intersect(Region(cs));
+    if (!inClient.empty()) {
+        w.paint.update = w.paint.update.unite(inClient.offset(-cs.left, -cs.top));
+        w.paint.erase = w.paint.erase || erase;
+    }
+    if (frameToo && !part.subtract(Region(cs)).empty()) w.paint.nonClient = true;
+}
+
+void Compositor::invalidateScreen(const Region& area, bool erase) {
+    if (area.empty()) return;
+    for (WindowRecord* w : paintOrder()) {
+        const Region part = area.intersect(windowPaintRegion(*w));
+        if (!part.empty()) owe(*w, part, erase, true);
+    }
+}
+
+void Compositor::invalidateFrom(WindowRecord& target, const Region& area, bool erase) {
+    if (area.empty()) return;
+    bool after = false;
+    for (WindowRecord* w : paintOrder()) {
+        if (w == &target) {
+            after = true;
+        } else if (!after) {
+            continue;
+        }
+        const Region part = area.intersect(w == &target ? clientPaintRegion(*w) : windowPaintRegion(*w));
+        if (!part.empty()) owe(*w, part, erase, w != &target);
+    }
+}
+
+void Compositor::invalidateRect(WindowRecord& w, const Rect* rect, bool erase) {
+    const Rect all{0, 0, w.client.width(), w.client.height()};
+    if (!tree_.visibleChain(w)) {
+        // A hidden window remembers what to paint when it is shown.
+        const Rect r = rect ? *rect : all;
+        w.paint.update = w.paint.update.unite(Region(r.intersect(all)));
+        w.paint.erase = w.paint.erase || erase;
+        return;
+    }
+    const Rect cs = tree_.clientScreenRect(w);
+    invalidateFrom(w, rect ? Region(rect->offset(cs.left, cs.top)) : Region(cs), erase);
+}
+
+void Compositor::invalidateRgn(WindowRecord& w, const Region& region, bool erase) {
+    const Rect cs = tree_.clientScreenRect(w);
+    invalidateFrom(w, region.offset(cs.left, cs.top), erase);
+}
+
+void Compositor::validateRect(WindowRecord& w, const Rect* rect) {
+    if (rect)
+        w.paint.update = w.paint.update.subtract(Region(*rect));
+    else
+        w.paint.update = {};
+    if (w.paint.update.empty()) w.paint.erase = false;
+}
+
+void Compositor::redraw(WindowRecord& w, const Rect* rect, const Region* region, UINT flags) {
+    if (flags & RDW_INVALIDATE) {
+        const Rect cs = tree_.clientScreenRect(w);
+        Region area = region ? region->offset(cs.left, cs.top) : rect ? Region(rect->offset(cs.left, cs.top)) : Region(cs);
+        if (flags & RDW_FRAME) area = area.unite(Region(tree_.screenRect(w)));
+        const bool erase = (flags & RDW_ERASE) != 0;
+        if (flags & RDW_ALLCHILDREN) {
+            invalidateScreen(area.intersect(tree_.visibleRegion(w)), erase);
+        } else {
+            invalidateFrom(w, area, erase);
+        }
+        if (flags & RDW_FRAME) w.paint.nonClient = true;
+    }
+    if (flags & RDW_INTERNALPAINT) w.paint.internal = true;
+    if (flags & RDW_VALIDATE) validateRect(w, rect);
+}
+
+// ---- painting ----
+
+std::vector<HWND> Compositor::owingPaint(HWND subtree) const {
+    std::vector<HWND> out;
+    for (const WindowRecord* w : paintOrder())
+        if (tree_.inSubtree(w->handle, subtree) && w->paint.owed()) out.push_back(w->handle);
+    return out;
+}
+
+HWND Compositor::nextToPaint(HWND filter) const {
+    for (const WindowRecord* w : paintOrder()) {
+        if (filter && w->handle != filter) continue;
+        if (w->paint.owed()) return w->handle;
+    }
+    return {};
+}
+
+PaintStart Compositor::beginPaint(WindowRecord& w) {
+    PaintStart ps;
+    const Rect cs = tree_.clientScreenRect(w);
+    ps.clip = w.paint.update.offset(cs.left, cs.top).intersect(clientPaintRegion(w));
+    ps.origin = cs.topLeft();
+    ps.paintRect = w.paint.update.bounds();
+    ps.erase = w.paint.erase;
+    ps.valid = true;
+    w.paint.update = {};
+    w.paint.erase = false;
+    w.paint.internal = false;
+    dirty_ = true;
+    return ps;
+}
+
+DeviceContext Compositor::clientDC(const WindowRecord& w) {
+    dirty_ = true;
+    return DeviceContext(frame_, tree_.clientScreenOrigin(w), clientPaintRegion(w));
+}
+
+DeviceContext Compositor::windowDC(const WindowRecord& w) {
+    dirty_ = true;
+    return DeviceContext(frame_, tree_.screenOrigin(w), windowPaintRegion(w));
+}
+
+} // namespace platform::ui

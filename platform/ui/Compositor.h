@@ -1,0 +1,81 @@
+#pragma once
+// The compositor: every window draws straight into one 32-bit frame through a device context clipped
+// to what of it shows. It keeps what each window owes the screen (update regions, erasing, frames),
+// answers which window paints next, and presents the frame to the display. It sends no messages
+// itself. User-interface thread only.
+
+#include <vector>
+
+#include "platform/ui/Backend.h"
+#include "platform/ui/Bitmap.h"
+#include "platform/ui/DeviceContext.h"
+#include "platform/ui/WindowTree.h"
+
+namespace platform::ui {
+
+// What a window paints in WM_PAINT, taken from what it owed.
+struct PaintStart {
+    Region clip; // screen coordinates
+    Point origin;
+    Rect paintRect;
+    bool erase = false;
+    bool valid = false;
+};
+
+class Compositor {
+public:
+    Compositor(const WindowTree& tree, Backend& backend);
+
+    const Bitmap& frame() const { return frame_; }
+    Bitmap& frame() { return frame_; }
+    Size screenSize() const { return frame_.width() ? Size{frame_.width(), frame_.height()} : Size{}; }
+    void markDirty() { dirty_ = true; }
+    void present();
+    void presentIfDirty() {
+        if (dirty_) present();
+    }
+    int presented() const { return presented_; }
+
+    // ---- invalidation ----
+    // Every shown window over a screen area owes it.
+    void invalidateScreen(const Region& area, bool erase);
+    // A window's client area over a screen area owes it, and so does whatever is painted after it
+    // over the same pixels (its children when it does not clip them, see-through siblings above).
+    void invalidateFrom(WindowRecord& target, const Region& area, bool erase);
+    // Client coordinates; null: the whole client area. A hidden window keeps it for when it shows.
+    void invalidateRect(WindowRecord& w, const Rect* rect, bool erase);
+    void invalidateRgn(WindowRecord& w, const Region& region, bool erase);
+    void validateRect(WindowRecord& w, const Rect* rect);
+    // What redrawWindow marks (RDW_INVALIDATE, RDW_FRAME, RDW_ERASE, RDW_ALLCHILDREN,
+    // RDW_INTERNALPAINT, RDW_VALIDATE); painting now is the caller's.
+    void redraw(WindowRecord& w, const Rect* rect, const Region* region, UINT flags);
+
+    // ---- painting ----
+    // The windows of a subtree that owe a paint, in paint order.
+    std::vector<HWND> owingPaint(HWND subtree) const;
+    // The first window in paint order that owes a paint, or null (filter: that window only).
+    HWND nextToPaint(HWND filter) const;
+    // Takes what a window owes for WM_PAINT; its non-client part is painted first by the caller.
+    PaintStart beginPaint(WindowRecord& w);
+    DeviceContext clientDC(const WindowRecord& w);
+    DeviceContext windowDC(const WindowRecord& w);
+    DeviceContext nowhere() { return DeviceContext(frame_, {0, 0}, Region{}); }
+
+private:
+    // Where a window may draw: what of it shows, less its opaque children when it clips them.
+    Region windowPaintRegion(const WindowRecord& w) const;
+    Region clientPaintRegion(const WindowRecord& w) const;
+    // Shown windows, parents before children, bottom to top.
+    std::vector<WindowRecord*> paintOrder() const;
+    // A window owes the part of a screen area that lies in its client area; `frameToo`: and its
+    // frame when the area reaches past the client area.
+    void owe(WindowRecord& w, const Region& area, bool erase, bool frameToo);
+
+    const WindowTree& tree_;
+    Backend& backend_;
+    Bitmap frame_;
+    bool dirty_ = true;
+    int presented_ = 0;
+};
+
+} // namespace platform::ui

@@ -1,0 +1,335 @@
+// The data managers on a read-only course folder: everything they write lands in the learner's
+// writable copy, and the course folder stays as it was, byte for byte.
+#include "TestSupport.h"
+
+#include "data/ChapterRecords.h"
+#include "data/DictionaryRecords.h"
+#include "data/GlobalRecords.h"
+#include "data/InfoManager.h"
+
+#include "platform/core/CourseFolders.h"
+#include "platform/core/Log.h"
+
+#include "tests/support/FileFaults.h"
+#include "tests/support/TreeSnapshot.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <optional>
+
+namespace fs = std::filesystem;
+using testsupport::FileFaults;
+
+namespace {
+
+struct CapturedLog : platform::LogSink {
+    void write(std::string_view piece) override {
+        std::lock_guard lock(mutex);
+        text += piece;
+    }
+    std::mutex mutex;
+    std::string text;
+};
+
+ProgressResult progress(const std::string& lesson, std::uint32_t score) {
+    ProgressResult r;
+    r.m_strLesson = lesson;
+    r.m_nScore = score;
+    r.m_bForce = true;
+    return r;
+}
+
+void setWritable(const fs::path& root, bool writable) {
+    const auto perms = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    const auto how = writable ? fs::perm_options::add : fs::perm_options::remove;
+    std::error_code ec;
+    fs::permissions(root, writable ? fs::perms::owner_write : perms, how, ec);
+    for (const auto& entry : fs::recursive_directory_iterator(root, ec)) {
+        fs::permissions(entry.path(), writable ? fs::perms::owner_write : perms, how, ec);
+    }
+}
+
+// A course folder with a global data file (one word of the installed course), a learner "Ann" with
+// one result and, when asked, a downloaded chapter shipped with the course; then made read-only
+// (`chmod -R a-w`). The learner's writable copy lies beside it.
+class WritableCopy : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_previousSink = platform::setLogSink(&m_log);
+        prepare(false);
+    }
+    void TearDown() override {
+        platform::closeCourseFolders();
+        platform::setLogSink(m_previousSink);
+        setWritable(m_course, true);
+        fs::current_path(fs::temp_directory_path());
+    }
+
+    void prepare(bool courseChapter) {
+        platform::closeCourseFolders();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_dir = fs::path(PARLAVO_TEST_TMP) / (std::string("WritableCopy.") + info->name());
+        m_course = m_dir / "Course";
+        m_copy = m_dir / "home" / "copy";
+        if (fs::exists(m_course)) {
+            setWritable(m_course, true);
+        }
+        fs::remove_all(m_dir);
+        fs::create_directories(m_course / "DATA");
+        fs::current_path(m_course);
+        {
+            InfoManager author("");
+            author.m_strGlobalPath = kGlobal;
+            auto word = std::make_unique<CDATAGDictionary>();
+            word->m_nID = 1;
+            word->m_strWord1 = "house";
+            word->m_strWord2 = "casa";
+            author.m_GlobalDataManager.m_dlDictionary.Add(std::move(word));
+            ASSERT_TRUE(author.m_GlobalDataManager.SaveAll());
+            author.m_strUserPath = author.GetUserFilePath("Ann.usr");
+            author.m_UserDataManager.AddProgress(progress("course", 10));
+        }
+        if (courseChapter) {
+            writeChapter("ChapterA1.plv", "boat", "barco");
+        }
+        setWritable(m_course, false);
+        m_before = testsupport::snapshotTree(m_course);
+        ASSERT_FALSE(platform::openCourseFolders(m_course, m_copy));
+        m_im = manager();
+    }
+
+    std::unique_ptr<InfoManager> manager() {
+        auto im = std::make_unique<InfoManager>("");
+        im->m_strGlobalPath = kGlobal;
+        im->m_onLogMessage = [this](const std::string& text, int) { m_dataLog += text + "\n"; };
+        return im;
+    }
+
+    // A chapter file with its name (Info 6) and one dictionary word under one heading.
+    static void writeChapter(const std::string& fileName, const std::string& word1, const std::string& word2) {
+        InfoManager author("");
+        author.m_strChapterPath = ".\\DATA\\" + fileName;
+        ChapterDataManager& chapter = author.m_ChapterDataManager;
+        std::vector<SaveGroupEntry> entries;
+        chapter.GetGroupLists(1, true, entries);
+        auto name = std::make_unique<CDATAInfo>();
+        name->m_nID = 1;
+        name->m_nInfoId = 6;
+        name->m_strValue = "Chapter " + fileName;
+        entries.back().m_pList->Add(std::move(name));
+        auto heading = std::make_unique<CDATACHeadings>();
+        heading->m_nID = 1;
+        heading->m_strText1 = "Travel";
+        chapter.m_dlHeadings.Add(std::move(heading));
+        auto v = std::make_unique<CDATACVocabulary>();
+        v->m_nID = 10;
+        v->m_strText2 = word1;
+        v->m_strText4 = word2;
+        v->m_strText5 = "1";
+        v->m_bInDictionary = 1;
+        chapter.m_dlVocabulary.Add(std::move(v));
+        ASSERT_TRUE(chapter.SaveAll());
+    }
+
+    // The global data as a fresh start reads it.
+    std::unique_ptr<InfoManager> reloadGlobal() {
+        auto im = manager();
+        EXPECT_TRUE(im->m_GlobalDataManager.LoadAll()) << m_dataLog;
+        return im;
+    }
+
+    static bool hasWord(InfoManager& im, const std::string& word1) {
+        bool found = false;
+        im.m_GlobalDataManager.m_dlDictionary.ForEach(
+            [&](CDATABase* r) { found = found || static_cast<CDATAGDictionary*>(r)->m_strWord1 == word1; });
+        return found;
+    }
+
+    int storedProgress(const std::string& learner) {
+        InfoManager im("");
+        im.m_strUserPath = im.GetUserFilePath(learner);
+        im.m_UserDataManager.LoadAll();
+        return im.m_UserDataManager.m_dlProgress.GetCount();
+    }
+
+    void expectCourseUnchanged(const std::string& what) {
+        const auto now = testsupport::snapshotTree(m_course);
+        EXPECT_EQ(now, m_before) << what << ":" << testsupport::treeDifferences(m_before, now);
+    }
+
+    static constexpr const char* kGlobal = ".\\DATA\\global.plv";
+    fs::path m_dir, m_course, m_copy;
+    testsupport::TreeSnapshot m_before;
+    std::unique_ptr<InfoManager> m_im;
+    std::string m_dataLog;
+    CapturedLog m_log;
+    platform::LogSink* m_previousSink = nullptr;
+};
+
+} // namespace
+
+TEST_F(WritableCopy, EveryWriteOfTheDataManagersLandsInTheCopy) {
+    struct Case {
+        const char* name;
+        bool courseChapter;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"a new learner saves progress and is read back", false,
+         [&] {
+             m_im->m_strUserPath = m_im->GetUserFilePath("Bob.usr");
+             m_im->m_UserDataManager.AddProgress(progress("01", 50));
+             EXPECT_TRUE(fs::exists(m_copy / "DATA/Bob.usr"));
+             EXPECT_EQ(storedProgress("Bob.usr"), 1);
+         }},
+        {"a learner of the course saves progress and is read back from the copy", false,
+         [&] {
+             m_im->m_strUserPath = m_im->GetUserFilePath("Ann.usr");
+             ASSERT_TRUE(m_im->m_UserDataManager.LoadAll());
+             m_im->m_UserDataManager.AddProgress(progress("02", 70));
+             EXPECT_EQ(storedProgress("Ann.usr"), 2) << "a learner file in both places reads the copy's";
+             EXPECT_TRUE(fs::exists(m_copy / "DATA/Ann.usr"));
+         }},
+        {"a downloaded chapter is installed and uninstalled", false,
+         [&] {
+             writeChapter("Chapter51.plv", "bread", "pan");
+             EXPECT_TRUE(fs::exists(m_copy / "DATA/Chapter51.plv")) << "a download lands in the copy";
+             ASSERT_TRUE(m_im->m_GlobalDataManager.LoadAll());
+             EXPECT_EQ(m_im->InstallNetpacks(), 1) << m_dataLog;
+             EXPECT_TRUE(hasWord(*reloadGlobal(), "bread"));
+             EXPECT_TRUE(fs::exists(m_copy / "DATA/global.plv.bak"));
+             EXPECT_FALSE(fs::exists(m_copy / "DATA/global.plv.new"));
+             EXPECT_TRUE(m_im->UninstallNetpack("51"));
+             EXPECT_FALSE(fs::exists(m_copy / "DATA/Chapter51.plv"));
+             auto reread = reloadGlobal();
+             EXPECT_FALSE(hasWord(*reread, "bread"));
+             EXPECT_EQ(reread->m_GlobalDataManager.m_dlNetpacks.GetCount(), 0);
+         }},
+        {"a chapter of the course folder and a downloaded one are both found (the union)", true,
+         [&] {
+             writeChapter("Chapter52.plv", "bread", "pan");
+             ASSERT_TRUE(m_im->m_GlobalDataManager.LoadAll());
+             EXPECT_EQ(m_im->InstallNetpacks(), 2) << m_dataLog;
+             auto reread = reloadGlobal();
+             EXPECT_TRUE(hasWord(*reread, "bread"));
+             EXPECT_TRUE(hasWord(*reread, "boat"));
+         }},
+        {"removing a chapter whose file only the course has is refused and logged", true,
+         [&] {
+             ASSERT_TRUE(m_im->m_GlobalDataManager.LoadAll());
+             ASSERT_EQ(m_im->InstallNetpacks(), 1);
+             EXPECT_TRUE(m_im->UninstallNetpack("A1")) << "its record still goes";
+             EXPECT_NE(m_log.text.find("ChapterA1.plv belongs to the course folder"), std::string::npos) << m_log.text;
+             EXPECT_FALSE(hasWord(*reloadGlobal(), "boat"));
+         }},
+        {"a stream of the global file is written and replaced, the others kept", false,
+         [&] {
+             GlobalDataManager& global = m_im->m_GlobalDataManager;
+             ASSERT_TRUE(global.LoadAll());
+             for (const char* title : {"Travel", "Business"}) {
+                 global.m_dlCourses.RemoveAll();
+                 auto course = std::make_unique<CDATAGCourse>();
+                 course->m_nID = course->m_nKey = 2;
+                 course->m_strTitle = title;
+                 global.m_dlCourses.Add(std::move(course));
+                 ASSERT_TRUE(global.Save(2, false)) << m_dataLog;
+             }
+             auto reread = reloadGlobal();
+             ASSERT_EQ(reread->m_GlobalDataManager.m_dlCourses.GetCount(), 1);
+             EXPECT_EQ(static_cast<CDATAGCourse*>(reread->m_GlobalDataManager.m_dlCourses.GetMap()->Lookup(2))->m_strTitle,
+                       "Business");
+             EXPECT_TRUE(hasWord(*reread, "house"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prepare(c.courseChapter);
+        c.run();
+        expectCourseUnchanged(c.name);
+    }
+}
+
+TEST_F(WritableCopy, ALearnerSaveCutShortAtAnyCallLeavesAWholeFile) {
+    for (const auto mode : {FileFaults::Mode::Once, FileFaults::Mode::Crash}) {
+        for (int n = 0;; ++n) {
+            SCOPED_TRACE("call " + std::to_string(n));
+            fs::remove_all(m_copy / "DATA");
+            m_im = manager();
+            m_im->m_strUserPath = m_im->GetUserFilePath("Ann.usr");
+            ASSERT_TRUE(m_im->m_UserDataManager.LoadAll());
+            std::optional<FileFaults> faults;
+            faults.emplace(n, mode, ENOSPC);
+            m_im->m_UserDataManager.AddProgress(progress("new", 90));
+            const bool saved = !m_im->m_UserDataManager.m_bProgressDirty;
+            const bool fired = faults->fired();
+            faults.reset();
+            const int stored = storedProgress("Ann.usr");
+            EXPECT_TRUE(stored == 1 || stored == 2) << "old or new, and whole";
+            if (saved) {
+                EXPECT_EQ(stored, 2) << "what counts as saved is on the disk";
+            }
+            expectCourseUnchanged("the course's learner file");
+            if (!fired) {
+                EXPECT_TRUE(saved);
+                break;
+            }
+        }
+    }
+}
+
+TEST_F(WritableCopy, ANetpackInstallCutShortAtAnyCallLeavesWholeFiles) {
+    for (const auto mode : {FileFaults::Mode::Once, FileFaults::Mode::Crash}) {
+        for (int n = 0;; ++n) {
+            SCOPED_TRACE("call " + std::to_string(n));
+            fs::remove_all(m_copy / "DATA");
+            writeChapter("Chapter51.plv", "bread", "pan");
+            m_im = manager();
+            ASSERT_TRUE(m_im->m_GlobalDataManager.LoadAll());
+            std::optional<FileFaults> faults;
+            faults.emplace(n, mode, EIO);
+            const int installed = m_im->InstallNetpacks();
+            const bool fired = faults->fired();
+            faults.reset();
+            // Every data file of the copy is whole; the global file is the old one or the new one.
+            for (const auto& entry : fs::directory_iterator(m_copy / "DATA")) {
+                const std::string name = entry.path().filename().string();
+                if (name[0] != '.') {
+                    InfoManager check("");
+                    check.m_strGlobalPath = entry.path().string();
+                    EXPECT_TRUE(check.m_GlobalDataManager.LoadAll()) << name;
+                }
+            }
+            auto reread = reloadGlobal();
+            const int recorded = reread->m_GlobalDataManager.m_dlNetpacks.GetCount();
+            EXPECT_EQ(hasWord(*reread, "bread"), recorded == 1) << "the words and the record go in together";
+            if (mode == FileFaults::Mode::Once) {
+                EXPECT_EQ(installed, recorded) << "an installation is counted only when it was saved";
+            }
+            expectCourseUnchanged("the course's global file");
+            if (!fired) {
+                EXPECT_EQ(installed, 1);
+                break;
+            }
+        }
+    }
+}
+
+TEST_F(WritableCopy, WithoutAWritableCopyNothingSavedIsReportedAsSaved) {
+    platform::closeCourseFolders();
+    std::ofstream(m_dir / "blocked") << "a file where the copy's folder should be";
+    ASSERT_TRUE(platform::openCourseFolders(m_course, m_dir / "blocked" / "copy"));
+    m_im->m_strUserPath = m_im->GetUserFilePath("Ann.usr");
+    ASSERT_TRUE(m_im->m_UserDataManager.LoadAll()) << "reading goes on";
+    m_im->m_UserDataManager.AddProgress(progress("02", 70));
+    EXPECT_TRUE(m_im->m_UserDataManager.m_bProgressDirty) << "not saved, so still to be saved";
+    EXPECT_NE(m_dataLog.find("Ann.usr - "), std::string::npos) << m_dataLog;
+    auto prefs = std::make_unique<CDATAUsrPreferences>();
+    EXPECT_FALSE(m_im->m_UserDataManager.AddPreferences(std::move(prefs)));
+    ASSERT_TRUE(m_im->m_GlobalDataManager.LoadAll());
+    EXPECT_EQ(m_im->InstallNetpacks(), 0);
+    expectCourseUnchanged("a read-only run");
+}
