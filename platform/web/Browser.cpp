@@ -81,15 +81,8 @@ LRESULT Browser::proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
 LRESULT Browser::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     const HWND h = hwnd_;
     switch (msg) {
-    case WM_NCCALCSIZE: {
-        const LRESULT r = defWindowProc(h, msg, wParam, lParam);
-        if (auto* rect = reinterpret_cast<Rect*>(lParam)) controls::scrollBarNcCalc(h, *rect);
-        return r;
-    }
-    case WM_NCPAINT:
-        defWindowProc(h, msg, wParam, lParam);
-        controls::paintScrollBar(h, {scroll_, getClientRect(h).height(), pageHeight()});
-        return 0;
+    case WM_NCCALCSIZE: return controls::scrollBarNcCalcSize(h, wParam, lParam);
+    case WM_NCPAINT: return controls::scrollBarNcPaint(h, wParam, lParam, scrollRange());
     case WM_ERASEBKGND: return 1; // the page paints every pixel
     case WM_PAINT: paint(); return 0;
     case WM_SIZE: layoutPage(); return 0;
@@ -101,10 +94,7 @@ LRESULT Browser::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_MOUSEMOVE: {
         const Point p = lParamToPoint(lParam);
-        if (thumbDrag_) {
-            scrollTo(controls::thumbPosition(h, p.y, grabOffset_, {scroll_, getClientRect(h).height(), pageHeight()}));
-            return 0;
-        }
+        if (controls::dragThumb(h, thumb_, lParam, scrollRange(), [this](int y) { scrollTo(y); })) return 0;
         if (!page_) return 0;
         if (page_->mouseMove(pagePoint(p), p)) redraw();
         if (getCapture() != h && getClientRect(h).contains(p))
@@ -114,22 +104,11 @@ LRESULT Browser::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN: {
         const Point p = lParamToPoint(lParam);
         if (getFocus() != h) setFocus(h);
-        if (p.x >= getClientRect(h).right) {
-            const controls::ScrollRange range{scroll_, getClientRect(h).height(), pageHeight()};
-            bool onThumb = false;
-            int pos = controls::scrollBarPress(h, p, range, &onThumb);
-            if (pos < 0) return 0;
+        const bool onBar = controls::pressScrollBar(h, p, scrollRange(), &thumb_, [this](int y) {
             // The bar counts in pixels: its arrows step a line.
-            if (pos == scroll_ - 1) pos = scroll_ - kLineStep;
-            if (pos == scroll_ + 1) pos = scroll_ + kLineStep;
-            scrollTo(pos);
-            if (onThumb) {
-                thumbDrag_ = true;
-                grabOffset_ = p.y - controls::thumbTop(h, range);
-                setCapture(h);
-            }
-            return 0;
-        }
+            scrollTo(y == scroll_ - 1 ? scroll_ - kLineStep : y == scroll_ + 1 ? scroll_ + kLineStep : y);
+        });
+        if (onBar) return 0;
         if (!page_) return 0;
         pressedInPage_ = true;
         setCapture(h);
@@ -140,7 +119,7 @@ LRESULT Browser::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         const Point p = lParamToPoint(lParam);
         const bool pressed = pressedInPage_;
         pressedInPage_ = false;
-        thumbDrag_ = false;
+        thumb_.active = false;
         if (getCapture() == h) releaseCapture();
         if (!pressed || !page_) return 0;
         if (page_->mouseUp(pagePoint(p), p)) redraw();
@@ -149,7 +128,7 @@ LRESULT Browser::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_CAPTURECHANGED:
-        thumbDrag_ = false;
+        thumb_.active = false;
         pressedInPage_ = false;
         return 0;
     case WM_MOUSEWHEEL:
@@ -364,10 +343,9 @@ void Browser::rebuildPage() {
     scrollTo(scroll);
 }
 
-void Browser::redraw() {
-    invalidateRect(hwnd_, nullptr, false);
-    if (getStyle(hwnd_) & WS_VSCROLL) redrawWindow(hwnd_, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
-}
+void Browser::redraw() { controls::invalidateWithBar(hwnd_, false); }
+
+controls::ScrollRange Browser::scrollRange() const { return {scroll_, getClientRect(hwnd_).height(), pageHeight()}; }
 
 void Browser::paint() {
     PaintDC paint(hwnd_);

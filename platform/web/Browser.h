@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/ui/WindowSystem.h"
+#include "platform/ui/controls/ControlSupport.h"
 #include "platform/web/Address.h"
 #include "platform/web/Page.h"
 
@@ -111,6 +112,7 @@ private:
     void setScrollBar(bool on);
     void paint();
     void redraw();
+    ui::controls::ScrollRange scrollRange() const;
     ui::Point pagePoint(ui::Point client) const { return {client.x, client.y + scroll_}; }
     HttpFetcher& fetcher();
     void dropResources();
@@ -136,8 +138,7 @@ private:
     int scroll_ = 0;
     bool scrollBar_ = false;
     bool layingOut_ = false;
-    bool thumbDrag_ = false;
-    int grabOffset_ = 0;
+    ui::controls::ThumbDrag thumb_;
     bool pressedInPage_ = false;
 };
 

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/core/WindowsPath.h"
+#include "platform/core/CourseFolders.h"
 #include "platform/web/WebSettings.h"
 
 namespace fs = std::filesystem;
@@ -31,13 +31,17 @@ std::optional<fs::path> allowedLocalPath(std::string_view cp1252Path, std::strin
     if (cp1252Path.empty() || cp1252Path.find('\0') != std::string_view::npos) return refuse("The address names no file.");
     const WebSettings settings = webSettings();
     std::error_code ec;
-    const fs::path onDisk = fs::absolute(resolvePath(cp1252Path), ec);
+    // A file of the course is read from the learner's writable copy when that has it.
+    const fs::path onDisk = fs::absolute(readPath(cp1252Path), ec);
     if (ec) return refuse("The address names no file.");
     // Links and ".." are settled before the check, so neither can lead out of the folders.
     const fs::path real = fs::weakly_canonical(onDisk, ec);
     if (ec) return refuse("The file cannot be read.");
     std::vector<fs::path> roots = settings.localRoots;
-    if (roots.empty()) roots.push_back(fs::current_path(ec));
+    if (roots.empty()) {
+        if (const auto folders = courseFolders()) roots = {folders->course, folders->writable};
+        else roots.push_back(fs::current_path(ec));
+    }
     for (const fs::path& root : roots) {
         const fs::path realRoot = fs::weakly_canonical(fs::absolute(root, ec), ec);
         if (!ec && isBelow(realRoot, real)) return real;
@@ -50,7 +54,7 @@ LocalFile readLocalFile(std::string_view cp1252Path) {
     const auto path = allowedLocalPath(cp1252Path, &out.error);
     if (!path) return out;
     const WebSettings settings = webSettings();
-    const fs::path file = settings.readPath ? settings.readPath(*path) : *path;
+    const fs::path& file = *path;
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) {
         out.error = fs::exists(file, ec) ? "The address names a folder, not a page." : "The file was not found.";

@@ -1,7 +1,8 @@
 #pragma once
-// Local files a page may read: only below the folders of the web settings (the course folder and
-// the learner's writable copy), whatever the path says ("..", links pointing elsewhere). Paths are
-// mapped by the path layer (backslashes, each component without regard to case).
+// Local files a page may read: only below the course folder and the learner's writable copy (or the
+// folders of the web settings), whatever the path says ("..", links pointing elsewhere). Paths are
+// mapped by the path layer: backslashes, each component without regard to case, and a course file
+// read from the writable copy when that has it.
 
 #include <filesystem>
 #include <optional>

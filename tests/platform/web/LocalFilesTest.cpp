@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "WebTestSupport.h"
+#include "platform/core/CourseFolders.h"
 #include "platform/web/LocalFiles.h"
 #include "platform/web/Picture.h"
 #include "platform/web/WebSettings.h"
@@ -27,17 +28,12 @@ protected:
         webtest::writeFile(copy / "DATA" / "HTML" / "Index.html", "the learner's copy");
         webtest::writeFile(dir / "secret.txt", "outside");
         fs::create_symlink(dir / "secret.txt", course / "DATA" / "HTML" / "link.html");
-        web::WebSettings s;
-        s.localRoots = {course, copy};
-        // The writable copy is read first, as the program's path layer does.
-        s.readPath = [this](const fs::path& p) {
-            const fs::path rel = p.lexically_relative(fs::weakly_canonical(course));
-            if (!rel.empty() && *rel.begin() != ".." && fs::exists(copy / rel)) return copy / rel;
-            return p;
-        };
-        web::setWebSettings(s);
+        ASSERT_FALSE(platform::openCourseFolders(course, copy));
     }
-    void TearDown() override { web::setWebSettings({}); }
+    void TearDown() override {
+        platform::closeCourseFolders();
+        web::setWebSettings({});
+    }
 
     std::string read(const std::string& path) {
         const web::LocalFile f = web::readLocalFile(path);
@@ -68,6 +64,7 @@ TEST_F(LocalFiles, OnlyBelowTheCourseAndItsCopyWhateverThePathSays) {
 }
 
 TEST_F(LocalFiles, ARootThatIsALinkStillHoldsItsFiles) {
+    platform::closeCourseFolders();
     fs::create_directory_symlink(course, dir / "linked-course");
     web::WebSettings s;
     s.localRoots = {dir / "linked-course"};
