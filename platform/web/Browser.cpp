@@ -255,6 +255,7 @@ void Browser::showPage(const Address& address, const std::string& bytes, const s
         return;
     }
     dropResources();
+    pageScheme_ = address.scheme; // what the new page may read is settled while it is built
     auto page = std::make_unique<Page>(text, address, static_cast<Page::Resources*>(this));
     errorPage_ = false;
     install(std::move(page), std::move(text), backIndex);
@@ -384,7 +385,7 @@ Browser::Resource* Browser::resource(const std::string& text, bool sheet) {
     Resource& r = resources_[text];
     r.sheet = sheet;
     // A page from the web reads nothing of this computer.
-    const bool local = address.scheme == Scheme::File && !(page_ && page_->address().scheme == Scheme::Http);
+    const bool local = address.scheme == Scheme::File && pageScheme_ != Scheme::Http;
     if (local) {
         LocalFile file = readLocalFile(address.path);
         r.state = file.error.empty() ? Resource::State::Ready : Resource::State::Failed;

@@ -131,6 +131,7 @@ private:
     std::unique_ptr<Page> page_;
     std::string pageText_; // the shown page's text (UTF-8), parsed again when a style sheet arrives
     bool errorPage_ = false;
+    Scheme pageScheme_ = Scheme::About; // of the page shown, or being built
     std::optional<PendingPage> pending_;
     std::map<std::string, Resource> resources_;
     std::map<std::uint64_t, std::string> resourceFetches_;

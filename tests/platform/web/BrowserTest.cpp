@@ -233,10 +233,19 @@ TEST_F(HttpBrowserTest, PagesPicturesAndStyleSheetsArriveWithoutHoldingTheInterf
     server.route("/s.css", {200, "text/css", "body { background: #00ffff }", "", false});
     server.route("/pic.bmp", {200, "image/bmp", webtest::bmpFile(20, 10, 0xFF0000), "", false});
     server.route("/moved", {302, "text/html", "", "/Catalog.asp", false});
+    // The page shown before is local; the web page's reference to a local picture still reads nothing.
+    webtest::writeFile(dir / "HTML" / "green.bmp", webtest::bmpFile(10, 10, 0x00FF00));
+    server.route("/Catalog.asp", {200, "text/html",
+                                  "<html><head><title>Cat\xE1logo</title><link rel=stylesheet href='s.css'></head>"
+                                  "<body style='margin:0'><p>Lecci\xF3n</p><img src='/pic.bmp'><img src='file://" +
+                                      (dir / "HTML" / "green.bmp").generic_string() + "'>"
+                                  "<a href='file:///etc/passwd' style='display:block;height:30px'>local</a></body></html>",
+                                  "", false});
+    b().navigate(page("index.html"));
 
     b().navigate(server.url("/moved"));
     EXPECT_TRUE(b().busy());
-    EXPECT_EQ(b().locationUrl(), "") << "the page shows when it has arrived";
+    EXPECT_EQ(b().locationUrl(), page("index.html")) << "the page before stays until the new one has arrived";
     ASSERT_TRUE(waitFor([&] { return !b().busy(); }));
     EXPECT_FALSE(b().showsErrorPage());
     EXPECT_EQ(b().locationUrl(), server.url("/Catalog.asp")) << "redirects followed";
@@ -244,6 +253,7 @@ TEST_F(HttpBrowserTest, PagesPicturesAndStyleSheetsArriveWithoutHoldingTheInterf
     EXPECT_NE(b().pageText().find("Lecci\xF3n"), std::string::npos);
     desk.pumpPending();
     EXPECT_EQ(webtest::countColour(desk.frame(), {20, 20, 420, 320}, 0xFF0000), 200);
+    EXPECT_EQ(webtest::countColour(desk.frame(), {20, 20, 420, 320}, 0x00FF00), 0);
     EXPECT_GT(webtest::countColour(desk.frame(), {20, 20, 420, 320}, 0x00FFFF), 1000);
 
     // A page from the web opens no file of this computer.
