@@ -4,6 +4,7 @@
 #include <memory>
 #include <string_view>
 
+#include "framework/ProgramCursors.h"
 #include "framework/ProgramIcons.h"
 #include "framework/StringTable.h"
 #include "platform/core/Log.h"
@@ -12,11 +13,27 @@ extern const unsigned char kProgramStrings[];
 extern const std::size_t kProgramStrings_size;
 extern const unsigned char kProgramIconPng[];
 extern const std::size_t kProgramIconPng_size;
+extern const unsigned char kCursor163Png[];
+extern const std::size_t kCursor163Png_size;
+extern const unsigned char kCursor165Png[];
+extern const std::size_t kCursor165Png_size;
 
 namespace {
 
 // The frame's default icon and the program's own frame icon: one picture here.
 constexpr unsigned kIconIds[] = {128, 167};
+
+// The cursors: their pictures (magenta is transparent) and the pixel that points.
+struct CursorResource {
+    unsigned id;
+    const unsigned char* png;
+    std::size_t size;
+    platform::ui::Point hotSpot;
+};
+const CursorResource kCursors[] = {
+    {framework::kAnimationCursorId, kCursor163Png, kCursor163Png_size, {1, 1}},
+    {framework::kHandCursorId, kCursor165Png, kCursor165Png_size, {11, 1}},
+};
 
 } // namespace
 
@@ -34,5 +51,15 @@ bool LoadProgramResources() {
     }
     auto shared = std::make_shared<const platform::ui::Bitmap>(std::move(*icon));
     for (unsigned id : kIconIds) framework::SetProgramIcon(id, shared);
+    for (const CursorResource& cursor : kCursors) {
+        auto image = platform::ui::loadPngFromMemory(cursor.png, cursor.size);
+        if (!image) {
+            LogError("Cursor %u cannot be read", cursor.id);
+            ok = false;
+            continue;
+        }
+        framework::SetProgramCursor(cursor.id, std::make_shared<const platform::ui::CursorImage>(
+                                                   platform::ui::CursorImage{std::move(*image), 0xFF00FF, cursor.hotSpot}));
+    }
     return ok;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The program's own resources, built into it from app/res: the string table and the program icon.
+// The program's own resources, built into it from app/res: the string table, the program icon and
+// the cursors of the controls.
 
-// Loads the string table (logging any malformed line) and registers the icon under the ids the
-// frames ask for. False when a resource is unusable.
+// Loads the string table (logging any malformed line) and registers the icon and the cursors under
+// the ids the frames and controls ask for. False when a resource is unusable.
 bool LoadProgramResources();
