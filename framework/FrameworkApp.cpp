@@ -249,7 +249,9 @@ bool TFrameworkApp::InitSound() {
 
 bool TFrameworkApp::InitInternet() {
     if (!m_pInternetManager) m_pInternetManager = framework::MakeOwned<TInternetManager>();
-    return m_pInternetManager != nullptr;
+    LogInfo("InitInternet: internet manager made, %s", m_pInternetManager->GetBrowser() ? "with its web browser"
+                                                                                        : "without a web browser");
+    return true;
 }
 
 bool TFrameworkApp::CreateSpeechServer() {

@@ -2,12 +2,10 @@
 // screens' own browsers, and the web demo on the sample course: headless and under a private Xvfb.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <thread>
 
 #include "WebDemo.h"
 #include "framework/FrameWindow.h"
@@ -230,6 +228,18 @@ TEST(SharedBrowser, AScreenThatGoesWhileHoldingItGivesItBack) {
     EXPECT_EQ(env.browser().GetLocationName(), "Other");
 }
 
+TEST(SharedBrowser, TheMainWindowGoingWhileAScreenHoldsItTakesItAlong) {
+    Env env(freshFolder("frame-gone"));
+    const ui::HWND h = env.browser().GetSafeHwnd();
+    env.frame.DestroyWindow();
+    EXPECT_FALSE(ui::isWindow(h)) << "no browser is left behind without a parent";
+    EXPECT_FALSE(env.browser().HasWindow());
+    EXPECT_EQ(env.internet().GetBrowserCanvas(), nullptr);
+    env.internet().ShowBrowser(true);
+    EXPECT_EQ(env.internet().AttachBrowser(&env.b, 0, 0, 10, 10), &env.browser());
+    EXPECT_EQ(env.internet().GetBrowserCanvas(), nullptr);
+}
+
 // ---- the demo on the sample course ----
 
 int countColour(const ui::Bitmap& frame, const ui::Rect& area, std::uint32_t rgb) {
@@ -295,9 +305,9 @@ TEST(WebDemo, TheSameOnARealDisplay) {
     const fs::path dir = freshFolder("web-demo-display");
     testsupport::Xvfb xvfb("800x600x24");
     ASSERT_TRUE(xvfb.ready());
-    const std::string cmd = "DISPLAY=" + xvfb.display() + " ASAN_OPTIONS=detect_leaks=0 '" FRAMEWORK_WEB_SHOW "' '" +
+    const std::string cmd = xvfb.programEnvironment() + "'" FRAMEWORK_WEB_SHOW "' '" +
                             dir.string() + "' >'" + (dir / "log.txt").string() + "' 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << std::ifstream(dir / "log.txt").rdbuf();
     for (const std::string& step : webdemo::kSteps) {
         const auto want = shot(headless, step), got = shot(dir, step);
         ASSERT_TRUE(want && got) << step;

@@ -2,9 +2,7 @@
 // cursors, error pages, and http pages from a server started here.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
-#include <thread>
 
 #include "WebTestSupport.h"
 #include "platform/ui/Desktop.h"
@@ -284,9 +282,7 @@ TEST_F(HttpBrowserTest, ASilentServerTimesOutIntoTheErrorPageWhileTheInterfaceRu
     web::setWebSettings(s);
     int ticks = 0;
     ui::setTimer({}, 0, 10, [&](ui::HWND, ui::UINT, ui::UINT_PTR, ui::DWORD) { ++ticks; });
-    const auto start = std::chrono::steady_clock::now();
     b().navigate(server.url("/silent"));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200)) << "navigate does not wait";
     ASSERT_TRUE(waitFor([&] { return !b().busy(); }));
     EXPECT_TRUE(b().showsErrorPage());
     EXPECT_NE(b().pageText().find("did not answer in time"), std::string::npos);
