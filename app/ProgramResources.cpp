@@ -40,10 +40,14 @@ const CursorResource kCursors[] = {
 bool LoadProgramResources() {
     bool ok = true;
     const std::string_view strings(reinterpret_cast<const char*>(kProgramStrings), kProgramStrings_size);
-    for (const auto& problem : framework::ProgramStringTable().Parse(strings)) {
+    // A second load (a test, a restart of the framework) replaces the table rather than finding
+    // every id a second time.
+    framework::StringTable table;
+    for (const auto& problem : table.Parse(strings)) {
         LogError("strings.txt line %d: %s", problem.line, problem.message.c_str());
         ok = false;
     }
+    framework::ProgramStringTable() = std::move(table);
     auto icon = platform::ui::loadPngFromMemory(kProgramIconPng, kProgramIconPng_size);
     if (!icon) {
         LogError("The program icon cannot be read");
