@@ -1,5 +1,7 @@
 #include "platform/net/HttpClient.h"
 
+#include "platform/net/Socket.h"
+
 #include <curl/curl.h>
 
 #include <mutex>
@@ -17,6 +19,7 @@ void initialiseOnce() {
 } // namespace
 
 HttpAnswer httpGet(const HttpRequest& request) {
+    noteNetworkCall();
     initialiseOnce();
     HttpAnswer answer;
     CURL* curl = curl_easy_init();

@@ -14,6 +14,25 @@
 
 namespace platform::net {
 
+namespace {
+std::mutex g_watchMutex; // guards g_watched
+std::optional<std::thread::id> g_watched;
+std::atomic<int> g_watchedCalls{0};
+} // namespace
+
+void watchThreadForNetworkCalls(std::optional<std::thread::id> thread) {
+    std::lock_guard lock(g_watchMutex);
+    g_watched = thread;
+    g_watchedCalls = 0;
+}
+
+int networkCallsOnWatchedThread() { return g_watchedCalls; }
+
+void noteNetworkCall() {
+    std::lock_guard lock(g_watchMutex);
+    if (g_watched && *g_watched == std::this_thread::get_id()) ++g_watchedCalls;
+}
+
 SocketError socketErrorFrom(int e) {
     switch (e) {
     case 0: return SocketError::None;
@@ -55,6 +74,7 @@ void AbortSignal::raise() {
 }
 
 WaitResult waitFor(int fd, bool forWrite, int timeoutMs, const AbortSignal* abort) {
+    noteNetworkCall();
     if (fd < 0) return WaitResult::Failed;
     pollfd fds[2] = {{fd, static_cast<short>(forWrite ? POLLOUT : POLLIN), 0}, {-1, POLLIN, 0}};
     nfds_t count = 1;
@@ -74,7 +94,10 @@ WaitResult waitFor(int fd, bool forWrite, int timeoutMs, const AbortSignal* abor
     }
 }
 
-int openStreamSocket(int family, int type) { return ::socket(family, type | SOCK_CLOEXEC, 0); }
+int openStreamSocket(int family, int type) {
+    noteNetworkCall();
+    return ::socket(family, type | SOCK_CLOEXEC, 0);
+}
 
 int connectWithin(int fd, std::uint32_t address, std::uint16_t port, int timeoutMs, const AbortSignal* abort) {
     sockaddr_in to{};
@@ -142,6 +165,7 @@ std::optional<std::uint32_t> parseDottedAddress(std::string_view text) {
 }
 
 std::optional<std::string> resolveHost(const std::string& name) {
+    noteNetworkCall();
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;

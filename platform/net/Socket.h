@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <thread>
 
 namespace platform::net {
 
@@ -79,5 +80,11 @@ struct Endpoint {
 };
 std::optional<Endpoint> localEndpoint(int fd);
 std::optional<Endpoint> peerEndpoint(int fd);
+
+// A thread that must never block on the network (the user-interface thread): every socket opened,
+// wait and HTTP request made on it is counted. Tests name it and check the count stays 0.
+void watchThreadForNetworkCalls(std::optional<std::thread::id> thread);
+int networkCallsOnWatchedThread();
+void noteNetworkCall();
 
 } // namespace platform::net
