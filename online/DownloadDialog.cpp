@@ -110,6 +110,7 @@ DownloadDialog::~DownloadDialog() {
     m_client.Cancel();
     m_client.Abort();
     if (m_worker.joinable()) m_worker.join();
+    if (m_installer.joinable()) m_installer.join();
     m_pReporter.reset();
     if (HasWindow()) DestroyWindow();
 }
@@ -219,6 +220,8 @@ DownloadDialog::LRESULT DownloadDialog::WindowProc(UINT message, WPARAM wParam, 
     case MSG_DOWNLOAD_PROGRESS: OnProgressMessage(); return 0;
     case MSG_DOWNLOAD_FAILED: OnFailure(static_cast<DownloadFailure>(wParam)); return 0;
     case MSG_DOWNLOAD_FETCHED: OnFetched(); return 0;
+    case MSG_PACKAGE_CHECKED: OnPackageChecked(wParam != 0); return 0;
+    case MSG_GRAMMARS_INSTALLED: OnGrammarsInstalled(wParam != 0); return 0;
     case MSG_INSTALL_DONE: OnInstallDone(); return 0;
     case MSG_DOWNLOAD_FINISH: OnFinish(); return 0;
     default: return ExpandableDialog::WindowProc(message, wParam, lParam);
@@ -326,30 +329,60 @@ void DownloadDialog::RemoveDownloads() {
     fs::remove(signature, ec);
 }
 
+void DownloadDialog::RunInstallerStep(std::function<bool()> step, UINT doneMessage) {
+    if (m_installer.joinable()) m_installer.join(); // the previous step has posted its end already
+    const HWND dialog = m_hWnd;
+    m_installer = std::thread([step = std::move(step), doneMessage, dialog] {
+        ui::postMessage(dialog, doneMessage, step() ? 1 : 0, 0);
+    });
+}
+
 void DownloadDialog::OnFetched() {
-    if (m_bCancel || m_nStage != 1 || m_localPath.empty()) return;
-    platform::trust::Publisher publisher{LoadPublisherCertificate(m_settings), m_settings.publisherName};
-    InfoManager* info = GetShellInfoManager();
-    const auto installed = [info](const std::string& id) {
-        if (!info) return false;
+    if (m_bCancel || m_nStage != 1 || m_localPath.empty() || m_installer.joinable()) return;
+    // The installed chapters, read here where the global data lives.
+    std::vector<std::string> installed;
+    if (InfoManager* info = GetShellInfoManager()) {
         for (CDATABase* record : *info->m_GlobalDataManager.m_dlNetpacks.GetList()) {
-            if (platform::cp1252::equalNoCase(static_cast<CDATANetpacks*>(record)->m_strChapter, id)) return true;
+            installed.push_back(static_cast<CDATANetpacks*>(record)->m_strChapter);
         }
-        return false;
-    };
-    const auto opened = ChapterPackage::Open(m_localPath.string(), publisher, installed, m_pPackage);
-    // The package is in memory now (or refused); the files are not needed again.
-    RemoveDownloads();
-    if (!opened) {
-        LogError("Download: %s: %s (%s)", m_strFileName.c_str(), describe(opened.status), opened.detail.c_str());
-        OnFailure(DownloadFailure::Package);
+    }
+    platform::trust::Publisher publisher{LoadPublisherCertificate(m_settings), m_settings.publisherName};
+    RunInstallerStep(
+        [this, installed = std::move(installed), publisher = std::move(publisher)] {
+            const auto isInstalled = [&](const std::string& id) {
+                for (const auto& known : installed) {
+                    if (platform::cp1252::equalNoCase(known, id)) return true;
+                }
+                return false;
+            };
+            const auto opened = ChapterPackage::Open(m_localPath.string(), publisher, isInstalled, m_pPackage);
+            // The package is in memory now (or refused); the files are not needed again.
+            RemoveDownloads();
+            if (!opened) {
+                LogError("Download: %s: %s (%s)", m_strFileName.c_str(), describe(opened.status), opened.detail.c_str());
+                return false;
+            }
+            return true;
+        },
+        MSG_PACKAGE_CHECKED);
+}
+
+void DownloadDialog::OnPackageChecked(bool ok) {
+    if (m_bCancel || (m_nStage != 1 && m_nStage != 2)) return;
+    if (!ok || !m_pPackage) {
+        m_pPackage.reset();
+        OnFailure(m_nStage == 1 ? DownloadFailure::Package : DownloadFailure::Install);
         return;
     }
-    SetStage(2);
-    if (const auto written = m_pPackage->InstallChapterFiles(); !written) {
-        LogError("Download: chapter %s: %s", m_pPackage->GetChapterId().c_str(), written.detail.c_str());
-        m_pPackage.reset();
-        OnFailure(DownloadFailure::Install);
+    if (m_nStage == 1) {
+        SetStage(2);
+        RunInstallerStep(
+            [this] {
+                const auto written = m_pPackage->InstallChapterFiles();
+                if (!written) LogError("Download: chapter %s: %s", m_pPackage->GetChapterId().c_str(), written.detail.c_str());
+                return static_cast<bool>(written);
+            },
+            MSG_PACKAGE_CHECKED);
         return;
     }
     // The chapter's files are in place: the program answers for the installer it does not run.
@@ -365,13 +398,24 @@ void DownloadDialog::OnInstallDone() {
         ReportDownloadStatus(info->InstallNetpacks() > 0 ? 2 : 3);
     }
     SetStage(3);
-    if (m_pPackage) {
-        if (const auto grammars = m_pPackage->InstallGrammars(GetAppString("SpeechDatabase")); !grammars) {
-            LogError("Download: the grammars of chapter %s: %s", m_pPackage->GetChapterId().c_str(), grammars.detail.c_str());
-            OnFailure(DownloadFailure::Install);
-        }
-        m_pPackage.reset();
+    if (!m_pPackage) {
+        ui::postMessage(m_hWnd, MSG_DOWNLOAD_FINISH, 0, 0);
+        return;
     }
+    const std::string speechDatabase = GetAppString("SpeechDatabase");
+    RunInstallerStep(
+        [this, speechDatabase] {
+            const auto grammars = m_pPackage->InstallGrammars(speechDatabase);
+            if (!grammars) LogError("Download: the grammars of chapter %s: %s", m_pPackage->GetChapterId().c_str(), grammars.detail.c_str());
+            return static_cast<bool>(grammars);
+        },
+        MSG_GRAMMARS_INSTALLED);
+}
+
+void DownloadDialog::OnGrammarsInstalled(bool ok) {
+    if (!m_pPackage) return;
+    m_pPackage.reset();
+    if (!ok) OnFailure(DownloadFailure::Install);
     ui::postMessage(m_hWnd, MSG_DOWNLOAD_FINISH, 0, 0);
 }
 
@@ -401,6 +445,5 @@ void DownloadDialog::OnCancel() {
     m_client.Cancel();
     m_client.Abort(); // a silent server does not keep the worker either
     m_bInstallPending = false;
-    m_pPackage.reset();
     Hide();
 }

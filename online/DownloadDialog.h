@@ -6,12 +6,15 @@
 //
 // The worker never touches a window and never waits for the user-interface thread: it posts what
 // it has to say (status, progress, failures, the end of the transfer) to the dialog, which shows
-// every message box itself. Destroying the dialog stops the transfer (its sockets shut down at once)
+// every message box itself. The package is checked and unpacked on an installer thread, step by
+// step, as an outside installer would; only the merge into the global data runs on the
+// user-interface thread, which owns that data. Destroying the dialog stops the transfer (its sockets shut down at once)
 // and waits for the worker; status reports run on their own thread.
 
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -35,6 +38,9 @@ inline constexpr platform::ui::UINT MSG_DOWNLOAD_FINISH = 0x802D;
 inline constexpr platform::ui::UINT MSG_DOWNLOAD_PROGRESS = 0x80A0;
 inline constexpr platform::ui::UINT MSG_DOWNLOAD_STATUS = 0x80A1; // wParam: 0 connecting
 inline constexpr platform::ui::UINT MSG_DOWNLOAD_FAILED = 0x80A2; // wParam: DownloadFailure
+// The installer's steps, done off the user-interface thread: wParam 1 when the step succeeded.
+inline constexpr platform::ui::UINT MSG_PACKAGE_CHECKED = 0x80A3;
+inline constexpr platform::ui::UINT MSG_GRAMMARS_INSTALLED = 0x80A4;
 
 enum class DownloadFailure {
     Login = 1,      // "DOWNLOAD_DIALOG_ERROR1"
@@ -73,7 +79,11 @@ private:
     void DownloadThreadProc();
     void SetStage(int stage);
     void OnFetched();
+    void OnPackageChecked(bool ok);
     void OnInstallDone();
+    void OnGrammarsInstalled(bool ok);
+    // Runs one step of the install on the installer thread; its message is posted when it ends.
+    void RunInstallerStep(std::function<bool()> step, platform::ui::UINT doneMessage);
     void OnFinish();
     void OnProgressMessage();
     void OnFailure(DownloadFailure failure);
@@ -88,6 +98,7 @@ private:
     OnlineSettings m_settings;
     FtpProgressClient m_client;
     std::thread m_worker;
+    std::thread m_installer;                    // the package's checks and unpacking, step by step
     std::atomic<bool> m_bCancel{false};        // set by a confirmed Cancel on the user-interface thread
     std::atomic<bool> m_bWorkerRunning{false};
     std::string m_strHost;
@@ -99,7 +110,9 @@ private:
     platform::ui::FontPtr m_labelFont;          // Arial 12, the stage labels' text style
     int m_nStage = 0;
     bool m_bInstallPending = false;             // the dialog's own install is under way
-    std::unique_ptr<ChapterPackage> m_pPackage; // the verified package between stages 2 and 3
+    // The package from its check to its grammars; used by one thread at a time, handed over by the
+    // installer's posted messages.
+    std::unique_ptr<ChapterPackage> m_pPackage;
 
     // Progress from the worker: the latest values, and whether a message is on its way.
     std::atomic<std::int32_t> m_progressTotal{0};

@@ -1,6 +1,7 @@
 // The FTP client against a server written in the test and against pyftpdlib, all on 127.0.0.1.
 #include "online/FtpProgressClient.h"
 #include "tests/online/FakeFtpServer.h"
+#include "tests/online/LocalServers.h"
 
 #include <gtest/gtest.h>
 
@@ -392,29 +393,10 @@ TEST(FtpClient, PyftpdlibDeliversBytesExactly) {
     for (int i = 0; i < 70000; ++i) bytes.push_back(static_cast<char>((i * 7 + i / 13) % 256));
     bytes += "\r\n\n\r";
     { std::ofstream(root / "srv" / "Netpacks" / "A1" / "ChapterA1.zip", std::ios::binary) << bytes; }
-    int port = 0;
-    ::close(testsupport::listenLoopback(port));
-    const std::string script =
-        "import sys\nfrom pyftpdlib.authorizers import DummyAuthorizer\nfrom pyftpdlib.handlers import FTPHandler\n"
-        "from pyftpdlib.servers import FTPServer\nimport logging\nlogging.disable(logging.CRITICAL)\n"
-        "a = DummyAuthorizer()\na.add_anonymous(sys.argv[1])\nFTPHandler.authorizer = a\n"
-        "s = FTPServer(('127.0.0.1', int(sys.argv[2])), FTPHandler)\nprint('ready', flush=True)\n"
-        "s.serve_forever(timeout=0.2)\n";
-    { std::ofstream(root / "serve.py") << script; }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::execl("/usr/bin/python3", "python3", (root / "serve.py").c_str(), (root / "srv").c_str(),
-                std::to_string(port).c_str(), nullptr);
-        ::_exit(127);
-    }
+    testsupport::PyFtpServer server(root / "srv");
     FtpProgressClient client;
-    client.SetTimings(fastTimings(port));
-    int login = -1;
-    for (int i = 0; i < 100 && login != 0; ++i) {
-        login = client.Login("127.0.0.1", "anonymous", "guest@example.org", "");
-        if (login != 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_EQ(login, 0);
+    client.SetTimings(fastTimings(server.port()));
+    ASSERT_EQ(client.Login("127.0.0.1", "anonymous", "guest@example.org", ""), 0);
     EXPECT_EQ(client.ChangeDir("Netpacks"), 0);
     EXPECT_EQ(client.ChangeDir("A1"), 0);
     EXPECT_EQ(client.GetFile("ChapterA1.zip", (root / "got.zip").string()), 0);
@@ -424,8 +406,6 @@ TEST(FtpClient, PyftpdlibDeliversBytesExactly) {
     EXPECT_EQ(client.GetFile("ChapterA1.zip", (root / "passive.zip").string()), 0);
     EXPECT_EQ(readFile(root / "passive.zip"), bytes);
     client.Quit();
-    ::kill(child, SIGTERM);
-    ::waitpid(child, nullptr, 0);
 }
 
 } // namespace
