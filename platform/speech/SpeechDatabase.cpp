@@ -1,6 +1,6 @@
 #include "platform/speech/SpeechDatabase.h"
 
-#include "platform/core/WindowsPath.h"
+#include "platform/core/CourseFolders.h"
 
 #include <fstream>
 #include <sstream>
@@ -27,7 +27,7 @@ std::string lower(std::string s) {
 }
 
 std::filesystem::path inFolder(const std::filesystem::path& folder, const std::string& name) {
-    return resolvePath(name, folder);
+    return readPath(name, folder);
 }
 
 } // namespace
@@ -132,7 +132,8 @@ std::int32_t readDatabaseSettings(const std::filesystem::path& folder, DatabaseS
 }
 
 std::int32_t SpeechDatabase::open(const std::string& path, std::unique_ptr<SpeechDatabase>& out, std::string& detail) {
-    const std::filesystem::path folder = resolvePath(path);
+    // A downloaded chapter's database lies in the learner's copy of the course.
+    const std::filesystem::path folder = readPath(path);
     std::error_code ec;
     if (path.empty() || !std::filesystem::is_directory(folder, ec)) {
         detail = path;

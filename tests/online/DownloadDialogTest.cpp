@@ -12,6 +12,7 @@
 #include "platform/core/CourseFolders.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/net/Socket.h"
+#include "platform/speech/SpeechDatabase.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/controls/Animate.h"
 #include "platform/ui/controls/Controls.h"
@@ -184,6 +185,12 @@ TEST_F(Download, ChapterA1PassesTheFourStagesAndIsInstalled) {
     for (const auto& e : fs::directory_iterator(root_ / "copy" / "SpeechA1")) grammar = grammar || e.path().extension() == ".bnf";
     EXPECT_TRUE(grammar);
     EXPECT_FALSE(fs::exists(root_ / "Course" / "DATA" / "ChapterA1.plv"));
+    // The speech engine finds the chapter's database, with its grammars, in the learner's copy.
+    std::unique_ptr<platform::speech::SpeechDatabase> database;
+    std::string detail;
+    ASSERT_EQ(platform::speech::SpeechDatabase::open("SpeechA1", database, detail), platform::speech::kAsrOk) << detail;
+    EXPECT_EQ(database->folder(), fs::canonical(root_ / "copy" / "SpeechA1"));
+    EXPECT_TRUE(fs::exists(database->folder() / "ENA1VCBNa.bnf"));
     // The global data lists the chapter, in memory and in the file.
     InfoManager reread("");
     reread.m_strGlobalPath = ".\\DATA\\global.plv";
