@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/ProgramDialogs.h"
+#include "framework/ProgramCursors.h"
 #include "framework/ProgramIcons.h"
 #include "framework/StringTable.h"
 #include "online/DownloadDialog.h"
@@ -22,6 +23,10 @@ extern const unsigned char kDownloadClipPng[];
 extern const std::size_t kDownloadClipPng_size;
 extern const unsigned char kPublisherCertificate[];
 extern const std::size_t kPublisherCertificate_size;
+extern const unsigned char kCursor163Png[];
+extern const std::size_t kCursor163Png_size;
+extern const unsigned char kCursor165Png[];
+extern const std::size_t kCursor165Png_size;
 
 namespace {
 
@@ -44,6 +49,18 @@ bool registerClip(int id, const unsigned char* png, std::size_t size) {
     platform::ui::controls::registerAnimationClip(id, std::move(clip));
     return true;
 }
+
+// The cursors: their pictures (magenta is transparent) and the pixel that points.
+struct CursorResource {
+    unsigned id;
+    const unsigned char* png;
+    std::size_t size;
+    platform::ui::Point hotSpot;
+};
+const CursorResource kCursors[] = {
+    {framework::kAnimationCursorId, kCursor163Png, kCursor163Png_size, {1, 1}},
+    {framework::kHandCursorId, kCursor165Png, kCursor165Png_size, {11, 1}},
+};
 
 } // namespace
 
@@ -71,5 +88,15 @@ bool LoadProgramResources() {
     }
     auto shared = std::make_shared<const platform::ui::Bitmap>(std::move(*icon));
     for (unsigned id : kIconIds) framework::SetProgramIcon(id, shared);
+    for (const CursorResource& cursor : kCursors) {
+        auto image = platform::ui::loadPngFromMemory(cursor.png, cursor.size);
+        if (!image) {
+            LogError("Cursor %u cannot be read", cursor.id);
+            ok = false;
+            continue;
+        }
+        framework::SetProgramCursor(cursor.id, std::make_shared<const platform::ui::CursorImage>(
+                                                   platform::ui::CursorImage{std::move(*image), 0xFF00FF, cursor.hotSpot}));
+    }
     return ok;
 }

@@ -40,7 +40,9 @@ ui::INT_PTR CDialog::Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         });
     }
     if (message == ui::WM_INITDIALOG) return OnInitDialog() ? 1 : 0;
-    const LRESULT result = WindowProc(message, wParam, lParam);
+    // WM_CTLCOLORDLG names the dialog itself, so the dialog's own OnChildNotify sees it too.
+    LRESULT result = 0;
+    if (!ReflectChildNotify(hwnd, message, wParam, lParam, &result)) result = WindowProc(message, wParam, lParam);
     if (message == ui::WM_NCDESTROY) Detach();
     if (message >= ui::WM_CTLCOLOREDIT && message <= ui::WM_CTLCOLORSTATIC) return result;
     ui::setDialogResult(hwnd, result);
@@ -53,10 +55,6 @@ ui::LRESULT CDialog::Default(UINT message, WPARAM wParam, LPARAM lParam) {
 
 ui::LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == ui::WM_COMMAND) return OnCommand(wParam, lParam) ? 0 : Default(message, wParam, lParam);
-    if (message >= ui::WM_CTLCOLOREDIT && message <= ui::WM_CTLCOLORSTATIC) {
-        LRESULT result = 0;
-        return OnChildNotify(message, wParam, lParam, &result) ? result : Default(message, wParam, lParam);
-    }
     if (message == ui::WM_SHOWWINDOW) {
         const LRESULT r = Default(message, wParam, lParam);
         m_bVisible = wParam != 0;

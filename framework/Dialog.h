@@ -42,8 +42,6 @@ protected:
     LRESULT Default(UINT message, WPARAM wParam, LPARAM lParam) override;
     // WM_COMMAND: the clicks of IDOK and IDCANCEL call OnOK and OnCancel; true when handled.
     virtual bool OnCommand(WPARAM wParam, LPARAM lParam);
-    // Messages a dialog reflects to itself (WM_CTLCOLOR*); true with `result` set when handled.
-    virtual bool OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) { return false; }
 
 private:
     platform::ui::DLGPROC MakeProc();

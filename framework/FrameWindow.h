@@ -14,6 +14,7 @@
 #include "framework/FrameworkApp.h"
 
 class TSound;
+class InfoManager;
 
 struct CanvasEntry {
     using Factory = std::function<std::unique_ptr<TCanvas>()>;
@@ -69,6 +70,8 @@ public:
     virtual bool ReleaseCanvas(TCanvas* screen) { return false; }
     virtual void OpenSpeechDatabase(const std::string& name) {}
     virtual void CloseSpeechDatabase() {}
+    // The course and learner data; the program's frame holds it, the framework's has none.
+    virtual InfoManager* GetInfoManager() { return nullptr; }
     // The frame's one prompt sound. Without `noWait` the call runs the idle work until the sound
     // reports its end (bounded by the sound's length, so a sound that never ends cannot hang it).
     virtual TSound* PlayPrompt(const std::string& name, int tag, bool noWait, bool reportMissing);

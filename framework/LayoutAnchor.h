@@ -43,6 +43,8 @@ public:
 
     const framework::Rect& GetReference() const { return m_rcReference; }
     const framework::Rect& GetLastRect() const { return m_rcLast; }
+    // What a sibling placed relative to this anchor starts from, until the next Apply.
+    void SetLastRect(const framework::Rect& rect) { m_rcLast = rect; }
     int GetChainDepth() const { return m_nChainDepth; }
 
     // Set directly by screens and dialogs before applying.

@@ -2,46 +2,16 @@
 
 #include <algorithm>
 
+#include "framework/Animation.h"
 #include "framework/FrameworkApp.h"
-#include "framework/Picture.h"
+#include "framework/PushButton.h"
 #include "platform/core/Log.h"
 #include "platform/ui/DeviceContext.h"
 #include "resources/TResourceAnimation.h"
-#include "resources/TResourceManager.h"
 
 namespace ui = platform::ui;
 
 namespace {
-
-// The round close button: its artwork, and a completed click told to the dialog as MSG_BUTTON_UP
-// with its control id, as the artwork buttons tell their parents.
-class CloseButton : public TPicture {
-public:
-    explicit CloseButton(TWnd* dialog) : m_pDialog(dialog) {}
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        switch (message) {
-        case ui::WM_LBUTTONDOWN:
-            ui::setCapture(m_hWnd);
-            m_bPressed = true;
-            return 0;
-        case ui::WM_LBUTTONUP: {
-            const bool click = m_bPressed && ui::getClientRect(m_hWnd).contains(ui::lParamToPoint(lParam));
-            m_bPressed = false;
-            if (ui::getCapture() == m_hWnd) ui::releaseCapture();
-            if (click && m_pDialog->HasWindow())
-                ui::sendMessage(m_pDialog->GetSafeHwnd(), MSG_BUTTON_UP, kCloseButtonId, reinterpret_cast<LPARAM>(this));
-            return 0;
-        }
-        default: return TPicture::WindowProc(message, wParam, lParam);
-        }
-    }
-
-private:
-    TWnd* m_pDialog;
-    bool m_bPressed = false;
-};
 
 bool hasFrameStyle(ui::DWORD style) { return (style & (ui::WS_BORDER | ui::WS_DLGFRAME)) != 0; }
 
@@ -57,53 +27,36 @@ PLVDialog::PLVDialog(unsigned templateId, TWnd* parent, const std::string& backd
 PLVDialog::~PLVDialog() {
     m_pCloseButton.reset();
     DestroyWindow();
-    if (m_pBackdrop)
-        if (TResourceManager* manager = GetResourceManager()) manager->ReleaseResource(m_pBackdrop);
 }
 
 void PLVDialog::LoadBackdrop(const std::string& name) {
-    TResourceManager* manager = GetResourceManager();
-    if (m_pBackdrop && manager) manager->ReleaseResource(m_pBackdrop);
-    m_pBackdrop = nullptr;
+    m_pBackdrop.reset();
     m_pBackdropFrame = nullptr;
     m_nBackdropMode = 0;
-    if (!manager) return;
-    const auto load = [manager](const std::string& artwork) -> TResourceAnimation* {
-        auto* a = dynamic_cast<TResourceAnimation*>(manager->FindResourceByName(RES_ANIMATION, artwork, 0, 1, 0));
-        if (!a) return nullptr;
-        if (!a->LoadFrames(0, 1, 1) || a->GetFrames().empty() || a->GetFrames().front().m_pixels.empty()) {
-            manager->ReleaseResource(a);
-            return nullptr;
-        }
-        return a;
-    };
-    m_pBackdrop = load(name);
-    if (!m_pBackdrop) m_pBackdrop = load(name + (GetLayoutMode() != 0 ? "_800" : "_640"));
-    if (m_pBackdrop) {
-        m_pBackdropFrame = &m_pBackdrop->GetFrames().front();
+    auto painter = std::make_unique<CAnimation>(0, CAnimation::DRAW_DIB);
+    if (painter->LoadAnimation(name, 1, 0) || painter->LoadAnimation(name + (GetLayoutMode() != 0 ? "_800" : "_640"), 1, 0)) {
+        m_pBackdropFrame = &painter->GetAnimation()->GetFrames().front();
+        m_pBackdrop = std::move(painter);
         m_nBackdropMode = 2;
     }
     if (HasWindow()) ui::invalidateRect(m_hWnd, nullptr, true);
 }
 
 void PLVDialog::DrawBackdrop(ui::DeviceContext& dc) {
-    if (!m_pBackdrop || !m_pBackdropFrame) return;
-    const TFrame& f = *m_pBackdropFrame;
-    ui::ColourTable colours{};
-    const auto& entries = m_pBackdrop->GetPaletteColours();
-    for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = ui::pixelFromRgb(entries[i].red, entries[i].green, entries[i].blue);
-    const ui::IndexedImage image{f.m_pixels.data(), f.m_nWidth, f.m_nHeight, static_cast<int>(f.m_nRowLength), false};
-    dc.stretchDIBits(ui::getClientRect(m_hWnd), image, {0, 0, f.m_nWidth, f.m_nHeight}, colours);
+    if (!m_pBackdrop) return;
+    const Rect client = ui::getClientRect(m_hWnd);
+    const CAnimation::BOOL stretch = 1;
+    m_pBackdrop->DrawFrame(dc, 0, &client, &stretch);
 }
 
 bool PLVDialog::OnInitDialog() {
     CDialog::OnInitDialog();
     const DWORD style = ui::getStyle(m_hWnd);
     if (m_bCloseButton && m_bBorder && (style & ui::WS_POPUP) && !hasFrameStyle(style)) {
-        auto button = std::make_unique<CloseButton>(this);
-        button->CreateAt("ANI_BUTTONS_CLOSE", 0, 0, this);
-        ui::showWindow(button->GetSafeHwnd(), ui::SW_SHOW);
-        m_pCloseButton = std::move(button);
+        // A round button: its artwork is round, and the ellipse keeps its corners off the face.
+        m_pCloseButton = std::make_unique<TPushButton>();
+        m_pCloseButton->Setup(this, "ANI_BUTTONS_CLOSE", kCloseButtonId, nullptr);
+        m_pCloseButton->Create(SHAPE_ELLIPSE, nullptr, KEY_TOP_LEFT, nullptr, 0, 0);
     }
     return true;
 }

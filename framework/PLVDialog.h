@@ -8,14 +8,14 @@
 #include <utility>
 #include <vector>
 
+#include "framework/Button.h"
 #include "framework/Dialog.h"
 #include "framework/LayoutAnchor.h"
 
-class TResourceAnimation;
+class CAnimation;
+class TPushButton;
 struct TFrame;
 
-inline constexpr unsigned MSG_BUTTON_DOWN = 0x800A;
-inline constexpr unsigned MSG_BUTTON_UP = 0x800B;
 // The control id of a dialog's close button.
 inline constexpr unsigned kCloseButtonId = 160;
 
@@ -43,7 +43,9 @@ public:
     int GetBackdropMode() const { return m_nBackdropMode; }
     const std::string& GetBackdropName() const { return m_strBackdrop; }
     const std::string& GetSecondArtworkName() const { return m_strSecondArtwork; }
-    TWnd* GetCloseButton() const { return m_pCloseButton.get(); }
+    TPushButton* GetCloseButton() const { return m_pCloseButton.get(); }
+    // The painter of the face artwork, or null.
+    CAnimation* GetBackdropPainter() const { return m_pBackdrop.get(); }
     bool IsActive() const { return m_bActive; }
 
     bool OnInitDialog() override;
@@ -66,12 +68,12 @@ private:
     bool m_bActive = false;
     framework::COLORREF m_crBack;
     int m_nBackdropMode = 0;
-    TResourceAnimation* m_pBackdrop = nullptr; // held in the resource cache until released
+    std::unique_ptr<CAnimation> m_pBackdrop; // only paints the face
     const TFrame* m_pBackdropFrame = nullptr;
     std::shared_ptr<platform::ui::Palette> m_palette;
     bool m_bBorder;
     bool m_bCloseButton;
-    std::unique_ptr<TWnd> m_pCloseButton;
+    std::unique_ptr<TPushButton> m_pCloseButton;
     std::vector<std::pair<HWND, std::unique_ptr<LayoutAnchor>>> m_anchors;
     bool m_bAnchorsOn = true;
     Rect m_rcClient;

@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "platform/ui/controls/ControlMessages.h"
+
 namespace ui = platform::ui;
 
 namespace {
@@ -51,12 +53,70 @@ ui::LRESULT TWnd::BoundProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     }
     TWnd* self = FromHandle(hwnd);
     if (!self) return ui::defWindowProc(hwnd, message, wParam, lParam);
-    const LRESULT result = self->WindowProc(message, wParam, lParam);
+    LRESULT result = 0;
+    if (ReflectChildNotify(hwnd, message, wParam, lParam, &result)) return result;
+    result = self->WindowProc(message, wParam, lParam);
     if (message == ui::WM_NCDESTROY) {
         boundWindows().erase(hwnd);
-        if (self->m_hWnd == hwnd) self->m_hWnd = {};
+        if (self->m_hWnd == hwnd) {
+            self->m_hWnd = {};
+            self->m_oldProc = nullptr;
+        }
     }
     return result;
+}
+
+bool TWnd::ReflectChildNotify(HWND parent, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    HWND child;
+    switch (message) {
+    case ui::WM_COMMAND: child = HWND::fromParam(static_cast<std::uintptr_t>(lParam)); break;
+    case ui::WM_NOTIFY:
+        if (const auto* header = reinterpret_cast<const ui::NMHDR*>(lParam)) child = header->hwndFrom;
+        break;
+    case ui::WM_DRAWITEM:
+        if (const auto* item = reinterpret_cast<const ui::DRAWITEMSTRUCT*>(lParam))
+            child = item->hwndItem;
+        break;
+    case ui::WM_MEASUREITEM:
+        if (const auto* item = reinterpret_cast<const ui::MEASUREITEMSTRUCT*>(lParam))
+            child = ui::getDlgItem(parent, item->CtlID);
+        break;
+    case ui::WM_CTLCOLOREDIT:
+    case ui::WM_CTLCOLORLISTBOX:
+    case ui::WM_CTLCOLORBTN:
+    case ui::WM_CTLCOLORDLG:
+    case ui::WM_CTLCOLORSCROLLBAR:
+    case ui::WM_CTLCOLORSTATIC: child = HWND::fromParam(static_cast<std::uintptr_t>(lParam)); break;
+    default: return false;
+    }
+    TWnd* target = child ? FromHandle(child) : nullptr;
+    if (!target) return false;
+    LRESULT answer = 0;
+    if (!target->OnChildNotify(message, wParam, lParam, &answer)) return false;
+    *result = answer;
+    return true;
+}
+
+bool TWnd::SubclassWindow(HWND hwnd) {
+    if (m_hWnd || !ui::isWindow(hwnd) || FromHandle(hwnd)) return false;
+    Attach(hwnd);
+    m_oldProc = ui::setWindowProc(hwnd, &TWnd::BoundProc);
+    PreSubclassWindow();
+    return true;
+}
+
+bool TWnd::SubclassDlgItem(UINT id, TWnd* parent) {
+    if (!parent || !parent->HasWindow()) return false;
+    return SubclassWindow(ui::getDlgItem(parent->GetSafeHwnd(), id));
+}
+
+ui::HWND TWnd::UnsubclassWindow() {
+    const HWND h = m_hWnd;
+    if (!h || !m_oldProc) return {};
+    if (ui::isWindow(h)) ui::setWindowProc(h, m_oldProc);
+    m_oldProc = nullptr;
+    Detach();
+    return h;
 }
 
 bool TWnd::CreateBound(DWORD exStyle, const std::string& className, const std::string& name, DWORD style,
@@ -88,6 +148,7 @@ bool TWnd::CreateSurface(int width, int height, std::uint8_t fillIndex, bool for
 }
 
 ui::LRESULT TWnd::Default(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (m_oldProc) return ui::callWindowProc(m_oldProc, m_hWnd, message, wParam, lParam);
     return ui::defWindowProc(m_hWnd, message, wParam, lParam);
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // The base of the framework's own windows: a window of the window system bound to this object, with
 // an 8-bit off-screen surface, a palette, a remembered size and a bar offset. Messages reach the
-// object through WindowProc; what it does not handle goes to the default procedure.
+// object through WindowProc; what it does not handle goes to the default procedure, or, for a
+// window made elsewhere and subclassed, to the window's own procedure. A bound parent offers the
+// notifications of a bound child (WM_COMMAND, WM_NOTIFY, WM_DRAWITEM, WM_MEASUREITEM, WM_CTLCOLOR*)
+// to that child's OnChildNotify before handling them itself.
 #include <memory>
 #include <string>
 
@@ -47,6 +50,22 @@ public:
     bool IsVisible() const { return m_bVisible; }
     void DestroyWindow();
 
+    // Binds this object to a window made elsewhere (a control of a dialog template): the window's
+    // own procedure becomes Default. False when either is bound already.
+    bool SubclassWindow(HWND hwnd);
+    bool SubclassDlgItem(UINT id, TWnd* parent);
+    // Gives the window its own procedure back and unbinds it; the window, or none.
+    HWND UnsubclassWindow();
+    // A notification this window sent to its parent, offered back to it first; true with `result`
+    // set when handled, and the parent then does nothing more with it.
+    virtual bool OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) { return false; }
+    // Offers `message`, as the parent `parent` received it, to the bound child that sent it.
+    static bool ReflectChildNotify(HWND parent, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+
+    // Expires when this object is destroyed: a handler that calls out (sends a message, runs a
+    // callback) checks it before touching the object again.
+    std::weak_ptr<const void> GetLifeToken() const { return m_life; }
+
 protected:
     // Creates the window of `className` (registered by the caller) bound to this object.
     bool CreateBound(DWORD exStyle, const std::string& className, const std::string& name, DWORD style,
@@ -57,6 +76,8 @@ protected:
     // Binds a window made elsewhere (a dialog from its template) to this object; Detach undoes it.
     void Attach(HWND hwnd);
     void Detach();
+    // Called once a window is subclassed, before any of its messages reach this object.
+    virtual void PreSubclassWindow() {}
     // The procedure of every class whose windows are bound to objects.
     static LRESULT BoundProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -68,4 +89,8 @@ protected:
     int m_nHeight = 0;
     int m_nWidth = 0;
     bool m_bVisible = false;
+    platform::ui::WNDPROC m_oldProc; // the window's own procedure while subclassed
+
+private:
+    std::shared_ptr<const int> m_life = std::make_shared<const int>(0);
 };

@@ -185,8 +185,9 @@ def panel(size="320x400", ramp=None, title="", bg="cream"):
 # --------------------------------------------------------------------------------------------
 # Control artwork. State frames follow the framework's conventions:
 #  push buttons 0 normal, 1 pressed, 2 hover, 3 disabled;
-#  text-button artwork 0 normal, 1 hover, 2 pressed, 3 disabled, and 3-5 again when selected;
-#  bar items 0 normal, 1 selected, 2 hover.
+#  toggles 0-3 as push buttons while unselected, 4-7 while selected, 8 on the select animation;
+#  text-button artwork 0 normal, 1 hover, 2 pressed, and for toggles 3-5 the same looks selected;
+#  lamps of toggles 0 off, 1 on; bar items 0 normal, 1 selected, 2 hover.
 # Pixel (0, 0) of frame 0 is the transparent key colour wherever the art has transparent parts.
 
 STATE_FILL = {"normal": theme("navy"), "hover": (0, 102, 102), "pressed": theme("darkteal"),
@@ -270,20 +271,24 @@ def _mark(w, h, kind, state, on):
 
 
 def text_art(kind="text", size="16x16", ramp=None, selected="yes"):
-    """Small artwork in front of a text button: normal, hover, pressed, disabled, then selected looks."""
+    """Small artwork in front of a text button: normal, hover, pressed, then (selected=yes) the same
+    three looks selected, which a toggling text button shows at 3-5. A disabled text button shows its
+    pressed look, so there is no disabled frame."""
     w, h = (int(v) for v in size.split("x"))
-    states = ["normal", "hover", "pressed", "disabled"]
+    states = ["normal", "hover", "pressed"]
     on_default = kind in ("check",)
     frames = [indices(_mark(w, h, kind, s, on_default), ramp) for s in states]
     if selected == "yes":
-        frames += [indices(_mark(w, h, kind, s, True), ramp) for s in ("normal", "hover", "pressed")]
+        frames += [indices(_mark(w, h, kind, s, True), ramp) for s in states]
     return frames, {"values": {6: 0, 7: 0}}
 
 
 def flex(style="navy", size="30x30", ramp=None, frames_n="2"):
     """Flex and tab artwork: a frame cut into 10x10 pieces; frame 0 normal (front), 1 pressed (back).
 
-    The fill colour of a flex button is the pixel at (10, 10).
+    The fill colour of a flex button is the pixel at (10, 10). Flex buttons copy their pieces whole,
+    so their artwork has no transparent pixels; tabs are drawn keyed over the screen, with round
+    top corners.
     """
     w, h = (int(v) for v in size.split("x"))
     looks = {"navy": [(theme("navy"), WHITE), (theme("darkteal"), theme("gold"))],
@@ -291,21 +296,29 @@ def flex(style="navy", size="30x30", ramp=None, frames_n="2"):
              "tab": [(theme("navy"), WHITE), (theme("slate"), (204, 204, 204))]}[style]
     frames = []
     for fill, edge in looks[:int(frames_n)]:
-        im = Image.new("RGBA", (w, h), (0, 0, 0, 0))
-        d = ImageDraw.Draw(im)
         if style == "tab":
+            im = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+            d = ImageDraw.Draw(im)
             d.rounded_rectangle((0, 0, w - 1, h + 8), radius=8, fill=fill, outline=edge, width=2)
         else:
-            d.rounded_rectangle((0, 0, w - 1, h - 1), radius=8, fill=fill, outline=edge, width=2)
+            im = Image.new("RGBA", (w, h), fill + (255,))
+            d = ImageDraw.Draw(im)
+            d.rectangle((0, 0, w - 1, h - 1), outline=edge, width=2)
+            d.line((3, 3, w - 4, 3), fill=theme("lightteal") if style == "navy" else WHITE)
         frames.append(indices(im, ramp))
-    return frames, {"values": {6: 0, 7: 0}}
+    return frames, ({"values": {6: 0, 7: 0}} if style == "tab" else {})
 
 
 def lamp(shape="dot", size="14x14", ramp=None):
-    """Lamp artwork of flex buttons: four pictures (off, hover, on, disabled)."""
+    """Lamp artwork of flex buttons, four pictures. A dot is a toggle's lamp: 0 off, 1 on (the lamp
+    of a selected toggle), 2 on as pressed, 3 disabled. An arrow: 0 normal, 1 hover, 2 pressed,
+    3 disabled."""
     w, h = (int(v) for v in size.split("x"))
     frames = []
-    for s, c in (("off", (102, 102, 102)), ("hover", theme("gold")), ("on", (0, 204, 0)), ("disabled", (204, 204, 204))):
+    looks = (("off", (102, 102, 102)), ("hover", theme("gold")), ("on", (0, 204, 0)), ("disabled", (204, 204, 204)))
+    if shape == "dot":
+        looks = (("off", (102, 102, 102)), ("on", (0, 204, 0)), ("pressed", (0, 153, 0)), ("disabled", (204, 204, 204)))
+    for s, c in looks:
         im = Image.new("RGBA", (w, h), (0, 0, 0, 0))
         d = ImageDraw.Draw(im)
         if shape == "dot":
@@ -369,6 +382,30 @@ def gauge(count="11", size="120x16", ramp=None):
     return frames, {}
 
 
+def toggle_switch(size="48x24", ramp=None, steps="6"):
+    """A switch: 0-3 off (normal, pressed, hover, disabled), 4-7 on, then the knob sliding from off
+    to on in `steps` frames, the select animation (played backwards to deselect)."""
+    w, h = (int(v) for v in size.split("x"))
+    n = int(steps)
+    track = {"normal": (102, 102, 102), "pressed": (51, 51, 51), "hover": (153, 153, 153), "disabled": (204, 204, 204)}
+    lit = {"normal": (0, 153, 0), "pressed": (0, 102, 0), "hover": (0, 204, 0), "disabled": (204, 204, 204)}
+
+    def frame(t, colour):
+        im = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+        d = ImageDraw.Draw(im)
+        d.rounded_rectangle((0, 0, w - 1, h - 1), radius=h // 2, fill=colour, outline=BLACK)
+        x = 2 + round(t * (w - h))
+        d.ellipse((x, 2, x + h - 5, h - 3), fill=WHITE, outline=BLACK)
+        return indices(im, ramp)
+
+    frames = [frame(0, track[s]) for s in ("normal", "pressed", "hover", "disabled")]
+    frames += [frame(1, lit[s]) for s in ("normal", "pressed", "hover", "disabled")]
+    for i in range(n):
+        t = (i + 1) / (n + 1)
+        frames.append(frame(t, tuple(round(a + (b - a) * t) for a, b in zip(track["hover"], lit["hover"]))))
+    return frames, {"values": {6: 0, 7: 0}}
+
+
 def toggle_slider(size="10x10", ramp=None):
     """A two-way toggle: frames 0-3 unselected, 4-7 selected."""
     w, h = (int(v) for v in size.split("x"))
@@ -404,6 +441,7 @@ RECIPES = {
     "baritem": bar_item,
     "gauge": gauge,
     "slider": toggle_slider,
+    "switch": toggle_switch,
 }
 
 

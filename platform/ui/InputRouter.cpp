@@ -250,6 +250,10 @@ Cursor InputRouter::setCursor(Cursor c) {
 }
 
 Cursor InputRouter::createCursor(CursorImage image) {
+    // The same image gives the same cursor, so controls may load theirs at every creation.
+    for (const auto& [known, existing] : customCursors_)
+        if (existing.hotSpot == image.hotSpot && existing.transparent == image.transparent && existing.image == image.image)
+            return Cursor{known};
     const int id = nextCursorId_++;
     customCursors_.emplace(id, std::move(image));
     return Cursor{id};

@@ -36,6 +36,7 @@ public:
     Point cursorPos() const { return cursorPos_; }
     Cursor setCursor(Cursor cursor);
     Cursor cursor() const { return cursor_; }
+    // A custom cursor; an image made before gives its cursor again.
     Cursor createCursor(CursorImage image);
 
     // A press on a caption drags its top-level window until the button is released.

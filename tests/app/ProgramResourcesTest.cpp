@@ -1,10 +1,13 @@
-// The resources built into the program: the string table reads without a problem and the icon is
-// there under both frame ids.
+// The resources built into the program: the string table reads without a problem, the icon is there
+// under both frame ids, and the controls' cursors load by id.
 #include <gtest/gtest.h>
 
 #include "app/ProgramResources.h"
+#include "framework/ProgramCursors.h"
 #include "framework/ProgramIcons.h"
+#include "framework/StringTable.h"
 #include "platform/ui/Bitmap.h"
+#include "platform/ui/Desktop.h"
 
 namespace ui = platform::ui;
 
@@ -20,4 +23,19 @@ TEST(ProgramResources, StringTableReadsCleanlyAndTheIconServesBothFrames) {
     const ui::Pixel corner = frameIcon->at(1, 1);
     EXPECT_GT(corner & 0xFF, (corner >> 16) & 0xFF) << "blue above red in the corner";
     EXPECT_EQ(framework::LoadProgramIcon(1), nullptr);
+}
+
+TEST(ProgramResources, CursorsAndTheDrawingFailureTextLoadById) {
+    ASSERT_TRUE(LoadProgramResources());
+    EXPECT_EQ(framework::ProgramStringTable().Find(161), "DrawDibOpen Failed");
+    ui::Desktop desk{ui::DesktopOptions{ui::BackendKind::Headless, {320, 240}}};
+    const ui::Cursor animation = framework::LoadProgramCursor(framework::kAnimationCursorId);
+    const ui::Cursor hand = framework::LoadProgramCursor(framework::kHandCursorId);
+    // Custom cursors, each the same at every load, and not the system's.
+    EXPECT_NE(animation, hand);
+    EXPECT_EQ(framework::LoadProgramCursor(framework::kHandCursorId), hand);
+    EXPECT_NE(hand, ui::loadCursor(ui::SystemCursor::Hand));
+    EXPECT_NE(animation, ui::loadCursor(ui::SystemCursor::Arrow));
+    // An id the program has no picture for stands for the arrow.
+    EXPECT_EQ(framework::LoadProgramCursor(4711), ui::loadCursor(ui::SystemCursor::Arrow));
 }

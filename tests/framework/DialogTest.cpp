@@ -7,6 +7,7 @@
 #include "framework/ExpandableDialog.h"
 #include "framework/FrameworkApp.h"
 #include "framework/PLVDialog.h"
+#include "framework/PushButton.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/controls/Controls.h"
 #include "resources/LibraryWriter.h"
@@ -146,6 +147,30 @@ TEST_F(Dialogs, FaceFromTheLayoutsArtworkSetsTheSize) {
         });
         dialog.DoModal();
     }
+}
+
+TEST_F(Dialogs, TheCloseButtonIsARoundArtworkButtonAtTheTopRight) {
+    app.SetLayoutModeValue(0);
+    PLVDialog dialog(kPopupTemplate, &owner, "DLG_FACE", "", true, true);
+    bool shown = false;
+    ui::setModalDialogHook([&](HWND d) {
+        shown = true;
+        desk.pumpPending();
+        TPushButton* close = dialog.GetCloseButton();
+        ASSERT_NE(close, nullptr);
+        const HWND button = close->GetSafeHwnd();
+        EXPECT_EQ(ui::getDlgItem(d, kCloseButtonId), button);
+        EXPECT_EQ(ui::mapWindowRect({}, d, ui::getWindowRect(button)), ui::Rect::fromSize(240 - 15, 4, 9, 9));
+        const auto shape = desk.getWindowRgn(button);
+        ASSERT_TRUE(shape);
+        EXPECT_FALSE(shape->contains({0, 0}));
+        EXPECT_TRUE(shape->contains({4, 4}));
+        const ui::Point centre = ui::clientToScreen(button, {4, 4});
+        EXPECT_EQ(desk.frame().at(centre.x, centre.y), ui::pixelFromRgb(0, 0, 200)) << "the close artwork";
+        dialog.OnCancel();
+    });
+    EXPECT_EQ(dialog.DoModal(), ui::IDCANCEL);
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(Dialogs, CloseButtonOnlyOnBorderlessPopupsWithBothFlags) {

@@ -1,0 +1,83 @@
+#pragma once
+// A stretchable button of any size: its frame is built from the 10 x 10 pieces of an artwork (corners,
+// edges and a flat fill), with a text placed by the text alignment and, for toggles, a lamp artwork.
+// All state pictures are rendered ahead; a state change copies one of them into the surface.
+#include <string>
+
+#include "framework/ArtworkFrame.h"
+#include "framework/ButtonBase.h"
+
+class TResourceAnimation;
+class TTextManager;
+class TTextStyle;
+
+class TButtonFlex : public TButtonBase {
+public:
+    TButtonFlex();
+    ~TButtonFlex() override;
+
+    // Created hidden; kind 1 to 6. "DEFAULT" names "ANI_FLEX2" and the lamp "ANI_LIGHT"; kind 6
+    // always has a lamp.
+    void Create(const std::string& text, int left, int top, int right, int bottom, TWnd* owner, std::uint16_t styleId,
+                std::uint16_t hoverStyleId, int kind, const std::string& artwork, const std::string& lamp, BOOL useLamp);
+    using TButtonBase::Create;
+    // Renders texts and pictures again when the text differs.
+    void SetText(const std::string& text);
+    const std::string& GetText() const { return m_strText; }
+    // The default artworks again, with the pictures of the new kind.
+    void SetKind(int kind) override;
+    void SetTextAlignment(int code) override;
+    void SetFrame(int frame, BOOL force) override;
+    void CreateSurface(int width, int height, BOOL force) override;
+    using TButtonBase::CreateSurface;
+
+    virtual void DrawBorder(int artworkFrame, int picture);
+    virtual void RenderStates();
+    virtual void RenderTexts();
+    virtual void DrawTexts();
+
+    const TButtonArray& GetStatePictures() const { return m_statePictures; }
+    const TButtonArray& GetLampPictures() const { return m_lampPictures; }
+    TResourceAnimation* GetArtwork() const { return m_pArtwork; }
+    TResourceAnimation* GetLamp() const { return m_pLamp; }
+    std::uint8_t GetFillColour() const { return m_nFill; }
+    BOOL UsesLamp() const { return m_bUseLamp; }
+    const Rect& GetTextRect() const { return m_rcText; }
+
+protected:
+    // Loads the artwork and, with a lamp, the lamp artwork; false without the artwork.
+    bool LoadArtworks(const std::string& artwork, const std::string& lamp);
+    void ReleaseArtworks();
+    void RenderAll(int count, int width, int height, BOOL force);
+    void DrawLamps();
+    // Where the text goes by the text alignment, margins of 10.
+    platform::ui::Point TextPosition() const;
+    void CopyPicture(TBackDrop& target, const TBackDrop* picture, int x, int y);
+    // The background behind the button from its owner into `picture` (tabs).
+    void CopyOwnerBackground(TBackDrop& picture);
+
+    TButtonArray m_statePictures;
+    TButtonArray m_lampPictures;
+    std::unique_ptr<TBackDrop> m_pNormalText;
+    std::unique_ptr<TBackDrop> m_pHoverText;
+    std::unique_ptr<TBackDrop> m_pDisabledText;
+    TResourceAnimation* m_pArtwork = nullptr; // exclusive copies, released by this button
+    TResourceAnimation* m_pLamp = nullptr;
+    BlitSettings m_settings;
+    BlitSettings m_lampSettings;
+    std::uint8_t m_lampKey[8] = {};
+    framework::BorderPieces m_pieces;
+    Rect m_rcCentre;
+    std::uint8_t m_nFill = 0;
+    BOOL m_bUseLamp = 0;
+    TTextStyle* m_pNormalStyle = nullptr;
+    TTextStyle* m_pHoverStyle = nullptr;
+    unsigned m_nTextFlags = 0x21;
+    int m_nRenderedWidth = -1;
+    int m_nRenderedHeight = -1;
+    Rect m_rcLamp;
+    Rect m_rcText;
+    Rect m_rcOwn;
+    TTextManager* m_pTextManager;
+    std::string m_strText;
+};

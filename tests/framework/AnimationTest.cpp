@@ -1,0 +1,289 @@
+// The frame animation control and the level gauge: runs on a fake timer (the test calls the timer's
+// listener), painting, regions from frames and outlines, placement, loading and releasing.
+#include "ControlsFixture.h"
+
+#include "framework/Animation.h"
+#include "framework/SpeechRecGauge.h"
+#include "framework/StringTable.h"
+#include "platform/ui/DeviceContext.h"
+#include "platform/ui/controls/Controls.h"
+#include "resources/TResourceAnimation.h"
+
+namespace controls_test {
+namespace {
+
+// Frame 0 of "ANI_KEYED", 10 x 6: a border of 50 with its corners 41 (top left), 42 (top right),
+// 43 (bottom left) and 44 (bottom right) around an inside of 60.
+std::uint8_t keyedPixel(int x, int y) {
+    if (x == 0 && y == 0) return 41;
+    if (x == 9 && y == 0) return 42;
+    if (x == 0 && y == 5) return 43;
+    if (x == 9 && y == 5) return 44;
+    return (x == 0 || y == 0 || x == 9 || y == 5) ? 50 : 60;
+}
+
+void addArtwork(resources::LibraryWriter& w) {
+    std::vector<resources::FrameSource> steps;
+    for (int i = 0; i < 8; ++i) steps.push_back(Solid(6, 4, static_cast<std::uint8_t>(20 + i)));
+    AddArtwork(w, "ANI_STEPS", 100, steps);
+    AddArtwork(w, "ANI_KEYED", 101,
+               {Frame(10, 6, keyedPixel), Solid(10, 6, kKey), Solid(10, 6, 60),
+                // top left 70, and 70 once more inside
+                Frame(10, 6, [](int x, int y) { return (x == 0 && y == 0) || (x == 5 && y == 3) ? 70 : 60; })});
+    std::vector<resources::FrameSource> gauge;
+    for (int i = 0; i < 11; ++i) gauge.push_back(Frame(20, 6, [i](int x, int) { return x == 0 ? kKey : 100 + i; }));
+    TSequence meter;
+    meter.m_strName = "Meter";
+    meter.m_points = {{0, 30, 40, 0, 0}, {0, 50, 60, 0, 0}};
+    AddArtwork(w, "ANI_GAUGE", 102, gauge, {meter});
+    AddArtwork(w, "BCK_STEPS", 103, {Solid(6, 4, 30)}, {}, RES_BACKDROP);
+}
+
+class CountingAnimation : public CAnimation {
+public:
+    using CAnimation::CAnimation;
+    int stops = 0;
+    void OnAnimationStop() override { ++stops; }
+};
+
+class Animation : public ControlsTest {
+protected:
+    Animation() : ControlsTest(addArtwork) {}
+};
+
+TEST_F(Animation, RunsStepClampLoopAndReportTheirEnd) {
+    struct Case {
+        const char* name;
+        int from, to;
+        bool loop;
+        std::vector<int> shown; // the frame at the start and after each timer period
+    };
+    const Case cases[] = {
+        {"backwards", 5, 2, false, {5, 4, 3, 2}},
+        {"past the last frame", 5, 20, false, {5, 6, 7}},
+        {"below -1", 1, -9, false, {1, 0, -1}},
+        {"one frame", 4, 4, false, {4}},
+        {"looping", 0, 2, true, {0, 1, 2, 0, 1, 2, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CountingAnimation anim(0, CAnimation::DRAW_DIB);
+        ASSERT_TRUE(anim.LoadAnimation("ANI_STEPS"));
+        ASSERT_TRUE(anim.Create(&parent, 0, nullptr, 0, 0));
+        anim.PlayRange(c.from, c.to, c.loop);
+        for (std::size_t i = 0; i < c.shown.size(); ++i) {
+            if (i > 0) anim.OnTimer(nullptr);
+            EXPECT_EQ(anim.GetCurrentFrame(), c.shown[i]) << "after " << i << " periods";
+        }
+        Pump();
+        EXPECT_EQ(parent.Count(MSG_ANIMATION_DONE), 0) << "the last frame shows for one period";
+        anim.OnTimer(nullptr);
+        Pump();
+        if (c.loop) {
+            EXPECT_TRUE(anim.IsPlaying());
+            anim.Stop();
+            Pump();
+            EXPECT_EQ(parent.Count(MSG_ANIMATION_DONE), 0) << "a stopped loop reports nothing";
+        } else {
+            EXPECT_FALSE(anim.IsPlaying());
+            ASSERT_EQ(parent.Count(MSG_ANIMATION_DONE), 1);
+            EXPECT_EQ(parent.received.back().wParam, reinterpret_cast<ui::WPARAM>(&anim));
+        }
+        EXPECT_EQ(anim.stops, 1);
+        parent.received.clear();
+    }
+}
+
+TEST_F(Animation, SetFrameStopsARunOnceWithoutReporting) {
+    CountingAnimation anim(0, CAnimation::DRAW_DIB);
+    ASSERT_TRUE(anim.LoadAnimation("ANI_STEPS"));
+    ASSERT_TRUE(anim.Create(&parent, 0, nullptr, 0, 0));
+    anim.Play(0);
+    anim.OnTimer(nullptr);
+    anim.SetFrame(6);
+    anim.Stop();
+    anim.OnTimer(nullptr); // an expiry after the stop finds nothing to do
+    Pump();
+    EXPECT_EQ(anim.stops, 1);
+    EXPECT_EQ(anim.GetCurrentFrame(), 6);
+    EXPECT_EQ(anim.GetEndFrame(), 6);
+    EXPECT_EQ(parent.Count(MSG_ANIMATION_DONE), 0);
+}
+
+TEST_F(Animation, PaintsTheFrameByEveryDrawModeOrTheBackground) {
+    for (int mode : {CAnimation::DRAW_BITMAP, CAnimation::DRAW_DIB, CAnimation::DRAW_BITMAP_STRETCH}) {
+        SCOPED_TRACE(mode);
+        CAnimation anim(0, mode);
+        ASSERT_TRUE(anim.LoadAnimation("ANI_STEPS"));
+        const ui::Rect rect{20, 20, 26, 24};
+        ASSERT_TRUE(anim.Create(&parent, 0, &rect, 0, 0));
+        anim.m_rcStretch = {0, 0, 6, 4};
+        anim.SetFrame(3);
+        Pump();
+        EXPECT_EQ(At(anim, {0, 0}), Colour(23));
+        EXPECT_EQ(At(anim, {5, 3}), Colour(23));
+        anim.m_crBackground = ui::RGB(255, 0, 0);
+        anim.SetFrame(-7); // clamped to -1: no frame
+        Pump();
+        EXPECT_EQ(anim.GetCurrentFrame(), -1);
+        EXPECT_EQ(At(anim, {2, 2}), ui::pixelFromRgb(255, 0, 0));
+    }
+}
+
+TEST_F(Animation, FramesOutsideTheAnimationDrawNothing) {
+    CAnimation anim(0, CAnimation::DRAW_DIB);
+    ASSERT_TRUE(anim.LoadAnimation("ANI_STEPS"));
+    ui::Bitmap canvas(8, 8, 0x123456);
+    ui::DeviceContext dc(canvas);
+    for (int frame : {-1, 8, 1000})
+        for (int mode : {CAnimation::DRAW_DIB, CAnimation::DRAW_BITMAP}) {
+            CAnimation drawer(0, mode);
+            ASSERT_TRUE(drawer.LoadAnimation("ANI_STEPS"));
+            EXPECT_EQ(drawer.DrawFrame(dc, frame, nullptr, nullptr), 0) << frame;
+        }
+    EXPECT_EQ(canvas, ui::Bitmap(8, 8, 0x123456));
+    EXPECT_EQ(anim.DrawFrame(dc, 7, nullptr, nullptr), 1);
+    EXPECT_EQ(canvas.at(0, 0), Colour(27));
+}
+
+TEST_F(Animation, TheBitmapPathKeepsTheSharedPixels) {
+    CAnimation bitmaps(0, CAnimation::DRAW_BITMAP);
+    CAnimation dib(0, CAnimation::DRAW_DIB);
+    ASSERT_TRUE(bitmaps.LoadAnimation("ANI_STEPS"));
+    ASSERT_TRUE(dib.LoadAnimation("ANI_STEPS"));
+    ASSERT_EQ(bitmaps.GetAnimation(), dib.GetAnimation()) << "one cached animation";
+    ui::Bitmap canvas(6, 4);
+    ui::DeviceContext dc(canvas);
+    bitmaps.DrawFrame(dc, 2, nullptr, nullptr);
+    EXPECT_EQ(canvas.at(1, 1), Colour(22));
+    dib.DrawFrame(dc, 5, nullptr, nullptr);
+    EXPECT_EQ(canvas.at(1, 1), Colour(25)) << "the other control still draws from the pixels";
+}
+
+TEST_F(Animation, LoadingGivesTheEarlierAnimationBack) {
+    CAnimation anim;
+    ASSERT_TRUE(anim.LoadAnimation("ANI_STEPS"));
+    TResourceAnimation* steps = anim.GetAnimation();
+    EXPECT_EQ(steps->GetRefCount(), 1);
+    ASSERT_TRUE(anim.LoadAnimation("ANI_KEYED"));
+    EXPECT_EQ(steps->GetRefCount(), 0);
+    TResourceAnimation* keyed = anim.GetAnimation();
+    EXPECT_FALSE(anim.ChangeAnimation("ANI_MISSING"));
+    EXPECT_EQ(anim.GetAnimation(), nullptr);
+    EXPECT_EQ(keyed->GetRefCount(), 0);
+    // Backdrops are found only with the backdrop flag.
+    EXPECT_FALSE(anim.LoadAnimation("BCK_STEPS", 1, 0));
+    EXPECT_TRUE(anim.LoadAnimation("BCK_STEPS", 1, 1));
+    EXPECT_EQ(anim.GetLastFrame(), 0);
+}
+
+TEST_F(Animation, RegionsKeepThePixelsThatDifferFromTheKey) {
+    struct Case {
+        const char* name;
+        int frame;
+        framework::COLORREF key;
+        std::vector<ui::Point> out; // transparent pixels, among those the test looks at
+    };
+    const auto rgbOf = [](int index) {
+        const resources::Rgb c = Palette()[static_cast<std::size_t>(index)];
+        return ui::RGB(c.red, c.green, c.blue);
+    };
+    const std::vector<ui::Point> probes{{0, 0}, {9, 0}, {0, 5}, {9, 5}, {1, 1}, {5, 3}, {0, 2}};
+    const Case cases[] = {
+        {"top left", 0, KEY_TOP_LEFT, {{0, 0}}},
+        {"top right", 0, KEY_TOP_RIGHT, {{9, 0}}},
+        {"bottom left", 0, KEY_BOTTOM_LEFT, {{0, 5}}},
+        {"bottom right", 0, KEY_BOTTOM_RIGHT, {{9, 5}}},
+        {"a colour", 0, rgbOf(60), {{1, 1}, {5, 3}}},
+        {"every pixel the key", 1, KEY_TOP_LEFT, probes},
+        {"no pixel the key", 2, rgbOf(kKey), {}},
+        {"the top left colour wherever it lies", 3, KEY_TOP_LEFT, {{0, 0}, {5, 3}}},
+    };
+    CAnimation anim;
+    ASSERT_TRUE(anim.LoadAnimation("ANI_KEYED"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto region = anim.RegionFromFrame(c.frame, c.key, 0);
+        ASSERT_TRUE(region);
+        for (const ui::Point p : probes) {
+            const bool transparent = std::find(c.out.begin(), c.out.end(), p) != c.out.end();
+            EXPECT_EQ(region->contains(p), !transparent) << p.x << "," << p.y;
+        }
+        EXPECT_FALSE(region->contains({10, 0}));
+        EXPECT_FALSE(region->contains({0, 6}));
+    }
+    for (int frame : {-1, 4, 99}) EXPECT_FALSE(anim.RegionFromFrame(frame, KEY_TOP_LEFT, 0)) << frame;
+}
+
+TEST_F(Animation, OutlinesWithoutAreaGiveNoRegion) {
+    const ui::Point square[] = {{2, 2}, {12, 2}, {12, 8}, {2, 8}, {2, 2}};
+    const ui::Point flat[] = {{2, 2}, {12, 2}, {2, 2}};
+    EXPECT_FALSE(CAnimation::RegionFromPolygon(nullptr, 4));
+    EXPECT_FALSE(CAnimation::RegionFromPolygon(square, 0));
+    EXPECT_FALSE(CAnimation::RegionFromPolygon(square, -3));
+    EXPECT_FALSE(CAnimation::RegionFromPolygon(flat, 3));
+    const auto region = CAnimation::RegionFromPolygon(square, 5);
+    ASSERT_TRUE(region);
+    EXPECT_TRUE(region->contains({5, 5}));
+    EXPECT_FALSE(region->contains({1, 5}));
+    EXPECT_EQ(region->bounds(), (ui::Rect{2, 2, 12, 8}));
+}
+
+TEST_F(Animation, CreatePlacesTheWindowAndCutsIt) {
+    ui::registerStandardControls();
+    const ui::HWND parentHwnd = parent.GetSafeHwnd();
+    const auto placeholder = [&](ui::UINT id) {
+        return ui::createWindowEx(0, ui::WC_STATIC, "", ui::WS_CHILD | ui::WS_VISIBLE, {40, 50, 60, 70}, parentHwnd, id);
+    };
+    framework::ProgramStringTable().Set(77, "010,020,110,070;020,030,120,080;000,000,000;255,255,255;;");
+    const ui::HWND withString = placeholder(77);
+    const ui::HWND plain = placeholder(78);
+    const ui::HWND idZero = placeholder(0);
+
+    CAnimation byString, byPlaceholder, byNothing, cut;
+    ASSERT_TRUE(byString.Create(&parent, 77, nullptr, 0, 0));
+    ASSERT_TRUE(byPlaceholder.Create(&parent, 78, nullptr, 0, 0));
+    ASSERT_TRUE(byNothing.Create(&parent, 0, nullptr, 0, 0));
+    const auto inParent = [&](const TWnd& w) { return ui::mapWindowRect({}, parentHwnd, ui::getWindowRect(w.GetSafeHwnd())); };
+    EXPECT_EQ(inParent(byString), (ui::Rect{10, 20, 110, 70})) << "the 640 rectangle of the layout string";
+    EXPECT_EQ(inParent(byPlaceholder), (ui::Rect{40, 50, 60, 70}));
+    EXPECT_TRUE(inParent(byNothing).empty());
+    EXPECT_FALSE(ui::isWindow(withString));
+    EXPECT_FALSE(ui::isWindow(plain));
+    EXPECT_TRUE(ui::isWindow(idZero)) << "id 0 names no placeholder";
+    EXPECT_EQ(ui::getDlgCtrlID(byString.GetSafeHwnd()), 0u);
+    framework::ProgramStringTable().Clear();
+
+    // With a region the window takes the frame's size and loses its key-coloured corner.
+    ASSERT_TRUE(cut.LoadAnimation("ANI_KEYED"));
+    const ui::Rect rect{100, 100, 150, 150};
+    ASSERT_TRUE(cut.Create(&parent, 0, &rect, 1, KEY_TOP_LEFT));
+    EXPECT_EQ(ui::getClientRect(cut.GetSafeHwnd()), (ui::Rect{0, 0, 10, 6}));
+    const auto shape = desk.getWindowRgn(cut.GetSafeHwnd());
+    ASSERT_TRUE(shape);
+    EXPECT_FALSE(shape->contains({0, 0}));
+    EXPECT_TRUE(shape->contains({1, 0}));
+    EXPECT_EQ(cut.GetHitRegion(), shape);
+}
+
+TEST_F(Animation, GaugeSitsOnItsSequenceAndShowsTheLevel) {
+    for (int layout : {0, 1}) {
+        SCOPED_TRACE(layout);
+        SpeechRecGauge gauge;
+        ASSERT_TRUE(gauge.Create(&parent, "ANI_GAUGE", layout));
+        const ui::Rect r = ui::mapWindowRect({}, parent.GetSafeHwnd(), ui::getWindowRect(gauge.GetSafeHwnd()));
+        EXPECT_EQ(r, layout == 0 ? ui::Rect::fromSize(30, 40, 20, 6) : ui::Rect::fromSize(50, 60, 20, 6));
+        ASSERT_TRUE(gauge.GetGaugeRegion());
+        EXPECT_FALSE(gauge.GetGaugeRegion()->contains({0, 3})) << "the key column is cut away";
+        for (const auto& [level, frame] : {std::pair{0, 0}, std::pair{100, 10}, std::pair{50, 5}}) {
+            gauge.SetLevel(level);
+            EXPECT_EQ(gauge.GetEndFrame(), frame) << level;
+        }
+    }
+    SpeechRecGauge missing;
+    EXPECT_TRUE(missing.Create(&parent, "ANI_NOWHERE", 0));
+    EXPECT_TRUE(ui::getClientRect(missing.GetSafeHwnd()).empty());
+}
+
+} // namespace
+} // namespace controls_test
