@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <unistd.h>
 #include <iterator>
 
 namespace fs = std::filesystem;
@@ -24,7 +25,9 @@ std::string readFile(const fs::path& file) {
 class ChapterPackages : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_publisher = std::make_unique<testsupport::TestPublisher>(fs::path(PARLAVO_TEST_TMP) / "ChapterPackages.publisher");
+        // One publisher per test process: CTest runs the cases of this suite side by side.
+        s_publisher = std::make_unique<testsupport::TestPublisher>(fs::path(PARLAVO_TEST_TMP) /
+                                                                    ("ChapterPackages.publisher." + std::to_string(::getpid())));
     }
     static void TearDownTestSuite() { s_publisher.reset(); }
 

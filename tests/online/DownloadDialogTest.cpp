@@ -48,7 +48,8 @@ public:
 class Download : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const fs::path folder = fs::path(PARLAVO_TEST_TMP) / "Download.publisher";
+        // One publisher and server folder per test process: CTest runs the cases side by side.
+        const fs::path folder = fs::path(PARLAVO_TEST_TMP) / ("Download.publisher." + std::to_string(::getpid()));
         s_publisher = std::make_unique<testsupport::TestPublisher>(folder);
         // The sample course's package, signed by the throwaway publisher, as the server offers it.
         s_server = folder / "srv";

@@ -20,6 +20,10 @@ public:
               makeSigner("other", "root", "Somebody Else") && makeRoot("rogue-root", "Rogue Root") &&
               makeSigner("rogue", "rogue-root", kPublisherName);
     }
+    ~TestPublisher() {
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
     bool ok() const { return ok_; }
     std::filesystem::path rootCertificate() const { return folder_ / "root.pem"; }
 
