@@ -5,6 +5,7 @@
 
 #include "tests/online/FakeFtpServer.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,8 +19,9 @@ namespace testsupport {
 
 class PyFtpServer {
 public:
+    // The server takes a free port itself and names it on its output, so two tests never race for
+    // one port.
     explicit PyFtpServer(const std::filesystem::path& root) {
-        ::close(listenLoopback(port_)); // a free port for the server to take
         const auto script = root.parent_path() / "serve_ftp.py";
         std::ofstream(script) << "import sys, logging\n"
                                  "from pyftpdlib.authorizers import DummyAuthorizer\n"
@@ -27,24 +29,23 @@ public:
                                  "from pyftpdlib.servers import FTPServer\n"
                                  "logging.disable(logging.CRITICAL)\n"
                                  "a = DummyAuthorizer()\na.add_anonymous(sys.argv[1])\nFTPHandler.authorizer = a\n"
-                                 "FTPServer(('127.0.0.1', int(sys.argv[2])), FTPHandler).serve_forever(timeout=0.2)\n";
+                                 "s = FTPServer(('127.0.0.1', 0), FTPHandler)\n"
+                                 "print(s.socket.getsockname()[1], flush=True)\n"
+                                 "s.serve_forever(timeout=0.2)\n";
+        int out[2];
+        if (::pipe2(out, O_CLOEXEC) != 0) return;
         child_ = ::fork();
         if (child_ == 0) {
-            ::execl("/usr/bin/python3", "python3", script.c_str(), root.c_str(), std::to_string(port_).c_str(), nullptr);
+            ::dup2(out[1], 1);
+            ::execl("/usr/bin/python3", "python3", script.c_str(), root.c_str(), nullptr);
             ::_exit(127);
         }
-        // Ready once it accepts a connection.
-        for (int i = 0; i < 200; ++i) {
-            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            sockaddr_in to{};
-            to.sin_family = AF_INET;
-            to.sin_port = htons(static_cast<std::uint16_t>(port_));
-            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            const bool up = ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
-            ::close(fd);
-            if (up) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
+        ::close(out[1]);
+        std::string line;
+        char c = 0;
+        while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
+        ::close(out[0]);
+        port_ = std::atoi(line.c_str());
     }
     ~PyFtpServer() {
         ::kill(child_, SIGTERM);

@@ -194,7 +194,7 @@ TEST(TcpSocket, IsAliveUntilThePeerCloses) {
 
 TEST(TcpSocket, ConnectionRefusedAndBadAddress) {
     int port = 0;
-    ::close(listenLoopback(port)); // a port nobody listens on
+    port = 1; // nobody listens there
     TcpSocket socket;
     EXPECT_EQ(socket.Connect(port, "127.0.0.1", AF_INET, SOCK_STREAM), 3);
     EXPECT_EQ(socket.Connect(port, "not an address", AF_INET, SOCK_STREAM), 3);
