@@ -6,8 +6,10 @@
 #include "data/InfoManager.h"
 #include "data/UserRecords.h"
 #include "framework/FrameworkApp.h"
+#include "framework/InternetClientInfo.h"
 #include "framework/NamedValueTable.h"
 #include "online/DownloadDialog.h"
+#include "online/InternetIdentity.h"
 #include "online/ShellHooks.h"
 #include "platform/core/CourseFolders.h"
 #include "platform/core/RegistryStore.h"
@@ -19,6 +21,7 @@
 #include "tests/online/LocalServers.h"
 #include "tests/online/TestPublisher.h"
 #include "tests/support/TreeSnapshot.h"
+#include "tests/support/Xvfb.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +77,7 @@ protected:
         ::setenv("XDG_CACHE_HOME", (root_ / "cache").c_str(), 1);
         ASSERT_TRUE(framework::LoadAppVariablesFile(app_.table, root_ / "Course" / "DATA" / "App.plv"));
         app_.SetProfileStore(&profile_);
+        SetInternetClientStore(&profile_);
         ui::registerStandardControls();
         ASSERT_TRUE(LoadProgramResources());
         ASSERT_TRUE(owner_.CreateChildWindow(0, ui::WS_POPUP | ui::WS_VISIBLE, {0, 0, 800, 600}, nullptr));
@@ -101,6 +105,7 @@ protected:
     void TearDown() override {
         platform::net::watchThreadForNetworkCalls(std::nullopt);
         SetOnlineShellHooks({});
+        SetInternetClientStore(nullptr);
         platform::closeCourseFolders();
         fs::current_path(fs::temp_directory_path());
     }
@@ -209,7 +214,10 @@ TEST_F(Download, ChapterA1PassesTheFourStagesAndIsInstalled) {
     EXPECT_EQ(statuses(), (std::vector<std::string>{"1", "1", "2"}));
     const auto requests = http_.requests();
     ASSERT_FALSE(requests.empty());
-    EXPECT_NE(requests[0].find("GET /Netpacks/downloading.asp?ClientID=0&SignInName=Ana%20Mar%C3%ADa&LessonPath=A1%2FChapterA1.zip&Status=1 "),
+    const std::string clientId = *profile_.getString(kClientInfoKey, "GUID");
+    EXPECT_EQ(clientId.size(), 36u);
+    EXPECT_NE(requests[0].find("GET /Netpacks/downloading.asp?ClientID=" + clientId +
+                               "&SignInName=Ana%20Mar%C3%ADa&LessonPath=A1%2FChapterA1.zip&Status=1 "),
               std::string::npos)
         << requests[0];
     EXPECT_NE(requests[0].find("User-Agent: PLV Client"), std::string::npos);
@@ -248,6 +256,26 @@ TEST_F(Download, CancelMidTransferInstallsAndReportsNothingMore) {
     dialog.reset();
     EXPECT_EQ(statuses(), (std::vector<std::string>{"1", "1"})); // status 1 and its second try only
     EXPECT_EQ(platform::net::networkCallsOnWatchedThread(), 0);
+}
+
+// The same download through the SDL back end on a private X server: stages 1 and 4 as the display
+// shows them.
+TEST_F(Download, UnderXvfb) {
+    if (!testsupport::haveProgram("Xvfb") || !testsupport::haveProgram("import")) GTEST_SKIP() << "Xvfb or ImageMagick missing";
+    testsupport::PyFtpServer ftp(s_server);
+    testsupport::Xvfb xvfb("640x480x24");
+    ASSERT_TRUE(xvfb.ready());
+    const fs::path out = fs::path(PARLAVO_TEST_TMP) / "download-xvfb";
+    fs::remove_all(out);
+    fs::create_directories(out);
+    const std::string cmd = "DISPLAY=" + xvfb.display() + " ASAN_OPTIONS=detect_leaks=0 '" ONLINE_DOWNLOAD_SHOW "' '" +
+                            (root_ / "Course").string() + "' '" + (root_ / "copy").string() + "' " + std::to_string(ftp.port()) +
+                            " " + std::to_string(http_.port()) + " '" + s_publisher->rootCertificate().string() + "' '" +
+                            testsupport::kPublisherName + "' '" + out.string() + "'";
+    platform::closeCourseFolders(); // the show opens them itself
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    EXPECT_TRUE(fs::is_regular_file(root_ / "copy" / "DATA" / "ChapterA1.plv"));
+    for (const char* png : {"stage1.png", "stage4.png", "screen4.png"}) EXPECT_GT(fs::file_size(out / png), 1000u) << png;
 }
 
 // Servers that misbehave: the learner gets a clear message, nothing is installed, no part of the

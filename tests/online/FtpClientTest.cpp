@@ -89,8 +89,7 @@ TEST(FtpClient, LoginCodes) {
 }
 
 TEST(FtpClient, LoginWithoutServer) {
-    int port = 0;
-    port = 1; // nobody listens there
+    const int port = 1; // nobody listens there
     FtpClient client;
     client.SetTimings(fastTimings(port));
     EXPECT_EQ(client.Login("127.0.0.1", "anonymous", "x", ""), 2);

@@ -193,8 +193,7 @@ TEST(TcpSocket, IsAliveUntilThePeerCloses) {
 }
 
 TEST(TcpSocket, ConnectionRefusedAndBadAddress) {
-    int port = 0;
-    port = 1; // nobody listens there
+    const int port = 1; // nobody listens there
     TcpSocket socket;
     EXPECT_EQ(socket.Connect(port, "127.0.0.1", AF_INET, SOCK_STREAM), 3);
     EXPECT_EQ(socket.Connect(port, "not an address", AF_INET, SOCK_STREAM), 3);
