@@ -1,31 +1,30 @@
 #include "app/ParlavoApp.h"
 
-#include <chrono>
 #include <filesystem>
 
 #include "app/ProgramResources.h"
 #include "framework/ProgramIcons.h"
+#include "platform/core/Clock.h"
 #include "platform/core/CourseFolders.h"
 #include "platform/core/Log.h"
 #include "platform/ui/WindowSystem.h"
+#include "resources/LibraryProblem.h"
+#include "resources/TLibrary.h"
 #include "resources/TResourceManager.h"
 
 namespace ui = platform::ui;
 
 namespace {
 
-std::uint64_t nowMs() {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
-                                          .count());
-}
-
 // "App.plv" from the data folder.
 class AppVariableTable : public NamedValueTable {
 public:
     void Load() override {
         const std::filesystem::path file = std::filesystem::path(::GetDataPath()) / "App.plv";
-        if (!framework::LoadAppVariablesFile(*this, file)) LogError("App.plv could not be read: %s", file.c_str());
+        if (!framework::LoadAppVariablesFile(*this, file))
+            LogError("App.plv could not be read: %s", file.c_str());
+        else if (GetString("TITLE").empty())
+            LogError("App.plv gives no TITLE, under which the program's settings are found: %s", file.c_str());
     }
 };
 
@@ -47,6 +46,8 @@ protected:
             if (r == -1) return r;
             start_ = std::make_unique<CCanvasStart>();
             if (start_->Create("CCanvasStart", "BCK_HOME")) ShowCanvas(start_.get());
+            // A screen without its backdrop is a blank window, not the start screen.
+            startShown_ = start_->HasWindow() && start_->GetBackdrop() && start_->GetBackdrop()->GetResource();
             return r;
         }
         if (message == ui::WM_NCDESTROY) {
@@ -57,8 +58,12 @@ protected:
         return TFrameWindow::WindowProc(message, wParam, lParam);
     }
 
+public:
+    bool StartScreenShown() const { return startShown_; }
+
 private:
     std::unique_ptr<CCanvasStart> start_;
+    bool startShown_ = false;
 };
 
 } // namespace
@@ -85,11 +90,23 @@ NamedValueTable* CMainApp::GetAppVariables() {
 bool CMainApp::OpenLibraries() {
     TResourceManager* manager = GetResourceManager();
     if (!manager) return false;
-    manager->SetBasePath(GetProfileValueIn("Path", "TRL"));
-    // A library that does not open does not stop start-up; its resources are reported when asked for.
-    manager->OpenLibrary("interface.trl", 1, 0x40, 1);
-    manager->OpenLibrary("global.trl", 0, 0x40, 1);
+    const std::string folder = GetProfileValueIn("Path", "TRL");
+    manager->SetBasePath(folder);
+    // A library that does not open does not stop start-up; its resources are reported when asked
+    // for, and the library itself here, by its name on disk.
+    for (const auto& [name, isGlobal] : {std::pair{"interface.trl", 1}, {"global.trl", 0}}) {
+        if (TLibrary* library = manager->OpenLibrary(name, isGlobal, 0x40, 1)) {
+            if (const auto problem = resources::libraryProblem(*library)) LogError("Library: %s", problem->c_str());
+        } else {
+            LogError("Library: %s is not in the folder \"%s\" (the setting TRL of section Path)", name,
+                     folder.c_str());
+        }
+    }
     return true;
+}
+
+bool CMainApp::StartScreenShown() const {
+    return m_pFrame && static_cast<const CMainFrame&>(*m_pFrame).StartScreenShown();
 }
 
 bool CMainApp::InitInstance() {
@@ -106,12 +123,12 @@ bool CMainApp::InitInstance() {
 
     // A malformed line of the program's own resources is logged; the program still starts.
     LoadProgramResources();
-    std::uint64_t start = nowMs();
+    std::uint64_t start = platform::tickCount64();
     if (!InitFramework()) return false;
-    LogInfo("+++InitializeCorvane: %d", static_cast<int>(nowMs() - start));
+    LogInfo("+++InitializeCorvane: %d", static_cast<int>(platform::tickCount64() - start));
     InitTextStyles();
 
-    start = nowMs();
+    start = platform::tickCount64();
     m_pFrame = std::make_unique<CMainFrame>();
     SetMainWindow(m_pFrame.get());
     if (!m_pFrame->CreateFrame(128)) return false;
@@ -120,7 +137,7 @@ bool CMainApp::InitInstance() {
     ui::desktop().setStyle(hwnd, ui::getStyle(hwnd) & ~(ui::WS_CAPTION | ui::WS_MAXIMIZEBOX));
     ui::setWindowPos(hwnd, {}, 0, 0, 0, 0,
                      ui::SWP_NOMOVE | ui::SWP_NOSIZE | ui::SWP_NOZORDER | ui::SWP_FRAMECHANGED);
-    LogInfo("+++Corvane Frame Stuff: %d", static_cast<int>(nowMs() - start));
+    LogInfo("+++Corvane Frame Stuff: %d", static_cast<int>(platform::tickCount64() - start));
 
     InitSound();
     InitInternet();

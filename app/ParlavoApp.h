@@ -25,6 +25,8 @@ public:
     int ExitInstance() override;
 
     TFrameWindow* GetFrame() const { return m_pFrame.get(); }
+    // Whether the start screen could be drawn (its backdrop found) when the frame was made.
+    bool StartScreenShown() const;
 
 private:
     std::unique_ptr<platform::RegistryStore> m_courseSettings;

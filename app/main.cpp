@@ -1,15 +1,19 @@
 // The program's entry point. It runs with the course folder as its working directory.
 //
-//   parlavo [/640Debug] [--exit-after-start[=FRAME.png]]
+//   parlavo [/640Debug] [/SimsDebug] [/FIBDebug] [--exit-after-start[=FRAME.png]]
 //
 // --exit-after-start closes the main window as soon as start-up has drawn it (after saving the
 // composed frame when a file is named), so that tests and scripts can run the whole start and exit.
+// Exit status: 0 done; 1 the program could not start; 2 wrong usage, or the frame could not be
+// saved; 3 with --exit-after-start, the start screen could not be drawn (its log says why).
+// SIGTERM and SIGINT close the program as its window's close does.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <strings.h>
 #include <string_view>
 
+#include "app/CloseSignals.h"
 #include "app/ParlavoApp.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/WindowSystem.h"
@@ -17,6 +21,8 @@
 namespace ui = platform::ui;
 
 int main(int argc, char** argv) {
+    // First of all, so that a close asked for during start-up is not lost.
+    CloseSignals closeSignals;
     constexpr std::string_view kExitFlag = "--exit-after-start";
     std::string commandLine = argc > 0 ? argv[0] : "parlavo";
     bool exitAfterStart = false;
@@ -28,6 +34,11 @@ int main(int argc, char** argv) {
         } else if (arg.starts_with(kExitFlag) && arg.size() > kExitFlag.size() && arg[kExitFlag.size()] == '=') {
             exitAfterStart = true;
             framePng = std::string(arg.substr(kExitFlag.size() + 1));
+        } else if (arg != "/640Debug" && arg != "/SimsDebug" && arg != "/FIBDebug") {
+            std::fprintf(stderr, "parlavo: unknown option \"%s\"\nusage: parlavo [/640Debug] [/SimsDebug] [/FIBDebug] "
+                                 "[--exit-after-start[=FRAME.png]]\n",
+                         argv[i]);
+            return 2;
         }
         commandLine += ' ';
         commandLine += arg;
@@ -48,11 +59,15 @@ int main(int argc, char** argv) {
         app.ExitInstance();
         return 1;
     }
+    closeSignals.SetTarget(app.GetFrame()->GetSafeHwnd());
+    const bool startShown = app.StartScreenShown();
     if (exitAfterStart) {
         desktop.pumpPending();
         desktop.present();
         if (!framePng.empty() && !desktop.saveFrame(framePng)) return 2;
         ui::postMessage(app.GetFrame()->GetSafeHwnd(), ui::WM_CLOSE, 0, 0);
     }
-    return app.Run();
+    const int status = app.Run();
+    closeSignals.SetTarget({}); // the window is gone, and the window system goes next
+    return exitAfterStart && status == 0 && !startShown ? 3 : status;
 }

@@ -10,6 +10,20 @@ if(PARLAVO_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# ThreadSanitizer: only the test binaries that run threads are built and registered (the list
+# below); the other binaries and the fuzz replays are left out, which keeps this third build small.
+option(PARLAVO_TSAN "Build the threaded test binaries with ThreadSanitizer" OFF)
+if(PARLAVO_TSAN)
+  if(PARLAVO_SANITIZE OR PARLAVO_FUZZ)
+    message(FATAL_ERROR "PARLAVO_TSAN cannot be combined with PARLAVO_SANITIZE or PARLAVO_FUZZ")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+  set(PARLAVO_TSAN_TESTS "test_framework;test_platform_audio;test_platform_ui;test_platform_speech;test_speech"
+      CACHE STRING "The threaded test binaries that the ThreadSanitizer build runs")
+  add_custom_target(parlavo_tsan_tests)
+endif()
+
 if(PARLAVO_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "PARLAVO_FUZZ needs clang (CXX=clang++)")
@@ -49,6 +63,9 @@ function(parlavo_test name)
   if(NOT PARLAVO_TESTS)
     return()
   endif()
+  if(PARLAVO_TSAN AND NOT name IN_LIST PARLAVO_TSAN_TESTS)
+    return()
+  endif()
   cmake_parse_arguments(T "SERIAL" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   find_package(GTest REQUIRED)
   include(GoogleTest)
@@ -58,6 +75,12 @@ function(parlavo_test name)
     PARLAVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     PARLAVO_BINARY_DIR="${CMAKE_BINARY_DIR}"
     PARLAVO_TEST_TMP="${CMAKE_BINARY_DIR}/test-tmp/${name}")
+  if(PARLAVO_TSAN)
+    # Other folders add plain CTest tests as well: the label picks out the threaded binaries. It is
+    # their only label here (the test discovery passes one label through, not a list).
+    add_dependencies(parlavo_tsan_tests ${name})
+    set(T_LABELS tsan)
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
@@ -97,7 +120,7 @@ function(parlavo_fuzz name)
     add_test(NAME fuzz.${name}
       COMMAND ${name} -max_total_time=${secs} -timeout=60 -rss_limit_mb=2048 -seed=1 ${out} ${F_SEEDS})
     set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT 300 LABELS fuzz)
-  elseif(PARLAVO_TESTS)
+  elseif(PARLAVO_TESTS AND NOT PARLAVO_TSAN)
     add_executable(${name} ${F_SOURCES} ${CMAKE_SOURCE_DIR}/tests/fuzz/ReplayMain.cpp)
     target_link_libraries(${name} PRIVATE ${F_LIBS})
     add_test(NAME replay.${name} COMMAND ${name} ${F_SEEDS})

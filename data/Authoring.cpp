@@ -25,18 +25,20 @@
 #include "data/DictionaryRecords.h"
 #include "data/InfoManager.h"
 #include "data/StoryRecords.h"
+#include "data/UserRecords.h"
 
 #include "platform/core/CrtRandom.h"
 #include "platform/core/TextCase.h"
 #include "platform/core/TimeText.h"
+#include "platform/core/WholeFile.h"
 #include "platform/core/WindowsPath.h"
 
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace {
@@ -93,25 +95,34 @@ bool removeParenthesised(std::string& word) {
     }
 }
 
-// Reads text lines, ends of line removed.
+// Reads the text lines of a regular file, ends of line removed.
 class LineReader {
 public:
-    explicit LineReader(const std::filesystem::path& path) : m_in(path, std::ios::binary) {}
-    bool IsOpen() const { return m_in.is_open(); }
+    explicit LineReader(const std::filesystem::path& path) : m_bOpen(!platform::readWholeFile(path, m_text)) {}
+    bool IsOpen() const { return m_bOpen; }
     // False at the end of the file.
     bool Next(std::string& line) {
-        if (!std::getline(m_in, line)) {
+        if (m_nAt >= m_text.size()) {
             line.clear();
             return false;
         }
+        const std::size_t end = std::min(m_text.find('\n', m_nAt), m_text.size());
+        line.assign(m_text, m_nAt, end - m_nAt);
+        m_nAt = end + 1;
+        ++m_nLine;
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
         return true;
     }
+    // The number of the line Next gave last.
+    int Line() const { return m_nLine; }
 
 private:
-    std::ifstream m_in;
+    std::string m_text;
+    bool m_bOpen;
+    std::size_t m_nAt = 0;
+    int m_nLine = 0;
 };
 
 } // namespace
@@ -295,8 +306,13 @@ bool ChapterDataManager::FillHDSText() {
         } else {
             const std::string fileName = first->m_strAnswerFile.substr(0, first->m_strAnswerFile.size() - 2);
             const std::string path = m_pInfoManager->m_strAuthoringRoot + "TXT\\" + fileName + ".txt";
-            LineReader reader(platform::resolvePath(path));
-            if (!reader.IsOpen()) {
+            const auto confined = AuthoringTextPath(fileName);
+            LineReader reader(confined.value_or(std::filesystem::path()));
+            if (!confined) {
+                messages = format("AnswerText file name %s for HowDoYouSay record %d leaves the TXT folder\n",
+                                  fileName.c_str(), static_cast<int>(first->m_nID));
+                result = false;
+            } else if (!reader.IsOpen()) {
                 messages = format("AnswerText file %s for HowDoYouSay record %d  could not be opened %d\n", path.c_str(),
                                   static_cast<int>(first->m_nID), static_cast<int>(CFileException::fileNotFound));
                 result = false;
@@ -331,16 +347,62 @@ bool ChapterDataManager::FillHDSText() {
     return result;
 }
 
+std::string ChapterDataManager::GrammarFolder() const {
+    if (m_pInfoManager == nullptr) {
+        return {};
+    }
+    if (!m_pInfoManager->m_strGrammarFolder.empty()) {
+        return m_pInfoManager->m_strGrammarFolder;
+    }
+    return m_pInfoManager->m_strAuthoringRoot.empty() ? std::string() : m_pInfoManager->m_strAuthoringRoot + "Generated\\";
+}
+
+std::optional<std::filesystem::path> ChapterDataManager::GrammarFilePath(const std::string& name) const {
+    // The name comes from course texts: it may only name a file inside the grammar folder.
+    return platform::confinePath(platform::resolvePath(GrammarFolder()), name + ".bnf");
+}
+
+std::optional<std::filesystem::path> ChapterDataManager::AuthoringTextPath(const std::string& name) const {
+    const std::string root = m_pInfoManager != nullptr ? m_pInfoManager->m_strAuthoringRoot : std::string();
+    return platform::confinePath(platform::resolvePath(root + "TXT"), name + ".txt");
+}
+
+std::vector<ChapterDataManager::NameProblem> ChapterDataManager::CheckAuthoringNames() {
+    std::vector<NameProblem> problems;
+    std::string name;
+    GetGrammarName(name, 20);
+    const bool escapes = (!GrammarFolder().empty() && !GrammarFilePath(name)) ||
+                         (m_dlHowDoYouSay.GetCount() > 0 && !AuthoringTextPath(name));
+    if (!name.empty() && escapes) {
+        // Every grammar name starts with the text of Info number 0.
+        std::vector<SaveGroupEntry> entries;
+        GetGroupLists(1, true, entries);
+        const CDATABase* stem = nullptr;
+        if (!entries.empty() && entries.back().m_pList->GetList() != nullptr) {
+            for (CDATABase* record : *entries.back().m_pList->GetList()) {
+                if (stem == nullptr && static_cast<CDATAInfo*>(record)->m_nInfoId == 0) {
+                    stem = record;
+                }
+            }
+        }
+        problems.push_back({stem, "the grammar name " + name + " leaves its folder"});
+    }
+    if (!m_dlHowDoYouSay.GetList()->IsEmpty()) {
+        const auto* first = static_cast<const CDATACHowDoYouSay*>(m_dlHowDoYouSay.GetList()->GetHead());
+        const std::string& file = first->m_strAnswerFile;
+        if (file.size() >= 3 && !AuthoringTextPath(file.substr(0, file.size() - 2))) {
+            problems.push_back({first, "the answer file " + file.substr(0, file.size() - 2) + " leaves the TXT folder"});
+        }
+    }
+    return problems;
+}
+
 bool ChapterDataManager::OpenBNFFile(std::FILE*& file, std::uint32_t group, const char* suffix) {
     file = nullptr;
     if (m_pInfoManager == nullptr) {
         return false;
     }
-    const std::string folder = !m_pInfoManager->m_strGrammarFolder.empty()
-                                   ? m_pInfoManager->m_strGrammarFolder
-                                   : (m_pInfoManager->m_strAuthoringRoot.empty()
-                                          ? std::string()
-                                          : m_pInfoManager->m_strAuthoringRoot + "Generated\\");
+    const std::string folder = GrammarFolder();
     if (folder.empty()) {
         return false;
     }
@@ -357,7 +419,14 @@ bool ChapterDataManager::OpenBNFFile(std::FILE*& file, std::uint32_t group, cons
         name += suffix;
     }
     const std::string path = folder + name + ".bnf";
-    file = std::fopen(platform::resolvePath(path).c_str(), "wb");
+    const auto confined = GrammarFilePath(name);
+    if (!confined) {
+        m_pInfoManager->LogMessage("OpenBNFFile:\n" + format("BNF File name %s leaves the folder %s\n", name.c_str(),
+                                                              folder.c_str()),
+                                   0);
+        return false;
+    }
+    file = std::fopen(confined->c_str(), "wb");
     if (file == nullptr) {
         m_pInfoManager->LogMessage(
             "OpenBNFFile:\n" + format("BNF File %s could not be created %d\n", path.c_str(),
@@ -369,6 +438,18 @@ bool ChapterDataManager::OpenBNFFile(std::FILE*& file, std::uint32_t group, cons
         language[1].find("English") != std::string::npos ? "American English GI" : language[1];
     std::fprintf(file, "!grammar %s;\n!language \"%s\";\n!start <%s>;\n<%s>\n", name.c_str(), languageName.c_str(),
                  name.c_str(), name.c_str());
+    return true;
+}
+
+bool ChapterDataManager::CloseBNFFile(std::FILE* file) {
+    // A full disk shows only here: what fputs could not write is a grammar cut short.
+    const bool written = std::ferror(file) == 0;
+    if (std::fclose(file) != 0 || !written) {
+        if (m_pInfoManager != nullptr) {
+            m_pInfoManager->LogMessage("CloseBNFFile:\nA BNF file could not be written in full\n", 0);
+        }
+        return false;
+    }
     return true;
 }
 
@@ -425,14 +506,15 @@ bool ChapterDataManager::SaveActivitiesAdditional(const std::vector<std::uint32_
                     std::fputs(": \n", file);
                 }
                 std::fputs(";\n", file);
-                std::fclose(file);
+                result = CloseBNFFile(file) && result;
             }
         } else if (group == 22) {
             std::string name;
             GetGrammarName(name, 22);
             const std::string path =
                 (m_pInfoManager != nullptr ? m_pInfoManager->m_strAuthoringRoot : std::string()) + "TXT\\" + name + ".txt";
-            LineReader reader(platform::resolvePath(path));
+            const auto confined = AuthoringTextPath(name);
+            LineReader reader(confined.value_or(std::filesystem::path()));
             if (!reader.IsOpen()) {
                 if (m_pInfoManager != nullptr) {
                     m_pInfoManager->LogMessage(
@@ -448,7 +530,17 @@ bool ChapterDataManager::SaveActivitiesAdditional(const std::vector<std::uint32_
             reader.Next(suffix);
             while (!suffix.empty()) {
                 std::FILE* file = nullptr;
-                const bool opened = OpenBNFFile(file, 22, suffix.c_str());
+                if (!GrammarFolder().empty() && !GrammarFilePath(name + suffix)) {
+                    // Its rule lines are read and dropped below; the import fails on this message.
+                    if (m_pInfoManager != nullptr) {
+                        m_pInfoManager->LogMessage(
+                            "SaveActivitiesAdditional:\n" + format("%s line %d: the grammar name %s leaves its folder\n",
+                                                                   path.c_str(), reader.Line(), (name + suffix).c_str()),
+                            0);
+                    }
+                    result = false;
+                }
+                const bool opened = result && OpenBNFFile(file, 22, suffix.c_str());
                 std::string line;
                 bool more = true;
                 while ((more = reader.Next(line)) && line != ";") {
@@ -458,7 +550,7 @@ bool ChapterDataManager::SaveActivitiesAdditional(const std::vector<std::uint32_
                 }
                 if (opened) {
                     std::fputs(";\n", file);
-                    std::fclose(file);
+                    result = CloseBNFFile(file) && result;
                 }
                 if (!more) {
                     break;

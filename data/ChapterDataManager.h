@@ -5,6 +5,10 @@
 #include "data/DataFileManager.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 class ChapterDataManager : public DataFileManager {
 public:
@@ -28,6 +32,16 @@ public:
     // Creates a grammar file under the authoring folder's "Generated\" and writes its head.
     bool OpenBNFFile(std::FILE*& file, std::uint32_t group, const char* suffix);
     bool SaveActivitiesAdditional(const std::vector<std::uint32_t>* groups);
+
+    // The records whose texts would lead the grammar files or the answer-text reads out of their
+    // folders: the Info record (number 0) that starts every grammar name, and the first
+    // how-do-you-say item, whose answer file names the answer texts. The writers refuse such names
+    // anyway; this lets an import name the table line to mend.
+    struct NameProblem {
+        const CDATABase* record; // null when no record holds the text
+        std::string message;
+    };
+    std::vector<NameProblem> CheckAuthoringNames();
 
     DataList m_dlIntroduction;
     DataList m_dlDialogManager;
@@ -59,6 +73,14 @@ public:
 
 private:
     DataList* ListByName(const std::string& name);
+    // Where grammar files go: the grammar folder, else the authoring folder's "Generated\"; empty
+    // when neither is set.
+    std::string GrammarFolder() const;
+    // The grammar file or answer text `name` inside its folder; nothing when the name would leave it.
+    std::optional<std::filesystem::path> GrammarFilePath(const std::string& name) const;
+    std::optional<std::filesystem::path> AuthoringTextPath(const std::string& name) const;
+    // Closes a grammar file; false (and a logged message) when any of it could not be written.
+    bool CloseBNFFile(std::FILE* file);
 };
 
 // Turns a phrase of the course data into the text recognition compares with: parenthesised parts

@@ -164,6 +164,13 @@ bool CompoundFile::Close() {
     return ok;
 }
 
+void CompoundFile::Discard() {
+    m_streams.clear();
+    m_damagedStreams.clear();
+    m_root.close();
+    m_nOpenMode = 0;
+}
+
 bool CompoundFile::OpenStream(const std::string& name, bool create) {
     const bool present = HasStream(name);
     if (present && !create) {

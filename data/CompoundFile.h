@@ -43,6 +43,8 @@ public:
     // Commits a file opened for writing and releases everything; false when the commit failed
     // (the file on disk is then unchanged). Harmless when nothing is open.
     bool Close();
+    // Releases everything without committing: the file on disk stays as it was.
+    void Discard();
     bool OpenStream(const std::string& name, bool create);
     bool HasStream(const std::string& name) const { return m_streams.count(name) != 0; }
     // Why a stream that the file lists could not be opened for reading; empty when it opened or

@@ -24,6 +24,22 @@ public:
 
 enum class ResourceKind { Sound, Picture };
 
+// While one lives, the imports on this thread check numbers as an author's tool must: a field read
+// as a number that is not a whole decimal number in its format's range ("%u": 0 to 4294967295, "%d":
+// -2147483648 to 2147483647), or a "B" flag other than 0 or 1, raises RecordImportException naming
+// the field, where the format alone would read a 0, a limit or the digits before the junk. An empty
+// field reads as 0, as the format reads it.
+class StrictImport {
+public:
+    StrictImport();
+    ~StrictImport();
+    StrictImport(const StrictImport&) = delete;
+    StrictImport& operator=(const StrictImport&) = delete;
+
+private:
+    bool m_bPrevious;
+};
+
 class ImportReader {
 public:
     ImportReader(std::span<const std::uint8_t> buffer, const CDATABase& record);
@@ -47,11 +63,14 @@ public:
 private:
     std::string_view nextField();
     [[noreturn]] void failRead() const;
+    // Under StrictImport: refuses `field` (just read) unless it is a number from `low` to `high`.
+    void checkNumber(std::string_view field, std::int64_t low, std::int64_t high, const char* format) const;
 
     std::span<const std::uint8_t> m_buffer;
     const CDATABase& m_record;
     std::size_t m_position = 4;
     std::size_t m_end = 0;
+    int m_nField = 0; // fields read so far
 };
 
 // "SND_" or "ANI_" + the last two characters of the record's first prefix + "_" + the prefix
@@ -61,6 +80,11 @@ std::string BuildResourceName(const CDATABase& record, ResourceKind kind, std::u
 
 // Trailing then leading white space removed, as the import trims every text.
 std::string TrimText(std::string_view text);
+
+// What is wrong with the text of an exported field under its descriptor letter, or nothing: an "I"
+// field must be a decimal number that "%u" or "%d" can hold, a "B" field 0 or 1, either may be empty
+// for 0 (any "S" text will do).
+std::string CheckFieldText(char letter, std::string_view text);
 
 // Frames fields as the import expects them (for the tools and the tests).
 std::string FrameRecord(std::span<const std::string> fields);

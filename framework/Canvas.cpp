@@ -1,12 +1,12 @@
 #include "framework/Canvas.h"
 
 #include <algorithm>
-#include <chrono>
 #include <optional>
 
 #include "framework/FrameWindow.h"
 #include "framework/FrameworkApp.h"
 #include "framework/TextManager.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/TextCase.h"
 #include "platform/ui/DeviceContext.h"
@@ -24,12 +24,6 @@ std::unique_ptr<TBackDrop> g_sharedSurface;
 std::unique_ptr<TBackDrop> g_sharedOffsetSurface;
 CanvasTimings g_timings;
 constexpr const char* kCanvasClass = "CorvaneCanvas";
-
-std::uint64_t nowMs() {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
-                                          .count());
-}
 
 // The screen's size as the application read it, else as the window system reports it.
 ui::Size screenSize() {
@@ -105,7 +99,7 @@ bool TCanvas::Create(const std::string& name, const std::string& backdropName) {
     }
     m_strName = name;
     if (!HasWindow()) {
-        const std::uint64_t start = nowMs();
+        const std::uint64_t start = platform::tickCount64();
         {
             ui::WindowClass cls;
             cls.name = kCanvasClass;
@@ -122,7 +116,7 @@ bool TCanvas::Create(const std::string& name, const std::string& backdropName) {
         }
         m_nWidth = client.width();
         m_nHeight = client.height();
-        g_timings.createTime += nowMs() - start;
+        g_timings.createTime += platform::tickCount64() - start;
     }
     if (!backdropName.empty()) SetBackdrop(backdropName);
     ui::setWindowText(m_hWnd, name);
@@ -185,7 +179,9 @@ unsigned TCanvas::RealizePalette() {
     if (HasWindow()) {
         ui::DeviceContext dc = ui::desktop().clientDC(m_hWnd);
         dc.selectPalette(m_palette);
-        changed = dc.realizePalette();
+        // While another window's palette change is handled this palette is a background one: it is
+        // mapped onto the display's palette as that stands and takes no slot from it.
+        if (GetCurrentMessage() != ui::WM_PALETTECHANGED) changed = dc.realizePalette();
         // Children draw through the palette too: repaint them all when it changed.
         if (changed) ui::redrawWindow(m_hWnd, nullptr, nullptr, ui::RDW_INVALIDATE | ui::RDW_ERASE | ui::RDW_ALLCHILDREN);
     }
@@ -268,7 +264,7 @@ LayoutAnchor* TCanvas::AddAnchor(HWND child, std::unique_ptr<LayoutAnchor> ancho
     if (!anchor) return nullptr;
     const Rect client = HasWindow() ? ui::getClientRect(m_hWnd) : Rect{};
     const Rect childRect = ui::isWindow(child) ? ui::mapWindowRect({}, m_hWnd, ui::getWindowRect(child)) : Rect{};
-    anchor->SetReference(client, childRect);
+    anchor->Anchor(childRect, client.width(), client.height());
     // Shallower anchors first, so that a sibling is placed before the anchors that follow it.
     const int depth = anchor->GetChainDepth();
     auto at = std::find_if(m_anchors.begin(), m_anchors.end(),
@@ -325,15 +321,15 @@ void TCanvas::ActivateCanvas(bool activate) {
     UpdateRender(false);
     m_bAnchorsOn = true;
     if (m_pFrame) m_pFrame->StopPrompt();
-    const std::uint64_t start = nowMs();
+    const std::uint64_t start = platform::tickCount64();
     if ((m_dwFlags & CANVAS_USES_SPEECH) && app) app->GetSpeechServer();
     if ((m_dwFlags & CANVAS_USES_QUICKTIME) && app) app->InitQuickTime();
     if (app) app->StopPlayingMovies();
     OpenLibrary(1);
-    g_timings.startActivate += nowMs() - start;
+    g_timings.startActivate += platform::tickCount64() - start;
     if ((m_dwFlags & CANVAS_USES_SPEECH) && m_pFrame) m_pFrame->OpenSpeechDatabase({});
     if (!m_bObjectsConstructed) {
-        const std::uint64_t t = nowMs();
+        const std::uint64_t t = platform::tickCount64();
         LoadCtrlInfo();
         InitializeCanvas();
         ConstructObjects();
@@ -341,21 +337,21 @@ void TCanvas::ActivateCanvas(bool activate) {
         NamedValueTable* table = GetAppVariables();
         if (table && table->GetIntroPromptSwitch() && HasWindow())
             ui::postMessage(m_hWnd, MSG_PLAY_INTRO_PROMPT, 0, 0);
-        g_timings.constructObjects += nowMs() - t;
+        g_timings.constructObjects += platform::tickCount64() - t;
     }
     const std::string chapter = m_pFrame ? m_pFrame->GetCurrentChapterId() : std::string();
     if (!g_startChapter) g_startChapter = chapter;
     if (chapter != *g_startChapter) m_bDataLoaded = false;
     LoadPalette();
     if (!m_bDataLoaded || (m_dwFlags & CANVAS_RELOAD_DATA)) {
-        const std::uint64_t t = nowMs();
+        const std::uint64_t t = platform::tickCount64();
         LoadData();
         m_bDataLoaded = true;
-        g_timings.loadData += nowMs() - t;
+        g_timings.loadData += platform::tickCount64() - t;
     }
-    const std::uint64_t t = nowMs();
+    const std::uint64_t t = platform::tickCount64();
     OnCanvasSetActive();
-    g_timings.onSetActive += nowMs() - t;
+    g_timings.onSetActive += platform::tickCount64() - t;
 }
 
 ui::LRESULT TCanvas::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -109,8 +109,9 @@ public:
     const TCtrlInfo* GetCtrlInfo(const std::string& controlName) const;
     TResourceCtrlInfo* GetCtrlInfoResource() const { return m_pCtrlInfo; }
 
-    // The child's anchor: the one it has already, else `anchor` (now owned by the list), set to the
-    // child's current rectangle and entered by its chain depth.
+    // The child's anchor: the one it has already, else `anchor` (now owned by the list), anchored at
+    // the child's current rectangle (ratios against the current client area; the edge distances stay
+    // as the caller's SetReference set them) and entered by its chain depth.
     LayoutAnchor* AddAnchor(HWND child, std::unique_ptr<LayoutAnchor> anchor);
     // Removes the child's anchor; the number of anchors left, 0 when the child is not a live window.
     std::size_t RemoveAnchor(HWND child);

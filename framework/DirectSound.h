@@ -15,7 +15,7 @@ public:
     using DeviceFactory = std::function<HRESULT(std::unique_ptr<platform::audio::SoundDevice>&)>;
 
     TDirectSound();
-    ~TDirectSound();
+    virtual ~TDirectSound();
     TDirectSound(const TDirectSound&) = delete;
     TDirectSound& operator=(const TDirectSound&) = delete;
 

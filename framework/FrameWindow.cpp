@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 #include "framework/Sound.h"
 #include "framework/SoundManager.h"
@@ -10,6 +9,7 @@
 #include "framework/Timer.h"
 #include "resources/TResourceManager.h"
 #include "resources/TResourceSound.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/ui/DeviceContext.h"
 
@@ -17,6 +17,9 @@ namespace ui = platform::ui;
 
 namespace {
 TFrameWindow* g_mainFrame = nullptr; // user-interface thread; the timer thread reaches it only by posting
+// The main window of the thread that made the main frame; every other thread (timer, init,
+// downloads) has none, so code that must run on the user-interface thread can tell where it is.
+thread_local TFrameWindow* t_threadMainWindow = nullptr;
 constexpr const char* kFrameClass = "CorvaneFrameWindow";
 constexpr unsigned kFrameIconId = 167;
 constexpr ui::UINT kWmDeviceChange = 0x0219;
@@ -31,12 +34,6 @@ constexpr int kScreenTop = 42; // where the frame erases during a switch: below 
 ui::Size screenSize() {
     if (!ui::Desktop::current()) return {};
     return {ui::getSystemMetrics(ui::SM_CXSCREEN), ui::getSystemMetrics(ui::SM_CYSCREEN)};
-}
-
-std::uint64_t nowMs() {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
-                                          .count());
 }
 
 // The wait cursor for the length of a screen switch.
@@ -55,11 +52,14 @@ private:
 } // namespace
 
 TFrameWindow* TFrameWindow::GetMain() { return g_mainFrame; }
-TFrameWindow* GetFrameWindow() { return g_mainFrame; }
+TFrameWindow* GetFrameWindow() { return t_threadMainWindow; }
 std::string GetCurrentChapterId() { return g_mainFrame ? g_mainFrame->GetCurrentChapterId() : std::string(); }
 
 TFrameWindow::TFrameWindow() {
-    if (!g_mainFrame) g_mainFrame = this;
+    if (!g_mainFrame) {
+        g_mainFrame = this;
+        t_threadMainWindow = this;
+    }
     const ui::Size screen = screenSize();
     m_minTrack = {std::min(screen.cx, 1024), std::min(screen.cy, 768)};
     m_maxTrack = {m_minTrack.cx + 8, m_minTrack.cy + 8};
@@ -114,6 +114,7 @@ TFrameWindow::~TFrameWindow() {
         framework::SetTimerMessagePoster(nullptr);
         g_mainFrame = nullptr;
     }
+    if (t_threadMainWindow == this) t_threadMainWindow = nullptr;
     m_pCurrentCanvas = nullptr;
     m_pPreviousCanvas = nullptr;
     m_pCurrentEntry = nullptr;
@@ -233,7 +234,7 @@ void TFrameWindow::ActivateCanvas(TCanvas* screen) {
         m_bBusy = false;
         return;
     }
-    const std::uint64_t start = nowMs();
+    const std::uint64_t start = platform::tickCount64();
     TCanvas* old = m_pCurrentCanvas;
     if (old) {
         m_strPreviousName = old->GetName();
@@ -246,9 +247,9 @@ void TFrameWindow::ActivateCanvas(TCanvas* screen) {
     OnCanvasActivated(screen);
     // The shown screen answers to the first pane's id, every other to the second.
     if (screen->HasWindow()) ui::setDlgCtrlID(screen->GetSafeHwnd(), kActiveCanvasId);
-    const std::uint64_t protocolStart = nowMs();
+    const std::uint64_t protocolStart = platform::tickCount64();
     screen->ActivateCanvas(true);
-    GetCanvasTimings().canvasActivate += nowMs() - protocolStart;
+    GetCanvasTimings().canvasActivate += platform::tickCount64() - protocolStart;
     if (old && old->HasWindow())
         ui::moveWindow(screen->GetSafeHwnd(), ui::mapWindowRect({}, m_hWnd, ui::getWindowRect(old->GetSafeHwnd())));
     screen->RealizePalette();
@@ -256,7 +257,7 @@ void TFrameWindow::ActivateCanvas(TCanvas* screen) {
     if (old && (old->GetFlags() & CANVAS_DELETE_ON_LEAVE) && m_pPreviousCanvas == old) ReleaseCanvas(old);
     m_pCurrentCanvas = screen;
     screen->OnActivateComplete();
-    GetCanvasTimings().frameActivate += nowMs() - start;
+    GetCanvasTimings().frameActivate += platform::tickCount64() - start;
     m_bBusy = false;
 }
 
@@ -308,7 +309,9 @@ ui::LRESULT TFrameWindow::OnQueryNewPalette() {
 void TFrameWindow::OnPromptSoundEvent(void* event) {
     if (static_cast<SoundEvent*>(event)->code != E_SOUND_STOPPLAY) return;
     int playing = 1;
-    m_nPromptState.compare_exchange_strong(playing, 2);
+    if (!m_nPromptState.compare_exchange_strong(playing, 2)) return;
+    std::lock_guard lock(m_promptMutex);
+    m_promptEnded.notify_all();
 }
 
 TSound* TFrameWindow::PlayPrompt(const std::string& name, int tag, bool noWait, bool reportMissing) {
@@ -339,20 +342,25 @@ TSound* TFrameWindow::PlayPrompt(const std::string& name, int tag, bool noWait, 
     m_nPromptState = 1;
     TSound* sound = m_pPromptSound;
     sound->Play(1);
-    if (!noWait) {
-        using namespace std::chrono;
-        // The hold time and a margin past the sound's own length.
-        const auto deadline = steady_clock::now() + milliseconds(sound->GetDuration() + 1500 + 3000);
-        while (m_nPromptState != 2) {
-            if (TFrameworkApp* app = GetFrameworkApp()) app->DoIdleWork();
-            if (steady_clock::now() > deadline) {
-                LogError("TFrameWindow: prompt %s did not report its end", name.c_str());
-                break;
-            }
-            std::this_thread::sleep_for(milliseconds(1));
-        }
-    }
+    if (!noWait) WaitForPromptEnd(sound->GetDuration());
     return sound;
+}
+
+void TFrameWindow::WaitForPromptEnd(std::uint32_t durationMs) {
+    // The hold time and a margin past the sound's own length, on the program's clock.
+    const std::uint64_t deadline = platform::tickCount64() + durationMs + 1500 + 3000;
+    // Sound events come with the 50 ms fill: the idle work runs at each of them and at the prompt's
+    // stop, which wakes this wait at once. No window message is handled meanwhile.
+    constexpr auto kFillPeriod = std::chrono::milliseconds(50);
+    while (m_nPromptState != 2) {
+        if (TFrameworkApp* app = GetFrameworkApp()) app->DoIdleWork();
+        if (platform::tickCount64() > deadline) {
+            LogError("TFrameWindow: prompt %s did not report its end", m_strPromptName.c_str());
+            return;
+        }
+        std::unique_lock lock(m_promptMutex);
+        m_promptEnded.wait_for(lock, kFillPeriod, [this] { return m_nPromptState == 2; });
+    }
 }
 
 bool TFrameWindow::StopPrompt() {

@@ -3,10 +3,12 @@
 // id (created on first use, kept in a cache of "CANVAS_CACHE_COUNT" live screens), the switch between
 // screens, and the delivery of framework timer messages.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,15 @@ struct CanvasEntry {
 };
 
 inline constexpr unsigned MSG_SR_MIC_ON = 0x8006;
+
+// One navigation state, where "back" returns: the screen, the chapter and both bars' current bars.
+struct NavRecord {
+    std::string text; // stays empty
+    int screenId = 0;
+    std::string chapter;
+    int lessonBarId = 0;
+    int globalBarId = 0;
+};
 
 // What GetCreateParams fills in before the frame window is made.
 struct FrameCreateParams {
@@ -70,6 +81,8 @@ public:
     virtual bool ReleaseCanvas(TCanvas* screen) { return false; }
     virtual void OpenSpeechDatabase(const std::string& name) {}
     virtual void CloseSpeechDatabase() {}
+    // Returns to the recorded screen; nothing here, the program's frame does it.
+    virtual void GoBack(const NavRecord* record) {}
     // The course and learner data; the program's frame holds it, the framework's has none.
     virtual InfoManager* GetInfoManager() { return nullptr; }
     // The frame's one prompt sound. Without `noWait` the call runs the idle work until the sound
@@ -134,11 +147,18 @@ protected:
 
     // The prompt: 0 starting, 1 playing, 2 ended or stopped; its listener runs on the timer thread.
     void OnPromptSoundEvent(void* event);
+    // Runs the idle work until the prompt has ended (or a bound past its length has passed).
+    void WaitForPromptEnd(std::uint32_t durationMs);
     TSound* m_pPromptSound = nullptr;
     std::string m_strPromptName;
     int m_nPromptTag = 0;
     std::atomic<int> m_nPromptState{2};
+    // The prompt's stop wakes the waiting user-interface thread; a leaf lock.
+    std::mutex m_promptMutex;
+    std::condition_variable m_promptEnded;
 };
 
+// The calling thread's main window: the main frame on the user-interface thread, null on every other
+// thread.
 TFrameWindow* GetFrameWindow();
 std::string GetCurrentChapterId();

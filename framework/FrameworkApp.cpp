@@ -1,8 +1,8 @@
 #include "framework/FrameworkApp.h"
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "framework/BackDrop.h"
@@ -14,6 +14,7 @@
 #include "framework/QuickTimeWin.h"
 #include "framework/SoundManager.h"
 #include "framework/Utility.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/PrivateProfile.h"
 #include "platform/core/RegistryStore.h"
@@ -32,15 +33,16 @@ TFrameworkApp* g_currentApp = nullptr;
 // start-up.
 std::array<std::uint16_t, 256> g_paletteIndexTable{};
 
+// Registered once at start-up by the speech library, read when the speech server is made.
+std::mutex g_speechFactoryMutex;
+TFrameworkApp::SpeechServerFactory g_speechServerFactory;
+
+constexpr ui::UINT kWmDeviceChange = 0x0219;
+
 constexpr const char* kNeeds256Colours =
     "Parlavo requires 256 color mode to run.  Please adjust your display settings for 256 or more colors "
     "and re-start.";
 
-std::uint64_t nowMs() {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
-                                          .count());
-}
 } // namespace
 
 TFrameworkApp::TFrameworkApp() : previous_(g_currentApp) { g_currentApp = this; }
@@ -48,14 +50,31 @@ TFrameworkApp::TFrameworkApp() : previous_(g_currentApp) { g_currentApp = this; 
 TFrameworkApp::~TFrameworkApp() {
     // The managers go in this order: media, internet, variables, resources (closing the libraries),
     // text, sound device, speech. Sounds give their resources back as they go, so the sound manager
-    // goes before the resource manager.
+    // (normally gone with the exit already) goes before the resource manager.
     m_pMediaManager.reset();
     m_pSoundManager.reset();
+    m_pInternetManager.reset();
     m_pVariables.reset();
     m_pResourceManager.reset();
     m_pTextManager.reset();
     m_pDirectSound.reset();
+    m_pSpeechServer.reset();
     if (g_currentApp == this) g_currentApp = previous_;
+}
+
+void TFrameworkApp::SetSpeechServerFactory(SpeechServerFactory factory) {
+    std::lock_guard lock(g_speechFactoryMutex);
+    g_speechServerFactory = std::move(factory);
+}
+
+IMediaEvents* TFrameworkApp::GetMediaEvents() { return GetFrameWindow(); }
+
+void TFrameworkApp::CheckMountedMedia() {
+    for (const framework::DeviceChange& change : m_mountWatch.Check()) {
+        TFrameWindow* frame = GetFrameWindow();
+        if (!frame || !frame->HasWindow()) continue;
+        ui::sendMessage(frame->GetSafeHwnd(), kWmDeviceChange, change.event, change.isMediaVolume ? 1 : 0);
+    }
 }
 
 std::string TFrameworkApp::GetDataPath() {
@@ -189,9 +208,9 @@ bool TFrameworkApp::InitFramework() {
     if (!OpenLibraries()) return false;
 
     LogInfo("TTextManager() initializing.\n");
-    const std::uint64_t filterStart = nowMs();
+    const std::uint64_t filterStart = platform::tickCount64();
     BuildTextFilter("BCK_MEDIA");
-    LogInfo("+++TTextManager::Initialize: %d\n", static_cast<int>(nowMs() - filterStart));
+    LogInfo("+++TTextManager::Initialize: %d\n", static_cast<int>(platform::tickCount64() - filterStart));
 
     if (!CreateMediaManager()) return false;
     return OnFrameworkReady();
@@ -204,6 +223,7 @@ int TFrameworkApp::Run() {
     ui::desktop().run([this](long count) {
         PurgeFinishedSounds();
         ServiceMediaQueue();
+        if (count == 0) CheckMountedMedia();
         return OnIdle(count);
     });
     return ExitInstance();
@@ -227,6 +247,7 @@ bool TFrameworkApp::InitSound() {
 }
 
 bool TFrameworkApp::InitInternet() {
+    // The internet manager is made here (framework::MakeOwned<TInternetManager>) once it exists.
     if (!m_pInternetManager) LogInfo("InitInternet: no internet manager; online functions are off");
     return m_pInternetManager != nullptr;
 }
@@ -234,6 +255,14 @@ bool TFrameworkApp::InitInternet() {
 bool TFrameworkApp::CreateSpeechServer() {
     if (!GetAppVariables()) return false;
     if (!InitQuickTime()) return false;
+    if (!m_pSpeechServer) {
+        SpeechServerFactory factory;
+        {
+            std::lock_guard lock(g_speechFactoryMutex);
+            factory = g_speechServerFactory;
+        }
+        if (factory) m_pSpeechServer = factory();
+    }
     if (!m_pSpeechServer) LogInfo("CreateSpeechServer: no speech server; speech functions are off");
     return m_pSpeechServer != nullptr;
 }
@@ -243,7 +272,7 @@ CKWSpeechServer* TFrameworkApp::GetSpeechServer() {
         m_bSpeechVerified = true;
         VerifyInitialized(2);
     }
-    return m_pSpeechServer;
+    return m_pSpeechServer.get();
 }
 
 void TFrameworkApp::StopMedia(int kind) {
@@ -301,6 +330,14 @@ std::int32_t GetAppInt(std::string_view name) {
 framework::COLORREF GetAppColor(std::string_view name) {
     NamedValueTable* t = GetAppVariables();
     return t ? t->GetColor(name) : 0;
+}
+
+framework::COLORREF GetPaletteColor(int index) {
+    const ui::Palette* palette = GetCanvasPalette();
+    const std::size_t entry = static_cast<unsigned>(index) % 256u;
+    if (!palette || entry >= palette->size()) return 0;
+    const ui::PALETTEENTRY& e = palette->entry(entry);
+    return framework::PALETTERGB(e.peRed, e.peGreen, e.peBlue);
 }
 
 int GetLayoutMode() { return g_currentApp ? g_currentApp->GetLayoutMode() : 0; }

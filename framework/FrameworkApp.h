@@ -5,12 +5,14 @@
 // which the rest of the program reaches them answer null, 0 or "" while no application object exists.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "framework/CDLocation.h"
 #include "framework/FrameworkTypes.h"
+#include "framework/MountWatch.h"
 #include "framework/NamedValueTable.h"
 #include "platform/ui/Font.h"
 
@@ -43,6 +45,18 @@ public:
 protected:
     ~IMediaEvents() = default;
 };
+
+namespace framework {
+// An owning pointer whose deleter was fixed where the object was made, so the owner needs only the
+// class's name: the speech server and the internet manager live in folders the framework cannot
+// include, yet the application object owns them and deletes them in its destructor's order.
+template <class T>
+using OwnedPtr = std::unique_ptr<T, void (*)(T*)>;
+template <class T, class... Args>
+OwnedPtr<T> MakeOwned(Args&&... args) {
+    return OwnedPtr<T>(new T(std::forward<Args>(args)...), [](T* p) { delete p; });
+}
+} // namespace framework
 
 // The display as the window system reports it.
 struct DisplayCaps {
@@ -91,7 +105,8 @@ public:
     // More idle calls wanted? The framework has no idle work of its own beyond DoIdleWork's.
     virtual bool OnIdle(long count) { return false; }
     virtual int ExitInstance();
-    virtual IMediaEvents* GetMediaEvents() { return nullptr; }
+    // Who hears of media coming and going: the main frame.
+    virtual IMediaEvents* GetMediaEvents();
 
     // The window whose destruction ends the loop (the main frame).
     void SetMainWindow(TFrameWindow* frame) { m_pMainWnd = frame; }
@@ -127,8 +142,11 @@ public:
     // Stops every movie that is playing (screen activation).
     void StopPlayingMovies() { StopMovies(); }
 
-    // FALSE without a variables table or without movie support; creates the speech server once.
+    // FALSE without a variables table or without movie support; creates the speech server once,
+    // through the factory the speech library registered (none registered: no speech server).
     bool CreateSpeechServer();
+    using SpeechServerFactory = std::function<framework::OwnedPtr<CKWSpeechServer>()>;
+    static void SetSpeechServerFactory(SpeechServerFactory factory);
     // At its first call of the run waits for the speech start-up (VerifyInitialized (2)).
     CKWSpeechServer* GetSpeechServer();
 
@@ -141,7 +159,7 @@ public:
     TMediaManager* GetMediaManager() const { return m_pMediaManager.get(); }
     SoundManager* GetSoundManager() const { return m_pSoundManager.get(); }
     TDirectSound* GetDirectSound() const { return m_pDirectSound.get(); }
-    TInternetManager* GetInternetManager() const { return m_pInternetManager; }
+    TInternetManager* GetInternetManager() const { return m_pInternetManager.get(); }
 
     const std::string& GetAppName() const { return m_appName; }
     void SetAppName(std::string name) { m_appName = std::move(name); }
@@ -172,6 +190,9 @@ protected:
     virtual void DeleteMediaManager();
     virtual void DeleteSoundManager();
 
+    // The mount table's changes since the last look, sent to the main window as WM_DEVICECHANGE.
+    virtual void CheckMountedMedia();
+
     // The parts of StopMedia and of the idle work, filled in as the sound, movie and speech managers
     // arrive.
     virtual void StopSounds();
@@ -184,13 +205,13 @@ protected:
     CDLocation m_cdLocation;
     std::unique_ptr<NamedValueTable> m_pVariables; // the application's table, when it keeps it here
     int m_nLayoutMode = 0;
-    TInternetManager* m_pInternetManager = nullptr; // owned once the internet manager exists
+    framework::OwnedPtr<TInternetManager> m_pInternetManager{nullptr, nullptr};
     std::unique_ptr<TResourceManager> m_pResourceManager;
     std::unique_ptr<TMediaManager> m_pMediaManager;
     std::unique_ptr<TTextManager> m_pTextManager;
     std::unique_ptr<TDirectSound> m_pDirectSound;
     std::unique_ptr<SoundManager> m_pSoundManager;
-    CKWSpeechServer* m_pSpeechServer = nullptr;     // owned once the speech server exists
+    framework::OwnedPtr<CKWSpeechServer> m_pSpeechServer{nullptr, nullptr};
     std::string m_profileSection;
     int m_nBitsPerPixel = 0;
     int m_nScreenWidth = 0;
@@ -203,6 +224,7 @@ protected:
     platform::RegistryStore* m_machineStore = nullptr;
     TFrameWindow* m_pMainWnd = nullptr;
     bool m_bSpeechVerified = false;
+    framework::MountWatch m_mountWatch;
 
 private:
     TFrameworkApp* previous_ = nullptr;
@@ -214,6 +236,9 @@ NamedValueTable* GetAppVariables();
 std::string GetAppString(std::string_view name);
 std::int32_t GetAppInt(std::string_view name);
 framework::COLORREF GetAppColor(std::string_view name);
+// Entry `index` modulo 256 of the current screen's palette as 0x02bbggrr; 0 without main frame,
+// current screen or palette.
+framework::COLORREF GetPaletteColor(int index);
 int GetLayoutMode();
 TResourceManager* GetResourceManager();
 TTextManager* GetTextManager();

@@ -1,9 +1,10 @@
 #include "framework/NamedValueTable.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "platform/core/CrtParse.h"
+#include "platform/core/Log.h"
+#include "platform/core/WholeFile.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/WindowSystem.h"
 
 std::string NamedValueTable::GetString(std::string_view name) const {
     const AppVariable* v = Find(name);
@@ -111,12 +112,15 @@ std::vector<std::string> ReadAppVariables(NamedValueTable& table, std::string_vi
 
 bool LoadAppVariablesFile(NamedValueTable& table, const std::filesystem::path& file,
                           std::vector<std::string>* duplicates) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) return false;
-    auto found = ReadAppVariables(table, bytes.str());
+    std::string bytes;
+    if (platform::readWholeFile(file, bytes)) return false;
+    auto found = ReadAppVariables(table, bytes);
+    // Each repetition is told, and the first definition stays.
+    for (const std::string& name : found) {
+        const std::string text = "The following variable is used more than once in the APP.PLV file:  " + name;
+        LogError("%s", text.c_str());
+        if (platform::ui::Desktop::current()) platform::ui::messageBox({}, text, "", platform::ui::MB_OK);
+    }
     if (duplicates) *duplicates = std::move(found);
     return true;
 }

@@ -63,7 +63,9 @@ AppVariable ParseAppVariableValue(std::string_view name, std::string_view value)
 // record and is listed in the answer, in the order met.
 std::vector<std::string> ReadAppVariables(NamedValueTable& table, std::string_view text);
 
-// The same from a file; false when it cannot be read (the table is then unchanged).
+// The same from a file; false when it cannot be read (the table is then unchanged). Every repeated
+// name is told to the user ("The following variable is used more than once in the APP.PLV file:  "
+// and the name, in the log and in a message box when there is a display).
 bool LoadAppVariablesFile(NamedValueTable& table, const std::filesystem::path& file,
                           std::vector<std::string>* duplicates = nullptr);
 

@@ -202,7 +202,7 @@ void PLVDialog::AddAnchor(HWND child, std::unique_ptr<LayoutAnchor> anchor) {
     if (!anchor || FindAnchor(child)) return;
     const Rect client = HasWindow() ? ui::getClientRect(m_hWnd) : Rect{};
     const Rect childRect = ui::isWindow(child) ? ui::mapWindowRect({}, m_hWnd, ui::getWindowRect(child)) : Rect{};
-    anchor->SetReference(client, childRect);
+    anchor->Anchor(childRect, client.width(), client.height());
     const int depth = anchor->GetChainDepth();
     const auto at = std::find_if(m_anchors.begin(), m_anchors.end(),
                                  [depth](const auto& entry) { return entry.second->GetChainDepth() > depth; });

@@ -54,7 +54,7 @@ bool TPicture::Create(const std::string& name, const Rect& rect, TWnd* parent, T
                       bool fitAspect) {
     m_pParent = parent;
     m_pPaletteOwner = paletteOwner;
-    const bool loaded = name.empty() || loadArtwork(name, false);
+    const bool loaded = loadArtwork(name, false);
     const bool created = createWindow(rect, parent, paletteOwner, border, fitAspect);
     if (created && m_pFrame) render();
     return created && loaded;

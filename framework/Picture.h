@@ -19,7 +19,8 @@ public:
 
     // At (x, y) with the artwork's own size.
     bool CreateAt(const std::string& name, int x, int y, TWnd* parent, bool border = false, bool fitAspect = false);
-    // In `rect`; the artwork is stretched to it when drawn. An empty name makes an empty picture.
+    // In `rect`; the artwork is stretched to it when drawn. An empty name loads nothing and answers
+    // false, though the window is made.
     bool Create(const std::string& name, const Rect& rect, TWnd* parent, TWnd* paletteOwner = nullptr,
                 bool border = false, bool fitAspect = false);
     // An empty surface of the rectangle's size filled with `fillIndex` (the backdrop under it copied

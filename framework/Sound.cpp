@@ -127,6 +127,9 @@ std::uint32_t TSound::Elapsed() const {
 bool TSound::IsPlaying() { return m_wStatus == SOUND_STATUS_PLAYING; }
 
 bool TSound::Play(int) {
+    // A sound without a buffer restarts the sound system, which walks the sound list: the list's
+    // lock comes first, as everywhere.
+    std::lock_guard listLock(SoundManager::ListMutex());
     std::lock_guard lock(m_mutex);
     if (!m_pResource) return false;
     const bool resuming = m_wStatus == SOUND_STATUS_PAUSED;
@@ -381,6 +384,7 @@ void TSound::SetUserData(int user1, int user2, const std::string& name) {
 }
 
 bool TSound::SetPan(std::int32_t pan) {
+    std::lock_guard lock(m_mutex);
     if (!m_bInitialized || !m_pBuffer || pan < audio::DSBPAN_LEFT || pan > audio::DSBPAN_RIGHT) return false;
     if (m_pResource) m_pResource->SetPan(pan);
     const audio::HRESULT hr = m_pBuffer->setPan(pan);
@@ -392,6 +396,7 @@ bool TSound::SetPan(std::int32_t pan) {
 }
 
 void TSound::StartUp() {
+    std::lock_guard listLock(SoundManager::ListMutex());
     std::lock_guard lock(m_mutex);
     LogInfo("TSound: %p Starting Up", static_cast<void*>(this));
     m_bInitialized = true;

@@ -121,6 +121,7 @@ private:
     int m_nUser2 = 0;
     std::vector<std::unique_ptr<TCallback>> m_listeners;
     std::deque<std::unique_ptr<SoundEvent>> m_events;
-    // Guards the buffer, positions, listeners and pending events; taken after the manager's lock.
+    // Guards the buffer, positions, listeners and pending events; taken after SoundManager's
+    // ListMutex, never before it (the lock rule is written at ListMutex).
     std::recursive_mutex m_mutex;
 };

@@ -79,18 +79,22 @@ void SoundManager::PurgeFinished() {
 }
 
 void SoundManager::OnIdle() {
+    std::lock_guard lock(ListMutex());
     for (TSound* s : m_sounds) s->OnIdle();
 }
 
 void SoundManager::ShutDown() {
     LogInfo("SoundManager Shutting Down");
+    // Outside the list lock: stopping waits for a running fill, which takes that lock.
     m_timer.Stop();
+    std::lock_guard lock(ListMutex());
     for (TSound* s : m_sounds) s->ShutDown();
     if (m_pDirectSound) m_pDirectSound->Release();
     LogInfo("SoundManager ShutDown");
 }
 
 void SoundManager::StartUp() {
+    std::lock_guard lock(ListMutex());
     if (m_bStartingUp) return;
     m_bStartingUp = true;
     if (m_pDirectSound) m_pDirectSound->Initialize({});

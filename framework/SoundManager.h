@@ -15,7 +15,7 @@ class SoundManager {
 public:
     // `useTimer` false: nothing fills on its own (tests call FillAll by hand on a fake clock).
     explicit SoundManager(TDirectSound* device, bool useTimer = true);
-    ~SoundManager();
+    virtual ~SoundManager();
     SoundManager(const SoundManager&) = delete;
     SoundManager& operator=(const SoundManager&) = delete;
 
@@ -34,7 +34,16 @@ public:
     std::size_t GetSoundCount();
     bool Contains(const TSound* sound);
 
-    // The process-wide lock over every manager's sound list, taken before any sound's own lock.
+    // The lock rule of the sound system. Two locks, always taken in this order:
+    //  1. ListMutex, process-wide and recursive, over every manager's sound list (and a manager's
+    //     start-up state);
+    //  2. a sound's own lock (TSound::m_mutex), over its buffer, positions, listeners and events.
+    // The timer thread's fill holds both while it refills and while listeners run, so a listener may
+    // play, stop or kill sounds. A thread that holds a sound's lock never asks for ListMutex unless
+    // it holds that already: TSound operations that may restart the sound system take ListMutex
+    // first. Stopping the fill timer waits for a running fill, so it is never asked for while either
+    // lock is held (except on the timer thread itself, where the stop does not wait). The timers'
+    // own map locks (Timer.cpp) are leaves: nothing else is taken while they are held.
     static std::recursive_mutex& ListMutex();
 
 private:
@@ -45,6 +54,6 @@ private:
     std::list<TSound*> m_sounds; // newest first
     PeriodicTimer m_timer;
     // A start-up in progress: a sound that asks for the device while the device is being restarted
-    // must not restart it again.
+    // must not restart it again. Guarded by ListMutex.
     bool m_bStartingUp = false;
 };

@@ -26,9 +26,11 @@ framework::TimerMessagePoster& poster() {
 
 std::atomic<std::uint32_t> g_nextTimerId{0};
 
-// The periodic timers: recursive, so a tick may stop its own timer.
-std::recursive_mutex& periodicLock() {
-    static std::recursive_mutex m;
+// The periodic timers' map. A tick is looked up under it and runs after it is released: the tick
+// takes the sound list's and the sounds' locks, which the user-interface thread may hold while it
+// starts or stops a periodic timer. Stopping still waits for a running tick (KillTimerEvent does).
+std::mutex& periodicLock() {
+    static std::mutex m;
     return m;
 }
 std::map<std::uint32_t, PeriodicTimer*>& periodicMap() {
@@ -128,9 +130,14 @@ bool PeriodicTimer::Start(std::uint32_t delayMs, Function function, std::uintptr
     m_function = function;
     m_userValue = userValue;
     const std::uint32_t id = framework::SetTimerEvent(delayMs, true, [](std::uint32_t eventId) {
-        std::lock_guard lock(periodicLock());
-        const auto it = periodicMap().find(eventId);
-        if (it != periodicMap().end()) it->second->OnTick();
+        PeriodicTimer* timer = nullptr;
+        {
+            std::lock_guard lock(periodicLock());
+            const auto it = periodicMap().find(eventId);
+            if (it != periodicMap().end()) timer = it->second;
+        }
+        // Alive until this call returns: Stop, and so the destructor, waits for a running tick.
+        if (timer) timer->OnTick();
     });
     if (id == 0) return false;
     std::lock_guard lock(periodicLock());
@@ -142,13 +149,15 @@ bool PeriodicTimer::Start(std::uint32_t delayMs, Function function, std::uintptr
 
 bool PeriodicTimer::Stop() {
     if (!m_bRunning) return true;
+    const std::uint32_t eventId = m_eventId;
     {
         std::lock_guard lock(periodicLock());
-        periodicMap().erase(m_eventId);
+        periodicMap().erase(eventId);
     }
-    m_bRunning = false;
-    const bool killed = framework::KillTimerEvent(m_eventId);
+    const bool killed = framework::KillTimerEvent(eventId);
     m_eventId = 0;
+    // Last: a Start that sees "not running" may write the event id at once.
+    m_bRunning = false;
     return killed;
 }
 

@@ -13,6 +13,9 @@ std::map<ui::HWND, TWnd*>& boundWindows() {
     return m;
 }
 constexpr const char* kWindowClass = "CorvaneWindowClass";
+// What "the message being handled" means for painting decisions (a palette realised as background
+// while a WM_PALETTECHANGED is handled); nested sends save and restore it.
+thread_local TWnd::UINT t_currentMessage = 0;
 } // namespace
 
 TWnd::TWnd() : m_nClassStyle(ui::CS_DBLCLKS) {}
@@ -43,6 +46,8 @@ void TWnd::Detach() {
     m_hWnd = {};
 }
 
+TWnd::UINT TWnd::GetCurrentMessage() { return t_currentMessage; }
+
 ui::LRESULT TWnd::BoundProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == ui::WM_NCCREATE) {
         const auto* cs = reinterpret_cast<const ui::CREATESTRUCT*>(lParam);
@@ -55,7 +60,10 @@ ui::LRESULT TWnd::BoundProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     if (!self) return ui::defWindowProc(hwnd, message, wParam, lParam);
     LRESULT result = 0;
     if (ReflectChildNotify(hwnd, message, wParam, lParam, &result)) return result;
+    const UINT outer = t_currentMessage;
+    t_currentMessage = message;
     result = self->WindowProc(message, wParam, lParam);
+    t_currentMessage = outer;
     if (message == ui::WM_NCDESTROY) {
         boundWindows().erase(hwnd);
         if (self->m_hWnd == hwnd) {

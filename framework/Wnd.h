@@ -48,6 +48,8 @@ public:
     virtual bool CreateSurface(int width, int height, std::uint8_t fillIndex, bool force);
 
     bool IsVisible() const { return m_bVisible; }
+    // The message this thread's innermost window procedure is handling; 0 outside one.
+    static UINT GetCurrentMessage();
     void DestroyWindow();
 
     // Binds this object to a window made elsewhere (a control of a dialog template): the window's

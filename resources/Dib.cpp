@@ -132,6 +132,15 @@ BmpFrame readBmp8(std::span<const std::uint8_t> file, bool keepBottomUp, bool de
         frame.error = 14; // the file ends inside the pixels
         return frame;
     }
+    // A header claiming more rows than its data can hold is not a picture to fill with zeros: a
+    // short image size may leave out row padding, never pixels, and RLE8 data (which has no delta
+    // escape) ends every row but the last with a two-byte escape.
+    const std::size_t leastBytes = h.compression == kBiRgb ? static_cast<std::size_t>(h.width) * frame.height
+                                                           : 2 * (frame.height > 0 ? frame.height - 1 : 0);
+    if (byteCount < leastBytes) {
+        frame.error = 14;
+        return frame;
+    }
     const auto stored = in.take(byteCount);
     if (h.compression == kBiRle8 && decompress) {
         std::vector<std::uint8_t> pixels(decodedBytes, 0);
@@ -146,7 +155,7 @@ BmpFrame readBmp8(std::span<const std::uint8_t> file, bool keepBottomUp, bool de
     } else {
         frame.pixels.assign(stored.begin(), stored.end());
         if (h.compression == kBiRgb && frame.pixels.size() < decodedBytes) {
-            frame.pixels.resize(decodedBytes, 0); // a short image size still gives whole rows
+            frame.pixels.resize(decodedBytes, 0); // without the last padding, still whole rows
         }
     }
     // Rows come bottom-up in a BMP with positive height. Compressed data has no rows to turn.

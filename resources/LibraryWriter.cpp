@@ -7,6 +7,7 @@
 #include "platform/archive/Exceptions.h"
 #include "platform/codec/Ac24.h"
 #include "platform/core/Cp1252.h"
+#include "platform/core/WholeFile.h"
 #include "platform/storage/CompoundFile.h"
 
 #include <cstdio>
@@ -238,11 +239,19 @@ std::string packCompound(const std::filesystem::path& folder, const std::filesys
     std::string failure;
     std::function<void(const std::filesystem::path&, storage::Storage&)> pack = [&](const std::filesystem::path& dir,
                                                                                     storage::Storage& into) {
-        std::vector<std::filesystem::directory_entry> children(std::filesystem::directory_iterator(dir), {});
+        std::error_code ec;
+        std::vector<std::filesystem::directory_entry> children;
+        for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+            children.push_back(*it);
+        }
+        if (ec) {
+            failure = "cannot list " + dir.string() + ": " + ec.message();
+            return;
+        }
         std::sort(children.begin(), children.end());
         for (const auto& child : children) {
             const std::string name = child.path().filename().string();
-            if (child.is_directory()) {
+            if (child.is_directory(ec)) {
                 storage::Storage sub;
                 if (into.createStorage(name, sub) != storage::Status::Ok) {
                     failure = "cannot create storage " + child.path().string();
@@ -250,8 +259,11 @@ std::string packCompound(const std::filesystem::path& folder, const std::filesys
                 }
                 pack(child.path(), sub);
             } else {
-                std::ifstream in(child.path(), std::ios::binary);
-                const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+                std::vector<std::uint8_t> bytes;
+                if (const std::error_code failed = platform::readWholeFile(child.path(), bytes)) {
+                    failure = child.path().string() + " " + platform::readErrorText(failed);
+                    return;
+                }
                 storage::Stream stream;
                 if (into.createStream(name, stream) != storage::Status::Ok ||
                     stream.write(bytes.data(), bytes.size()) != bytes.size()) {

@@ -3,6 +3,7 @@
 #include "resources/TLibrary.h"
 
 #include "platform/archive/Exceptions.h"
+#include "platform/core/RiffChunks.h"
 
 #include <cstring>
 
@@ -10,14 +11,8 @@ IMPLEMENT_DYNCREATE(TResourceSound, TResource)
 
 namespace {
 
-std::uint16_t le16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-std::uint32_t le32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
+using platform::loadLe16;
+using platform::loadLe32;
 
 constexpr std::uint32_t kMaxFormatChunk = 1024;
 
@@ -82,69 +77,64 @@ void TResourceSound::Parse() {
     m_pDecoder.reset();
     TStream& in = *m_pStream;
     in.Seek(0, TStream::kSeekBegin);
-    std::uint8_t header[20] = {};
-    if (in.Read(header, 20) != 20 || std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVE", 4) != 0) {
+    std::uint8_t header[platform::kRiffHeaderBytes + platform::kRiffChunkHeaderBytes] = {};
+    if (in.Read(header, sizeof header) != sizeof header || !platform::isRiffForm(header, "WAVE")) {
         return;
     }
     std::unique_ptr<WaveFormatEx> format;
     bool factRead = false;
-    std::uint8_t chunkId[4];
-    std::memcpy(chunkId, header + 12, 4);
-    std::uint32_t chunkSize = le32(header + 16);
-    std::uint64_t offset = 20; // where the current chunk's data starts
-    std::uint8_t chunk[kMaxFormatChunk] = {};
-    for (;;) {
-        // RIFF pads every chunk to an even length.
-        const std::uint64_t next = offset + chunkSize + (chunkSize & 1U);
-        if (std::memcmp(chunkId, "fmt ", 4) == 0) {
+    auto chunk = platform::riffChunkAt(header, platform::kRiffHeaderBytes);
+    std::uint8_t fields[kMaxFormatChunk] = {};
+    while (chunk) {
+        const std::uint32_t chunkSize = chunk->size;
+        if (chunk->is("fmt ")) {
             if (chunkSize < 14 || chunkSize > kMaxFormatChunk) {
                 return; // too short, or larger than any format this reader knows
             }
-            const std::uint32_t got = in.Read(chunk, chunkSize);
-            std::memset(chunk + got, 0, sizeof chunk - got);
+            const std::uint32_t got = in.Read(fields, chunkSize);
+            std::memset(fields + got, 0, sizeof fields - got);
             format = std::make_unique<WaveFormatEx>();
-            format->wFormatTag = le16(chunk);
-            format->nChannels = le16(chunk + 2);
-            format->nSamplesPerSec = le32(chunk + 4);
-            format->nAvgBytesPerSec = le32(chunk + 8);
-            format->nBlockAlign = le16(chunk + 12);
-            format->wBitsPerSample = le16(chunk + 14);
+            format->wFormatTag = loadLe16(fields);
+            format->nChannels = loadLe16(fields + 2);
+            format->nSamplesPerSec = loadLe32(fields + 4);
+            format->nAvgBytesPerSec = loadLe32(fields + 8);
+            format->nBlockAlign = loadLe16(fields + 12);
+            format->wBitsPerSample = loadLe16(fields + 14);
             if (format->wFormatTag != WAVE_FORMAT_PCM) {
                 // Extra bytes only as far as the chunk holds them.
-                const std::uint32_t declared = chunkSize >= 18 ? le16(chunk + 16) : 0;
+                const std::uint32_t declared = chunkSize >= 18 ? loadLe16(fields + 16) : 0;
                 const std::uint32_t held = chunkSize >= 18 ? chunkSize - 18 : 0;
                 format->cbSize = static_cast<std::uint16_t>(std::min(declared, held));
-                format->extra.assign(chunk + 18, chunk + 18 + format->cbSize);
+                format->extra.assign(fields + 18, fields + 18 + format->cbSize);
             }
-        } else if (std::memcmp(chunkId, "data", 4) == 0) {
-            m_nDataStart = static_cast<std::uint32_t>(offset);
+        } else if (chunk->is("data")) {
+            m_nDataStart = static_cast<std::uint32_t>(chunk->offset);
             if (!factRead) {
                 m_nDataLength = chunkSize;
             }
             m_nDataEnd = m_nDataStart + m_nDataLength;
-        } else if (std::memcmp(chunkId, "fact", 4) == 0 && format && format->wFormatTag == WAVE_FORMAT_VOXWARE) {
+        } else if (chunk->is("fact") && format && format->wFormatTag == WAVE_FORMAT_VOXWARE) {
             std::uint8_t count[4] = {};
             if (in.Read(count, 4) == 4) {
-                m_nDataLength = le32(count);
+                m_nDataLength = loadLe32(count);
                 factRead = true;
             }
         }
+        const std::uint64_t next = chunk->next();
         if (next > 0x7FFFFFFF || in.Seek(static_cast<std::int32_t>(next), TStream::kSeekBegin) != next) {
             break; // the stream ends inside this chunk
         }
-        std::uint8_t head[8];
-        if (in.Read(head, 8) < 8) {
+        std::uint8_t head[platform::kRiffChunkHeaderBytes];
+        if (in.Read(head, sizeof head) < sizeof head) {
             break;
         }
-        std::memcpy(chunkId, head, 4);
-        chunkSize = le32(head + 4);
-        offset = next + 8;
+        chunk = platform::riffChunkAt(head, next, next);
     }
     if (!format) {
         return;
     }
     if (format->wFormatTag == WAVE_FORMAT_IMA_ADPCM) {
-        const std::uint16_t samplesPerBlock = format->extra.size() >= 2 ? le16(format->extra.data()) : 0;
+        const std::uint16_t samplesPerBlock = format->extra.size() >= 2 ? loadLe16(format->extra.data()) : 0;
         const std::uint64_t blocks = format->nBlockAlign != 0 ? m_nDataLength / format->nBlockAlign : 0;
         const std::uint64_t length = static_cast<std::uint64_t>(samplesPerBlock) * blocks * format->nChannels * 2;
         m_nDataLength = static_cast<std::uint32_t>(std::min<std::uint64_t>(length, 0xFFFFFFFFU));

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test twice: an optimised gcc build with
-# warnings as errors, and a clang build with AddressSanitizer, UndefinedBehaviorSanitizer and the
-# libFuzzer targets (each fuzzed briefly from its seeds).
+# Installs what is missing, then builds and runs every test three times: an optimised gcc build with
+# warnings as errors; a clang build with AddressSanitizer, UndefinedBehaviorSanitizer and the
+# libFuzzer targets (each fuzzed briefly from its seeds); and a clang build of the test binaries that
+# run threads (framework, audio, windows, speech) with ThreadSanitizer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -27,11 +28,28 @@ CC=clang CXX=clang++ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug 
   -DPARLAVO_WERROR=ON -DPARLAVO_SANITIZE=ON -DPARLAVO_FUZZ=ON -DPARLAVO_BENCH=OFF
 cmake --build build/asan -j "$jobs"
 
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Only the test binaries that run threads, and what they need.
+CC=clang CXX=clang++ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fuse-ld=lld" \
+  -DPARLAVO_WERROR=ON -DPARLAVO_TSAN=ON -DPARLAVO_BENCH=OFF
+cmake --build build/tsan -j "$jobs" --target parlavo_tsan_tests
+
 status=0
 (cd build/release && ctest -j "$jobs" --timeout 600) || status=1
-(cd build/asan && ctest -j "$jobs" --timeout 900) || status=1
+(
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  cd build/asan && ctest -j "$jobs" --timeout 900
+) || status=1
+# Any report fails its test. Programs that the tests start under a private X server add the graphics
+# driver's suppressions themselves (tests/support/Xvfb.h); nothing of ours is suppressed.
+# The recognizer's accuracy over the whole spoken set is decoding on one thread, a fifth of this
+# run's time: the other two builds run it.
+(
+  export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:history_size=4
+  cd build/tsan && ctest -j "$jobs" -L tsan -E '^SpokenSet\.' --timeout 900
+) || status=1
 if [ $status -ne 0 ]; then
   echo "tests failed"
 fi

@@ -22,7 +22,7 @@ std::optional<WaveData> parseWave(std::span<const std::uint8_t> bytes, std::stri
 std::optional<WaveData> readWaveFile(const std::filesystem::path& path, std::string* error = nullptr);
 std::vector<std::uint8_t> makeWave(const PcmFormat& format, std::span<const std::uint8_t> samples);
 
-// Converts PCM samples to 16-bit mono at `rate` (channels averaged, linear interpolation).
+// Converts PCM samples to 16-bit mono at `rate`: channels averaged, then resampled by Resampler.
 std::vector<std::int16_t> toMono16(const WaveData& wave, std::uint32_t rate);
 
 } // namespace platform::audio

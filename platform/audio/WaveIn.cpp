@@ -116,7 +116,13 @@ std::size_t WaveIn::feed(const std::int16_t* samples, std::size_t count) {
             changed_.notify_all();
         }
     }
+    if (taken > 0) changed_.notify_all(); // a partly filled buffer has grown
     return taken;
+}
+
+bool WaveIn::waitForPartial(std::uint32_t bytes, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return !queued_.empty() && queued_.front().bytesRecorded >= bytes; });
 }
 
 bool WaveIn::waitForBuffer(std::chrono::milliseconds timeout) {

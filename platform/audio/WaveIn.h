@@ -71,6 +71,9 @@ public:
     std::size_t feed(const std::int16_t* samples, std::size_t count);
     // True when a queued buffer waits for samples; sources that must not drop wait for it.
     bool waitForBuffer(std::chrono::milliseconds timeout);
+    // True once the buffer being filled holds at least `bytes` (a recording's tail that fills no
+    // whole buffer); false at the time-out or when no buffer is being filled.
+    bool waitForPartial(std::uint32_t bytes, std::chrono::milliseconds timeout);
 
 private:
     WaveIn(const PcmFormat& format, BufferDone onDone);

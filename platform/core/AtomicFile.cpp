@@ -227,33 +227,4 @@ bool copyFileAtomically(const std::filesystem::path& source, const std::filesyst
     return ok && out.commit(error, mode ? *mode : st.st_mode & 07777);
 }
 
-bool readWholeFile(const std::filesystem::path& file, std::string& bytes, std::error_code& error) {
-    error.clear();
-    bytes.clear();
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = lastError();
-        return false;
-    }
-    char buffer[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof(buffer));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            error = lastError();
-            ::close(fd);
-            bytes.clear();
-            return false;
-        }
-        if (n == 0) {
-            break;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return true;
-}
-
 } // namespace platform

@@ -59,8 +59,4 @@ bool copyFileAtomically(const std::filesystem::path& source, const std::filesyst
 // Removes the temporary files of our pattern for `target` that no writer holds any more.
 void removeStaleTemporaryFiles(const std::filesystem::path& target);
 
-// The whole file, or nothing (with `error` set) when it cannot be read; a missing file gives
-// no_such_file_or_directory.
-bool readWholeFile(const std::filesystem::path& file, std::string& bytes, std::error_code& error);
-
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/core/PrivateProfile.h"
 
 #include "platform/core/AtomicFile.h"
+#include "platform/core/WholeFile.h"
 #include "platform/core/IniDocument.h"
 #include "platform/core/Log.h"
 
@@ -18,8 +19,8 @@ std::mutex gProfileMutex;
 // change is written over contents that were never seen.
 std::optional<IniDocument> load(const std::filesystem::path& file) {
     std::string bytes;
-    std::error_code error;
-    if (!readWholeFile(file, bytes, error) && error != std::errc::no_such_file_or_directory) {
+    const std::error_code error = readWholeFile(file, bytes);
+    if (error && error != std::errc::no_such_file_or_directory) {
         LogError("Profile: cannot read %s: %s", file.c_str(), error.message().c_str());
         return std::nullopt;
     }

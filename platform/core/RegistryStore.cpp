@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/PrivateProfile.h"
 #include "platform/core/TextCase.h"
+#include "platform/core/WholeFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -134,9 +135,12 @@ RegistryStore::RegistryStore(std::filesystem::path file, bool readOnly)
         return;
     }
     std::string bytes;
-    std::error_code error;
-    if (readWholeFile(file_, bytes, error)) {
-        loadTextLocked(bytes);
+    const std::error_code error = readWholeFile(file_, bytes);
+    if (!error) {
+        if (const int line = loadTextLocked(bytes)) {
+            LogError("Settings: %s line %d is not a [key], a \"name\"=value or a ; comment: such lines are left out",
+                     file_.c_str(), line);
+        }
     } else if (error != std::errc::no_such_file_or_directory) {
         LogError("Settings: cannot read %s: %s", file_.c_str(), error.message().c_str());
         readOnly_ = true;
@@ -182,11 +186,15 @@ std::string RegistryStore::toTextLocked() const {
     return out;
 }
 
-void RegistryStore::loadTextLocked(std::string_view text) {
+int RegistryStore::loadTextLocked(std::string_view text) {
     root_ = std::make_unique<Key>();
     Key* current = nullptr;
     std::size_t start = 0;
+    int number = 0;
+    int firstBad = 0;
+    const auto leftOut = [&] { firstBad = firstBad != 0 ? firstBad : number; };
     while (start <= text.size()) {
+        ++number;
         std::size_t end = text.find('\n', start);
         if (end == std::string_view::npos) {
             end = text.size();
@@ -200,9 +208,16 @@ void RegistryStore::loadTextLocked(std::string_view text) {
             const std::size_t close = line.rfind(']');
             const std::string path = cp1252::fromUtf8(line.substr(1, close == std::string_view::npos ? 0 : close - 1));
             current = close == std::string_view::npos || splitKeyPath(path).empty() ? nullptr : findOrCreate(path);
+            if (current == nullptr) {
+                leftOut();
+            }
             continue;
         }
         if (current == nullptr) {
+            // The export header is the one line that may come before the first key.
+            if (line != "Windows Registry Editor Version 5.00" && line != "REGEDIT4") {
+                leftOut();
+            }
             continue;
         }
         std::size_t pos = 0;
@@ -212,9 +227,11 @@ void RegistryStore::loadTextLocked(std::string_view text) {
         } else if (auto quoted = unquote(line, pos)) {
             name = std::move(*quoted);
         } else {
+            leftOut();
             continue;
         }
         if (pos >= line.size() || line[pos] != '=') {
+            leftOut();
             continue;
         }
         ++pos;
@@ -225,6 +242,7 @@ void RegistryStore::loadTextLocked(std::string_view text) {
             const std::string_view digits = rest.substr(6);
             if (digits.empty() || digits.size() > 8 ||
                 digits.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos) {
+                leftOut();
                 continue;
             }
             value.type = ValueType::Dword;
@@ -232,6 +250,7 @@ void RegistryStore::loadTextLocked(std::string_view text) {
         } else if (auto quoted = unquote(line, pos); quoted && pos == line.size()) {
             value.text = std::move(*quoted);
         } else {
+            leftOut();
             continue;
         }
         if (Key::Value* existing = current->value(name)) {
@@ -240,6 +259,7 @@ void RegistryStore::loadTextLocked(std::string_view text) {
             current->values.push_back(std::move(value));
         }
     }
+    return firstBad;
 }
 
 bool RegistryStore::commit(const std::string& before) {

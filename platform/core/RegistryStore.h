@@ -72,7 +72,8 @@ private:
     Key* find(std::string_view keyPath) const;
     Key* findOrCreate(std::string_view keyPath);
     std::string toTextLocked() const;
-    void loadTextLocked(std::string_view text);
+    // Answers the number of the first line it had to leave out, 0 when it read every line.
+    int loadTextLocked(std::string_view text);
     // Writes the file after a change; on failure restores the tree of `before` and answers false.
     bool commit(const std::string& before);
 

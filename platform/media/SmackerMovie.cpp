@@ -45,6 +45,14 @@ std::unique_ptr<SmackerMovie> SmackerMovie::open(const std::filesystem::path& pa
         error = path.string() + ": not a Smacker movie";
         return nullptr;
     }
+    // Each frame has a size and a type in the tables after the header: a count the file cannot
+    // hold is damage, and would have the decoder allocate for frames that are not there.
+    std::error_code ec;
+    const std::uintmax_t fileSize = std::filesystem::file_size(path, ec);
+    if (ec || kHeaderSize + 5 * static_cast<std::uintmax_t>(m->frames_) > fileSize) {
+        error = path.string() + ": the header promises " + std::to_string(m->frames_) + " frames, more than the file holds";
+        return nullptr;
+    }
     m->decoder_ = detail::AvDecoder::open(path, "smk", error);
     if (!m->decoder_) {
         return nullptr;

@@ -1,8 +1,8 @@
 #include "platform/speech/SpeechDatabase.h"
 
 #include "platform/core/CourseFolders.h"
+#include "platform/core/WholeFile.h"
 
-#include <fstream>
 #include <sstream>
 
 namespace platform::speech {
@@ -30,15 +30,37 @@ std::filesystem::path inFolder(const std::filesystem::path& folder, const std::s
     return readPath(name, folder);
 }
 
+// The text of one of the database's files: empty when it does not exist.
+bool readSettingsFile(const std::filesystem::path& file, std::string& text, std::string& detail) {
+    const std::error_code failed = readWholeFile(file, text);
+    if (failed && failed != std::errc::no_such_file_or_directory) {
+        detail = file.string() + " " + readErrorText(failed);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::int32_t readDatabaseSettings(const std::filesystem::path& folder, DatabaseSettings& settings, std::string& detail) {
+    const std::filesystem::path ini = inFolder(folder, "database.ini");
+    std::string iniText;
+    std::string additionsText;
+    if (!readSettingsFile(ini, iniText, detail) ||
+        !readSettingsFile(inFolder(folder, "additions.dict"), additionsText, detail)) {
+        return kAsrDatabaseSettings;
+    }
+    return parseDatabaseSettings(iniText, ini.string(), additionsText, folder, settings, detail);
+}
+
+std::int32_t parseDatabaseSettings(std::string_view iniText, const std::string& iniName, std::string_view additionsText,
+                                   const std::filesystem::path& folder, DatabaseSettings& settings,
+                                   std::string& detail) {
     std::string model;
     std::string dictionary;
     std::string formats = "16000,22050,11025";
-    const std::filesystem::path ini = inFolder(folder, "database.ini");
-    std::ifstream in(ini);
-    if (in) {
+    {
+        std::istringstream in{std::string(iniText)};
         std::string line;
         int number = 0;
         std::string section;
@@ -54,7 +76,7 @@ std::int32_t readDatabaseSettings(const std::filesystem::path& folder, DatabaseS
             }
             const auto eq = line.find('=');
             if (eq == std::string::npos || section != "database") {
-                detail = ini.string() + " line " + std::to_string(number) + ": " + line;
+                detail = iniName + " line " + std::to_string(number) + ": " + line;
                 return kAsrDatabaseSettings;
             }
             const std::string key = lower(trim(line.substr(0, eq)));
@@ -73,7 +95,7 @@ std::int32_t readDatabaseSettings(const std::filesystem::path& folder, DatabaseS
             } else if (key == "formats") {
                 formats = value;
             } else {
-                detail = ini.string() + " line " + std::to_string(number) + ": unknown key " + key;
+                detail = iniName + " line " + std::to_string(number) + ": unknown key " + key;
                 return kAsrDatabaseSettings;
             }
         }
@@ -106,7 +128,7 @@ std::int32_t readDatabaseSettings(const std::filesystem::path& folder, DatabaseS
     settings.decoder.modelFolder = model.empty() ? kSystemModel : inFolder(folder, model).string();
     settings.decoder.dictionary = dictionary.empty() ? kSystemDictionary : inFolder(folder, dictionary).string();
     settings.decoder.additions.clear();
-    std::ifstream additions(inFolder(folder, "additions.dict"));
+    std::istringstream additions{std::string(additionsText)};
     std::string line;
     while (std::getline(additions, line)) {
         if (const auto hash = line.find('#'); hash != std::string::npos) {

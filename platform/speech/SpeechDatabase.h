@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform::speech {
@@ -34,8 +35,14 @@ struct DatabaseSettings {
     DecoderConfig decoder;
 };
 
-// Reads the settings of the database folder; 0 or an error code with `detail`.
+// Reads the settings of the database folder; 0 or an error code with `detail`. A missing file is
+// as good as an empty one; a file that cannot be read (a folder of that name) is an error.
 std::int32_t readDatabaseSettings(const std::filesystem::path& folder, DatabaseSettings& settings, std::string& detail);
+// The same from the texts of "database.ini" (called `iniName` in messages) and "additions.dict";
+// the model and dictionary they name are taken in `folder`.
+std::int32_t parseDatabaseSettings(std::string_view iniText, const std::string& iniName, std::string_view additionsText,
+                                   const std::filesystem::path& folder, DatabaseSettings& settings,
+                                   std::string& detail);
 
 class SpeechDatabase {
 public:

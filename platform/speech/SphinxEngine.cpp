@@ -1,12 +1,11 @@
 #include "platform/speech/SphinxEngine.h"
 
+#include "platform/core/WholeFile.h"
 #include "platform/core/WindowsPath.h"
 #include "platform/speech/SphinxRecognizer.h"
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <set>
 
 namespace platform::speech {
@@ -218,11 +217,10 @@ AsrHandle SphinxEngine::asrCtxOpen(AsrHandle database, const char* databaseName,
     if (!file) {
         return fail(database, kAsrInvalidArgument, "context name \"" + name + "\"");
     }
-    std::ifstream in(*file, std::ios::binary);
-    if (!in) {
-        return fail(database, kAsrGrammarNotFound, file->string());
+    std::string text;
+    if (const std::error_code failed = readWholeFile(*file, text)) {
+        return fail(database, kAsrGrammarNotFound, file->string() + " " + readErrorText(failed));
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     BnfError error;
     auto grammar = parseBnf(text, error);
     if (!grammar) {

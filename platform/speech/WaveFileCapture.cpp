@@ -1,3 +1,4 @@
+#include "platform/core/WholeFile.h"
 #include "platform/speech/AsrTypes.h"
 #include "platform/speech/CaptureSource.h"
 #include "platform/speech/WaveStream.h"
@@ -5,8 +6,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -23,12 +22,11 @@ public:
 
     std::int32_t start(Sink sink, std::string& detail) override {
         stop();
-        std::ifstream in(m_path, std::ios::binary);
-        if (!in) {
-            detail = m_path;
+        std::vector<std::uint8_t> bytes;
+        if (const std::error_code failed = readWholeFile(m_path, bytes)) {
+            detail = m_path + " " + readErrorText(failed);
             return kAsrCaptureDevice;
         }
-        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         WaveFormat declared;
         WaveStream stream(declared, true);
         WaveStream::Output out;

@@ -1,17 +1,12 @@
 #include "platform/speech/WaveStream.h"
 
+#include "platform/core/RiffChunks.h"
+
+#include <algorithm>
 #include <cstring>
 
 namespace platform::speech {
 namespace {
-
-std::uint32_t le32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-std::uint16_t le16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
 
 // A header larger than this is not a recording.
 constexpr std::size_t kMaxHeader = 1 << 20;
@@ -84,47 +79,50 @@ std::int32_t WaveStream::feed(const std::uint8_t* bytes, std::size_t count, Outp
         if (m_pending.size() < 12) {
             return kAsrOk;
         }
-        if (std::memcmp(m_pending.data() + 8, "WAVE", 4) != 0) {
+        if (!isRiffForm(m_pending, "WAVE")) {
             m_mode = Mode::Failed;
             detail = "RIFF data that is not WAVE";
             return kAsrBadWaveData;
         }
         m_mode = Mode::Header;
-        m_pending.erase(m_pending.begin(), m_pending.begin() + 12);
+        m_pending.erase(m_pending.begin(), m_pending.begin() + kRiffHeaderBytes);
+        m_pendingAt = kRiffHeaderBytes;
+        m_nextChunk = kRiffHeaderBytes;
     }
     return parseHeader(out, detail);
 }
 
+void WaveStream::dropPendingBefore(std::uint64_t offset) {
+    if (offset > m_pendingAt) {
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(offset - m_pendingAt, m_pending.size()));
+        m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(n));
+        m_pendingAt += n;
+    }
+}
+
 std::int32_t WaveStream::parseHeader(Output& out, std::string& detail) {
     bool haveFormat = m_resampler != nullptr;
-    std::size_t pos = 0;
     for (;;) {
-        if (m_skip > 0) {
-            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(m_skip, m_pending.size() - pos));
-            pos += n;
-            m_skip -= n;
-            if (m_skip > 0) {
-                break;
-            }
-        }
-        if (m_pending.size() - pos < 8) {
+        // Bytes before the next header belong to a chunk that is skipped.
+        dropPendingBefore(m_nextChunk);
+        const auto chunk = riffChunkAt(m_pending, m_nextChunk, m_pendingAt);
+        if (!chunk) {
             break;
         }
-        const std::uint8_t* chunk = m_pending.data() + pos;
-        const std::uint32_t size = le32(chunk + 4);
-        if (std::memcmp(chunk, "fmt ", 4) == 0) {
-            if (size < 16) {
+        if (chunk->is("fmt ")) {
+            if (chunk->size < 16) {
                 m_mode = Mode::Failed;
                 detail = "a format chunk shorter than 16 bytes";
                 return kAsrBadWaveData;
             }
-            if (m_pending.size() - pos < 8 + 16) {
+            if (m_pendingAt + m_pending.size() < chunk->offset + 16) {
                 break;
             }
-            const std::uint16_t tag = le16(chunk + 8);
-            const std::uint16_t channels = le16(chunk + 10);
-            const std::uint32_t rate = le32(chunk + 12);
-            const std::uint16_t bits = le16(chunk + 22);
+            const std::uint8_t* fields = m_pending.data() + (chunk->offset - m_pendingAt);
+            const std::uint16_t tag = loadLe16(fields);
+            const std::uint16_t channels = loadLe16(fields + 2);
+            const std::uint32_t rate = loadLe32(fields + 4);
+            const std::uint16_t bits = loadLe16(fields + 14);
             if (checkWaveFormat(tag, channels, rate, bits) != kAsrOk) {
                 m_mode = Mode::Failed;
                 detail = "format tag " + std::to_string(tag) + ", " + std::to_string(channels) + " channels, " +
@@ -133,32 +131,29 @@ std::int32_t WaveStream::parseHeader(Output& out, std::string& detail) {
             }
             startPcm(channels, rate);
             haveFormat = true;
-            pos += 8;
-            m_skip = size + (size & 1u);
+            m_nextChunk = chunk->next();
             continue;
         }
-        if (std::memcmp(chunk, "data", 4) == 0) {
+        if (chunk->is("data")) {
             if (!haveFormat) {
                 m_mode = Mode::Failed;
                 detail = "a data chunk before the format chunk";
                 return kAsrBadWaveData;
             }
-            pos += 8;
+            dropPendingBefore(chunk->offset);
             // A size of 0 is what a recording still being written holds: read to the end.
-            m_dataBounded = size != 0;
-            m_dataLeft = size;
+            m_dataBounded = chunk->size != 0;
+            m_dataLeft = chunk->size;
             m_mode = Mode::Data;
-            std::vector<std::uint8_t> rest(m_pending.begin() + static_cast<std::ptrdiff_t>(pos), m_pending.end());
-            m_pending.clear();
+            std::vector<std::uint8_t> rest;
+            rest.swap(m_pending);
             if (rest.empty()) {
                 return kAsrOk;
             }
             return feed(rest.data(), rest.size(), out, detail);
         }
-        pos += 8;
-        m_skip = size + (size & 1u);
+        m_nextChunk = chunk->next();
     }
-    m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(pos));
     if (m_pending.size() > kMaxHeader) {
         m_mode = Mode::Failed;
         detail = "no data chunk in the first megabyte";
@@ -186,7 +181,7 @@ void WaveStream::pcm(const std::uint8_t* bytes, std::size_t count, Output& out) 
     for (std::size_t i = 0; i < frames; ++i) {
         int sum = 0;
         for (std::size_t c = 0; c < m_channels; ++c) {
-            sum += static_cast<std::int16_t>(le16(bytes + i * frameBytes + 2 * c));
+            sum += static_cast<std::int16_t>(loadLe16(bytes + i * frameBytes + 2 * c));
         }
         mono[i] = static_cast<std::int16_t>(sum / static_cast<int>(m_channels));
     }

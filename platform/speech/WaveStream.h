@@ -5,7 +5,7 @@
 // declared format and the end of its "data" chunk ends the utterance.
 
 #include "platform/speech/AsrTypes.h"
-#include "platform/speech/Resampler.h"
+#include "platform/audio/Resampler.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +15,8 @@
 #include <vector>
 
 namespace platform::speech {
+
+using platform::audio::Resampler;
 
 inline constexpr std::uint32_t kRecognizerRate = 16000;
 
@@ -40,14 +42,16 @@ private:
     enum class Mode { Sniff, Header, Data, Done, Raw, Failed };
     std::int32_t startPcm(std::uint16_t channels, std::uint32_t rate);
     std::int32_t parseHeader(Output& out, std::string& detail);
+    void dropPendingBefore(std::uint64_t offset);
     void pcm(const std::uint8_t* bytes, std::size_t count, Output& out);
 
     WaveFormat m_declared;
     Mode m_mode;
     std::vector<std::uint8_t> m_pending; // header bytes, or the odd byte of a split sample
+    std::uint64_t m_pendingAt = 0;       // file offset of m_pending[0] while the header is read
+    std::uint64_t m_nextChunk = 0;       // file offset of the next chunk header
     std::uint64_t m_dataLeft = 0;        // bytes of the data chunk still to come
     bool m_dataBounded = false;          // the data chunk has a size
-    std::uint64_t m_skip = 0;            // bytes of an unknown chunk still to skip
     std::uint16_t m_channels = 1;
     std::unique_ptr<Resampler> m_resampler;
     bool m_receivedAudio = false;

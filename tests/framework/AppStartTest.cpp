@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "framework/BackDrop.h"
+#include "framework/DirectSound.h"
 #include "framework/FrameWindow.h"
 #include "framework/FrameworkApp.h"
+#include "framework/MediaManager.h"
+#include "framework/SoundManager.h"
+#include "framework/TextManager.h"
+#include "tests/support/TestFiles.h"
 #include "platform/core/RegistryStore.h"
 #include "resources/TResourceManager.h"
 #include "platform/ui/Desktop.h"
@@ -221,6 +227,7 @@ TEST(FrameworkLoop, IdleWorkRunsBeforeEveryIdleCall) {
         }
         void PurgeFinishedSounds() override { steps.push_back("sounds"); }
         void ServiceMediaQueue() override { steps.push_back("media"); }
+        void CheckMountedMedia() override { steps.push_back("mounts"); }
         NamedValueTable table;
         std::vector<std::string> steps;
     } app;
@@ -228,10 +235,106 @@ TEST(FrameworkLoop, IdleWorkRunsBeforeEveryIdleCall) {
     ASSERT_TRUE(frame.CreateFrame({0, 0, 640, 480}, "frame"));
     app.SetMainWindow(&frame);
     EXPECT_EQ(app.Run(), 0);
-    ASSERT_GE(app.steps.size(), 6u);
-    EXPECT_EQ(std::vector<std::string>(app.steps.begin(), app.steps.begin() + 6),
-              (std::vector<std::string>{"sounds", "media", "idle 0", "sounds", "media", "idle 1"}));
+    ASSERT_GE(app.steps.size(), 7u);
+    // The mount table is looked at once per idle time, not at every idle call.
+    EXPECT_EQ(std::vector<std::string>(app.steps.begin(), app.steps.begin() + 7),
+              (std::vector<std::string>{"sounds", "media", "mounts", "idle 0", "sounds", "media", "idle 1"}));
     EXPECT_FALSE(frame.HasWindow());
+}
+
+} // namespace
+
+namespace {
+
+// Every manager of the application writes down when it goes.
+std::vector<std::string> g_gone;
+
+struct GoneMedia : TMediaManager {
+    ~GoneMedia() override { g_gone.push_back("media"); }
+};
+struct GoneSound : SoundManager {
+    GoneSound() : SoundManager(nullptr, false) {}
+    ~GoneSound() override { g_gone.push_back("sound manager"); }
+};
+struct GoneVariables : NamedValueTable {
+    ~GoneVariables() override { g_gone.push_back("variables"); }
+};
+struct GoneResources : TResourceManager {
+    ~GoneResources() override { g_gone.push_back("resources"); }
+};
+struct GoneText : TTextManager {
+    ~GoneText() override { g_gone.push_back("text"); }
+};
+struct GoneDevice : TDirectSound {
+    ~GoneDevice() override { g_gone.push_back("sound device"); }
+};
+// The internet manager and the speech server live in folders above the framework: stand-ins whose
+// deleters write down their end.
+int g_standIn = 0;
+framework::OwnedPtr<TInternetManager> goneInternet() {
+    return {reinterpret_cast<TInternetManager*>(&g_standIn), [](TInternetManager*) { g_gone.push_back("internet"); }};
+}
+framework::OwnedPtr<CKWSpeechServer> goneSpeech() {
+    return {reinterpret_cast<CKWSpeechServer*>(&g_standIn), [](CKWSpeechServer*) { g_gone.push_back("speech"); }};
+}
+
+class OwningApp : public TFrameworkApp {
+public:
+    OwningApp() {
+        m_pMediaManager = std::make_unique<GoneMedia>();
+        m_pSoundManager = std::make_unique<GoneSound>();
+        m_pVariables = std::make_unique<GoneVariables>();
+        m_pResourceManager = std::make_unique<GoneResources>();
+        m_pTextManager = std::make_unique<GoneText>();
+        m_pDirectSound = std::make_unique<GoneDevice>();
+        m_pInternetManager = goneInternet();
+    }
+    NamedValueTable* GetAppVariables() override { return m_pVariables.get(); }
+    bool InitQuickTime() override { return true; }
+};
+
+TEST(FrameworkExit, TheExitAndTheDestructorEndTheManagersInTheirOrder) {
+    g_gone.clear();
+    TFrameworkApp::SetSpeechServerFactory(&goneSpeech);
+    {
+        OwningApp app;
+        EXPECT_NE(app.GetInternetManager(), nullptr);
+        ASSERT_TRUE(app.CreateSpeechServer());
+        EXPECT_TRUE(app.CreateSpeechServer()); // made once
+        EXPECT_EQ(app.GetSpeechServer(), reinterpret_cast<CKWSpeechServer*>(&g_standIn));
+        app.ExitInstance();
+        EXPECT_EQ(g_gone, (std::vector<std::string>{"media", "sound manager"}));
+        EXPECT_EQ(app.GetMediaManager(), nullptr);
+    }
+    TFrameworkApp::SetSpeechServerFactory({});
+    EXPECT_EQ(g_gone, (std::vector<std::string>{"media", "sound manager", "internet", "variables", "resources",
+                                                "text", "sound device", "speech"}));
+    // Without the exit the destructor still ends every manager, the sounds before the resources.
+    g_gone.clear();
+    { OwningApp app; }
+    EXPECT_EQ(g_gone, (std::vector<std::string>{"media", "sound manager", "internet", "variables", "resources",
+                                                "text", "sound device"}));
+}
+
+TEST(FrameworkStart, WideBlittersOnlyWhenTheIniSwitchAsks) {
+    struct IniApp : RecordingApp {
+        std::string GetIniProfilePath() override { return path; }
+        std::string path;
+    } app;
+    const auto dir = testsupport::tempDir();
+    struct Case {
+        const char* ini; // null: no profile at all
+        bool wanted;
+    };
+    for (const Case c : {Case{nullptr, false}, Case{"[Features]\r\nTestForMMX=0\r\n", false},
+                         Case{"[Features]\r\nTestForMMX=1\r\n", true}, Case{"[Other]\r\nTestForMMX=1\r\n", false},
+                         Case{"[Features]\r\nTestForMMX=7\r\n", true}}) {
+        app.path = (dir / "Parlavo.ini").string();
+        std::filesystem::remove(app.path);
+        if (c.ini) std::ofstream(app.path, std::ios::binary) << c.ini;
+        // Every processor this runs on has the wide registers, so the switch alone decides.
+        EXPECT_EQ(app.UseMMX(), c.wanted) << (c.ini ? c.ini : "no profile");
+    }
 }
 
 } // namespace

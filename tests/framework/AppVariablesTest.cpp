@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "framework/FrameworkApp.h"
 #include "framework/NamedValueTable.h"
+#include "platform/core/Log.h"
 #include "platform/core/RegistryStore.h"
+#include "platform/ui/Desktop.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -93,6 +97,31 @@ TEST(AppVariables, ProfileValuesLiveUnderTheMakersKey) {
     app.SetProfileStore(&store);
     EXPECT_EQ(app.GetProfileValueIn("PATH", "CD Path"), "F:\\Course");
     EXPECT_EQ(app.GetProfileValue("Other"), "");
+}
+
+// Each repeated name of the file is told in the log and in a message box; the first definition stays.
+TEST(AppVariables, ARepeatedNameIsToldOncePerRepetition) {
+    struct Sink : platform::LogSink {
+        void write(std::string_view piece) override { text += piece; }
+        std::string text;
+    } sink;
+    platform::ui::Desktop desk{platform::ui::DesktopOptions{platform::ui::BackendKind::Headless, {640, 480}}};
+    std::vector<std::string> boxes;
+    desk.setMessageBoxHook([&boxes](const platform::ui::MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        return platform::ui::IDOK;
+    });
+    const auto file = testsupport::tempDir() / "App.plv";
+    std::ofstream(file) << "ONE = 1\nTWO = 2\nONE = 2\nONE = \"three\"\nTWO = 3\n";
+    NamedValueTable t;
+    platform::LogSink* previous = platform::setLogSink(&sink);
+    ASSERT_TRUE(framework::LoadAppVariablesFile(t, file));
+    platform::setLogSink(previous);
+    const std::string told = "The following variable is used more than once in the APP.PLV file:  ";
+    EXPECT_EQ(boxes, (std::vector<std::string>{told + "ONE", told + "ONE", told + "TWO"}));
+    EXPECT_NE(sink.text.find(told + "TWO\n"), std::string::npos);
+    EXPECT_EQ(t.GetInt("ONE"), 1);
+    EXPECT_EQ(t.GetInt("TWO"), 2);
 }
 
 } // namespace

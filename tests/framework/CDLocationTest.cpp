@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/CDLocation.h"
+#include "framework/MountWatch.h"
 #include "framework/FrameworkApp.h"
 #include "platform/core/RegistryStore.h"
 
@@ -123,6 +124,31 @@ TEST(CDLocation, MediaEventsReachTheFrame) {
     frame.allow = false;
     EXPECT_EQ(cd.OnDeviceChange(0x8001, false), 0x424D5144);
     EXPECT_EQ(cd.OnDeviceChange(0x7, false), 1);
+}
+
+TEST(MountWatch, VolumesThatCameAndWentSinceTheLastLook) {
+    std::vector<framework::MountedVolume> mounted = {{"/", "", false}, {"/media/a", "A", true}};
+    framework::MountWatch watch;
+    watch.SetReader([&mounted] { return mounted; });
+    EXPECT_TRUE(watch.Check().empty()); // the first look takes the table as it is
+    mounted[1].label = "B";             // another disc in the same drive
+    mounted.push_back({"/mnt/data", "DATA", false});
+    using framework::DeviceChange;
+    EXPECT_EQ(watch.Check(), (std::vector<DeviceChange>{{framework::kDeviceRemoveComplete, true, "/media/a"},
+                                                         {framework::kDeviceArrival, true, "/media/a"},
+                                                         {framework::kDeviceArrival, false, "/mnt/data"}}));
+    EXPECT_TRUE(watch.Check().empty());
+}
+
+TEST(MountWatch, TheSystemsMountTableIsReadOnlyWhenTheKernelMarksAChange) {
+    int looks = 0;
+    framework::MountWatch watch([&looks] {
+        ++looks;
+        return framework::ScanMountedVolumes();
+    });
+    EXPECT_TRUE(watch.Check().empty());
+    EXPECT_TRUE(watch.Check().empty());
+    EXPECT_EQ(looks, 1) << "nothing was mounted between the looks";
 }
 
 } // namespace

@@ -128,4 +128,28 @@ TEST_F(Canvas, AnchorsKeepChildrenPlacedWhileActive) {
     EXPECT_EQ(screen.RemoveAnchor(other.GetSafeHwnd()), 0u); // not a live window
 }
 
+// Screens set their anchors against the design rectangle and add them once the child sits at its
+// place for the current size: the ratios follow the current client area, the edge distances stay.
+TEST_F(Canvas, AnchoringKeepsTheDistancesOfTheDesignRectangle) {
+    PaletteScreen screen("");
+    ASSERT_TRUE(screen.Create("Screen", ""));
+    ui::moveWindow(screen.GetSafeHwnd(), {0, 0, 400, 300});
+    TWnd child;
+    ASSERT_TRUE(child.CreateChildWindow(0, ui::WS_CHILD | ui::WS_VISIBLE, {20, 20, 380, 280}, &screen));
+    auto anchor = std::make_unique<LayoutAnchor>(&screen);
+    anchor->SetReference({0, 0, 632, 426}, {32, 26, 600, 400}); // 32 from the right, 26 from the bottom
+    anchor->m_nSizeMode = 10;
+    anchor->m_nPositionMode = 0;
+    LayoutAnchor* added = screen.AddAnchor(child.GetSafeHwnd(), std::move(anchor));
+    EXPECT_EQ(added->GetReference(), (ui::Rect{20, 20, 380, 280})); // the child's place now
+    ui::moveWindow(screen.GetSafeHwnd(), {0, 0, 800, 600});
+    EXPECT_EQ(ui::mapWindowRect({}, screen.GetSafeHwnd(), ui::getWindowRect(child.GetSafeHwnd())),
+              (ui::Rect{20, 20, 768, 574}));
+    // The ratios were taken again against the current client area: 360 of 400 wide, 260 of 300 high.
+    added->m_nSizeMode = 3;
+    ui::moveWindow(screen.GetSafeHwnd(), {0, 0, 400, 300});
+    EXPECT_EQ(ui::mapWindowRect({}, screen.GetSafeHwnd(), ui::getWindowRect(child.GetSafeHwnd())),
+              (ui::Rect{20, 20, 380, 280}));
+}
+
 } // namespace

@@ -230,6 +230,25 @@ TEST_F(Dialogs, AnchorsPlaceChildrenAtEveryPositionChange) {
     EXPECT_EQ(dialog.RemoveAnchor(edit), 0u);
 }
 
+TEST_F(Dialogs, AnchoringKeepsTheDistancesOfTheDesignRectangle) {
+    PLVDialog dialog(kPopupTemplate, &owner);
+    ASSERT_TRUE(dialog.Create());
+    const HWND edit = ui::getDlgItem(dialog.GetSafeHwnd(), kName);
+    const ui::Rect home = ui::mapWindowRect({}, dialog.GetSafeHwnd(), ui::getWindowRect(edit));
+    const ui::Rect client = ui::getClientRect(dialog.GetSafeHwnd());
+    auto anchor = std::make_unique<LayoutAnchor>(&dialog);
+    anchor->m_nMinHeight = anchor->m_nMinWidth = 0;
+    // Designed for a client area 100 wider: the right edge stays 100 further from the client's.
+    anchor->SetReference({0, 0, client.width() + 100, client.height()}, home);
+    anchor->m_nSizeMode = 7;
+    anchor->m_nPositionMode = 0;
+    dialog.AddAnchor(edit, std::move(anchor));
+    const ui::Rect r = ui::getWindowRect(dialog.GetSafeHwnd());
+    ui::setWindowPos(dialog.GetSafeHwnd(), {}, r.left + 5, r.top, 0, 0, ui::SWP_NOSIZE | ui::SWP_NOZORDER);
+    EXPECT_EQ(ui::mapWindowRect({}, dialog.GetSafeHwnd(), ui::getWindowRect(edit)),
+              (ui::Rect{home.left, home.top, home.right - 100, home.bottom}));
+}
+
 class Details : public ExpandableDialog {
 public:
     Details(TWnd* parent, bool keep) : ExpandableDialog(kExpandTemplate, parent, kMarker, kToggle, "More", "Less", keep) {}

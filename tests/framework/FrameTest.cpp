@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/FrameWindow.h"
 #include "framework/ProgramIcons.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/DeviceContext.h"
+#include "platform/ui/Palette.h"
 
 namespace {
 
@@ -188,6 +190,115 @@ TEST(Frame, EraseDuringASwitchOnly) {
     EXPECT_EQ(withScreen.at(10, 42), ui::pixelFromRgb(9, 99, 199));
     frame.SetBusy(false);
     TCanvas::FreeSharedSurfaces();
+}
+
+} // namespace
+
+namespace {
+
+TEST(Frame, GetFrameWindowAnswersTheCallingThreadsMainWindowOnly) {
+    EXPECT_EQ(GetFrameWindow(), nullptr);
+    {
+        TFrameWindow frame;
+        TFrameWindow another; // a second frame is no thread's main window
+        EXPECT_EQ(GetFrameWindow(), &frame);
+        // Timer, init and download threads have none, and code that must run on the user-interface
+        // thread tells by it.
+        const TFrameWindow* seen = &frame;
+        std::thread([&seen] { seen = GetFrameWindow(); }).join();
+        EXPECT_EQ(seen, nullptr);
+    }
+    EXPECT_EQ(GetFrameWindow(), nullptr);
+}
+
+TEST(Frame, TheFramesOwnHooksAnswerAsTheProgramsFrameExpects) {
+    struct BackFrame : TFrameWindow {
+        void GoBack(const NavRecord* record) override { back = record ? record->screenId : -1; }
+        int back = 0;
+    } program;
+    NavRecord record;
+    record.screenId = 102;
+    record.chapter = "03";
+    static_cast<TFrameWindow&>(program).GoBack(&record);
+    EXPECT_EQ(program.back, 102);
+    TFrameWindow plain;
+    plain.GoBack(&record); // nothing happens here
+    EXPECT_FALSE(plain.ReleaseCanvas(nullptr));
+    EXPECT_TRUE(plain.CanRemoveMedia());
+}
+
+// The frame realises the current screen's palette in the foreground for WM_QUERYNEWPALETTE, and in
+// the background (taking no slot of the display's palette) when another window's palette changed.
+TEST(Frame, PaletteMessagesRealiseTheScreensPaletteInTheForegroundOnly) {
+    ui::Desktop desk{ui::DesktopOptions{ui::BackendKind::Headless, {320, 240}}};
+    MediaApp app;
+    TFrameWindow frame;
+    ASSERT_TRUE(frame.CreateFrame({0, 0, 320, 240}, "frame"));
+    const ui::HWND h = frame.GetSafeHwnd();
+    ui::resetSystemPalette();
+    EXPECT_EQ(ui::sendMessage(h, ui::WM_QUERYNEWPALETTE, 0, 0), 0); // no screen
+
+    TCanvas screen;
+    ASSERT_TRUE(screen.Create("Screen", ""));
+    std::vector<ui::PALETTEENTRY> own(236);
+    for (std::size_t i = 0; i < own.size(); ++i) own[i] = {static_cast<ui::BYTE>(i), 7, 9, ui::PC_NOCOLLAPSE};
+    screen.GetPalette()->setEntries(10, own);
+    frame.ShowCanvas(&screen);
+    ui::resetSystemPalette(); // as if another program had realised its own since
+
+    TWnd other;
+    ASSERT_TRUE(other.CreateChildWindow(0, ui::WS_CHILD, {0, 0, 10, 10}, &frame));
+    struct Case {
+        const char* what;
+        ui::UINT message;
+        ui::HWND from;
+        ui::LRESULT answer;
+    };
+    for (const Case c : {Case{"another window's change: background", ui::WM_PALETTECHANGED, other.GetSafeHwnd(), 0},
+                         Case{"the frame's own change: nothing", ui::WM_PALETTECHANGED, h, 0},
+                         Case{"asked for: foreground, entries change", ui::WM_QUERYNEWPALETTE, {}, 1},
+                         Case{"asked again: nothing left to change", ui::WM_QUERYNEWPALETTE, {}, 0}}) {
+        EXPECT_EQ(ui::sendMessage(h, c.message, static_cast<ui::WPARAM>(c.from.toParam()), 0), c.answer) << c.what;
+    }
+    ui::resetSystemPalette();
+    TCanvas::FreeSharedSurfaces();
+}
+
+TEST(Frame, MediaComingAndGoingReachesTheFrameThroughTheDeviceChangeMessage) {
+    ui::Desktop desk{ui::DesktopOptions{ui::BackendKind::Headless, {320, 240}}};
+    struct WatchingApp : MediaApp {
+        using TFrameworkApp::CheckMountedMedia;
+        framework::MountWatch& Watch() { return m_mountWatch; }
+    } app;
+    struct MediaFrame : TFrameWindow {
+        void OnMediaArrived() override { events.push_back("arrived"); }
+        void OnMediaRemoved() override { events.push_back("removed"); }
+        bool CanRemoveMedia() override {
+            events.push_back("may remove?");
+            return false;
+        }
+        std::vector<std::string> events;
+    } frame;
+    ASSERT_TRUE(frame.CreateFrame({0, 0, 320, 240}, "frame"));
+    EXPECT_EQ(app.GetMediaEvents(), &frame);
+
+    std::vector<framework::MountedVolume> mounted = {{"/", "", false}, {"/media/old", "OLD", true}};
+    app.Watch().SetReader([&mounted] { return mounted; });
+    app.CheckMountedMedia(); // what is mounted at the first look is not news
+    EXPECT_TRUE(frame.events.empty());
+    mounted.push_back({"/media/cdrom0", "PARLAVO1", true});
+    mounted.push_back({"/media/stick", "STICK", false}); // a volume without media: no event for the frame
+    app.CheckMountedMedia();
+    EXPECT_EQ(frame.events, std::vector<std::string>{"arrived"});
+    mounted.erase(mounted.begin() + 1, mounted.begin() + 3); // both discs leave
+    app.CheckMountedMedia();
+    EXPECT_EQ(frame.events, (std::vector<std::string>{"arrived", "removed", "removed"}));
+    app.CheckMountedMedia(); // nothing changed
+    EXPECT_EQ(frame.events.size(), 3u);
+
+    // The system's question before a removal is asked of the frame as well.
+    ui::sendMessage(frame.GetSafeHwnd(), 0x0219, framework::kDeviceArrival + 1, 0);
+    EXPECT_EQ(frame.events.back(), "may remove?");
 }
 
 } // namespace

@@ -174,4 +174,56 @@ TEST(LayoutAnchor, EdgeDistancesAndRightPartner) {
     EXPECT_EQ(a.Compute({100, 100, 600, 400}, 800, 600).right, 350);
 }
 
+// Every relation against a sibling at (100, 100, 200, 150) with gaps 5 and 7, for a child 40 x 20.
+TEST(LayoutAnchor, RelationsToTheSibling) {
+    LayoutAnchor sibling(nullptr);
+    sibling.m_nSizeMode = sibling.m_nPositionMode = 0;
+    sibling.Compute({100, 100, 200, 150}, 640, 480);
+    struct Case {
+        int relation;
+        Rect want;
+    };
+    for (const Case c : {Case{0, {205, 107, 245, 127}},  // right of, tops aligned (plus the vertical gap)
+                         Case{2, {205, 115, 245, 135}},  // right of, centred vertically
+                         Case{4, {105, 73, 145, 93}},    // above, left edges aligned
+                         Case{5, {55, 100, 95, 120}},    // left of, tops aligned (no gap)
+                         Case{6, {130, 73, 170, 93}},    // above, centred
+                         Case{8, {105, 157, 205, 177}},  // below, the sibling's width
+                         Case{9, {155, 157, 195, 177}},  // below, right edges aligned
+                         Case{10, {105, 157, 145, 177}}, // as relation 1
+                         Case{12, {100, 73, 200, 93}},   // above, same left edge and width
+                         Case{11, {0, 0, 40, 20}}}) {    // unknown: stays where it was
+        LayoutAnchor child(nullptr);
+        child.SetSibling(&sibling);
+        child.m_nSizeMode = 0;
+        child.m_nPositionMode = 4;
+        child.m_nRelation = c.relation;
+        child.SetOffsets(5, 7);
+        EXPECT_EQ(child.Compute({0, 0, 40, 20}, 640, 480), c.want) << "relation " << c.relation;
+    }
+}
+
+// Each size mode for a child (64, 32, 192, 96) anchored in 512 x 256 and placed in 1024 x 512, where it
+// keeps its position: ratios 1/4, aspect 2, 320 from the right and 160 from the bottom.
+TEST(LayoutAnchor, SizeModes) {
+    struct Case {
+        int mode;
+        Rect want;
+    };
+    for (const Case c : {Case{0, {64, 32, 192, 96}},   // unchanged
+                         Case{1, {64, 32, 320, 96}},   // width by ratio
+                         Case{2, {64, 32, 192, 160}},  // height by ratio
+                         Case{4, {64, 32, 320, 160}},  // height by ratio, width by aspect
+                         Case{6, {64, 32, 192, 96}},   // unchanged
+                         Case{7, {64, 32, 704, 96}},   // right edge at its distance
+                         Case{8, {64, 32, 192, 352}},  // bottom edge at its distance
+                         Case{9, {64, 32, 384, 352}}}) { // left edge plus the ratio's width; bottom distance
+        LayoutAnchor a(nullptr);
+        a.SetReference({0, 0, 512, 256}, {64, 32, 192, 96});
+        a.m_nSizeMode = c.mode;
+        a.m_nPositionMode = 0;
+        EXPECT_EQ(a.Compute({64, 32, 192, 96}, 1024, 512), c.want) << "size mode " << c.mode;
+    }
+}
+
 } // namespace

@@ -168,4 +168,41 @@ TEST_F(Queue, StoppingTheEntryItWaitsForLetsTheQueueGoOnWhenStartedAgain) {
     next->Kill();
 }
 
+// An item that plays named segments (a movie would): it is handed the entry's names when it starts.
+class SegmentItem : public TMediaItem {
+public:
+    explicit SegmentItem(bool ready = true) { m_bInitialized = ready; }
+    ~SegmentItem() override { Stop(1); }
+    bool TakesSegments() const override { return true; }
+    void SetSegment(std::string name1, std::string name2, int number) override {
+        got.push_back(name1 + "|" + name2 + "|" + std::to_string(number));
+    }
+    bool Play(int) override { return playing = true; }
+    bool Stop(int) override {
+        playing = false;
+        return true;
+    }
+    bool IsPlaying() override { return playing; }
+    std::vector<std::string> got;
+    bool playing = false;
+};
+
+TEST_F(Queue, NamedAndSegmentEntriesHandTheirNamesToItemsThatTakeSegments) {
+    SegmentItem named, segment, notReady(false);
+    TSound* sound = NewSound(1000);
+    EXPECT_EQ(queue().AddNamedItem(&notReady, "INTRO", false, false), 0) << "an item that cannot play is refused";
+    const int first = queue().AddNamedItem(&named, "INTRO", false, false);
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(queue().AddSegmentItem(&segment, "FROM", "TO", 7, false, false), first + 1);
+    EXPECT_EQ(queue().AddSegmentItem(sound, "X", "Y", 1, false, false), first + 2);
+    ASSERT_TRUE(queue().Start());
+    for (int step = 0; step < 3; ++step) app->DoIdleWork();
+    EXPECT_EQ(named.got, std::vector<std::string>{"INTRO||0"});
+    EXPECT_EQ(segment.got, std::vector<std::string>{"FROM|TO|7"});
+    EXPECT_TRUE(named.IsPlaying());
+    EXPECT_TRUE(sound->IsPlaying()) << "a sound takes no segments and plays whole";
+    queue().Stop(false);
+    sound->Kill();
+}
+
 } // namespace

@@ -83,7 +83,7 @@ protected:
         app.MakeSound(false);
         ASSERT_TRUE(frame.CreateFrame({0, 0, 640, 480}, "frame"));
         ui::showWindow(frame.GetSafeHwnd(), ui::SW_SHOW);
-        dir = TestFolder();
+        dir = testsupport::tempDir();
     }
     void TearDown() override {
         app.ExitMedia();
@@ -309,7 +309,7 @@ TEST(MovieOnScreen, AMoviePlaysInAFrameWindowAndTheScreenShowsIt) {
     WriteSmacker(folder, "show.smk", 10, 32, 32, 25);
     testsupport::Xvfb xvfb("320x240x24");
     ASSERT_TRUE(xvfb.ready());
-    const std::string cmd = "DISPLAY=" + xvfb.display() + " ASAN_OPTIONS=detect_leaks=0 '" FRAMEWORK_MOVIE_SHOW "' '" +
+    const std::string cmd = xvfb.programEnvironment() + "'" FRAMEWORK_MOVIE_SHOW "' '" +
                             folder.string() + "' >'" + (folder / "show.log").string() + "' 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << (folder / "show.log");
     const auto shot = ui::loadPng(folder / "screen.png");

@@ -263,7 +263,9 @@ TEST_F(Pictures, MissingArtworkShowsTheErrorPicture) {
 
 TEST_F(Pictures, FitAspectKeepsTheHeightAndTellsTheAnchor) {
     TPicture picture;
-    ASSERT_TRUE(picture.Create("", {10, 10, 60, 110}, &screen, nullptr, false, true));
+    // No name loads nothing and answers false, yet the window is there to take an artwork later.
+    EXPECT_FALSE(picture.Create("", {10, 10, 60, 110}, &screen, nullptr, false, true));
+    ASSERT_TRUE(picture.HasWindow());
     LayoutAnchor* anchor = screen.AddAnchor(picture.GetSafeHwnd(), std::make_unique<LayoutAnchor>(&screen));
     EXPECT_TRUE(picture.SetResource("ANI_WIDE"));
     EXPECT_EQ(ui::getWindowRect(picture.GetSafeHwnd()), ui::Rect::fromSize(10, 10, 400, 100));

@@ -43,7 +43,12 @@ public:
         return nullptr;
     }
     void OpenSpeechDatabase(const std::string& name) override { g_calls.push_back("frame:OpenSpeechDatabase"); }
+    bool ReleaseCanvas(TCanvas* screen) override {
+        offered.push_back(screen->GetName());
+        return false;
+    }
     std::vector<std::string> prompts;
+    std::vector<std::string> offered;
 };
 
 class VariablesApp : public TFrameworkApp {
@@ -181,6 +186,8 @@ TEST_F(Screens, DeleteOnLeaveScreensGoWhenTheNextIsShown) {
     frame.RegisterCanvas<ScreenB>("ScreenB", 2, 0, "");
     frame.ActivateCanvasById(1);
     frame.ActivateCanvasById(2);
+    // The program's frame is offered the screen first (it deletes the ones it keeps itself).
+    EXPECT_EQ(frame.offered, std::vector<std::string>{"ScreenA"});
     EXPECT_EQ(frame.FindCanvasEntry(1)->screen, nullptr);
     EXPECT_EQ(frame.GetPreviousCanvas(), nullptr);
     g_calls.clear();
@@ -220,6 +227,37 @@ TEST_F(Screens, TimerMessagesReachTheirListenerThroughTheFrame) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(listener.calls, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Screens, OnlyScreensMarkedToGoAreOfferedWhenLeftAlsoWhenTheFrameMadeThem) {
+    RecordingScreen own, kept;
+    own.SetFlags(CANVAS_DELETE_ON_LEAVE);
+    ASSERT_TRUE(own.Create("Own", ""));
+    ASSERT_TRUE(kept.Create("Kept", ""));
+    frame.ShowCanvas(&kept);
+    frame.ShowCanvas(&own);
+    frame.ShowCanvas(&kept);
+    EXPECT_EQ(frame.offered, std::vector<std::string>{"Own"});
+}
+
+TEST_F(Screens, PaletteColourOfTheCurrentScreen) {
+    EXPECT_EQ(GetPaletteColor(44), 0u); // no current screen yet
+    frame.RegisterCanvas<ScreenA>("ScreenA", 1, 0, "");
+    frame.ActivateCanvasById(1);
+    const ui::PALETTEENTRY e44{1, 2, 3, ui::PC_NOCOLLAPSE}, e255{200, 100, 50, 0};
+    frame.GetCurrentCanvas()->GetPalette()->setEntries(44, std::span(&e44, 1));
+    frame.GetCurrentCanvas()->GetPalette()->setEntries(255, std::span(&e255, 1));
+    struct Case {
+        int index;
+        framework::COLORREF want;
+    };
+    for (const Case c : {Case{44, 0x02030201}, Case{300, 0x02030201}, Case{44 + 512, 0x02030201},
+                         Case{-1, 0x023264C8}, Case{255, 0x023264C8}})
+        EXPECT_EQ(GetPaletteColor(c.index), c.want) << c.index;
 }
 
 } // namespace

@@ -18,7 +18,7 @@ protected:
         previous_ = platform::setClock(&clock);
         factory = std::make_unique<DeviceFactory>(&clock);
         app = std::make_unique<TestApp>();
-        app->SetResourceManager(ToneLibrary(TestFolder() / "Tones.TRL", {500, 3000}));
+        app->SetResourceManager(ToneLibrary(testsupport::tempDir() / "Tones.TRL", {500, 3000}));
         app->MakeSound(false);
         ASSERT_TRUE(app->GetDirectSound()->Initialize({}));
     }
@@ -238,7 +238,7 @@ TEST(Prompt, PlayedWithWaitingReturnsWhenItsSoundEndsAlsoWithoutADevice) {
         SCOPED_TRACE(deviceFails ? "no device" : "device without output");
         DeviceFactory factory(&platform::processClock(), deviceFails);
         TestApp app;
-        app.SetResourceManager(ToneLibrary(TestFolder() / "Tones.TRL", {300}));
+        app.SetResourceManager(ToneLibrary(testsupport::tempDir() / "Tones.TRL", {300}));
         EXPECT_EQ(app.InitSound(), !deviceFails);
         TFrameWindow frame;
         const auto start = std::chrono::steady_clock::now();
@@ -263,21 +263,65 @@ TEST(Prompt, PlayedWithWaitingReturnsWhenItsSoundEndsAlsoWithoutADevice) {
 
 namespace {
 
-TEST(Prompt, AMissingSoundIsReportedOnlyWhenAskedAndNeverWaitedFor) {
-    platform::ui::Desktop desk(platform::ui::DesktopOptions{platform::ui::BackendKind::Headless, {640, 480}});
+// A headless display whose message boxes are answered OK and written down.
+struct MessageBoxes {
+    MessageBoxes() {
+        desk.setMessageBoxHook([this](const platform::ui::MessageBoxRequest& r) {
+            texts.push_back(r.text);
+            return platform::ui::IDOK;
+        });
+    }
+    platform::ui::Desktop desk{platform::ui::DesktopOptions{platform::ui::BackendKind::Headless, {640, 480}}};
     std::vector<std::string> texts;
-    desk.setMessageBoxHook([&texts](const platform::ui::MessageBoxRequest& r) {
-        texts.push_back(r.text);
-        return platform::ui::IDOK;
-    });
+};
+
+TEST(Prompt, AMissingSoundIsReportedOnlyWhenAskedAndNeverWaitedFor) {
+    MessageBoxes boxes;
     DeviceFactory factory(&platform::processClock());
     TestApp app;
-    app.SetResourceManager(ToneLibrary(TestFolder() / "Tones.TRL", {300}));
+    app.SetResourceManager(ToneLibrary(testsupport::tempDir() / "Tones.TRL", {300}));
     app.InitSound();
     TFrameWindow frame;
     EXPECT_EQ(frame.PlayPrompt("SND_GONE", 1, false, true), nullptr);
     EXPECT_EQ(frame.PlayPrompt("SND_GONE", 2, false, false), nullptr);
-    EXPECT_EQ(texts, std::vector<std::string>{"Sound not found:  SND_GONE"});
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{"Sound not found:  SND_GONE"});
+}
+
+} // namespace
+
+namespace {
+
+// The device is made a second time after the pass-through microphone was closed; when that fails too
+// the user is told and the program goes on without sound.
+TEST(DirectSound, ASecondAttemptAfterClosingTheMicrophoneThenTheMessage) {
+    MessageBoxes boxes;
+    std::vector<std::string>& told = boxes.texts;
+    struct Case {
+        int failures; // attempts refused before one succeeds
+        bool made;
+        int closes, attempts;
+    };
+    for (const Case c : {Case{0, true, 0, 1}, Case{1, true, 1, 2}, Case{5, false, 1, 2}}) {
+        told.clear();
+        int attempts = 0, closes = 0;
+        TDirectSound::SetDeviceFactory([&](std::unique_ptr<platform::audio::SoundDevice>& device) {
+            if (++attempts <= c.failures) return platform::audio::DSERR_ALLOCATED;
+            platform::audio::SoundDeviceOptions options;
+            options.mode = platform::audio::SoundDeviceOptions::Mode::NoDevice;
+            options.serviceThread = false;
+            return platform::audio::SoundDevice::create(options, device);
+        });
+        TDirectSound::SetMicrophoneCloser([&closes] { ++closes; });
+        TDirectSound device;
+        EXPECT_EQ(device.Initialize({}), c.made) << c.failures;
+        EXPECT_EQ(device.HasDevice(), c.made);
+        EXPECT_EQ(attempts, c.attempts) << c.failures;
+        EXPECT_EQ(closes, c.closes) << c.failures;
+        EXPECT_EQ(told, c.made ? std::vector<std::string>{}
+                               : std::vector<std::string>{"Sound channel is in use by another program."});
+    }
+    TDirectSound::SetMicrophoneCloser({});
+    TDirectSound::SetDeviceFactory({});
 }
 
 } // namespace

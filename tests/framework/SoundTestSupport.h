@@ -20,6 +20,7 @@
 #include "resources/TResourceManager.h"
 #include "resources/TResourceSound.h"
 #include "resources/TStreamMemory.h"
+#include "tests/support/TestFiles.h"
 
 namespace soundtest {
 
@@ -56,13 +57,6 @@ inline std::unique_ptr<TResourceManager> ToneLibrary(const std::filesystem::path
     auto manager = std::make_unique<TResourceManager>();
     manager->OpenLibrary(root.string(), 1, 0x40, 1);
     return manager;
-}
-
-inline std::filesystem::path TestFolder() {
-    auto dir = std::filesystem::path(PARLAVO_TEST_TMP) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
 }
 
 class TestApp : public TFrameworkApp {

@@ -212,6 +212,42 @@ TEST(PeriodicTimer, ATickMayStopItsOwnTimer) {
     EXPECT_EQ(g_ticks, 1);
 }
 
+// A tick runs outside the periodic timers' lock: while it runs (holding, as the sound fill does, locks
+// the user-interface thread wants) that thread can still start and stop another periodic timer.
+std::mutex g_gate;
+std::condition_variable g_changed;
+bool g_inTick = false, g_otherDone = false;
+int g_outcome = 0; // 1: the other timer came and went while the tick waited; 2: it could not
+
+int tickWaitingForAnotherTimer(std::uintptr_t) {
+    std::unique_lock lock(g_gate);
+    if (g_outcome != 0) return 0;
+    g_inTick = true;
+    g_changed.notify_all();
+    g_outcome = g_changed.wait_for(lock, std::chrono::seconds(2), [] { return g_otherDone; }) ? 1 : 2;
+    return 0;
+}
+
+TEST(PeriodicTimer, AnotherTimerStartsAndStopsWhileATickRuns) {
+    PeriodicTimer ticking;
+    ASSERT_TRUE(ticking.Start(2, &tickWaitingForAnotherTimer, 0));
+    {
+        std::unique_lock lock(g_gate);
+        ASSERT_TRUE(g_changed.wait_for(lock, std::chrono::seconds(5), [] { return g_inTick; }));
+    }
+    PeriodicTimer other;
+    EXPECT_TRUE(other.Start(kNever, &countTick, 0));
+    EXPECT_TRUE(other.Stop());
+    {
+        std::lock_guard lock(g_gate);
+        g_otherDone = true;
+        g_changed.notify_all();
+    }
+    ticking.Stop(); // waits for the tick
+    std::lock_guard lock(g_gate);
+    EXPECT_EQ(g_outcome, 1);
+}
+
 TEST(MultimediaTimer, RefusesAZeroDelayAndKillsIdempotently) {
     EXPECT_EQ(framework::SetTimerEvent(0, true, [](std::uint32_t) {}), 0u);
     const auto id = framework::SetTimerEvent(kNever, false, [](std::uint32_t) {});

@@ -65,6 +65,13 @@ TEST(Bmp, ExpandsRle8) {
     EXPECT_EQ(frame.pixels, (Bytes{1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 0, 0}));
     const BmpFrame kept = readBmp8(file, false, false); // compressed data is never turned
     EXPECT_EQ(kept.pixels, rle);
+
+    // The same 12 bytes cannot end the rows of 8 (nor of 7,340,032) rows.
+    for (std::uint32_t rows : {8u, 7340032u}) {
+        Bytes tall = file;
+        set32(tall, 22, rows);
+        EXPECT_EQ(readBmp8(tall, true, true).error, 14) << rows;
+    }
 }
 
 TEST(Bmp, RefusesWhatIsNotAnEightBitFrame) {
@@ -86,6 +93,9 @@ TEST(Bmp, RefusesWhatIsNotAnEightBitFrame) {
         {"image size past the end", 34, 100000, 4, 14},
         {"more than 256 colours", 46, 300, 4, 11},
         {"absurd width", 18, 0x7FFFFFF0, 4, 14},
+        // 5 x 7,340,032 pixels declared, with an image size the file holds: 58 MB of nothing.
+        {"height the image size cannot hold", 22, 7340032, 4, 14},
+        {"image size short of the pixels", 34, 11, 4, 14},
     };
     for (const Case& c : cases) {
         Bytes file = good;
@@ -101,4 +111,11 @@ TEST(Bmp, RefusesWhatIsNotAnEightBitFrame) {
         EXPECT_EQ(readBmp8(file, true, true).error, c.error) << c.name;
     }
     EXPECT_EQ(readBmp8(Bytes(good.begin(), good.begin() + 30), true, true).error, 11) << "truncated header";
+
+    // An image size that leaves out only the padding of the rows still reads, as whole rows.
+    Bytes unpadded = writeBmp8(picture(3), 3, 3, {});
+    set32(unpadded, 34, 9);
+    const BmpFrame frame = readBmp8(unpadded, false, true);
+    ASSERT_EQ(frame.error, 0);
+    EXPECT_EQ(frame.pixels.size(), 12U);
 }

@@ -259,6 +259,34 @@ TEST(Libraries, CompoundStreamsOfOnePathHaveTheirOwnPositions) {
     EXPECT_THROW(library.MakeDir("x", 1, 0), CNotSupportedException);
 }
 
+// Both kinds answer whether an entry is a folder with something in it; a folder library does not
+// count hidden elements.
+TEST(Libraries, HasChildrenOfBothKinds) {
+    const Fixture& f = libraries();
+    const auto dir = testsupport::scratch("children");
+    testsupport::writeSampleLibrary(dir / "lib");
+    std::filesystem::create_directories(dir / "lib" / "Empty");
+    testsupport::writeFile(dir / "lib" / "OnlyHidden" / ".hidden", "x");
+    TLibraryFile folder((dir / "lib").string(), 1);
+    TLibraryCompound compound(f.compoundLib, 1);
+    ASSERT_TRUE(compound.IsOpen());
+    folder.Enumerate((dir / "lib").string(), 3, nullptr, 0);
+    compound.Enumerate("", 1, nullptr, 1);
+    struct Case {
+        TLibrary* library;
+        const char* entry;
+        int want;
+    };
+    for (const Case c : {Case{&folder, "Sound", 1}, Case{&folder, "Sound\\Hello\\Hello.wav", 0},
+                         Case{&folder, "Empty", 0}, Case{&folder, "OnlyHidden", 0},
+                         Case{&compound, "String", 1}, Case{&compound, "ResourceNames.h", 0}}) {
+        const auto& entries = c.library->GetEntries();
+        const auto it = entries.find(c.entry);
+        ASSERT_NE(it, entries.end()) << c.entry;
+        EXPECT_EQ(c.library->HasChildren(it->second), c.want) << c.entry;
+    }
+}
+
 TEST(Libraries, AFileThatIsNotACompoundFileGivesAnEmptyLibrary) {
     const auto dir = testsupport::scratch("notcompound");
     testsupport::writeFile(dir / "fake.trl", "just text");

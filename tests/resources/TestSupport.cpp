@@ -1,14 +1,5 @@
 #include "TestSupport.h"
 
-#include <cstdlib>
-
-namespace testsupport {
-int run(const std::string& command) {
-    const int status = std::system(command.c_str());
-    return status == -1 ? -1 : WEXITSTATUS(status);
-}
-} // namespace testsupport
-
 namespace testsupport {
 
 std::array<resources::Rgb, 256> rampPalette() {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/TestFiles.h"
+
 namespace testsupport {
 
 // A fresh folder for `name`, apart for every test, since CTest runs tests side by side.
@@ -40,9 +42,6 @@ inline std::vector<std::uint8_t> readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-
-// Runs a shell command line built from fixed parts and test paths; returns its exit status.
-int run(const std::string& command);
 
 } // namespace testsupport
 

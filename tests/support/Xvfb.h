@@ -48,6 +48,13 @@ public:
 
     bool ready() const { return !display_.empty(); }
     const std::string& display() const { return display_; }
+    // The shell words that start a program on this display: the display, no leak report (the X
+    // libraries keep what they never free), and under ThreadSanitizer the graphics driver's own
+    // reports set aside (its threads are not ours; every report of our code still counts).
+    std::string programEnvironment() const {
+        return "DISPLAY=" + display_ + " ASAN_OPTIONS=detect_leaks=0 TSAN_OPTIONS=\"${TSAN_OPTIONS:+$TSAN_OPTIONS:}suppressions=" +
+               std::string(PARLAVO_SOURCE_DIR) + "/tests/support/tsan-display.supp\" ";
+    }
 
 private:
     std::string display_;

@@ -2,15 +2,15 @@
 // Recognises each wave file against the grammar CONTEXT of the speech database DBDIR (several
 // contexts may be given as A+B, all active at once) and prints one line per file: the file, the
 // best phrase (or ###), its action and its score. With -v it also prints the n-best entries.
+#include "platform/core/WholeFile.h"
 #include "platform/speech/SphinxEngine.h"
+#include "tools/ToolMain.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -50,9 +50,7 @@ std::string errorText(Engine& engine, AsrHandle handle, std::int32_t code) {
     return buffer;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     bool verbose = false;
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
@@ -97,12 +95,15 @@ int main(int argc, char** argv) {
     int failures = 0;
     for (std::size_t i = 2; i < args.size(); ++i) {
         const std::string& file = args[i];
-        std::ifstream in(file, std::ios::binary);
-        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<std::uint8_t> bytes;
+        if (const std::error_code failed = platform::readWholeFile(file, bytes)) {
+            std::printf("%s\terror: the file %s\n", file.c_str(), platform::readErrorText(failed).c_str());
+            ++failures;
+            continue;
+        }
         engine.asrRecAcqOpen(rec, &format, kSourceProgramBuffers);
         engine.asrRecStart(rec, 1, 0);
-        std::int32_t code = in ? engine.asrRecAcqWaveBuffer(rec, bytes.data(), static_cast<std::uint32_t>(bytes.size()))
-                               : static_cast<std::int32_t>(kAsrBadWaveData);
+        std::int32_t code = engine.asrRecAcqWaveBuffer(rec, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
         if (code == kAsrOk) {
             code = engine.asrRecStop(rec);
         }
@@ -151,4 +152,10 @@ int main(int argc, char** argv) {
     engine.asrRecClose(rec);
     engine.asrDbClose(db);
     return failures == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return tools::runTool("asr-probe", [&] { return run(argc, argv); });
 }

@@ -4,7 +4,9 @@
 //   cfb pack DIR FILE      a folder tree becomes storages and streams
 //   cfb unpack FILE DIR    the reverse; element names that are no safe file name are refused
 
+#include "platform/core/WholeFile.h"
 #include "platform/storage/CompoundFile.h"
+#include "tools/ToolMain.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -114,9 +116,8 @@ Status packFolder(const fs::path& folder, Storage& storage, std::string& where) 
                 return status;
             }
         } else if (entry.is_regular_file()) {
-            std::ifstream in(entry.path(), std::ios::binary);
-            std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            if (!in.good() && !in.eof()) {
+            std::vector<std::uint8_t> bytes;
+            if (platform::readWholeFile(entry.path(), bytes)) {
                 return Status::IoError;
             }
             Stream stream;
@@ -206,9 +207,7 @@ int usage() {
     return 2;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 2 && args[0] == "list") {
         CompoundFile cf;
@@ -229,4 +228,10 @@ int main(int argc, char** argv) {
         return unpack(args[1], args[2]);
     }
     return usage();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return tools::runTool("cfb", [&] { return run(argc, argv); });
 }

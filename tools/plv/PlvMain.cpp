@@ -1,19 +1,23 @@
 // plv: builds, shows and checks the program's data files (global.plv, CHAPTERnn.PLV, learner .usr).
 #include "data/CDATABase.h"
+#include "data/ChapterDataManager.h"
 #include "data/ImportReader.h"
 #include "data/InfoManager.h"
 #include "data/ListCatalog.h"
 
 #include "platform/core/Cp1252.h"
 #include "platform/core/Log.h"
+#include "platform/core/WholeFile.h"
 #include "platform/core/WindowsPath.h"
 #include "platform/storage/CompoundFile.h"
 #include "platform/storage/Storage.h"
+#include "tools/ToolMain.h"
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <algorithm>
 #include <iostream>
+#include <sstream>
 #include <map>
 #include <optional>
 #include <span>
@@ -33,8 +37,9 @@ plv import builds the data file OUT from the import tables in the folder SRC and
   Each table is a file named after its data list with ".tsv" (Info.tsv, Courses.tsv,
   Vocabulary.tsv, ...): text in code page 1252, one record per line, the record's fields separated
   by tabs, in the import order of the list (one field per letter of its field descriptor: I a
-  number read as %u or %d as the list says, S a text, trimmed, B a number used as a yes/no flag).
-  Empty lines and lines starting with "#" are skipped. A missing table leaves its list empty.
+  decimal number read as %u or %d as the list says, within that format's range, S a text,
+  trimmed, B a yes/no flag, 0 or 1; an empty I or B field is 0). Empty lines and lines starting with "#" are skipped; a table
+  starting with a UTF-8 byte-order mark is refused. A missing table leaves its list empty.
   Which kind of file OUT is (global or chapter) follows from the table names unless --kind says.
   --prefix and --extra are the first and second resource-name prefixes (SND_/ANI_ names built by
   the import, e.g. prefix EN01 gives SND_01_EN01S0012). --authoring names the folder whose TXT
@@ -180,6 +185,11 @@ int runImport(std::vector<std::string> args) {
         std::fprintf(stderr, "plv import: %s is not a folder\n", source.c_str());
         return 1;
     }
+    std::error_code ec;
+    if (fs::is_directory(outPath, ec)) {
+        std::fprintf(stderr, "plv import: %s is a folder; OUT names the data file to write\n", outPath.c_str());
+        return 1;
+    }
     if (!kind) {
         // A chapter's tables name lists that a global file does not have.
         kind = DataFileKind::Global;
@@ -201,6 +211,8 @@ int runImport(std::vector<std::string> args) {
         }
     }
 
+    // Numbers and flags must be what the tables say, not what a format makes of them.
+    const StrictImport strict;
     InfoManager im("");
     // What the authoring path reports during an import (a missing answer text, a grammar file that
     // cannot be written, a failed save) fails the import.
@@ -213,6 +225,7 @@ int runImport(std::vector<std::string> args) {
     im.m_strGrammarFolder = grammars;
     setPath(im, *kind, out);
     DataFileManager& manager = managerFor(im, *kind);
+    std::map<const CDATABase*, std::string> recordLines; // "table:line" of every record read
 
     for (const ListSpec& spec : ListCatalog(*kind)) {
         const auto table = findTable(source, spec.listName);
@@ -227,7 +240,19 @@ int runImport(std::vector<std::string> args) {
                 list = e.m_pList;
             }
         }
-        std::ifstream in(*table, std::ios::binary);
+        std::string text;
+        if (const std::error_code failed = platform::readWholeFile(*table, text)) {
+            std::fprintf(stderr, "%s: the table %s\n", table->c_str(), platform::readErrorText(failed).c_str());
+            ++errors;
+            continue;
+        }
+        if (text.starts_with("\xEF\xBB\xBF")) {
+            std::fprintf(stderr, "%s:1: starts with a UTF-8 byte-order mark; tables are text in code page 1252\n",
+                         table->c_str());
+            ++errors;
+            continue;
+        }
+        std::istringstream in(text);
         std::string line;
         std::map<std::uint32_t, int> keyLines;
         for (int number = 1; std::getline(in, line); ++number) {
@@ -240,9 +265,27 @@ int runImport(std::vector<std::string> args) {
             const std::string where = table->string() + ":" + std::to_string(number);
             const std::vector<std::string> fields = splitTabs(line);
             const std::size_t wanted = std::char_traits<char>::length(spec.fieldTypes);
+            if (std::all_of(fields.begin(), fields.end(), [](const std::string& f) { return TrimText(f).empty(); })) {
+                std::fprintf(stderr, "%s: a row of empty fields\n", where.c_str());
+                ++errors;
+                continue;
+            }
             if (fields.size() != wanted) {
                 std::fprintf(stderr, "%s: %zu fields, the list %s takes %zu (%s)\n", where.c_str(), fields.size(),
                              spec.listName, wanted, spec.fieldTypes);
+                ++errors;
+                continue;
+            }
+            bool fieldsOk = true;
+            for (std::size_t f = 0; f < fields.size(); ++f) {
+                const std::string problem = CheckFieldText(spec.fieldTypes[f], fields[f]);
+                if (!problem.empty()) {
+                    std::fprintf(stderr, "%s: field %zu \"%s\" %s\n", where.c_str(), f + 1, fields[f].c_str(),
+                                 problem.c_str());
+                    fieldsOk = false;
+                }
+            }
+            if (!fieldsOk) {
                 ++errors;
                 continue;
             }
@@ -267,18 +310,12 @@ int runImport(std::vector<std::string> args) {
                     continue;
                 }
             }
+            recordLines[record.get()] = where;
             list->Add(std::move(record));
         }
     }
     if (errors > 0) {
         std::fprintf(stderr, "plv import: %d error(s); %s not written\n", errors, outPath.c_str());
-        return 1;
-    }
-    if (*kind == DataFileKind::Chapter && !authoring.empty() &&
-        static_cast<ChapterDataManager&>(manager).m_dlHowDoYouSay.GetCount() > 0 &&
-        !static_cast<ChapterDataManager&>(manager).FillHDSText()) {
-        std::fprintf(stderr, "plv import: the how-do-you-say answers could not be filled; %s not written\n",
-                     outPath.c_str());
         return 1;
     }
     // The grammar names and the language come from the Info texts, as after loading the file.
@@ -287,27 +324,59 @@ int runImport(std::vector<std::string> args) {
     if (!infoEntries.empty()) {
         manager.RefreshInfoStrings(infoEntries.back().m_pList);
     }
-    std::error_code ec;
     fs::current_path(outPath.parent_path(), ec);
     if (ec) {
         std::fprintf(stderr, "plv import: no folder %s\n", outPath.parent_path().c_str());
         return 1;
     }
-    fs::remove(platform::resolvePath(out), ec);
-    // A chapter without how-do-you-say items has no grammar source for them: its group is left
-    // out of the save with the grammar writing, and its empty list written alone below.
-    std::vector<std::uint32_t> groups = manager.GroupIds();
-    if (*kind == DataFileKind::Chapter && static_cast<ChapterDataManager&>(manager).m_dlHowDoYouSay.GetCount() == 0) {
-        std::erase(groups, 22u);
+    if (*kind == DataFileKind::Chapter) {
+        auto& chapter = static_cast<ChapterDataManager&>(manager);
+        for (const auto& problem : chapter.CheckAuthoringNames()) {
+            const auto line = recordLines.find(problem.record);
+            std::fprintf(stderr, "%s: %s\n", line != recordLines.end() ? line->second.c_str() : "plv import",
+                         problem.message.c_str());
+            ++errors;
+        }
+        if (errors > 0) {
+            std::fprintf(stderr, "plv import: %d error(s); %s not written\n", errors, outPath.c_str());
+            return 1;
+        }
+        if (!authoring.empty() && chapter.m_dlHowDoYouSay.GetCount() > 0 && !chapter.FillHDSText()) {
+            std::fprintf(stderr, "plv import: the how-do-you-say answers could not be filled; %s not written\n",
+                         outPath.c_str());
+            return 1;
+        }
     }
-    if (!manager.SaveAll(&groups) || reports > 0) {
+    // A chapter without how-do-you-say items has no grammar source for them: its group gets no
+    // grammar, only its empty list (the program loads every group of a chapter and reports each
+    // stream it misses).
+    std::vector<std::uint32_t> grammarGroups = manager.GroupIds();
+    if (*kind == DataFileKind::Chapter && static_cast<ChapterDataManager&>(manager).m_dlHowDoYouSay.GetCount() == 0) {
+        std::erase(grammarGroups, 22u);
+    }
+    manager.SortLists();
+    if (!manager.SaveAdditional(&grammarGroups) || reports > 0) {
+        std::fprintf(stderr, "plv import: writing the grammar files failed; %s not written\n", outPath.c_str());
+        return 1;
+    }
+    // A fresh file, committed once: the commit's rename replaces the old OUT only when the new one
+    // is whole on disk, so a failed or interrupted import leaves the old file as it was.
+    if (!manager.m_File.Create(out)) {
+        std::fprintf(stderr, "plv import: %s cannot be written (error %u)\n", outPath.c_str(),
+                     manager.m_File.GetLastError());
+        return 1;
+    }
+    bool saved = true;
+    for (std::uint32_t group : manager.GroupIds()) {
+        saved = saved && manager.Save(group, true);
+    }
+    if (!saved || reports > 0) {
+        manager.m_File.Discard();
         std::fprintf(stderr, "plv import: writing %s failed\n", outPath.c_str());
         return 1;
     }
-    // The empty list is still stored, without its grammar: the program loads every group of a
-    // chapter and reports each stream it misses.
-    if (groups.size() != manager.GroupIds().size() && !manager.Save(22, false)) {
-        std::fprintf(stderr, "plv import: writing %s failed\n", outPath.c_str());
+    if (!manager.m_File.Close()) {
+        std::fprintf(stderr, "plv import: %s\n", manager.m_File.LastCommitError().c_str());
         return 1;
     }
     return 0;
@@ -322,6 +391,7 @@ std::optional<DataFileKind> detectKind(const std::string& path) {
         std::fprintf(stderr, "%s: %s\n", path.c_str(), detail.c_str());
         return std::nullopt;
     }
+    bool global = false;
     for (const auto& element : file.root().elements()) {
         for (auto kind : {DataFileKind::User, DataFileKind::Chapter}) {
             for (const ListSpec& spec : ListCatalog(kind)) {
@@ -330,6 +400,15 @@ std::optional<DataFileKind> detectKind(const std::string& path) {
                 }
             }
         }
+        for (const ListSpec& spec : ListCatalog(DataFileKind::Global)) {
+            global = global || element.name == spec.groupName;
+        }
+    }
+    if (!global) {
+        // Any other compound file (a resource library, a document) would load as an empty list set.
+        std::fprintf(stderr, "%s: not a data file: it holds no stream of a global, chapter or learner file\n",
+                     path.c_str());
+        return std::nullopt;
     }
     return DataFileKind::Global;
 }
@@ -364,10 +443,11 @@ public:
     }
 };
 
-bool loadFile(InfoManager& im, const std::string& path, DataFileKind& kind) {
+// Loads FILE into the manager of its kind: nothing when it is not a data file, else whether it loaded.
+std::optional<bool> loadFile(InfoManager& im, const std::string& path, DataFileKind& kind) {
     const auto detected = detectKind(path);
     if (!detected) {
-        return false;
+        return std::nullopt;
     }
     kind = *detected;
     setPath(im, kind, path);
@@ -381,7 +461,10 @@ int runDump(const std::vector<std::string>& args) {
     InfoManager im("");
     im.m_onLogMessage = [](const std::string& text, int) { std::fprintf(stderr, "%s\n", text.c_str()); };
     DataFileKind kind = DataFileKind::Global;
-    const bool loaded = loadFile(im, args[0], kind);
+    const std::optional<bool> loaded = loadFile(im, args[0], kind);
+    if (!loaded) {
+        return 1; // not a data file at all: there is nothing to show
+    }
     DataFileManager& manager = managerFor(im, kind);
     std::printf("%s: %s data file\n", args[0].c_str(),
                 kind == DataFileKind::Global ? "global" : kind == DataFileKind::Chapter ? "chapter" : "learner");
@@ -423,7 +506,7 @@ int runDump(const std::vector<std::string>& args) {
         std::fprintf(stderr, "plv dump: %s is damaged, only part of it is shown: %s\n", args[0].c_str(),
                      manager.DamageFound().c_str());
     }
-    return loaded ? 0 : 1;
+    return *loaded ? 0 : 1;
 }
 
 int runCheck(const std::vector<std::string>& args) {
@@ -445,7 +528,7 @@ int runCheck(const std::vector<std::string>& args) {
     std::vector<std::string> reports;
     im.m_onLogMessage = [&](const std::string& text, int) { reports.push_back(text); };
     DataFileKind kind = DataFileKind::Global;
-    if (!loadFile(im, positional[0], kind)) {
+    if (loadFile(im, positional[0], kind) != true) {
         for (const auto& r : reports) {
             std::fprintf(stderr, "%s\n", r.c_str());
         }
@@ -483,7 +566,7 @@ struct SilentLog : platform::LogSink {
     void write(std::string_view) override {}
 };
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     RegisterDataClasses();
     static SilentLog silent;
     platform::setLogSink(&silent);
@@ -502,4 +585,8 @@ int main(int argc, char** argv) {
         return runCheck(args);
     }
     return usage();
+}
+
+int main(int argc, char** argv) {
+    return tools::runTool("plv", [&] { return run(argc, argv); });
 }

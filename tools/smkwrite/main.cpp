@@ -2,13 +2,14 @@
 // Writes a Smacker movie from 8-bit BMP frames (each with its own palette) and optional PCM sound.
 
 #include "platform/audio/WaveFile.h"
+#include "platform/core/WholeFile.h"
 #include "resources/Dib.h"
+#include "tools/ToolMain.h"
 #include "tools/smkwrite/SmackerWriter.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,18 +20,7 @@ int usage() {
     return 2;
 }
 
-bool readFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
-
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     if (argc < 4) {
         return usage();
     }
@@ -58,8 +48,8 @@ int main(int argc, char** argv) {
             continue;
         }
         std::vector<std::uint8_t> bytes;
-        if (!readFile(arg, bytes)) {
-            std::fprintf(stderr, "smkwrite: cannot read %s\n", arg.c_str());
+        if (const std::error_code failed = platform::readWholeFile(arg, bytes)) {
+            std::fprintf(stderr, "smkwrite: %s %s\n", arg.c_str(), platform::readErrorText(failed).c_str());
             return 1;
         }
         const auto bmp = resources::readBmp8(bytes, false, true);
@@ -99,6 +89,7 @@ int main(int argc, char** argv) {
     }
     std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
     if (!out) {
         std::fprintf(stderr, "smkwrite: cannot write %s\n", argv[1]);
         return 1;
@@ -108,4 +99,10 @@ int main(int argc, char** argv) {
     }
     std::printf("%s: %dx%d, %zu frames\n", argv[1], movie.width, movie.height, movie.frames.size());
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return tools::runTool("smkwrite", [&] { return run(argc, argv); });
 }

@@ -4,6 +4,7 @@
 //   trl sound LIB NAME OUT.wav    the decoded 16-bit PCM of a sound as a WAVE file
 //   trl text LIB NAME             the text of a text resource
 //   trl check LIB                 loads every resource and reports every error
+#include "resources/LibraryProblem.h"
 #include "resources/LibraryWriter.h"
 #include "resources/ResourceMessageBox.h"
 #include "resources/TResourceAnimation.h"
@@ -14,6 +15,7 @@
 #include "resources/TResourceString.h"
 
 #include "platform/archive/Exceptions.h"
+#include "tools/ToolMain.h"
 
 #include <png.h>
 
@@ -129,7 +131,14 @@ int frames(Session& s, const std::string& name, const std::filesystem::path& out
         }
         return 1;
     }
-    std::filesystem::create_directories(outDir);
+    std::error_code ec;
+    std::filesystem::create_directories(outDir, ec);
+    if (ec || !std::filesystem::is_directory(outDir, ec)) {
+        std::cerr << "trl: cannot make the folder " << outDir.string() << ": "
+                  << (ec ? ec.message() : std::string("a file of that name is in the way")) << "\n";
+        s.manager.ReleaseResource(animation);
+        return 1;
+    }
     int written = 0;
     for (std::size_t i = 0; i < animation->GetFrames().size(); ++i) {
         const TFrame& frame = animation->GetFrames()[i];
@@ -241,9 +250,7 @@ int check(Session& s) {
     return failures == 0 ? 0 : 1;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     if (argc < 3) {
         return usage();
     }
@@ -256,6 +263,10 @@ int main(int argc, char** argv) {
             return 1;
         }
         session.flushMessages();
+        if (const auto problem = resources::libraryProblem(*session.library)) {
+            std::cerr << "trl: " << *problem << "\n";
+            return 1;
+        }
         if (command == "list" && argc == 3) {
             return list(session);
         }
@@ -276,4 +287,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     return usage();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return tools::runTool("trl", [&] { return run(argc, argv); });
 }

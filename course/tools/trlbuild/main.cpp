@@ -10,8 +10,11 @@
 // with the speech codec here.
 
 #include "platform/codec/Ac24.h"
+#include "platform/core/RiffChunks.h"
+#include "platform/core/WholeFile.h"
 #include "resources/Dib.h"
 #include "resources/LibraryWriter.h"
+#include "tools/ToolMain.h"
 
 #include <array>
 #include <cstdint>
@@ -52,11 +55,11 @@ struct Block {
 }
 
 std::vector<std::uint8_t> readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        fail(path.string(), "cannot be read");
+    std::vector<std::uint8_t> bytes;
+    if (const std::error_code failed = platform::readWholeFile(path, bytes)) {
+        fail(path.string(), platform::readErrorText(failed));
     }
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return bytes;
 }
 
 std::int32_t toInt(const std::string& text, const std::string& where) {
@@ -176,32 +179,26 @@ struct Pcm {
 
 Pcm readPcm(const fs::path& path) {
     const std::vector<std::uint8_t> f = readFile(path);
-    auto u16 = [&](std::size_t at) { return static_cast<std::uint32_t>(f[at] | (f[at + 1] << 8)); };
-    auto u32 = [&](std::size_t at) { return u16(at) | (u16(at + 2) << 16); };
-    if (f.size() < 12 || std::string(f.begin(), f.begin() + 4) != "RIFF" ||
-        std::string(f.begin() + 8, f.begin() + 12) != "WAVE") {
+    if (!platform::isRiffForm(f, "WAVE")) {
         fail(path.string(), "not a RIFF WAVE file");
     }
     Pcm pcm;
-    std::size_t at = 12;
     bool format = false;
-    while (at + 8 <= f.size()) {
-        const std::string id(f.begin() + static_cast<std::ptrdiff_t>(at), f.begin() + static_cast<std::ptrdiff_t>(at) + 4);
-        const std::uint32_t size = u32(at + 4);
-        const std::size_t data = at + 8;
-        if (data + size > f.size()) fail(path.string(), "a chunk runs past the end of the file");
-        if (id == "fmt " && size >= 16) {
-            if (u16(data) != 1 || u16(data + 14) != 16) fail(path.string(), "not 16-bit PCM");
-            pcm.channels = static_cast<int>(u16(data + 2));
-            pcm.rate = u32(data + 4);
+    platform::RiffWalker chunks(f);
+    while (const auto chunk = chunks.next()) {
+        if (!chunks.isWhole(*chunk)) fail(path.string(), "a chunk runs past the end of the file");
+        const std::uint8_t* data = chunks.data(*chunk).data();
+        if (chunk->is("fmt ") && chunk->size >= 16) {
+            if (platform::loadLe16(data) != 1 || platform::loadLe16(data + 14) != 16) fail(path.string(), "not 16-bit PCM");
+            pcm.channels = platform::loadLe16(data + 2);
+            pcm.rate = platform::loadLe32(data + 4);
             format = true;
-        } else if (id == "data") {
+        } else if (chunk->is("data")) {
             if (!format) fail(path.string(), "data before the format");
-            for (std::size_t i = 0; i + 1 < size; i += 2) {
-                pcm.samples.push_back(static_cast<std::int16_t>(u16(data + i)));
+            for (std::size_t i = 0; i + 1 < chunk->size; i += 2) {
+                pcm.samples.push_back(static_cast<std::int16_t>(platform::loadLe16(data + i)));
             }
         }
-        at = data + size + (size & 1);
     }
     if (!format || pcm.channels < 1 || pcm.channels > 2) fail(path.string(), "no usable format");
     return pcm;
@@ -247,42 +244,41 @@ void addSound(resources::LibraryWriter& writer, const Block& b, const fs::path& 
     }
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     if (argc != 3 && argc != 4) {
         std::cerr << "usage: course_trlbuild RESOURCES.txt TREE [FILE.trl]\n";
         return 2;
     }
-    try {
-        const fs::path list = argv[1];
-        const fs::path media = list.parent_path() / "media";
-        const fs::path tree = argv[2];
-        fs::remove_all(tree);
-        resources::LibraryWriter writer(tree);
-        for (const Block& b : readResources(list)) {
-            if (typeOf(b.kind) != 0) {
-                addAnimation(writer, b, media);
-            } else if (b.kind == "sound") {
-                addSound(writer, b, media);
-            } else if (b.kind == "ctrlinfo") {
-                writer.addControlLayout(b.name, b.id, b.folder, b.controls);
-            } else if (b.kind == "text") {
-                writer.addText(b.name, b.id, b.folder, b.text);
-            } else if (b.kind == "midi") {
-                writer.addMidi(b.name, b.id, b.folder, readFile(media / b.folder / (b.folder + ".mid")));
-            } else {
-                fail(list.string() + ":" + std::to_string(b.line), "unknown resource type " + b.kind);
-            }
+    const fs::path list = argv[1];
+    const fs::path media = list.parent_path() / "media";
+    const fs::path tree = argv[2];
+    fs::remove_all(tree);
+    resources::LibraryWriter writer(tree);
+    for (const Block& b : readResources(list)) {
+        if (typeOf(b.kind) != 0) {
+            addAnimation(writer, b, media);
+        } else if (b.kind == "sound") {
+            addSound(writer, b, media);
+        } else if (b.kind == "ctrlinfo") {
+            writer.addControlLayout(b.name, b.id, b.folder, b.controls);
+        } else if (b.kind == "text") {
+            writer.addText(b.name, b.id, b.folder, b.text);
+        } else if (b.kind == "midi") {
+            writer.addMidi(b.name, b.id, b.folder, readFile(media / b.folder / (b.folder + ".mid")));
+        } else {
+            fail(list.string() + ":" + std::to_string(b.line), "unknown resource type " + b.kind);
         }
-        writer.finish();
-        if (argc == 4) {
-            const std::string error = resources::packCompound(tree, argv[3]);
-            if (!error.empty()) fail(argv[3], error);
-        }
-    } catch (const std::exception& e) {
-        std::cerr << "course_trlbuild: " << e.what() << "\n";
-        return 1;
+    }
+    writer.finish();
+    if (argc == 4) {
+        const std::string error = resources::packCompound(tree, argv[3]);
+        if (!error.empty()) fail(argv[3], error);
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return tools::runTool("course_trlbuild", [&] { return run(argc, argv); });
 }

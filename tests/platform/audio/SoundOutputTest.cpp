@@ -1,5 +1,6 @@
 #include "platform/audio/Mixer.h"
 #include "platform/audio/SoundDevice.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +20,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::filesystem::path tempDir() {
-    std::filesystem::path dir = std::filesystem::path(PARLAVO_TEST_TMP) /
-                                ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::create_directories(dir);
-    return dir;
-}
+using testsupport::tempDir;
 
 std::unique_ptr<SoundDevice> noDevice(platform::FakeClock& clock) {
     SoundDeviceOptions options;

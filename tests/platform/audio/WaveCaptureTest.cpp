@@ -1,5 +1,6 @@
 #include "platform/audio/WaveFile.h"
 #include "platform/audio/WaveIn.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +18,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::filesystem::path tempDir() {
-    std::filesystem::path dir = std::filesystem::path(PARLAVO_TEST_TMP) /
-                                ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::create_directories(dir);
-    return dir;
-}
+using testsupport::tempDir;
 
 std::vector<std::int16_t> ramp(std::size_t n) {
     std::vector<std::int16_t> s(n);
@@ -85,7 +81,7 @@ TEST(WaveCapture, WaveFileDeliversEverySampleInOrderInBuffersOfTheRequestedSize)
     ASSERT_EQ(waveIn->start(), MMSYSERR_NOERROR);
     const std::size_t whole = file.size() / 2200 * 2200;
     ASSERT_TRUE(rec.waitFor(whole, 5s));
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(waveIn->waitForPartial(static_cast<std::uint32_t>(file.size() - whole) * 2, 5s));
     auto pending = waveIn->close();
 
     ASSERT_EQ(pending.size(), 4u);
@@ -133,7 +129,8 @@ TEST(WaveCapture, RealTimeWaveFileFollowsTheClockThenHearsSilence) {
 }
 
 TEST(WaveCapture, WaveFileInAnotherFormatIsConverted) {
-    // 22050 Hz 16-bit stereo with equal channels, recorded at 11025 Hz: every other sample.
+    // 22050 Hz 16-bit stereo with equal channels, recorded at 11025 Hz: the ramp at half the rate
+    // (away from its ends, where the filter sees the silence around the file).
     std::vector<std::int16_t> stereo;
     for (int i = 0; i < 4400; ++i) {
         const auto v = static_cast<std::int16_t>(i * 5);
@@ -145,8 +142,8 @@ TEST(WaveCapture, WaveFileInAnotherFormatIsConverted) {
     std::memcpy(wave.samples.data(), stereo.data(), wave.samples.size());
     const auto mono = toMono16(wave, 11025);
     ASSERT_EQ(mono.size(), 2200u);
-    for (std::size_t i = 0; i < mono.size(); ++i) {
-        ASSERT_EQ(mono[i], static_cast<std::int16_t>(i * 10)) << i;
+    for (std::size_t i = 30; i + 30 < mono.size(); ++i) {
+        ASSERT_NEAR(mono[i], static_cast<double>(i * 10), 2.0) << i;
     }
     // 8-bit unsigned becomes signed 16-bit.
     WaveData eight{{1, 8000, 8}, {0, 128, 255}};
@@ -158,6 +155,7 @@ TEST(WaveCapture, RefusesFormatsRatesAndFilesItCannotRecord) {
     const auto good = ramp(100);
     const auto wav = writeWave(dir / "ok.wav", {1, 11025, 16}, good.data(), good.size() * 2);
     std::ofstream(dir / "text.wav") << "hello, not a wave";
+    std::filesystem::create_directories(dir / "folder.wav");
     struct Case {
         const char* name;
         PcmFormat format;
@@ -169,6 +167,7 @@ TEST(WaveCapture, RefusesFormatsRatesAndFilesItCannotRecord) {
         {"96 kHz", {1, 96000, 16}, wav, WAVERR_BADFORMAT},
         {"missing file", {1, 11025, 16}, dir / "missing.wav", MMSYSERR_BADDEVICEID},
         {"not a wave", {1, 11025, 16}, dir / "text.wav", MMSYSERR_BADDEVICEID},
+        {"a folder", {1, 11025, 16}, dir / "folder.wav", MMSYSERR_BADDEVICEID},
         {"good", {1, 16000, 16}, wav, MMSYSERR_NOERROR},
     };
     for (const auto& c : cases) {

@@ -1,4 +1,5 @@
 #include "platform/media/Movie.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +15,10 @@ using namespace platform::media;
 
 namespace {
 
-std::filesystem::path tempDir() {
-    std::filesystem::path dir = std::filesystem::path(PARLAVO_TEST_TMP) /
-                                ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::create_directories(dir);
-    return dir;
-}
+using testsupport::tempDir;
 
-int run(const std::string& command) {
-    return std::system((command + " >/dev/null 2>&1").c_str());
-}
+// Movies and their checks are made by ffmpeg, whose chatter the test output does not need.
+int run(const std::string& command) { return testsupport::run(command, true); }
 
 // Two seconds of the test pattern at 10 frames per second, with a tone.
 std::filesystem::path makeMov(const std::filesystem::path& dir, const std::string& codec) {

@@ -1,7 +1,10 @@
 #include "platform/audio/WaveFile.h"
 #include "platform/media/SmackerMovie.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -19,16 +22,10 @@ constexpr int kWidth = 64;
 constexpr int kHeight = 48;
 constexpr int kFrames = 30;
 
-std::filesystem::path tempDir() {
-    std::filesystem::path dir = std::filesystem::path(PARLAVO_TEST_TMP) /
-                                ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::create_directories(dir);
-    return dir;
-}
+using testsupport::tempDir;
 
-int run(const std::string& command) {
-    return std::system((command + " >/dev/null 2>&1").c_str());
-}
+// Movies and their checks are made by ffmpeg, whose chatter the test output does not need.
+int run(const std::string& command) { return testsupport::run(command, true); }
 
 std::vector<std::uint8_t> readAll(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -216,7 +213,12 @@ TEST(SmackerMovie, BadFilesGiveAClearErrorOrStopCleanly) {
     std::ofstream(dir / "text.smk") << "SMK? no, just some text that is long enough to fill a header......"
                                        "......................................................................";
     std::ofstream(dir / "header.smk", std::ios::binary).write(reinterpret_cast<const char*>(good.data()), 60);
-    for (const char* name : {"missing.smk", "text.smk", "header.smk"}) {
+    // A frame count whose tables the file cannot hold.
+    auto counted = good;
+    counted[12] = counted[13] = counted[14] = 0xFF;
+    std::ofstream(dir / "frames.smk", std::ios::binary).write(reinterpret_cast<const char*>(counted.data()),
+                                                              static_cast<std::streamsize>(counted.size()));
+    for (const char* name : {"missing.smk", "text.smk", "header.smk", "frames.smk"}) {
         std::string error;
         EXPECT_EQ(SmackerMovie::open(dir / name, nullptr, error), nullptr) << name;
         EXPECT_NE(error.find(name), std::string::npos) << name << ": " << error;
@@ -247,4 +249,23 @@ TEST(SmackerMovie, BadFilesGiveAClearErrorOrStopCleanly) {
         }
         EXPECT_LE(decoded, kFrames);
     }
+}
+
+// The writer takes files only: a folder named as a frame or as the sound is an error, not an abort.
+TEST(SmackerMovie, WriterRefusesFoldersForFramesAndSound) {
+    const auto dir = tempDir();
+    std::filesystem::create_directories(dir / "frame.bmp");
+    std::filesystem::create_directories(dir / "sound.wav");
+    writeBmp(dir / "good.bmp", makeFrames()[0]);
+    const std::string out = " '" + (dir / "out.smk").string() + "' 10 ";
+    for (const std::string& args : {out + "'" + (dir / "frame.bmp").string() + "'",
+                                     out + "'" + (dir / "good.bmp").string() + "' --wav '" + (dir / "sound.wav").string() + "'"}) {
+        const std::string cmd = std::string(SMKWRITE_PATH) + args + " >/dev/null 2>'" + (dir / "err.txt").string() + "'";
+        const int status = std::system(cmd.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << cmd;
+        std::ifstream err(dir / "err.txt");
+        const std::string text((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("is a directory"), std::string::npos) << text;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.smk"));
 }

@@ -204,6 +204,18 @@ TEST_F(SphinxEngineTest, BadInputGivesCodesAndTexts) {
     EXPECT_EQ(engine->asrCtxOpen(badDb, "", "Unknown", 0), kAsrUnknownWord);
     EXPECT_NE(errorText(*engine, badDb, kAsrUnknownWord).find("xqzzyv"), std::string::npos);
     EXPECT_EQ(engine->asrCtxOpen(badDb, "", "../db/Greetings", 0), kAsrInvalidArgument);
+    // Folders where files belong are refused, never read.
+    std::filesystem::create_directories(dir / "Folder.bnf");
+    EXPECT_EQ(engine->asrCtxOpen(badDb, "", "Folder", 0), kAsrGrammarNotFound);
+    EXPECT_NE(errorText(*engine, badDb, kAsrGrammarNotFound).find("is a directory"), std::string::npos);
+    std::string detail;
+    EXPECT_EQ(makeWaveFileCapture(dir.string())->start([](const std::int16_t*, std::size_t) {}, detail),
+              kAsrCaptureDevice);
+    EXPECT_NE(detail.find("is a directory"), std::string::npos) << detail;
+    const auto folderIni = scratch("folder-ini");
+    std::filesystem::create_directories(folderIni / "database.ini");
+    EXPECT_EQ(engine->asrDbOpen(folderIni.c_str()), kAsrDatabaseSettings);
+    EXPECT_NE(errorText(*engine, 0, kAsrDatabaseSettings).find("is a directory"), std::string::npos);
 
     EXPECT_EQ(engine->asrDbOpen((dir / "nowhere").c_str()), kAsrDatabaseNotFound);
     writeFile(dir / "database.ini", "[Database]\nModel=no-such-model\n");

@@ -30,7 +30,7 @@ TEST(Display, SdlWindowShowsTheSameSceneAsTheHeadlessFrame) {
     ASSERT_TRUE(xvfb.ready());
     const fs::path screen = dir / "screen.png", frame = dir / "frame.png";
     fs::remove(screen);
-    const std::string cmd = "DISPLAY=" + xvfb.display() + " ASAN_OPTIONS=detect_leaks=0 '" UI_SCENE_SHOW "' '" +
+    const std::string cmd = xvfb.programEnvironment() + "'" UI_SCENE_SHOW "' '" +
                             screen.string() + "' '" + frame.string() + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace platform::speech {
+namespace platform::audio {
 
 class Resampler {
 public:
@@ -31,4 +31,4 @@ private:
     std::int64_t m_nextOutput = 0;
 };
 
-} // namespace platform::speech
+} // namespace platform::audio

@@ -1,11 +1,11 @@
-#include "platform/speech/Resampler.h"
+#include "platform/audio/Resampler.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
 
-namespace platform::speech {
+namespace platform::audio {
 
 Resampler::Resampler(std::uint32_t inputRate, std::uint32_t outputRate)
     : m_inRate(inputRate), m_outRate(outputRate), m_step(static_cast<double>(inputRate) / outputRate),
@@ -65,4 +65,4 @@ void Resampler::produce(std::vector<std::int16_t>& output, std::int64_t limit) {
     }
 }
 
-} // namespace platform::speech
+} // namespace platform::audio

@@ -1,0 +1,31 @@
+#include "resources/LibraryProblem.h"
+
+#include "resources/TLibrary.h"
+
+#include "platform/core/WindowsPath.h"
+#include "platform/storage/CompoundFile.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace resources {
+
+std::optional<std::string> libraryProblem(TLibrary& library) {
+    const std::filesystem::path path = platform::resolvePath(library.GetName());
+    std::error_code ec;
+    if (!std::filesystem::is_directory(path, ec)) {
+        platform::storage::CompoundFile file;
+        std::string detail;
+        const auto status = platform::storage::CompoundFile::open(path, platform::storage::OpenMode::Read, file, &detail);
+        if (status != platform::storage::Status::Ok) {
+            // The storage layer's detail names the file already.
+            return detail.empty() ? path.string() + ": " + std::string(platform::storage::statusText(status)) : detail;
+        }
+    }
+    if (!library.OpenStream("ResourceNames.h", 1)) {
+        return path.string() + ": not a resource library: it holds no ResourceNames.h";
+    }
+    return std::nullopt;
+}
+
+} // namespace resources

@@ -1,0 +1,35 @@
+#pragma once
+// Helpers every test binary shares: a folder of its own per test, and running a command line.
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+// The running test's own folder, PARLAVO_TEST_TMP/<test name>, emptied at the test's first call
+// (what an earlier run left is gone; later calls in the same test keep what it wrote). Test cases
+// run side by side, each in its own folder.
+inline std::filesystem::path tempDir() {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const auto dir = std::filesystem::path(PARLAVO_TEST_TMP) / test->name();
+    static const ::testing::TestInfo* emptiedFor = nullptr;
+    if (emptiedFor != test) {
+        emptiedFor = test;
+        std::filesystem::remove_all(dir);
+    }
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// Runs `command` through the shell and answers its exit code (-1 when it did not end normally).
+// `quiet` sends its output away.
+inline int run(const std::string& command, bool quiet = false) {
+    const int status = std::system((quiet ? command + " >/dev/null 2>&1" : command).c_str());
+    return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace testsupport
