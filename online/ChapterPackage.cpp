@@ -1,8 +1,8 @@
 #include "online/ChapterPackage.h"
 
-#include "platform/core/AtomicFile.h"
 #include "platform/core/CourseFolders.h"
 #include "platform/core/TextCase.h"
+#include "platform/core/WholeFile.h"
 
 #include <cctype>
 #include <map>
@@ -74,18 +74,14 @@ bool ChapterPackage::IsDownloadedChapterId(const std::string& id) {
 ChapterPackage::Result ChapterPackage::Open(const std::string& packageFile, const platform::trust::Publisher& publisher,
                                             const InstalledQuery& installed, std::unique_ptr<ChapterPackage>& out) {
     std::unique_ptr<ChapterPackage> package(new ChapterPackage());
-    std::string bytes;
-    std::string signature;
-    std::error_code error;
-    if (!platform::readWholeFile(packageFile, bytes, error)) {
-        return fail(Status::Unreadable, packageFile + ": " + error.message());
+    std::vector<std::uint8_t> signature;
+    if (const std::error_code error = platform::readWholeFile(packageFile, package->m_bytes)) {
+        return fail(Status::Unreadable, packageFile + " " + platform::readErrorText(error));
     }
-    if (!platform::readWholeFile(packageFile + ".p7s", signature, error)) {
-        return fail(Status::NotSigned, packageFile + ".p7s: " + error.message());
+    if (const std::error_code error = platform::readWholeFile(packageFile + ".p7s", signature)) {
+        return fail(Status::NotSigned, packageFile + ".p7s " + platform::readErrorText(error));
     }
-    package->m_bytes.assign(bytes.begin(), bytes.end());
-    const auto verdict = platform::trust::verifyDetachedSignature(
-        package->m_bytes, {reinterpret_cast<const std::uint8_t*>(signature.data()), signature.size()}, publisher);
+    const auto verdict = platform::trust::verifyDetachedSignature(package->m_bytes, signature, publisher);
     if (!verdict) {
         return fail(Status::NotSigned, std::string(platform::trust::describe(verdict.status)) + " " + verdict.detail);
     }

@@ -1,10 +1,10 @@
 #include "online/OnlineSettings.h"
 
 #include "framework/FrameworkApp.h"
-#include "platform/core/AtomicFile.h"
 #include "platform/core/CourseFolders.h"
 #include "platform/core/CrtParse.h"
 #include "platform/core/Log.h"
+#include "platform/core/WholeFile.h"
 
 namespace {
 
@@ -46,10 +46,9 @@ const std::string& GetBuiltInPublisherCertificate() { return g_builtInCertificat
 std::string LoadPublisherCertificate(const OnlineSettings& settings) {
     if (settings.publisherCertificateFile.empty()) return g_builtInCertificate;
     std::string pem;
-    std::error_code error;
-    if (!platform::readWholeFile(platform::readPath(settings.publisherCertificateFile), pem, error)) {
-        LogError("The publisher certificate %s cannot be read: %s", settings.publisherCertificateFile.c_str(),
-                 error.message().c_str());
+    if (const std::error_code error = platform::readWholeFile(platform::readPath(settings.publisherCertificateFile), pem)) {
+        LogError("The publisher certificate %s %s", settings.publisherCertificateFile.c_str(),
+                 platform::readErrorText(error).c_str());
         return {};
     }
     return pem;

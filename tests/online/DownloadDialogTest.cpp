@@ -79,7 +79,9 @@ protected:
         app_.SetProfileStore(&profile_);
         SetInternetClientStore(&profile_);
         ui::registerStandardControls();
-        ASSERT_TRUE(LoadProgramResources());
+        // The program's resources are loaded once per process, as the program does.
+        static const bool resources = LoadProgramResources();
+        ASSERT_TRUE(resources);
         ASSERT_TRUE(owner_.CreateChildWindow(0, ui::WS_POPUP | ui::WS_VISIBLE, {0, 0, 800, 600}, nullptr));
         info_.m_strGlobalPath = ".\\DATA\\global.plv";
         ASSERT_TRUE(info_.m_GlobalDataManager.LoadAll());
@@ -121,7 +123,7 @@ protected:
 
     // Runs the user-interface thread until `done` or the limit; answers the longest time one pass
     // over the waiting messages took (the longest the learner waited for the window to answer).
-    std::chrono::milliseconds pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 30s) {
+    std::chrono::milliseconds pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 120s) {
         std::chrono::steady_clock::duration longest{};
         const auto end = std::chrono::steady_clock::now() + limit;
         while (!done() && std::chrono::steady_clock::now() < end) {
@@ -268,7 +270,7 @@ TEST_F(Download, UnderXvfb) {
     const fs::path out = fs::path(PARLAVO_TEST_TMP) / "download-xvfb";
     fs::remove_all(out);
     fs::create_directories(out);
-    const std::string cmd = "DISPLAY=" + xvfb.display() + " ASAN_OPTIONS=detect_leaks=0 '" ONLINE_DOWNLOAD_SHOW "' '" +
+    const std::string cmd = xvfb.programEnvironment() + "'" ONLINE_DOWNLOAD_SHOW "' '" +
                             (root_ / "Course").string() + "' '" + (root_ / "copy").string() + "' " + std::to_string(ftp.port()) +
                             " " + std::to_string(http_.port()) + " '" + s_publisher->rootCertificate().string() + "' '" +
                             testsupport::kPublisherName + "' '" + out.string() + "'";

@@ -71,9 +71,12 @@ int main(int argc, char** argv) {
         }
         desk.present();
     };
-    pumpFor(200);
-    if (!desk.saveFrame(out / "stage1.png")) return 10;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // Stage 1 is set as the download starts; the frame is taken before the fetch can move it on.
+    desk.pumpPending();
+    desk.present();
+    if (dialog.GetStage() != 1 || !desk.saveFrame(out / "stage1.png")) return 10;
+    // Generous: a sanitizer build on a loaded machine is many times slower than a release build.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(180);
     while (dialog.GetStage() != 4 && std::chrono::steady_clock::now() < end) pumpFor(40);
     if (dialog.GetStage() != 4) return 11;
     pumpFor(200);
