@@ -165,15 +165,16 @@ int FtpClient::SetMode(int mode) { return SetParameter("MODE", "SBC", mode, m_nM
 int FtpClient::SetStructure(int structure) { return SetParameter("STRU", "FRP", structure, m_nStructure); }
 
 int FtpClient::OpenDataPort() {
+    // The listener takes the address PORT names, the control connection's own, and no other.
+    char local[32];
+    const auto address = m_Control.GetLocalAddress(local, sizeof local, true) == 0
+                             ? platform::net::parseDottedAddress(local)
+                             : std::nullopt;
+    if (!address) return 2;
     int tries = 0;
-    while (m_Data.Listen(m_nDataPort) != 0) {
+    while (m_Data.ListenOn(m_nDataPort, 1, AF_INET, *address) != 0) {
         ++m_nDataPort;
         if (++tries >= 128) return 1;
-    }
-    char local[32];
-    if (m_Control.GetLocalAddress(local, sizeof local, true) != 0) {
-        m_Data.Close();
-        return 2;
     }
     std::replace(local, local + std::strlen(local), '.', ',');
     const int port = m_nDataPort;

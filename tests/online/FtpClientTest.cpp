@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -155,6 +157,7 @@ TEST(FtpClient, AllDataPortsTakenGivesOneWithoutSending) {
         sockaddr_in at{};
         at.sin_family = AF_INET;
         at.sin_port = htons(static_cast<std::uint16_t>(port));
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         if (::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 && ::listen(fd, 1) == 0) {
             held.push_back(fd);
         } else {
@@ -183,12 +186,23 @@ TEST(FtpClient, DataConnectionThatNeverComes) {
     EXPECT_EQ(client.List(), 3);
 }
 
-// A data connection from any address but the server's is not taken.
+// A data connection from any address but the server's is not taken, and the listener answers only
+// at the address PORT names.
 TEST(FtpClient, ActiveDataFromAStrangerIsRefused) {
     FakeFtpServer server;
     server.addFile("a.zip", "genuine");
-    server.on("RETR", [](FakeFtpServer::Session& s, const std::string&) {
+    std::atomic<bool> otherAddressAnswered{true};
+    server.on("RETR", [&](FakeFtpServer::Session& s, const std::string&) {
         s.reply("150 Sending\r\n");
+        {
+            const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in other{};
+            other.sin_family = AF_INET;
+            other.sin_port = htons(static_cast<std::uint16_t>(s.activePort));
+            ::inet_pton(AF_INET, "127.0.0.3", &other.sin_addr);
+            otherAddressAnswered = ::connect(probe, reinterpret_cast<sockaddr*>(&other), sizeof other) == 0;
+            ::close(probe);
+        }
         const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in from{};
         from.sin_family = AF_INET;
@@ -208,6 +222,7 @@ TEST(FtpClient, ActiveDataFromAStrangerIsRefused) {
     const fs::path folder = scratch("Stranger");
     EXPECT_EQ(client.Retrieve("a.zip", (folder / "a").string()), 4);
     EXPECT_NE(readFile(folder / "a"), "forged");
+    EXPECT_FALSE(otherAddressAnswered);
 }
 
 TEST(FtpClient, PassiveReplies) {

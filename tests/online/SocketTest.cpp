@@ -172,8 +172,8 @@ TEST(TcpSocket, SecondListenAfterFailedBindSucceedsElsewhere) {
     TcpSocket socket;
     EXPECT_EQ(socket.ListenOn(taken, 1, AF_INET, htonl(INADDR_LOOPBACK)), 3);
     EXPECT_FALSE(socket.HasListener());
-    EXPECT_EQ(socket.Listen(0), 0);
-    EXPECT_EQ(socket.Listen(0), 1); // one listener at a time
+    EXPECT_EQ(socket.ListenOn(0, 1, AF_INET, htonl(INADDR_LOOPBACK)), 0);
+    EXPECT_EQ(socket.ListenOn(0, 1, AF_INET, htonl(INADDR_LOOPBACK)), 1); // one listener at a time
     ::close(holder);
 }
 
