@@ -1,5 +1,6 @@
 #include "online/TcpSocket.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace net = platform::net;
 
@@ -233,28 +235,31 @@ int TcpSocket::ReceiveToFile(const std::string& path, int mode, std::int32_t* re
     std::FILE* file = std::fopen(path.c_str(), how);
     if (!file) return 2;
     int result = 0;
-    char buffer[256];
-    for (;;) {
+    // One receive takes what has arrived, up to 64 KiB; it is written and reported in pieces of 256
+    // bytes, so the progress hooks and a stop by the poll see what 256-byte receives would show.
+    constexpr int kPiece = 256;
+    std::vector<char> buffer(64 * 1024);
+    while (result == 0) {
         if (waitSeconds > 0 && WaitReadable(waitSeconds, 0) != 0) {
             result = 3;
             break;
         }
-        const int n = ReceiveOnce(buffer, sizeof buffer, 0);
+        const int n = ReceiveOnce(buffer.data(), static_cast<int>(buffer.size()), 0);
         if (n == 0) break;
         if (n < 0) {
             result = 4;
             break;
         }
-        if (std::fwrite(buffer, 1, static_cast<std::size_t>(n), file) != static_cast<std::size_t>(n)) {
-            result = 5;
-            break;
-        }
-        // The counter is 32 bits as the progress record's; it stops at its top rather than wrap.
-        count = count > INT32_MAX - n ? INT32_MAX : count + n;
-        if (received) *received = count;
-        if (OnProgress(count) == 0) {
-            result = 6;
-            break;
+        for (int at = 0; at < n && result == 0; at += kPiece) {
+            const int piece = std::min(kPiece, n - at);
+            if (std::fwrite(buffer.data() + at, 1, static_cast<std::size_t>(piece), file) != static_cast<std::size_t>(piece)) {
+                result = 5;
+                break;
+            }
+            // The counter is 32 bits as the progress record's; it stops at its top rather than wrap.
+            count = count > INT32_MAX - piece ? INT32_MAX : count + piece;
+            if (received) *received = count;
+            if (OnProgress(count) == 0) result = 6;
         }
     }
     if (std::fclose(file) != 0 && result == 0) result = 5;

@@ -170,7 +170,10 @@ TEST_F(Download, ChapterA1PassesTheFourStagesAndIsInstalled) {
     EXPECT_EQ(dialog->GetLessonPath(), "A1/ChapterA1.zip");
     desk_.pumpPending();
     EXPECT_EQ(dialog->GetStage(), 1);
-    EXPECT_EQ(ui::controls::animateFrame(ui::getDlgItem(dialog->GetSafeHwnd(), 1861)), 0);
+    // Stage 1's animation has its clip and plays (which frame shows depends on the machine's speed).
+    const ui::HWND animation = ui::getDlgItem(dialog->GetSafeHwnd(), 1861);
+    EXPECT_GE(ui::controls::animateFrame(animation), 0);
+    EXPECT_TRUE(ui::sendMessage(animation, ui::controls::ACM_ISPLAYING, 0, 0));
     desk_.saveFrame(fs::path(PARLAVO_TEST_TMP) / "download-stage1.png");
 
     const auto longest = pumpUntil([&] { return dialog->GetStage() == 4; });
