@@ -67,10 +67,14 @@ const CursorResource kCursors[] = {
 bool LoadProgramResources() {
     bool ok = true;
     const std::string_view strings(reinterpret_cast<const char*>(kProgramStrings), kProgramStrings_size);
-    for (const auto& problem : framework::ProgramStringTable().Parse(strings)) {
+    // A second load (a test, a restart of the framework) replaces the table rather than finding
+    // every id a second time.
+    framework::StringTable table;
+    for (const auto& problem : table.Parse(strings)) {
         LogError("strings.txt line %d: %s", problem.line, problem.message.c_str());
         ok = false;
     }
+    framework::ProgramStringTable() = std::move(table);
     const std::string_view dialogs(reinterpret_cast<const char*>(kProgramDialogs), kProgramDialogs_size);
     for (const auto& problem : RegisterDialogTemplates(dialogs)) {
         LogError("dialogs.txt line %d: %s", problem.line, problem.message.c_str());

@@ -51,7 +51,6 @@ TCanvas::~TCanvas() {
         TCanvas* current = m_pFrame ? m_pFrame->GetCurrentCanvas() : nullptr;
         text->SetScreenPalette(current && current != this ? current->GetPalette() : nullptr);
     }
-    m_anchors.clear();
     DestroyWindow();
     releaseResource(m_pCtrlInfo);
     m_pCtrlInfo = nullptr;
@@ -259,35 +258,12 @@ void TCanvas::GetAnchorClientSize(int& width, int& height) const {
 }
 
 LayoutAnchor* TCanvas::AddAnchor(HWND child, std::unique_ptr<LayoutAnchor> anchor) {
-    for (auto& [window, existing] : m_anchors)
-        if (window == child) return existing.get();
-    if (!anchor) return nullptr;
-    const Rect client = HasWindow() ? ui::getClientRect(m_hWnd) : Rect{};
-    const Rect childRect = ui::isWindow(child) ? ui::mapWindowRect({}, m_hWnd, ui::getWindowRect(child)) : Rect{};
-    anchor->Anchor(childRect, client.width(), client.height());
-    // Shallower anchors first, so that a sibling is placed before the anchors that follow it.
-    const int depth = anchor->GetChainDepth();
-    auto at = std::find_if(m_anchors.begin(), m_anchors.end(),
-                           [depth](const auto& entry) { return entry.second->GetChainDepth() > depth; });
-    LayoutAnchor* added = anchor.get();
-    m_anchors.insert(at, {child, std::move(anchor)});
-    return added;
+    return m_anchors.Add(m_hWnd, child, std::move(anchor));
 }
 
-std::size_t TCanvas::RemoveAnchor(HWND child) {
-    if (!ui::isWindow(child)) return 0;
-    std::erase_if(m_anchors, [child](const auto& entry) { return entry.first == child; });
-    return m_anchors.size();
-}
+std::size_t TCanvas::RemoveAnchor(HWND child) { return m_anchors.Remove(child); }
 
-void TCanvas::ApplyAnchors() {
-    for (auto& [window, anchor] : m_anchors) {
-        if (!ui::isWindow(window)) continue;
-        Rect r = anchor->GetReference();
-        anchor->Apply(r);
-        ui::moveWindow(window, r);
-    }
-}
+void TCanvas::ApplyAnchors() { m_anchors.Apply(); }
 
 TWnd::Rect TCanvas::GetWindowRectInParent() {
     if (!HasWindow()) return {};

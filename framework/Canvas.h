@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/AnchorList.h"
 #include "framework/LayoutAnchor.h"
 #include "framework/Wnd.h"
 
@@ -136,7 +137,7 @@ protected:
     TFrameWindow* m_pFrame;
     std::shared_ptr<platform::ui::Palette> m_palette;
     std::uint16_t m_wCanvasId = 0;
-    std::vector<std::pair<HWND, std::unique_ptr<LayoutAnchor>>> m_anchors;
+    AnchorList m_anchors;
     bool m_bAnchorsOn = true;
     bool m_bPrivateSurface = false;
     Rect m_rcClient;

@@ -172,14 +172,7 @@ ui::LRESULT PLVDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         const LRESULT r = Default(message, wParam, lParam);
         m_rcClient = ui::getClientRect(m_hWnd);
         // Unlike screens, dialogs place their anchored children even when the size stayed.
-        if (m_bAnchorsOn) {
-            for (auto& [window, anchor] : m_anchors) {
-                if (!ui::isWindow(window)) continue;
-                Rect rect = anchor->GetReference();
-                anchor->Apply(rect);
-                ui::moveWindow(window, rect);
-            }
-        }
+        if (m_bAnchorsOn) m_anchors.Apply();
         return r;
     }
     default: return CDialog::WindowProc(message, wParam, lParam);
@@ -192,25 +185,10 @@ void PLVDialog::GetAnchorClientSize(int& width, int& height) const {
     height = client.height();
 }
 
-LayoutAnchor* PLVDialog::FindAnchor(HWND child) const {
-    for (const auto& [window, anchor] : m_anchors)
-        if (window == child) return anchor.get();
-    return nullptr;
-}
+LayoutAnchor* PLVDialog::FindAnchor(HWND child) const { return m_anchors.Find(child); }
 
 void PLVDialog::AddAnchor(HWND child, std::unique_ptr<LayoutAnchor> anchor) {
-    if (!anchor || FindAnchor(child)) return;
-    const Rect client = HasWindow() ? ui::getClientRect(m_hWnd) : Rect{};
-    const Rect childRect = ui::isWindow(child) ? ui::mapWindowRect({}, m_hWnd, ui::getWindowRect(child)) : Rect{};
-    anchor->Anchor(childRect, client.width(), client.height());
-    const int depth = anchor->GetChainDepth();
-    const auto at = std::find_if(m_anchors.begin(), m_anchors.end(),
-                                 [depth](const auto& entry) { return entry.second->GetChainDepth() > depth; });
-    m_anchors.insert(at, {child, std::move(anchor)});
+    if (anchor && !FindAnchor(child)) m_anchors.Add(m_hWnd, child, std::move(anchor));
 }
 
-std::size_t PLVDialog::RemoveAnchor(HWND child) {
-    if (!ui::isWindow(child)) return 0;
-    std::erase_if(m_anchors, [child](const auto& entry) { return entry.first == child; });
-    return m_anchors.size();
-}
+std::size_t PLVDialog::RemoveAnchor(HWND child) { return m_anchors.Remove(child); }

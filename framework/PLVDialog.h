@@ -10,6 +10,7 @@
 
 #include "framework/Button.h"
 #include "framework/Dialog.h"
+#include "framework/AnchorList.h"
 #include "framework/LayoutAnchor.h"
 
 class CAnimation;
@@ -74,7 +75,7 @@ private:
     bool m_bBorder;
     bool m_bCloseButton;
     std::unique_ptr<TPushButton> m_pCloseButton;
-    std::vector<std::pair<HWND, std::unique_ptr<LayoutAnchor>>> m_anchors;
+    AnchorList m_anchors;
     bool m_bAnchorsOn = true;
     Rect m_rcClient;
     Rect m_rcPlacement;

@@ -38,6 +38,10 @@ std::string TLibraryFile::FullPath(const std::string& path, int relative) const 
     if (relative == 0) {
         return path;
     }
+    // An empty relative path is the library's own folder.
+    if (path.empty()) {
+        return m_strName;
+    }
     const std::filesystem::path root = platform::resolvePath(m_strName);
     if (!platform::confinePath(root, path)) {
         return {};

@@ -23,7 +23,7 @@
 #include "framework/SpeechRecGauge.h"
 #include "framework/ToggleButton.h"
 #include "platform/ui/Desktop.h"
-#include "tests/support/Xvfb.h"
+#include "ShowRunner.h"
 
 namespace fs = std::filesystem;
 namespace ui = platform::ui;
@@ -172,14 +172,6 @@ std::string xdotool(const Step& step) {
     return {};
 }
 
-bool waitFor(const fs::path& file, int limitMs) {
-    for (int waited = 0; waited < limitMs; waited += 20) {
-        if (fs::exists(file)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
-
 TEST(ControlsDemo, TheSameStepsOnARealDisplay) {
     for (const char* tool : {"Xvfb", "xdotool", "import"})
         if (!testsupport::haveProgram(tool)) GTEST_SKIP() << tool << " missing";
@@ -189,47 +181,9 @@ TEST(ControlsDemo, TheSameStepsOnARealDisplay) {
     const ScriptRun headless = runHeadless(dir / "headless");
     ASSERT_FALSE(headless.steps.empty());
 
-    testsupport::Xvfb xvfb("800x600x24");
-    ASSERT_TRUE(xvfb.ready());
-    const std::string env = "DISPLAY=" + xvfb.display() + " ASAN_OPTIONS=detect_leaks=0 ";
-    const pid_t show = fork();
-    if (show == 0) {
-        const std::string cmd = env + "exec '" CONTROLS_SHOW "' '" + dir.string() + "' >'" + (dir / "log.txt").string() + "' 2>&1";
-        execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    ASSERT_GT(show, 0);
-    const bool ready = waitFor(dir / "ready", 60000);
-    bool stepped = ready;
-    for (std::size_t i = 0; stepped && i <= headless.steps.size(); ++i) {
-        if (i > 0) stepped = std::system((env + "xdotool" + xdotool(headless.steps[i - 1])).c_str()) == 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        std::ofstream(dir / ("snap-" + std::to_string(i))) << "\n";
-        stepped = stepped && waitFor(dir / ("done-" + std::to_string(i)), 20000);
-    }
-    const bool shot =
-        stepped && std::system((env + "import -window root png24:'" + (dir / "screen.png").string() + "'").c_str()) == 0;
-    std::ofstream(dir / "quit") << "\n";
-    int status = 0;
-    for (int waited = 0; waited < 20000 && waitpid(show, &status, WNOHANG) == 0; waited += 20)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (waitpid(show, &status, WNOHANG) == 0) {
-        kill(show, SIGKILL);
-        waitpid(show, &status, 0);
-    }
-    ASSERT_TRUE(ready) << "the demo did not start; see " << (dir / "log.txt");
-    ASSERT_TRUE(stepped);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "see " << (dir / "log.txt");
-
-    for (std::size_t i = 0; i < headless.frames.size(); ++i) {
-        const auto shown = ui::loadPng(dir / ("frame-" + std::to_string(i) + ".png"));
-        ASSERT_TRUE(shown) << i;
-        EXPECT_TRUE(*shown == headless.frames[i]) << "frame " << i << " differs from the headless one";
-    }
-    ASSERT_TRUE(shot);
-    const auto screen = ui::loadPng(dir / "screen.png");
-    ASSERT_TRUE(screen);
-    EXPECT_TRUE(*screen == headless.frames.back()) << "what the X server shows is the last frame";
+    std::vector<std::string> steps;
+    for (const Step& step : headless.steps) steps.push_back(xdotool(step));
+    showrunner::expectSameFrames(showrunner::runOnDisplay(CONTROLS_SHOW, dir, steps), dir, headless.frames);
 }
 
 } // namespace

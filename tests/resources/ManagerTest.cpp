@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "resources/TLibraryCompound.h"
 #include "resources/TLibraryFile.h"
 #include "resources/TResourceAnimation.h"
@@ -219,6 +220,11 @@ TEST(Libraries, FolderLibraryEnumeratesCountsAndWrites) {
     std::vector<std::string> list;
     EXPECT_EQ(library.Enumerate("Sound", 2, &list, 1), 1);
     EXPECT_EQ(list, (std::vector<std::string>{"Sound\\Hello", "Sound\\Hello\\Hello.wav", "Sound\\Hello\\Resource.trd"}));
+    // The empty relative path is the library's root, its entries keyed without a prefix.
+    list.clear();
+    EXPECT_EQ(library.Enumerate("", 1, &list, 1), 1);
+    EXPECT_NE(std::find(list.begin(), list.end(), "Sound"), list.end());
+    EXPECT_NE(std::find(list.begin(), list.end(), "ResourceNames.h"), list.end());
     EXPECT_EQ(library.CountEntries("Sound", 1, nullptr), 2U);
     // The pattern matches in its lower- or upper-case form only: "ello" finds the folders Hello and HelloLips.
     EXPECT_EQ(library.CountEntries("", 2, "ello"), 2U);
