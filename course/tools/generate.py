@@ -9,7 +9,7 @@ The staging folder holds:
   data/chapters/NN/LIST.tsv, TXT/   import files and authoring texts of CHAPTERNN.PLV
   libraries/NAME/resources.txt      every resource of a library, resolved (see write_resources)
   libraries/NAME/media/RES/...      its frames (8-bit BMP, one file per frame) and sounds (WAVE)
-  html/                             grammar pages
+  html/                             the pages (grammar, local catalog), their style and picture
   movies/                           movies (QuickTime .MOV)
 
 Nothing depends on the time, the machine or the order of a directory listing, so a rebuild
@@ -350,11 +350,52 @@ def make_movies(src, out, cache):
     log("movies: done")
 
 
+def draw_grammar_picture(path):
+    """Two people greeting each other in speech bubbles: a GIF of a few exact colours."""
+    from PIL import Image, ImageDraw
+    colours = [(255, 255, 204), (46, 139, 87), (64, 40, 24), (255, 255, 255), (204, 0, 0), (230, 180, 60)]
+    img = Image.new("P", (160, 100), 0)
+    flat = [c for rgb in colours for c in rgb]
+    img.putpalette(flat + [0] * (768 - len(flat)))
+    d = ImageDraw.Draw(img)
+    d.rectangle([0, 76, 159, 99], fill=1)
+    d.ellipse([6, 4, 78, 44], fill=3, outline=2)
+    d.polygon([(28, 40), (40, 42), (26, 56)], fill=3, outline=2)
+    d.text((24, 17), "Hello!", fill=2)
+    d.ellipse([82, 10, 154, 50], fill=5, outline=2)
+    d.polygon([(120, 46), (132, 46), (130, 60)], fill=5, outline=2)
+    d.text((104, 23), "Hola!", fill=2)
+    d.ellipse([18, 56, 34, 72], fill=2)
+    d.rectangle([20, 72, 32, 96], fill=2)
+    d.ellipse([124, 56, 140, 72], fill=4)
+    d.rectangle([126, 72, 138, 96], fill=4)
+    img.save(path, "GIF")
+
+
 def make_html(src, out):
+    """The pages in code page 1252 (the course's encoding; the sources are UTF-8), their style sheet
+    and their picture."""
     dest = os.path.join(out, "html")
     if os.path.isdir(dest):
         shutil.rmtree(dest)
-    shutil.copytree(os.path.join(src, "html"), dest)
+    os.makedirs(dest)
+    folder = os.path.join(src, "html")
+    for name in sorted(os.listdir(folder)):
+        path = os.path.join(folder, name)
+        if name.endswith(".html"):
+            with open(path, encoding="utf-8") as f:
+                text = f.read()
+            if "charset" in text.lower():
+                raise SystemExit(f"{path}: the pages are built in code page 1252 and declare no charset")
+            try:
+                data = text.encode("cp1252")
+            except UnicodeEncodeError as e:
+                raise SystemExit(f"{path}: {e}")
+            with open(os.path.join(dest, name), "wb") as f:
+                f.write(data)
+        else:
+            shutil.copyfile(path, os.path.join(dest, name))
+    draw_grammar_picture(os.path.join(dest, "grammar.gif"))
     log("html: done")
 
 
