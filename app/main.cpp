@@ -15,6 +15,7 @@
 
 #include "app/CloseSignals.h"
 #include "app/ParlavoApp.h"
+#include "platform/audio/SoundDevice.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/WindowSystem.h"
 
@@ -69,5 +70,7 @@ int main(int argc, char** argv) {
     }
     const int status = app.Run();
     closeSignals.SetTarget({}); // the window is gone, and the window system goes next
+    // The sound device goes with `app`; the process ends right after, so nothing waits on SDL's audio.
+    platform::audio::SoundDevice::leaveAudioRunning();
     return exitAfterStart && status == 0 && !startShown ? 3 : status;
 }
