@@ -1,7 +1,9 @@
 #pragma once
 // The program's own resources, built into it from app/res: the string table, the program icon, the
-// cursors of the controls and the bitmaps of the list's notes and the edit box's frame button.
+// cursors of the controls, the bitmaps of the list's notes and the edit box's frame button, the dialog
+// templates, the animation clips and the publisher certificate.
 
-// Loads the string table (logging any malformed line) and registers the icon, the cursors and the
-// bitmaps under the ids and names the frames and controls ask for. False when a resource is unusable.
+// Loads the string table and the dialog templates (logging any malformed line), registers the icon,
+// the cursors, the bitmaps and the clips under the ids and names the frames, controls and dialogs ask
+// for, and sets the publisher certificate. False when a resource is unusable.
 bool LoadProgramResources();

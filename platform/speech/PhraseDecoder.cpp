@@ -35,10 +35,17 @@
 //    pays a penalty. Speech that differs from the phrase in a word ("where is the hotel" against
 //    "where is the station"), has a word more, or differs in everything fits a decoy better, and
 //    the answer is then "###". A phrase that was really said keeps its words, because its own
-//    words fit at least as well as any phone sequence and pay no penalty.
+//    words fit at least as well as any phone sequence and pay no penalty. A decoy that keeps every
+//    word and only adds stretches 15 dB or more under the words (babble or noise around the speech,
+//    about 20 dB under it at the noise levels measured) does not count: a word the speaker adds is
+//    as loud as the others, while a swapped word's remains (a stop's burst) lie within 12-14 dB.
 // 3. Fit. The acoustic score of the phrase's path is compared with the best path of an
 //    unconstrained loop of context-independent phones (PocketSphinx's allphone search) over the
-//    same audio. The loop needs nothing of the other passes, so it runs beside them on a second
+//    same audio. The phrase's path is taken from the decoy pass, not the first one: PocketSphinx
+//    scores each frame against the best of the models it is evaluating, and in the first pass
+//    those are the phrases' alone, so a word stretched over speech it does not fit, or silence
+//    laid over an added word, looked as good as the loop there. The decoy pass keeps the loop's
+//    phones in play, so both are measured from nearly the same per-frame best. The loop needs nothing of the other passes, so it runs beside them on a second
 //    decoder. The loop is an upper bound, so the difference per frame of the phrase's words (the
 //    "word gap", in the decoder's scaled log units, silences left out so that pauses do not dilute
 //    it) is near 0 for a clean fit and grows as the audio departs from the phrase's phones. The
@@ -50,16 +57,23 @@
 // Calibration, on the development part of the evaluation set (tests/platform/speech, speech-eval:
 // espeak-ng voices of US English and of other accents, MBROLA US voices; several speeds, levels,
 // sampling rates and lengths of leading silence; clean and with white, pink, brown, babble or hum
-// noise; near misses that change, drop or add one word), a fifth of it per trial:
+// noise; near misses that change, drop or add one word), a fifth or a third of it per trial:
 // - phone penalty 0.006: 0.004 kept one right phrase more in 200 and let 4 % more near misses
 //   through; a loop entered between words (0.01) stopped most near misses that add a word.
 // - cut and floor at 45 dB: right phrases of clean files from 75 % to 87 %, empty hypotheses of
 //   clean files from 12 to 6 in 200.
-// - the right phrases that passed the decoys had word gaps from -4 to 41 (median 6) and worst
-//   gaps up to 55; near misses that passed them mostly had worst gaps above 50. The line puts an
-//   effective gap of 5 or less at 9500, 30 at 3250 and 33 at 2500: clear speech of a phrase scores
-//   far above the exercises' acceptance (3100), near misses fall below the 2500 that makes a
-//   result valid.
+// - ignoring quiet insertions (15 dB): right phrases of noisy files from 84.7 % to 88.1 %, near
+//   misses unchanged (10 dB let swapped words through on their stops' bursts).
+// - the path of the decoy pass: at the same share of right phrases, near misses accepted from 15 %
+//   to 12.8 % and other speech from 1.4 % to 0; computing every senone in every frame
+//   (-compallsen) did about as well at 1.65 times the decoding time.
+// - the right phrases that passed the decoys had word gaps from 2 to 56 (median 17, nine in ten
+//   under 31) and worst gaps from 5 to 86 (median 31); near misses that passed them had medians
+//   of 31 and 51. The line puts an effective gap of 15 or less at 9500, 40 at 3250 and 43 at 2500:
+//   clear speech of a phrase scores far above the exercises' acceptance (3100), most near misses
+//   fall below the 2500 that makes a result valid.
+// - a loop in place of a word that pays more per phone of the word (a margin growing with the
+//   word's length) kept 3 right phrases more in 100 and let as many near misses more through.
 //
 // "Rejection" moves the line: 35 (the learner's medium sensitivity) is neutral, every point above
 // takes 40 off the score and every point below adds 40 (25 = low sensitivity: +400, 45 = high:
@@ -85,12 +99,15 @@ constexpr const char* kCheckSearch = "check";
 constexpr std::size_t kMinSamples = 2400;
 
 // The score line: (gap, score) at both ends, straight in between, flat outside.
-constexpr double kGapBest = 5.0;
+constexpr double kGapBest = 15.0;
 constexpr double kScoreBest = 9500.0;
 constexpr double kPointsPerGap = 250.0;
 constexpr double kWorstGapAllowance = 25.0; // a word may fit this much worse than the whole phrase
 constexpr int kMinGapFrames = 8;            // shorter stretches are too noisy to judge alone
 constexpr double kInsertEntry = 0.01;       // probability of entering a loop inserted between words
+// An inserted stretch this many dB under the phrase's words is background (noise, other voices),
+// not a word the speaker added: an added word is spoken as loud as the others.
+constexpr double kBackgroundDb = 15.0;
 
 // Preparation: speech is what lies within this many dB of the loudest 10 ms frame; the cut keeps
 // this many frames around it; the noise floor lies this many dB under the loudest frame.
@@ -119,7 +136,8 @@ struct Segment {
     int first = 0;
     int last = 0;
     std::int64_t ascr = 0;
-    bool isWord() const { return !word.empty() && word[0] != '<' && word[0] != '[' && word[0] != '+'; }
+    // Not a filler, silence, decoy phone or the grammar's null step between states ("(NULL)").
+    bool isWord() const { return !word.empty() && word[0] != '<' && word[0] != '[' && word[0] != '+' && word[0] != '('; }
 };
 
 // One PocketSphinx decoder with its settings.
@@ -455,6 +473,50 @@ private:
     std::vector<double> m_upTo; // the sum of the frames before each frame
 };
 
+// The power of the audio over a span of decoder frames (10 ms each).
+static double powerOver(const std::int16_t* samples, std::size_t count, int firstFrame, int lastFrame) {
+    const std::size_t first = static_cast<std::size_t>(std::max(firstFrame, 0)) * kFrameSamples;
+    const std::size_t end = std::min(count, static_cast<std::size_t>(std::max(lastFrame + 1, 0)) * kFrameSamples);
+    double sum = 0.0;
+    for (std::size_t i = first; i < end; ++i) {
+        sum += static_cast<double>(samples[i]) * samples[i];
+    }
+    return end > first ? sum / static_cast<double>(end - first) : 0.0;
+}
+
+// True when a decoy path keeps all the phrase's words and adds only stretches far quieter than
+// them: noise or other voices around the speech, not a word the speaker added.
+static bool onlyBackgroundAdded(const std::vector<Segment>& decoyPath, const std::vector<std::string>& words,
+                                const std::int16_t* samples, std::size_t count) {
+    std::vector<std::string> kept;
+    double wordEnergy = 0.0;
+    int wordFrames = 0;
+    std::vector<std::pair<int, int>> added; // spans of consecutive decoy phones
+    bool inAdded = false;
+    for (const auto& seg : decoyPath) {
+        const bool decoy = seg.word.rfind(kDecoyPrefix, 0) == 0;
+        if (decoy) {
+            if (inAdded) {
+                added.back().second = seg.last;
+            } else {
+                added.emplace_back(seg.first, seg.last);
+            }
+        } else if (seg.isWord()) {
+            kept.push_back(seg.word);
+            const int n = seg.last - seg.first + 1;
+            wordEnergy += powerOver(samples, count, seg.first, seg.last) * n;
+            wordFrames += n;
+        }
+        inAdded = decoy || (inAdded && !seg.isWord());
+    }
+    if (kept != words || wordFrames == 0) {
+        return false;
+    }
+    const double limit = wordEnergy / wordFrames * std::pow(10.0, -kBackgroundDb / 10.0);
+    return std::all_of(added.begin(), added.end(),
+                       [&](const auto& span) { return powerOver(samples, count, span.first, span.second) < limit; });
+}
+
 std::vector<ScoredPhrase> PhraseDecoder::decode(const std::int16_t* samples, std::size_t count, int rejection,
                                                 DecodeDiagnostics* diagnostics) {
     Impl& d = *m_impl;
@@ -518,7 +580,7 @@ std::vector<ScoredPhrase> PhraseDecoder::decode(const std::int16_t* samples, std
     if (found == d.phraseByWords.end()) {
         return finish();
     }
-    const std::vector<Segment> path = d.main.segments();
+    std::vector<Segment> path = d.main.segments();
     diag.plainMs = elapsedMs();
     // The decoys: the phrase that won against itself with a word replaced or added, and against
     // free speech.
@@ -533,7 +595,13 @@ std::vector<ScoredPhrase> PhraseDecoder::decode(const std::int16_t* samples, std
         return finish();
     }
     const char* check = ps_get_hyp(d.main.ps, &best);
-    if (check == nullptr || std::string(check).find(kDecoyPrefix) != std::string::npos) {
+    std::vector<Segment> checkPath = d.main.segments();
+    const bool decoyInPath = check != nullptr && std::string(check).find(kDecoyPrefix) != std::string::npos;
+    const bool decoyWon = check == nullptr || (decoyInPath && !onlyBackgroundAdded(checkPath, winner, samples, count));
+    if (!decoyInPath) {
+        path = std::move(checkPath);
+    }
+    if (decoyWon) {
         diag.hypothesis = check != nullptr ? check : "";
         diag.decoyWon = true;
         return finish();

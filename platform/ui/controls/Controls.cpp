@@ -3,6 +3,7 @@
 #include "platform/ui/controls/Controls.h"
 
 #include "platform/ui/WindowSystem.h"
+#include "platform/ui/controls/Animate.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/controls/EditBox.h"
@@ -23,6 +24,7 @@ bool registerStandardControls() {
     controls::registerListView();
     controls::registerComboBox();
     controls::registerProgressBar();
+    controls::registerAnimate();
     controls::registerToolTip();
     return true;
 }

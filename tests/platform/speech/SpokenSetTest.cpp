@@ -59,7 +59,7 @@ TEST(SpokenSet, RecognisesPhrasesAndRejectsNearMissesAndOtherSounds) {
     const SpokenFigures figures = tally(items);
     std::fputs(report(items, figures, true).c_str(), stdout);
     // Floors under what the slice measured, with room for its few files per part, so that a change
-    // that loses ground fails (the full set: 86 and 80 % right, 9 and 10 % near misses accepted).
+    // that loses ground fails (the full set: 89 and 82 % right, 12 and 9 % near misses accepted).
     for (const char* part : {"dev", "held"}) {
         const std::string p = part;
         EXPECT_GE(figures.find(figures.right, p + "/all/all").percent(), 70.0) << part;
@@ -70,19 +70,26 @@ TEST(SpokenSet, RecognisesPhrasesAndRejectsNearMissesAndOtherSounds) {
     }
 }
 
+// A decoder of the test database's model listening for a few phrases.
+std::unique_ptr<PhraseDecoder> decoderFor(const std::vector<const char*>& texts) {
+    DatabaseSettings settings;
+    std::string detail;
+    EXPECT_EQ(readDatabaseSettings(testDatabase(), settings, detail), kAsrOk) << detail;
+    auto decoder = PhraseDecoder::create(settings.decoder, detail);
+    EXPECT_TRUE(decoder) << detail;
+    std::vector<std::vector<std::string>> phrases;
+    for (const char* p : texts) {
+        phrases.push_back(PhraseDecoder::wordsOf(p));
+    }
+    EXPECT_TRUE(decoder && decoder->setPhrases(phrases, detail)) << detail;
+    return decoder;
+}
+
 // Each utterance is judged alone: the front end keeps no noise estimate or silence state from the
 // one before, so a file scores the same whatever was decoded first.
 TEST(SpokenSet, AnUtteranceScoresTheSameWhateverCameBefore) {
-    DatabaseSettings settings;
-    std::string detail;
-    ASSERT_EQ(readDatabaseSettings(testDatabase(), settings, detail), kAsrOk) << detail;
-    auto decoder = PhraseDecoder::create(settings.decoder, detail);
-    ASSERT_TRUE(decoder) << detail;
-    std::vector<std::vector<std::string>> phrases;
-    for (const char* p : {"where is the station", "I would like a coffee", "good morning", "good night"}) {
-        phrases.push_back(PhraseDecoder::wordsOf(p));
-    }
-    ASSERT_TRUE(decoder->setPhrases(phrases, detail)) << detail;
+    auto decoder = decoderFor({"where is the station", "I would like a coffee", "good morning", "good night"});
+    ASSERT_TRUE(decoder);
     std::vector<std::vector<std::int16_t>> files = {
         samplesAt(spoken("where is the station", "en-us+f2"), 16000),
         samplesAt(spoken("I would like a coffee", "en-gb"), 16000),
@@ -111,6 +118,30 @@ TEST(SpokenSet, AnUtteranceScoresTheSameWhateverCameBefore) {
     }
     for (std::size_t i = files.size(); i-- > 0;) {
         EXPECT_EQ(decode(files[i]), alone[i]) << "in reverse order, file " << i;
+    }
+}
+
+// A word after the phrase, spoken as loud as the phrase, is the learner's own (the answer is
+// wrong); the same word 20 dB under the phrase is someone else in the room (the answer stands).
+TEST(SpokenSet, AWordAddedAfterThePhraseCountsOnlyWhenSpokenAsLoud) {
+    auto decoder = decoderFor({"where is the station", "I would like a coffee", "good morning", "good night"});
+    ASSERT_TRUE(decoder);
+    const auto phrase = samplesAt(spoken("where is the station", "en-us+f2"), 16000);
+    const auto added = samplesAt(spoken("tomorrow", "en-us+m3"), 16000);
+    for (const double gain : {1.0, 0.1}) {
+        std::vector<std::int16_t> samples = phrase;
+        samples.insert(samples.end(), 3200, 0);
+        for (const std::int16_t s : added) {
+            samples.push_back(static_cast<std::int16_t>(s * gain));
+        }
+        DecodeDiagnostics diag;
+        const auto r = decoder->decode(samples.data(), samples.size(), 35, &diag);
+        if (gain == 1.0) {
+            EXPECT_TRUE(r.front().phrase < 0 || r.front().score < 2500) << diag.hypothesis << " " << r.front().score;
+        } else {
+            EXPECT_EQ(r.front().phrase, 0) << diag.hypothesis;
+            EXPECT_GT(r.front().score, 3100) << diag.hypothesis;
+        }
     }
 }
 

@@ -149,7 +149,7 @@ def read_wave(path):
 
 def write_wave(path, data, rate):
     clipped = np.clip(np.round(data), -32768, 32767).astype("<i2")
-    tmp = f"{path}.{threading.get_ident()}.tmp"
+    tmp = f"{path}.{os.getpid()}.{threading.get_ident()}.tmp"
     with wave.open(tmp, "wb") as w:
         w.setnchannels(1)
         w.setsampwidth(2)
@@ -203,7 +203,7 @@ class Maker:
         path = os.path.join(self.raw, f"{name.replace('+', '_')}-{key}.wav")
         if not os.path.exists(path):
             # The clean and the noisy file of one phrase may ask for the same speech at once.
-            tmp = f"{path}.{threading.get_ident()}.tmp"
+            tmp = f"{path}.{os.getpid()}.{threading.get_ident()}.tmp"
             args = ["espeak-ng", "-v", name, "-s", str(speed), "-w", tmp]
             if pitch:
                 args += ["-p", pitch]
@@ -273,10 +273,14 @@ def render(maker, item, babble_pool):
     if target == rate:
         write_wave(path, data, rate)
     else:
-        tmp = path + ".src.wav"
+        # Names of this process and thread: two runs making the same set at once must not write
+        # into each other's intermediate files (that left truncated recordings in the set).
+        unique = f"{os.getpid()}.{threading.get_ident()}"
+        tmp = f"{path}.{unique}.src.wav"
+        out = f"{path}.{unique}.tmp.wav"
         write_wave(tmp, data, rate)
-        sox_rate(tmp, path + ".tmp.wav", target)
-        os.replace(path + ".tmp.wav", path)
+        sox_rate(tmp, out, target)
+        os.replace(out, path)
         os.remove(tmp)
 
 
