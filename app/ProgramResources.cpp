@@ -2,9 +2,11 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "app/ProgramDialogs.h"
+#include "framework/ProgramBitmaps.h"
 #include "framework/ProgramCursors.h"
 #include "framework/ProgramIcons.h"
 #include "framework/StringTable.h"
@@ -27,6 +29,12 @@ extern const unsigned char kCursor163Png[];
 extern const std::size_t kCursor163Png_size;
 extern const unsigned char kCursor165Png[];
 extern const std::size_t kCursor165Png_size;
+extern const unsigned char kNotePng[];
+extern const std::size_t kNotePng_size;
+extern const unsigned char kNoteHoverPng[];
+extern const std::size_t kNoteHoverPng_size;
+extern const unsigned char kBitmap162Png[];
+extern const std::size_t kBitmap162Png_size;
 
 namespace {
 
@@ -60,6 +68,18 @@ struct CursorResource {
 const CursorResource kCursors[] = {
     {framework::kAnimationCursorId, kCursor163Png, kCursor163Png_size, {1, 1}},
     {framework::kHandCursorId, kCursor165Png, kCursor165Png_size, {11, 1}},
+};
+
+// The bitmaps: the list's note marks and the edit box's frame button.
+struct BitmapResource {
+    std::string name;
+    const unsigned char* png;
+    std::size_t size;
+};
+const BitmapResource kBitmaps[] = {
+    {framework::kNoteBitmap, kNotePng, kNotePng_size},
+    {framework::kNoteHoverBitmap, kNoteHoverPng, kNoteHoverPng_size},
+    {framework::ProgramBitmapName(framework::kEditFrameBitmapId), kBitmap162Png, kBitmap162Png_size},
 };
 
 } // namespace
@@ -101,6 +121,15 @@ bool LoadProgramResources() {
         }
         framework::SetProgramCursor(cursor.id, std::make_shared<const platform::ui::CursorImage>(
                                                    platform::ui::CursorImage{std::move(*image), 0xFF00FF, cursor.hotSpot}));
+    }
+    for (const BitmapResource& bitmap : kBitmaps) {
+        auto image = platform::ui::loadPngFromMemory(bitmap.png, bitmap.size);
+        if (!image) {
+            LogError("Bitmap %s cannot be read", bitmap.name.c_str());
+            ok = false;
+            continue;
+        }
+        framework::SetProgramBitmap(bitmap.name, std::make_shared<const platform::ui::Bitmap>(std::move(*image)));
     }
     return ok;
 }

@@ -142,10 +142,11 @@ void TPullDown::Open(HWND opener) {
                 dc.bitBlt(screen.left, screen.top + r, box.width(), shown, box, 0, 0, ui::SRCCOPY);
         }
     }
+    // Shown first: what a hidden window is given is not kept, and the box would be empty.
+    ui::showWindow(m_hWnd, ui::SW_SHOW);
     ui::DeviceContext window = ui::desktop().clientDC(m_hWnd);
     framework::SelectPalette(window, m_palette);
     window.bitBlt(0, 0, box.width(), box.height(), box, 0, 0, ui::SRCCOPY);
-    ui::showWindow(m_hWnd, ui::SW_SHOW);
 }
 
 void TPullDown::Close() {

@@ -5,76 +5,43 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
-#include <unistd.h>
-
+#include "ArtworkBenchApp.h"
 #include "framework/Animation.h"
 #include "framework/ButtonFlex.h"
 #include "framework/ButtonText.h"
-#include "framework/FrameworkApp.h"
-#include "framework/TextManager.h"
-#include "platform/core/Log.h"
 #include "platform/ui/Desktop.h"
-#include "resources/LibraryWriter.h"
-#include "resources/TResourceManager.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace ui = platform::ui;
 
-struct Silent : platform::LogSink {
-    void write(std::string_view) override {}
-};
-
-resources::FrameSource frame(int w, int h, std::uint8_t (*pixel)(int, int)) {
-    resources::FrameSource f;
-    f.width = w;
-    f.height = h;
-    const std::size_t row = resources::rowLength(w);
-    f.pixels.assign(row * static_cast<std::size_t>(h), 0);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) f.pixels[static_cast<std::size_t>(y) * row + x] = pixel(x, y);
-    return f;
-}
+using benchsupport::frame;
+using benchsupport::Silent;
 
 // A text artwork, a flex artwork, and a round picture on a key colour, as button artwork has.
-class BenchApp : public TFrameworkApp {
+class BenchApp : public benchsupport::ArtworkBenchApp {
 public:
-    BenchApp() : dir_(fs::temp_directory_path() / ("parlavo-bench-controls-" + std::to_string(getpid()))) {
-        resources::LibraryWriter writer(dir_);
-        std::array<resources::Rgb, 256> palette{};
-        for (int i = 0; i < 256; ++i) palette[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 90};
-        const auto add = [&](const char* name, int id, std::vector<resources::FrameSource> frames) {
-            writer.addAnimation(RES_ANIMATION, name, id, name, palette, frames, resources::TafCompression::None);
-        };
-        add("ANI_TEXTART", 1, {frame(12, 12, [](int x, int y) -> std::uint8_t { return x + y ? 30 : 253; }),
-                               frame(12, 12, [](int, int) -> std::uint8_t { return 31; }),
-                               frame(12, 12, [](int, int) -> std::uint8_t { return 32; })});
-        add("ANI_FLEX2", 2, {frame(30, 30, [](int x, int y) -> std::uint8_t { return 40 + x / 10 + 3 * (y / 10); }),
-                             frame(30, 30, [](int x, int y) -> std::uint8_t { return 50 + x / 10 + 3 * (y / 10); })});
-        add("ANI_ROUND", 3, {frame(200, 200, [](int x, int y) -> std::uint8_t {
-                return (x - 100) * (x - 100) + (y - 100) * (y - 100) < 95 * 95 ? 60 + (x * y) % 100 : 253;
-            })});
-        add("BCK_MEDIA", 4, {frame(8, 8, [](int, int) -> std::uint8_t { return 10; })});
-        writer.finish();
-        m_pResourceManager = std::make_unique<TResourceManager>();
-        m_pResourceManager->OpenLibrary(dir_.string(), 1, 0x40, 1);
-        m_pTextManager = std::make_unique<TTextManager>();
-        m_pTextManager->InitializeFilter("BCK_MEDIA");
-    }
-    ~BenchApp() override {
-        m_pTextManager.reset();
-        m_pResourceManager.reset();
-        fs::remove_all(dir_);
-    }
-    NamedValueTable* GetAppVariables() override { return &table_; }
-
-private:
-    fs::path dir_;
-    NamedValueTable table_;
+    BenchApp()
+        : ArtworkBenchApp("controls", [](const benchsupport::AddArtwork& add) {
+              add("ANI_TEXTART", 1,
+                  {frame(12, 12, [](int x, int y) -> std::uint8_t { return x + y ? 30 : 253; }),
+                   frame(12, 12, [](int, int) -> std::uint8_t { return 31; }),
+                   frame(12, 12, [](int, int) -> std::uint8_t { return 32; })},
+                  RES_ANIMATION);
+              add("ANI_FLEX2", 2,
+                  {frame(30, 30, [](int x, int y) -> std::uint8_t { return 40 + x / 10 + 3 * (y / 10); }),
+                   frame(30, 30, [](int x, int y) -> std::uint8_t { return 50 + x / 10 + 3 * (y / 10); })},
+                  RES_ANIMATION);
+              add("ANI_ROUND", 3,
+                  {frame(200, 200,
+                         [](int x, int y) -> std::uint8_t {
+                             return (x - 100) * (x - 100) + (y - 100) * (y - 100) < 95 * 95 ? 60 + (x * y) % 100 : 253;
+                         })},
+                  RES_ANIMATION);
+              add("BCK_MEDIA", 4, {frame(8, 8, [](int, int) -> std::uint8_t { return 10; })}, RES_ANIMATION);
+          }) {}
 };
 
 // The desktop, the application and an owner window with a surface, for one benchmark.

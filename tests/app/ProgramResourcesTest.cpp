@@ -1,8 +1,9 @@
 // The resources built into the program: the string table reads without a problem, the icon is there
-// under both frame ids, and the controls' cursors load by id.
+// under both frame ids, the controls' cursors load by id and their bitmaps by name or number.
 #include <gtest/gtest.h>
 
 #include "app/ProgramResources.h"
+#include "framework/ProgramBitmaps.h"
 #include "framework/ProgramCursors.h"
 #include "framework/ProgramIcons.h"
 #include "framework/StringTable.h"
@@ -38,4 +39,21 @@ TEST(ProgramResources, CursorsAndTheDrawingFailureTextLoadById) {
     EXPECT_NE(animation, ui::loadCursor(ui::SystemCursor::Arrow));
     // An id the program has no picture for stands for the arrow.
     EXPECT_EQ(framework::LoadProgramCursor(4711), ui::loadCursor(ui::SystemCursor::Arrow));
+}
+
+TEST(ProgramResources, TheNoteMarksAndTheFrameButtonLoadByNameAndNumber) {
+    ASSERT_TRUE(LoadProgramResources());
+    const auto note = framework::LoadProgramBitmap(framework::kNoteBitmap);
+    const auto hover = framework::LoadProgramBitmap(framework::kNoteHoverBitmap);
+    const auto button = framework::LoadProgramBitmap(framework::kEditFrameBitmapId);
+    ASSERT_TRUE(note && hover && button);
+    for (const auto& mark : {note, hover}) {
+        EXPECT_EQ(mark->width(), 16);
+        EXPECT_EQ(mark->height(), 16);
+        EXPECT_EQ(mark->at(0, 0), ui::pixelFromRgb(255, 255, 255)) << "white round the mark, as the list's lines";
+    }
+    EXPECT_NE(note->at(5, 12), hover->at(5, 12)) << "the hover mark has its own colour";
+    EXPECT_EQ(framework::LoadProgramBitmap("#162"), button);
+    EXPECT_EQ(button->at(5, 5), ui::pixelFromRgb(0, 0, 0)) << "the button's black arrow";
+    EXPECT_EQ(framework::LoadProgramBitmap(163), nullptr) << "a cursor is no bitmap";
 }

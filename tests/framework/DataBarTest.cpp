@@ -382,5 +382,41 @@ TEST_F(DataBars, ExpiriesAfterAClickOrAfterTheBarIsGoneDoNothing) {
     EXPECT_EQ(Posted(), (std::vector<ui::LPARAM>{10}));
 }
 
+struct LogLines : platform::LogSink {
+    std::string text;
+    void write(std::string_view piece) override { text += piece; }
+};
+
+TEST_F(DataBars, ItemsWithoutArtworkOrStyleShowNothingAndStillNavigate) {
+    LogLines log;
+    platform::setLogSink(&log);
+    Add(1, "ANI_NOWHERE", kSelectable | DBI_ARTWORK | DBI_SELECTED);
+    ASSERT_EQ(bar.AddItem(kBar, 2, "w20", 1, kSelectable, 99, 99, 99), 1) << "styles the text manager lacks";
+    Add(3, "ANI_ITEM", DBI_ARTWORK);
+    Show();
+    platform::setLogSink(nullptr);
+    EXPECT_NE(log.text.find("No Animation Resource ANI_NOWHERE"), std::string::npos);
+    const TBackDrop& image = *bar.FindBar(kBar)->m_pImage;
+    for (int value : {1, 2}) {
+        SCOPED_TRACE(value);
+        const TDataBarItem& item = Item(value);
+        EXPECT_FALSE(item.HasImage(TDataBarItem::LOOK_NORMAL));
+        EXPECT_FALSE(item.m_rect.empty()) << "laid out all the same";
+        EXPECT_EQ(image.Pixel(item.m_rect.left + 3, item.m_rect.top + 3), 64) << "the bar's background only";
+        EXPECT_EQ(At(bar, {item.m_rect.left + 3, item.m_rect.top + 3}), Colour(64));
+    }
+    EXPECT_EQ(Item(3).m_rect.left, Item(2).m_rect.right) << "the next item in its place";
+    EXPECT_EQ(At(bar, {Item(3).m_rect.left + 5, Item(3).m_rect.top + 5}), Colour(80));
+    // Stepping, hovering and clicking them draw nothing and navigate as for any item.
+    EXPECT_EQ(bar.StepNext(kBar), &Item(2));
+    Advance(2000);
+    desk.injectMouseMove(Centre(1));
+    Pump();
+    Click(1);
+    EXPECT_EQ(Posted(), (std::vector<ui::LPARAM>{2, 1}));
+    EXPECT_TRUE(Item(1).m_bSelected);
+    EXPECT_EQ(At(bar, {Item(1).m_rect.left + 3, Item(1).m_rect.top + 3}), Colour(64));
+}
+
 } // namespace
 } // namespace controls_test

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "BuiltCourse.h"
 #include "data/DictionaryRecords.h"
 #include "data/InfoManager.h"
 #include "data/StoryRecords.h"
@@ -21,16 +22,9 @@ namespace ui = platform::ui;
 constexpr std::uint16_t kTextStyle = 10; // the controls demo's Arial 11 bold
 constexpr std::uint32_t kStoryActivity = 5;
 
-std::string builtData() { return std::string(PARLAVO_SOURCE_DIR) + "/course/built/DATA/"; }
+std::string builtData() { return builtcourse::dataFolder(); }
 
-template <class Record>
-std::vector<const Record*> records(const DataList& list) {
-    std::vector<const Record*> out;
-    list.ForEach([&out](CDATABase* r) {
-        if (auto* record = dynamic_cast<const Record*>(r)) out.push_back(record);
-    });
-    return out;
-}
+using builtcourse::records;
 
 struct Story {
     std::string sentences, translations;
