@@ -17,6 +17,7 @@
 
 class TSound;
 class InfoManager;
+struct NavRecord;
 
 struct CanvasEntry {
     using Factory = std::function<std::unique_ptr<TCanvas>()>;
@@ -90,8 +91,13 @@ public:
     virtual TSound* PlayPrompt(const std::string& name, int tag, bool noWait, bool reportMissing);
     virtual bool StopPrompt();
 
+    // Returns to a saved navigation state (none: the one the frame keeps); a navigation bar's title
+    // item without a screen to go to asks for it. Nothing here: the program's frame does it.
+    virtual void RestoreNavigation(const NavRecord* record) {}
+
     // The bars stacked below the top strip, in order of creation (tool bars add themselves).
     void AddBar(TWnd* bar) { m_bars.push_back(bar); }
+    const std::vector<TWnd*>& GetBars() const { return m_bars; }
     void RemoveBar(TWnd* bar);
     // Stacks the visible bars from y = 20 at the full client width; the current screen fills the rest.
     void RecalcBars();
@@ -135,6 +141,8 @@ protected:
     std::uint16_t m_wCurrentCanvasId = 0;
     std::string m_strChapterId;
     std::string m_strChapterLibrary;
+    // Where the lesson bar's back item returns when it has no fixed screen (the screen left).
+    NavRecord m_navBack;
     bool m_bBusy = false;
     bool m_bFrameFill = false;
     Rect m_rcHot[2];
