@@ -73,7 +73,12 @@ SingleInstance::Outcome SingleInstance::Claim(const std::string& caption, std::f
         return Outcome::NoFolder;
     }
     sockaddr_un addr{};
-    if (!socketAddress(m_socketPath, addr)) return Outcome::NoFolder;
+    if (!socketAddress(m_socketPath, addr)) {
+        LogError("Single instance: the runtime folder's path is too long for a socket: %s", dir.c_str());
+        ::close(m_lockFd);
+        m_lockFd = -1;
+        return Outcome::NoFolder;
+    }
     if (::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0) {
         ::close(m_lockFd);
         m_lockFd = -1;
