@@ -135,6 +135,10 @@ bool CMainApp::InitInstance() {
     int width = 0, height = 0;
     GetScreenSize(width, height);
     ui::showWindow(hwnd, width <= 1024 ? ui::SW_MAXIMIZE : ui::SW_SHOWNORMAL);
+    // Maximised, the frame without its borders covers the screen exactly: its strip's caption
+    // buttons stay on the screen.
+    if (width <= 1024 && width > 0 && height > 0)
+        ui::setWindowPos(hwnd, {}, 0, 0, width, height, ui::SWP_NOZORDER);
     ui::updateWindow(hwnd);
     return true;
 }

@@ -51,15 +51,20 @@ SignInPlaceholder::SignInPlaceholder() : PlaceholderCanvas("CCanvasSignIn", 141)
 
 void SignInPlaceholder::ConstructObjects() {
     ui::registerStandardControls();
+    m_hButton = ui::createWindowEx(0, "Button", GetAppString("HOME").empty() ? "Home" : GetAppString("HOME"),
+                                   ui::WS_CHILD | ui::WS_VISIBLE | ui::BS_PUSHBUTTON, ButtonRect(), m_hWnd,
+                                   kHomeButtonId, nullptr);
+}
+
+// Below the panel, centred: it follows the screen's size.
+ui::Rect SignInPlaceholder::ButtonRect() const {
     const Rect client = ui::getClientRect(m_hWnd);
     const int w = 120, h = 28, top = client.height() / 2 + 95;
-    m_hButton = ui::createWindowEx(0, "Button", GetAppString("HOME").empty() ? "Home" : GetAppString("HOME"),
-                                 ui::WS_CHILD | ui::WS_VISIBLE | ui::BS_PUSHBUTTON,
-                                 {(client.width() - w) / 2, top, (client.width() + w) / 2, top + h}, m_hWnd,
-                                 kHomeButtonId, nullptr);
+    return {(client.width() - w) / 2, top, (client.width() + w) / 2, top + h};
 }
 
 ui::LRESULT SignInPlaceholder::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == ui::WM_SIZE && ui::isWindow(m_hButton)) ui::moveWindow(m_hButton, ButtonRect());
     if (message == ui::WM_COMMAND && ui::LOWORD(wParam) == kHomeButtonId &&
         ui::HIWORD(wParam) == ui::BN_CLICKED) {
         if (TFrameWindow* frame = GetFrameWindow()) ui::postMessage(frame->GetSafeHwnd(), MSG_NAVIGATE, 0, kIdHome);

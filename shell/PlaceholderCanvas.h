@@ -38,5 +38,6 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    Rect ButtonRect() const;
     platform::ui::HWND m_hButton;
 };

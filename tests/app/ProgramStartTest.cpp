@@ -11,10 +11,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <thread>
 
 #include "platform/ui/Bitmap.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/Xvfb.h"
 #include "resources/TResourceAnimation.h"
 #include "resources/TResourceManager.h"
 
@@ -43,7 +46,7 @@ protected:
     }
     // The shell command that runs the program in `course`, its output going to log.txt.
     std::string command(const std::string& args, const std::string& display, const fs::path& course) const {
-        return "cd '" + course.string() + "' && exec env " + display + " LSAN_OPTIONS=suppressions='" +
+        return "cd '" + course.string() + "' && exec env " + display + " XDG_RUNTIME_DIR='" + runtime_ + "' LSAN_OPTIONS=suppressions='" +
                (dir_ / "leaks.supp").string() + "' XDG_CONFIG_HOME='" + (dir_ / "config").string() +
                "' PARLAVO_DATA_HOME='" + (dir_ / "data").string() + "' '" PARLAVO_PROGRAM "' " + args + " >'" +
                (dir_ / "log.txt").string() + "' 2>&1";
@@ -66,6 +69,7 @@ protected:
         return course;
     }
     fs::path dir_;
+    std::string runtime_ = testsupport::runtimeDir();
 };
 
 TEST_F(ProgramStart, ShowsTheHomeBackdropAndEndsWhenClosed) {
@@ -84,11 +88,14 @@ TEST_F(ProgramStart, ShowsTheHomeBackdropAndEndsWhenClosed) {
     ASSERT_TRUE(tile->LoadFrames(0, 1, 1));
     const TFrame& f = tile->GetFrames().front();
     const auto& colours = tile->GetPaletteColours();
-    // The screen starts below the frame's 20-pixel top strip; the tile repeats across it.
+    // The screen starts below the frame's 20-pixel top strip and the 22-pixel global bar; the tile
+    // repeats across it, around the sign-in place's panel and button in its middle.
     int checked = 0;
-    for (int y = 20; y < frame->height(); y += 97) {
+    const int middle = 42 + (frame->height() - 42) / 2;
+    for (int y = 42; y < frame->height(); y += 97) {
         for (int x = 0; x < frame->width(); x += 89) {
-            const int tx = x % f.m_nWidth, ty = (y - 20) % f.m_nHeight;
+            if (x > 320 && x < 704 && y > middle - 90 && y < middle + 140) continue;
+            const int tx = x % f.m_nWidth, ty = (y - 42) % f.m_nHeight;
             const auto& c = colours[f.m_pixels[static_cast<std::size_t>(ty) * f.m_nRowLength + tx]];
             ASSERT_EQ(frame->at(x, y), ui::pixelFromRgb(c.red, c.green, c.blue)) << x << "," << y;
             ++checked;
@@ -200,3 +207,123 @@ TEST_F(ProgramStart, TermAndInterruptSignalsCloseTheProgram) {
 }
 
 } // namespace
+
+namespace {
+
+// Where the stand-in screens and bars put what a walk clicks, in the main window's client area on
+// a 1024 x 768 screen: the global bar's cells (96 pixels from x = 8, help at the right end) and the
+// sign-in place's button.
+constexpr int kBarY = 31;
+int barCell(int index) { return 56 + 96 * index; }
+constexpr int kHelpX = 968;
+constexpr int kSignInButtonX = 512, kSignInButtonY = 514;
+
+constexpr ui::Pixel kStrip = 0xFF2D3E4F; // the title strip and the bars
+
+bool isStrip(ui::Pixel p) { return (p & 0xFFFFFF) == (kStrip & 0xFFFFFF); }
+
+} // namespace
+
+// Every screen the walk reaches is checked by its id (wait-screen) and by the pixels of its shot.
+TEST_F(ProgramStart, AScriptWalksSignInHomeTheGlobalBarAndBack) {
+    setLibraryFolder(kCourse / "TRL");
+    const fs::path script = dir_ / "walk.txt";
+    auto shot = [&](const char* name) { return (dir_ / name).string(); };
+    std::ofstream(script) << "# the shell's own places\n"
+                          << "wait-screen 141 60\nshot " << shot("141.png") << "\n"
+                          << "click " << barCell(2) << " " << kBarY << "\n" // locked: nothing happens
+                          << "click " << kSignInButtonX << " " << kSignInButtonY << "\n"
+                          << "wait-screen 102\nshot " << shot("102.png") << "\n"
+                          << "click " << barCell(2) << " " << kBarY << "\nwait-screen 161\n"
+                          << "click " << barCell(3) << " " << kBarY << "\nwait-screen 160\nshot " << shot("160.png") << "\n"
+                          << "click " << barCell(5) << " " << kBarY << "\nwait-screen 167\n"
+                          << "click " << barCell(6) << " " << kBarY << "\nwait-screen 307\n"
+                          << "click " << barCell(1) << " " << kBarY << "\nwait-screen 167\n"
+                          << "click " << barCell(4) << " " << kBarY << "\nwait-log the dictionary is not built yet\n"
+                          << "click " << barCell(0) << " " << kBarY << "\nwait-screen 102\n"
+                          << "navigate 313\nwait-screen 313\nshot " << shot("313.png") << "\n"
+                          << "click " << kHelpX << " " << kBarY << "\nwait-log ShowHelp: context 313\n"
+                          << "key Escape\ntype hello\ndrag 10 100 20 110\nclock 1000000000\nlog walked\nquit\n";
+    ASSERT_EQ(run("--script " + script.string()), 0) << log();
+    EXPECT_NE(log().find("walked"), std::string::npos);
+
+    std::map<std::string, ui::Bitmap> shots;
+    for (const char* name : {"141.png", "102.png", "160.png", "313.png"}) {
+        auto picture = ui::loadPng(dir_ / name);
+        ASSERT_TRUE(picture) << name;
+        EXPECT_EQ(picture->width(), 1024) << name;
+        EXPECT_TRUE(isStrip(picture->at(4, 4))) << name;      // the title strip
+        EXPECT_TRUE(isStrip(picture->at(1000, 25))) << name;  // the global bar
+        // The placeholder's panel: dark border, white inside, at the screen's centre.
+        const int cx = 512, cy = 42 + (picture->height() - 42) / 2;
+        EXPECT_EQ(picture->at(cx - 150, cy) & 0xFFFFFF, 0xFFFFFFu) << name;
+        shots.emplace(name, std::move(*picture));
+    }
+    // The lesson bar ("Change" form) shows on the settings screen only.
+    EXPECT_TRUE(isStrip(shots.at("160.png").at(500, 60)));
+    EXPECT_FALSE(isStrip(shots.at("102.png").at(500, 60)));
+    // The panels differ: each names its screen.
+    EXPECT_NE(shots.at("102.png").pixels(), shots.at("313.png").pixels());
+}
+
+TEST_F(ProgramStart, AFailedScriptCommandNamesItsLine) {
+    setLibraryFolder(kCourse / "TRL");
+    const fs::path script = dir_ / "bad.txt";
+    std::ofstream(script) << "wait-screen 141 60\n\nwait-screen 999 0.2\nquit\n";
+    EXPECT_EQ(run("--script " + script.string()), 4);
+    EXPECT_NE(log().find("line 3: wait-screen: not met within its time"), std::string::npos) << log();
+
+    std::ofstream(script) << "wait-screen 141\nclick 10\n";
+    EXPECT_EQ(run("--script " + script.string()), 2);
+    EXPECT_NE(log().find("line 2: click: wrong number of arguments"), std::string::npos) << log();
+    std::ofstream(script) << "jump 3\n";
+    EXPECT_EQ(run("--script " + script.string()), 2);
+    EXPECT_NE(log().find("line 1: unknown command \"jump\""), std::string::npos) << log();
+    EXPECT_EQ(run("--script " + (dir_ / "missing.txt").string()), 2);
+    std::ofstream(script) << "wait-screen 141 60\nkey NoSuchKey\n";
+    EXPECT_EQ(run("--script " + script.string()), 4);
+    EXPECT_NE(log().find("line 2: key: unknown key"), std::string::npos) << log();
+}
+
+// Real input: xdotool clicks the sign-in place's button in the program's window on a private X server.
+TEST_F(ProgramStart, AWalkThroughRealInputUnderADisplay) {
+    if (!testsupport::haveProgram("Xvfb") || !testsupport::haveProgram("xdotool")) GTEST_SKIP() << "no Xvfb or xdotool";
+    testsupport::Xvfb xvfb("1024x768x24");
+    ASSERT_TRUE(xvfb.ready());
+    setLibraryFolder(kCourse / "TRL");
+    const fs::path script = dir_ / "real.txt";
+    std::ofstream(script) << "wait-screen 141 120\nlog walk-ready\nwait-screen 102 120\nshot " << (dir_ / "real.png").string()
+                          << "\nquit\n";
+    const std::string cmd = command("--script " + script.string(), xvfb.programEnvironment(), kCourse);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // A sanitizer build on a loaded machine starts slowly: wait generously for the program.
+    for (int i = 0; i < 6000 && log().find("walk-ready") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::string display = "DISPLAY=" + xvfb.display() + " ";
+    // The program's window shows the 1024 x 768 screen scaled to its own size.
+    const std::string click = display + "sh -c 'w=$(xdotool search --name \"Parlavo\" | head -1); "
+                              "eval $(xdotool getwindowgeometry --shell $w); "
+                              "xdotool mousemove --window $w $((" + std::to_string(kSignInButtonX) + "*WIDTH/1024)) $((" +
+                              std::to_string(kSignInButtonY) + "*HEIGHT/768)) click 1'";
+    EXPECT_EQ(testsupport::run(click, true), 0);
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 6000 && ended == 0; ++i) {
+        ended = waitpid(pid, &status, WNOHANG);
+        if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (ended == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        FAIL() << "the walk did not end\n" << log();
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log();
+    const auto shot = ui::loadPng(dir_ / "real.png");
+    ASSERT_TRUE(shot);
+    EXPECT_TRUE(isStrip(shot->at(4, 4)));
+}
