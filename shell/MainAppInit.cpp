@@ -31,12 +31,7 @@ bool goesOn(int result) { return result == 0 || result == 10 || result == 11; }
 unsigned threadId() { return static_cast<unsigned>(std::hash<std::thread::id>{}(std::this_thread::get_id())); }
 
 // Lines of this start-up carry the writing thread's id.
-template <class... Args>
-void threadLog(const char* format, Args... args) {
-    char line[256];
-    std::snprintf(line, sizeof line, format, args...);
-    LogInfo("Thread ID: %x\t%s", threadId(), line);
-}
+#define threadLog(format, ...) LogInfo("Thread ID: %x\t" format, threadId() __VA_OPT__(, ) __VA_ARGS__)
 
 } // namespace
 

@@ -42,6 +42,8 @@ public:
     LRESULT OnNavigate(int target);
     void PushHistory(int screenId);
     void GoBack();
+    // A recorded screen to return to: as a restore of that record.
+    void GoBack(const NavRecord* record) override { RestoreNavigation(record); }
     // A navigation deferred while a screen was being activated is posted again.
     void PostPendingNavigation();
     const std::list<NavRecord>& GetHistory() const { return m_lstHistory; }

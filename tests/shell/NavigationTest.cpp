@@ -203,3 +203,6 @@ TEST_F(ShellTest, BarsFollowTheScreenFlags) {
     EXPECT_EQ(frame().GetLessonBar().GetBarState(), 0);
     EXPECT_EQ(frame().GetCurrentCanvas()->GetBarOffset(), 0);
 }
+
+// The whole shell runs in this binary: fontconfig's one cache, which it never frees, is not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
