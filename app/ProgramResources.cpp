@@ -4,15 +4,25 @@
 #include <memory>
 #include <string_view>
 
+#include "app/ProgramDialogs.h"
 #include "framework/ProgramCursors.h"
 #include "framework/ProgramIcons.h"
 #include "framework/StringTable.h"
+#include "online/DownloadDialog.h"
+#include "online/OnlineSettings.h"
 #include "platform/core/Log.h"
+#include "platform/ui/controls/Animate.h"
 
 extern const unsigned char kProgramStrings[];
 extern const std::size_t kProgramStrings_size;
 extern const unsigned char kProgramIconPng[];
 extern const std::size_t kProgramIconPng_size;
+extern const unsigned char kProgramDialogs[];
+extern const std::size_t kProgramDialogs_size;
+extern const unsigned char kDownloadClipPng[];
+extern const std::size_t kDownloadClipPng_size;
+extern const unsigned char kPublisherCertificate[];
+extern const std::size_t kPublisherCertificate_size;
 extern const unsigned char kCursor163Png[];
 extern const std::size_t kCursor163Png_size;
 extern const unsigned char kCursor165Png[];
@@ -20,8 +30,25 @@ extern const std::size_t kCursor165Png_size;
 
 namespace {
 
-// The frame's default icon and the program's own frame icon: one picture here.
-constexpr unsigned kIconIds[] = {128, 167};
+// The frame's default icon, the program's own frame icon and the download dialog's: one picture here.
+constexpr unsigned kIconIds[] = {128, 167, 343};
+
+// A clip is a strip of square frames side by side; each frame shows for 100 ms.
+bool registerClip(int id, const unsigned char* png, std::size_t size) {
+    auto strip = platform::ui::loadPngFromMemory(png, size);
+    if (!strip || strip->height() <= 0 || strip->width() % strip->height() != 0) return false;
+    auto clip = std::make_shared<platform::ui::controls::AnimationClip>();
+    const int side = strip->height();
+    for (int x = 0; x < strip->width(); x += side) {
+        platform::ui::Bitmap frame(side, side);
+        for (int y = 0; y < side; ++y) {
+            for (int i = 0; i < side; ++i) frame.set(i, y, strip->at(x + i, y));
+        }
+        clip->frames.push_back(std::move(frame));
+    }
+    platform::ui::controls::registerAnimationClip(id, std::move(clip));
+    return true;
+}
 
 // The cursors: their pictures (magenta is transparent) and the pixel that points.
 struct CursorResource {
@@ -48,6 +75,16 @@ bool LoadProgramResources() {
         ok = false;
     }
     framework::ProgramStringTable() = std::move(table);
+    const std::string_view dialogs(reinterpret_cast<const char*>(kProgramDialogs), kProgramDialogs_size);
+    for (const auto& problem : RegisterDialogTemplates(dialogs)) {
+        LogError("dialogs.txt line %d: %s", problem.line, problem.message.c_str());
+        ok = false;
+    }
+    if (!registerClip(kDownloadClip, kDownloadClipPng, kDownloadClipPng_size)) {
+        LogError("The download animation cannot be read");
+        ok = false;
+    }
+    SetBuiltInPublisherCertificate(std::string(reinterpret_cast<const char*>(kPublisherCertificate), kPublisherCertificate_size));
     auto icon = platform::ui::loadPngFromMemory(kProgramIconPng, kProgramIconPng_size);
     if (!icon) {
         LogError("The program icon cannot be read");

@@ -17,6 +17,7 @@
 
 #include "app/CloseSignals.h"
 #include "app/ProgramResources.h"
+#include "platform/audio/SoundDevice.h"
 #include "shell/MainApp.h"
 #include "shell/MainFrame.h"
 #include "shell/ScriptRunner.h"
@@ -88,6 +89,8 @@ int main(int argc, char** argv) {
     if (!scriptFile.empty()) script.Start(app.GetMainFrame()->GetSafeHwnd());
     const int status = app.Run();
     closeSignals.SetTarget({}); // the window is gone, and the window system goes next
+    // The sound device goes with `app`; the process ends right after, so nothing waits on SDL's audio.
+    platform::audio::SoundDevice::leaveAudioRunning();
     if (!scriptFile.empty() && (script.Failed() || !script.Finished())) return 4;
     return exitAfterStart && status == 0 && !startShown ? 3 : status;
 }

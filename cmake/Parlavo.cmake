@@ -19,8 +19,8 @@ if(PARLAVO_TSAN)
   endif()
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
-  set(PARLAVO_TSAN_TESTS "test_framework;test_platform_audio;test_platform_ui;test_platform_speech;test_speech"
-      CACHE STRING "The threaded test binaries that the ThreadSanitizer build runs")
+  # A plain variable, not a cached one: a binary added here reaches build folders configured before.
+  set(PARLAVO_TSAN_TESTS "test_framework;test_platform_audio;test_platform_ui;test_platform_web;test_platform_speech;test_speech;test_online")
   add_custom_target(parlavo_tsan_tests)
 endif()
 

@@ -1,5 +1,7 @@
 #include "data/CDATABase.h"
 
+#include "data/ImportReader.h"
+
 #include "platform/core/TextCase.h"
 
 IMPLEMENT_DYNAMIC(CDATABase, CObject)
@@ -14,6 +16,40 @@ public:
 
 private:
     CArchive& m_ar;
+};
+
+// Reads each stored field from the next export column and keeps the first as the record's key.
+class ImportVisitor : public FieldVisitor {
+public:
+    explicit ImportVisitor(ImportReader& reader) : m_reader(reader) {}
+    void Number(const char*, std::uint32_t& value) override {
+        m_reader.Unsigned(value);
+        read(value);
+    }
+    void SignedNumber(const char*, std::int32_t& value) override {
+        m_reader.Signed(value);
+        read(static_cast<std::uint32_t>(value));
+    }
+    void Text(const char*, std::string& value) override {
+        m_reader.Text(value);
+        read(0);
+    }
+    void ResourceName(const char*, std::string& value, ResourceKind kind, bool secondPrefix) override {
+        m_reader.Name(value, kind, m_nKey, secondPrefix);
+        read(0);
+    }
+    std::uint32_t Key() const { return m_nKey; }
+
+private:
+    void read(std::uint32_t value) {
+        if (m_nFields++ == 0) {
+            m_nKey = value;
+        }
+    }
+
+    ImportReader& m_reader;
+    std::uint32_t m_nKey = 0;
+    int m_nFields = 0;
 };
 
 } // namespace
@@ -47,6 +83,18 @@ void CDATABase::Serialize(CArchive& ar) {
     SerializeField(ar, version);
     ArchiveVisitor visitor(ar);
     VisitFields(visitor);
+}
+
+std::uint32_t CDATABase::ParseRecord(std::span<const std::uint8_t> buffer) { return ImportInStoredOrder(buffer); }
+
+std::uint32_t CDATABase::ImportInStoredOrder(std::span<const std::uint8_t> buffer, int unusedColumns) {
+    ImportReader reader(buffer, *this);
+    ImportVisitor visitor(reader);
+    VisitFields(visitor);
+    for (int i = 0; i < unusedColumns; ++i) {
+        reader.Skip();
+    }
+    return reader.Finish(*this, visitor.Key());
 }
 
 int CDATABase::Compare(const CDATABase*) const { return 0; }

@@ -13,15 +13,25 @@
 #include <span>
 #include <string>
 
-// Names the fields of a record in stored order, for the record dump and the tests.
+// The two kinds of resource a record names.
+enum class ResourceKind { Sound, Picture };
+
+// Names the fields of a record in stored order, for storing, the record dump, the import of records
+// that import in stored order, and the tests.
 class FieldVisitor {
 public:
     virtual void Number(const char* name, std::uint32_t& value) = 0;
     virtual void Text(const char* name, std::string& value) = 0;
-    // Numbers imported with "%d" are signed in memory; they are stored as the same 32 bits.
-    void Number(const char* name, std::int32_t& value) { Number(name, reinterpret_cast<std::uint32_t&>(value)); }
+    // A number the import reads as "%d": signed in memory, stored as the same 32 bits.
+    virtual void SignedNumber(const char* name, std::int32_t& value) {
+        Number(name, reinterpret_cast<std::uint32_t&>(value));
+    }
+    // A resource name: stored as its text; the import reads a flag and builds the name from it.
+    virtual void ResourceName(const char* name, std::string& value, ResourceKind, bool /*secondPrefix*/) {
+        Text(name, value);
+    }
     void Field(const char* name, std::uint32_t& value) { Number(name, value); }
-    void Field(const char* name, std::int32_t& value) { Number(name, value); }
+    void Field(const char* name, std::int32_t& value) { SignedNumber(name, value); }
     void Field(const char* name, std::string& value) { Text(name, value); }
 
 protected:
@@ -41,8 +51,9 @@ public:
     // form depends on the version read override it.
     void Serialize(CArchive& ar) override;
     // Fills the record from one exported record (length-prefixed NUL-terminated fields) and returns
-    // the bytes consumed; raises RecordImportException on bad input.
-    virtual std::uint32_t ParseRecord(std::span<const std::uint8_t> buffer) = 0;
+    // the bytes consumed; raises RecordImportException on bad input. Unless a class says otherwise,
+    // the export gives the stored fields in stored order (ImportInStoredOrder).
+    virtual std::uint32_t ParseRecord(std::span<const std::uint8_t> buffer);
     virtual std::uint32_t GetKey() const { return m_nKey; }
     virtual int Compare(const CDATABase* other) const;
     virtual int LookupIndex(std::uint32_t key1, std::uint32_t key2) const;
@@ -60,6 +71,12 @@ public:
     std::string m_strPrefix;
     std::string m_strExtra;
     std::uint32_t m_nKey = 0;
+
+protected:
+    // Reads the stored fields from the export in VisitFields' order ("%u" or "%d" numbers, texts,
+    // resource-name flags), then `unusedColumns` columns the export carries and the record drops.
+    // The first field, a number id in every imported record, is the key and names the resources.
+    std::uint32_t ImportInStoredOrder(std::span<const std::uint8_t> buffer, int unusedColumns = 0);
 };
 
 // A class-wide position index: record key -> zero-based place after the last sort.
@@ -97,12 +114,14 @@ void SerializeField(CArchive& ar, std::string& value);
 
 // Names a field after its member in VisitFields: VISIT(m_nID); VISIT(m_strTitle); ...
 #define VISIT(member) visitor.Field(#member, member)
+// A resource-name field (kind Sound or Picture), built from the record's first or second prefix.
+#define VISIT_NAME(member, kind) visitor.ResourceName(#member, member, ResourceKind::kind, false)
+#define VISIT_SECOND_NAME(member, kind) visitor.ResourceName(#member, member, ResourceKind::kind, true)
 
 // Declares the operations every record class defines.
 #define DECLARE_RECORD(class_name)                                                                           \
     DECLARE_SERIAL(class_name)                                                                               \
 public:                                                                                                      \
-    std::uint32_t ParseRecord(std::span<const std::uint8_t> buffer) override;                                \
     void Reset() override { *this = class_name(); }                                                          \
     void VisitFields(FieldVisitor& visitor) override;
 

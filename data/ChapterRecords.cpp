@@ -33,18 +33,6 @@ void CDATACActivitiesManager::VisitFields(FieldVisitor& visitor) {
     VISIT(m_nValue);
 }
 
-std::uint32_t CDATACActivitiesManager::ParseRecord(std::span<const std::uint8_t> buffer) {
-    ImportReader r(buffer, *this);
-    r.Unsigned(m_nID);
-    r.Unsigned(m_nActivityType);
-    r.Unsigned(m_nCategory);
-    r.Text(m_strText1);
-    r.Text(m_strText2);
-    r.Signed(m_nOrder);
-    r.Signed(m_nValue);
-    return r.Finish(*this, m_nID);
-}
-
 int CDATACActivitiesManager::GetSortKeys(CDWordArray* numbers, CStringArray*) const {
     if (numbers == nullptr) {
         return 0;
@@ -63,14 +51,6 @@ void CDATACGrammarManager::VisitFields(FieldVisitor& visitor) {
     VISIT(m_nValue2);
 }
 
-std::uint32_t CDATACGrammarManager::ParseRecord(std::span<const std::uint8_t> buffer) {
-    ImportReader r(buffer, *this);
-    r.Unsigned(m_nID);
-    r.Unsigned(m_nValue1);
-    r.Unsigned(m_nValue2);
-    return r.Finish(*this, m_nID);
-}
-
 // CDATACHeadings
 
 void CDATACHeadings::VisitFields(FieldVisitor& visitor) {
@@ -78,15 +58,6 @@ void CDATACHeadings::VisitFields(FieldVisitor& visitor) {
     VISIT(m_strText1);
     VISIT(m_nOrder);
     VISIT(m_strHeading);
-}
-
-std::uint32_t CDATACHeadings::ParseRecord(std::span<const std::uint8_t> buffer) {
-    ImportReader r(buffer, *this);
-    r.Unsigned(m_nID);
-    r.Text(m_strText1);
-    r.Signed(m_nOrder);
-    r.Text(m_strHeading);
-    return r.Finish(*this, m_nID);
 }
 
 int CDATACHeadings::GetSortKeys(CDWordArray* numbers, CStringArray*) const {
@@ -112,14 +83,15 @@ void CDATACVocabulary::VisitFields(FieldVisitor& visitor) {
     VISIT(m_strText4);
     VISIT(m_strText5);
     VISIT(m_bInDictionary);
-    VISIT(m_strSound);
-    VISIT(m_strPicture);
+    VISIT_NAME(m_strSound, Sound);
+    VISIT_NAME(m_strPicture, Picture);
     VISIT(m_nFlags);
     VISIT(m_strText6);
     VISIT(m_nValue1);
     VISIT(m_nValue2);
 }
 
+// The export gives the four bits of m_nFlags as four flags and an unused last column.
 std::uint32_t CDATACVocabulary::ParseRecord(std::span<const std::uint8_t> buffer) {
     ImportReader r(buffer, *this);
     r.Unsigned(m_nID);
@@ -190,14 +162,6 @@ void CDATACHearInContext::VisitFields(FieldVisitor& visitor) {
     VISIT(m_nSegmentID);
 }
 
-std::uint32_t CDATACHearInContext::ParseRecord(std::span<const std::uint8_t> buffer) {
-    ImportReader r(buffer, *this);
-    r.Unsigned(m_nID);
-    r.Unsigned(m_nVocabularyID);
-    r.Unsigned(m_nSegmentID);
-    return r.Finish(*this, m_nID);
-}
-
 // CDATACIntroduction
 
 void CDATACIntroduction::VisitFields(FieldVisitor& visitor) {
@@ -207,22 +171,12 @@ void CDATACIntroduction::VisitFields(FieldVisitor& visitor) {
     VISIT(m_strText1);
     VISIT(m_strText2);
     VISIT(m_strText3);
-    VISIT(m_strSound);
+    VISIT_NAME(m_strSound, Sound);
 }
 
+// The export carries three unused columns after the stored fields.
 std::uint32_t CDATACIntroduction::ParseRecord(std::span<const std::uint8_t> buffer) {
-    ImportReader r(buffer, *this);
-    r.Unsigned(m_nID);
-    r.Text(m_strCaption);
-    r.Signed(m_nValue);
-    r.Text(m_strText1);
-    r.Text(m_strText2);
-    r.Text(m_strText3);
-    r.Name(m_strSound, ResourceKind::Sound, m_nID);
-    r.Skip();
-    r.Skip();
-    r.Skip();
-    return r.Finish(*this, m_nID);
+    return ImportInStoredOrder(buffer, 3);
 }
 
 // CDATACDialogManager
@@ -234,32 +188,17 @@ void CDATACDialogManager::VisitFields(FieldVisitor& visitor) {
     VISIT(m_nAnswerID);
     VISIT(m_nAnswerID2);
     VISIT(m_bFlag);
-    VISIT(m_strSound);
-    VISIT(m_strPicture);
+    VISIT_NAME(m_strSound, Sound);
+    VISIT_NAME(m_strPicture, Picture);
     VISIT(m_strText1);
     VISIT(m_strText2);
     VISIT(m_nValue5);
     VISIT(m_nValue6);
 }
 
+// The export carries three unused columns after the stored fields.
 std::uint32_t CDATACDialogManager::ParseRecord(std::span<const std::uint8_t> buffer) {
-    ImportReader r(buffer, *this);
-    r.Unsigned(m_nID);
-    r.Unsigned(m_nActivityID);
-    r.Unsigned(m_nQuestionID);
-    r.Unsigned(m_nAnswerID);
-    r.Unsigned(m_nAnswerID2);
-    r.Signed(m_bFlag);
-    r.Name(m_strSound, ResourceKind::Sound, m_nID);
-    r.Name(m_strPicture, ResourceKind::Picture, m_nID);
-    r.Text(m_strText1);
-    r.Text(m_strText2);
-    r.Signed(m_nValue5);
-    r.Signed(m_nValue6);
-    r.Skip();
-    r.Skip();
-    r.Skip();
-    return r.Finish(*this, m_nID);
+    return ImportInStoredOrder(buffer, 3);
 }
 
 int CDATACDialogManager::GetSortKeys(CDWordArray* numbers, CStringArray*) const {
@@ -280,21 +219,11 @@ void CDATACVocabWordByWord::VisitFields(FieldVisitor& visitor) {
     VISIT(m_strText1);
     VISIT(m_strText2);
     VISIT(m_strText3);
-    VISIT(m_strSound);
-    VISIT(m_strSound2);
+    VISIT_NAME(m_strSound, Sound);
+    VISIT_SECOND_NAME(m_strSound2, Sound);
 }
 
+// The export carries three unused columns after the stored fields.
 std::uint32_t CDATACVocabWordByWord::ParseRecord(std::span<const std::uint8_t> buffer) {
-    ImportReader r(buffer, *this);
-    r.Unsigned(m_nID);
-    r.Unsigned(m_nValue);
-    r.Text(m_strText1);
-    r.Text(m_strText2);
-    r.Text(m_strText3);
-    r.Name(m_strSound, ResourceKind::Sound, m_nID);
-    r.Name(m_strSound2, ResourceKind::Sound, m_nID, true);
-    r.Skip();
-    r.Skip();
-    r.Skip();
-    return r.Finish(*this, m_nID);
+    return ImportInStoredOrder(buffer, 3);
 }

@@ -46,6 +46,7 @@ public:
 class CDATACVocabulary : public CDATABase {
     DECLARE_RECORD(CDATACVocabulary)
 public:
+    std::uint32_t ParseRecord(std::span<const std::uint8_t> buffer) override;
     std::uint32_t GetKey() const override { return m_nID; }
     // By the headings' sorted order, then by order, then by id.
     int Compare(const CDATABase* other) const override;
@@ -80,6 +81,7 @@ public:
 class CDATACIntroduction : public CDATABase {
     DECLARE_RECORD(CDATACIntroduction)
 public:
+    std::uint32_t ParseRecord(std::span<const std::uint8_t> buffer) override;
     std::uint32_t m_nID = 0;
     std::string m_strCaption;
     std::int32_t m_nValue = 0;
@@ -93,6 +95,7 @@ class CDATACDialogManager : public CDATABase {
     DECLARE_RECORD(CDATACDialogManager)
     DECLARE_POSITION_INDEX()
 public:
+    std::uint32_t ParseRecord(std::span<const std::uint8_t> buffer) override;
     std::uint32_t GetKey() const override { return m_nID; }
     int Compare(const CDATABase* other) const override;
     int GetSortKeys(CDWordArray* numbers, CStringArray* texts) const override;
@@ -114,6 +117,7 @@ public:
 class CDATACVocabWordByWord : public CDATABase {
     DECLARE_RECORD(CDATACVocabWordByWord)
 public:
+    std::uint32_t ParseRecord(std::span<const std::uint8_t> buffer) override;
     std::uint32_t m_nID = 0;
     std::uint32_t m_nValue = 0;
     std::string m_strText1;

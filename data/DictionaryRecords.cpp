@@ -34,6 +34,7 @@ void CDATAGDictionary::Serialize(CArchive& ar) {
     }
 }
 
+// The export gives the one stored sound name as a built-name flag, an own-name flag and a text.
 std::uint32_t CDATAGDictionary::ParseRecord(std::span<const std::uint8_t> buffer) {
     ImportReader r(buffer, *this);
     r.Unsigned(m_nID);
@@ -74,14 +75,6 @@ void CDATAGDictionaryTopics::VisitFields(FieldVisitor& visitor) {
     VISIT(m_strText2);
 }
 
-std::uint32_t CDATAGDictionaryTopics::ParseRecord(std::span<const std::uint8_t> buffer) {
-    ImportReader r(buffer, *this);
-    r.Unsigned(m_nID);
-    r.Text(m_strName);
-    r.Text(m_strText2);
-    return r.Finish(*this, m_nID);
-}
-
 int CDATAGDictionaryTopics::GetSortKeys(CDWordArray*, CStringArray* texts) const {
     if (texts == nullptr) {
         return 0;
@@ -101,15 +94,6 @@ void CDATAGDictionaryManager::VisitFields(FieldVisitor& visitor) {
     VISIT(m_nWord);
     VISIT(m_nTopic);
     VISIT(m_nOrder);
-}
-
-std::uint32_t CDATAGDictionaryManager::ParseRecord(std::span<const std::uint8_t> buffer) {
-    ImportReader r(buffer, *this);
-    r.Unsigned(m_nID);
-    r.Unsigned(m_nWord);
-    r.Unsigned(m_nTopic);
-    r.Signed(m_nOrder);
-    return r.Finish(*this, m_nID);
 }
 
 int CDATAGDictionaryManager::GetSortKeys(CDWordArray* numbers, CStringArray*) const {
@@ -150,29 +134,9 @@ void CDATAGGrammar::VisitFields(FieldVisitor& visitor) {
     VISIT(m_nValue2);
 }
 
-std::uint32_t CDATAGGrammar::ParseRecord(std::span<const std::uint8_t> buffer) {
-    ImportReader r(buffer, *this);
-    r.Unsigned(m_nID);
-    r.Unsigned(m_nValue1);
-    r.Text(m_strChapter);
-    r.Text(m_strText1);
-    r.Text(m_strText2);
-    r.Text(m_strPage);
-    r.Text(m_strText3);
-    r.Signed(m_nValue2);
-    return r.Finish(*this, m_nID);
-}
-
 // CDATAGGrammarCategories
 
 void CDATAGGrammarCategories::VisitFields(FieldVisitor& visitor) {
     VISIT(m_nID);
     VISIT(m_strName);
-}
-
-std::uint32_t CDATAGGrammarCategories::ParseRecord(std::span<const std::uint8_t> buffer) {
-    ImportReader r(buffer, *this);
-    r.Unsigned(m_nID);
-    r.Text(m_strName);
-    return r.Finish(*this, m_nID);
 }

@@ -8,6 +8,7 @@ class CDATAGDictionary : public CDATABase {
     DECLARE_RECORD(CDATAGDictionary)
     DECLARE_POSITION_INDEX()
 public:
+    std::uint32_t ParseRecord(std::span<const std::uint8_t> buffer) override;
     // Version 2 adds m_strChapters; a version-1 record reads without it and is written as version 2.
     void Serialize(CArchive& ar) override;
     std::uint32_t StoredVersion() const override { return 2; }

@@ -24,28 +24,19 @@ void CDATACBlanks::VisitFields(FieldVisitor& visitor) {
     VISIT(m_nValue3);
 }
 
-std::uint32_t CDATACBlanks::ParseRecord(std::span<const std::uint8_t> buffer) {
-    ImportReader r(buffer, *this);
-    r.Unsigned(m_nID);
-    r.Unsigned(m_nValue1);
-    r.Unsigned(m_nValue2);
-    r.Text(m_strText);
-    r.Signed(m_nValue3);
-    return r.Finish(*this, m_nID);
-}
-
 // CDATACQuestions
 
 void CDATACQuestions::VisitFields(FieldVisitor& visitor) {
     VISIT(m_nID);
     VISIT(m_nGroup);
-    VISIT(m_strSound);
+    VISIT_NAME(m_strSound, Sound);
     VISIT(m_strText1);
     VISIT(m_strText2);
     VISIT(m_strText3);
-    VISIT(m_strSound2);
+    VISIT_SECOND_NAME(m_strSound2, Sound);
 }
 
+// An unused column stands between the third text and the second sound.
 std::uint32_t CDATACQuestions::ParseRecord(std::span<const std::uint8_t> buffer) {
     ImportReader r(buffer, *this);
     r.Unsigned(m_nID);
@@ -70,6 +61,7 @@ void CDATACReadingActivities::VisitFields(FieldVisitor& visitor) {
     VISIT(m_strText2);
 }
 
+// The export gives the order after the texts; it is stored before them.
 std::uint32_t CDATACReadingActivities::ParseRecord(std::span<const std::uint8_t> buffer) {
     ImportReader r(buffer, *this);
     r.Unsigned(m_nID);
@@ -111,28 +103,6 @@ void CDATACGrammarAction::VisitFields(FieldVisitor& visitor) {
     VISIT(m_bFlag7);
 }
 
-std::uint32_t CDATACGrammarAction::ParseRecord(std::span<const std::uint8_t> buffer) {
-    ImportReader r(buffer, *this);
-    r.Unsigned(m_nID);
-    r.Unsigned(m_nItem);
-    r.Unsigned(m_nValue);
-    r.Text(m_strText1);
-    r.Signed(m_bFlag1);
-    r.Signed(m_bFlag2);
-    r.Text(m_strText2);
-    r.Signed(m_bFlag3);
-    r.Signed(m_bFlag4);
-    r.Text(m_strText3);
-    r.Text(m_strText4);
-    r.Signed(m_bFlag5);
-    r.Text(m_strSentence);
-    r.Signed(m_bFlag6);
-    r.Text(m_strText5);
-    r.Text(m_strText6);
-    r.Signed(m_bFlag7);
-    return r.Finish(*this, m_nID);
-}
-
 int CDATACGrammarAction::GetSortKeys(CDWordArray*, CStringArray* texts) const {
     if (texts == nullptr) {
         return 0;
@@ -150,17 +120,8 @@ int CDATACGrammarAction::Compare(const CDATABase* other) const {
 void CDATACDragAndMatch::VisitFields(FieldVisitor& visitor) {
     VISIT(m_nID);
     VISIT(m_nActivityID);
-    VISIT(m_strSound);
+    VISIT_NAME(m_strSound, Sound);
     VISIT(m_strText);
-}
-
-std::uint32_t CDATACDragAndMatch::ParseRecord(std::span<const std::uint8_t> buffer) {
-    ImportReader r(buffer, *this);
-    r.Unsigned(m_nID);
-    r.Unsigned(m_nActivityID);
-    r.Name(m_strSound, ResourceKind::Sound, m_nID);
-    r.Text(m_strText);
-    return r.Finish(*this, m_nID);
 }
 
 // CDATACStaticPrompts
@@ -169,20 +130,9 @@ void CDATACStaticPrompts::VisitFields(FieldVisitor& visitor) {
     VISIT(m_nID);
     VISIT(m_nExerciseID);
     VISIT(m_strText1);
-    VISIT(m_strSound);
-    VISIT(m_strPicture);
+    VISIT_NAME(m_strSound, Sound);
+    VISIT_NAME(m_strPicture, Picture);
     VISIT(m_strText2);
-}
-
-std::uint32_t CDATACStaticPrompts::ParseRecord(std::span<const std::uint8_t> buffer) {
-    ImportReader r(buffer, *this);
-    r.Unsigned(m_nID);
-    r.Unsigned(m_nExerciseID);
-    r.Text(m_strText1);
-    r.Name(m_strSound, ResourceKind::Sound, m_nID);
-    r.Name(m_strPicture, ResourceKind::Picture, m_nID);
-    r.Text(m_strText2);
-    return r.Finish(*this, m_nID);
 }
 
 // CDATACDraggablePrompts
@@ -191,18 +141,8 @@ void CDATACDraggablePrompts::VisitFields(FieldVisitor& visitor) {
     VISIT(m_nID);
     VISIT(m_nExerciseID);
     VISIT(m_strText1);
-    VISIT(m_strPicture);
+    VISIT_NAME(m_strPicture, Picture);
     VISIT(m_strText2);
-}
-
-std::uint32_t CDATACDraggablePrompts::ParseRecord(std::span<const std::uint8_t> buffer) {
-    ImportReader r(buffer, *this);
-    r.Unsigned(m_nID);
-    r.Unsigned(m_nExerciseID);
-    r.Text(m_strText1);
-    r.Name(m_strPicture, ResourceKind::Picture, m_nID);
-    r.Text(m_strText2);
-    return r.Finish(*this, m_nID);
 }
 
 // CDATACDragManager
@@ -212,9 +152,10 @@ void CDATACDragManager::VisitFields(FieldVisitor& visitor) {
     VISIT(m_nStaticPromptID);
     VISIT(m_nDraggablePromptID);
     VISIT(m_strText);
-    VISIT(m_strSound);
+    VISIT_NAME(m_strSound, Sound);
 }
 
+// An unused column follows the id.
 std::uint32_t CDATACDragManager::ParseRecord(std::span<const std::uint8_t> buffer) {
     ImportReader r(buffer, *this);
     r.Unsigned(m_nID);
@@ -231,46 +172,25 @@ std::uint32_t CDATACDragManager::ParseRecord(std::span<const std::uint8_t> buffe
 void CDATACMatchItExersizes::VisitFields(FieldVisitor& visitor) {
     VISIT(m_nID);
     VISIT(m_nValue1);
-    VISIT(m_strSound);
+    VISIT_NAME(m_strSound, Sound);
     VISIT(m_strText1);
     VISIT(m_strText2);
-    VISIT(m_strPicture);
+    VISIT_NAME(m_strPicture, Picture);
     VISIT(m_strText3);
     VISIT(m_nValue2);
     VISIT(m_strText4);
     VISIT(m_strText5);
     VISIT(m_nValue3);
-    VISIT(m_strSound2);
+    VISIT_SECOND_NAME(m_strSound2, Sound);
     VISIT(m_strText6);
     VISIT(m_strText7);
-    VISIT(m_strPicture2);
+    VISIT_SECOND_NAME(m_strPicture2, Picture);
     VISIT(m_strText8);
     VISIT(m_strText9);
     VISIT(m_strText10);
 }
 
+// The export carries three unused columns after the stored fields.
 std::uint32_t CDATACMatchItExersizes::ParseRecord(std::span<const std::uint8_t> buffer) {
-    ImportReader r(buffer, *this);
-    r.Unsigned(m_nID);
-    r.Unsigned(m_nValue1);
-    r.Name(m_strSound, ResourceKind::Sound, m_nID);
-    r.Text(m_strText1);
-    r.Text(m_strText2);
-    r.Name(m_strPicture, ResourceKind::Picture, m_nID);
-    r.Text(m_strText3);
-    r.Signed(m_nValue2);
-    r.Text(m_strText4);
-    r.Text(m_strText5);
-    r.Signed(m_nValue3);
-    r.Name(m_strSound2, ResourceKind::Sound, m_nID, true);
-    r.Text(m_strText6);
-    r.Text(m_strText7);
-    r.Name(m_strPicture2, ResourceKind::Picture, m_nID, true);
-    r.Text(m_strText8);
-    r.Text(m_strText9);
-    r.Text(m_strText10);
-    r.Skip();
-    r.Skip();
-    r.Skip();
-    return r.Finish(*this, m_nID);
+    return ImportInStoredOrder(buffer, 3);
 }

@@ -17,6 +17,7 @@ public:
 class CDATACQuestions : public CDATABase {
     DECLARE_RECORD(CDATACQuestions)
 public:
+    std::uint32_t ParseRecord(std::span<const std::uint8_t> buffer) override;
     std::uint32_t GetKey() const override { return m_nID; }
     // -1 or 0 at random (the C library's rand), so sorting the list shuffles it.
     int Compare(const CDATABase* other) const override;
@@ -33,6 +34,7 @@ public:
 class CDATACReadingActivities : public CDATABase {
     DECLARE_RECORD(CDATACReadingActivities)
 public:
+    std::uint32_t ParseRecord(std::span<const std::uint8_t> buffer) override;
     std::uint32_t GetKey() const override { return m_nID; }
     int Compare(const CDATABase* other) const override;
     int GetSortKeys(CDWordArray* numbers, CStringArray* texts) const override;
@@ -107,6 +109,7 @@ public:
 class CDATACDragManager : public CDATABase {
     DECLARE_RECORD(CDATACDragManager)
 public:
+    std::uint32_t ParseRecord(std::span<const std::uint8_t> buffer) override;
     std::uint32_t m_nID = 0;
     std::uint32_t m_nStaticPromptID = 0;
     std::uint32_t m_nDraggablePromptID = 0;
@@ -117,6 +120,7 @@ public:
 class CDATACMatchItExersizes : public CDATABase {
     DECLARE_RECORD(CDATACMatchItExersizes)
 public:
+    std::uint32_t ParseRecord(std::span<const std::uint8_t> buffer) override;
     std::uint32_t m_nID = 0;
     std::uint32_t m_nValue1 = 0;
     std::string m_strSound;

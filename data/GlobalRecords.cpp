@@ -32,17 +32,9 @@ void CDATAGCourse::VisitFields(FieldVisitor& visitor) {
     VISIT(m_strText2);
 }
 
+// The export carries three unused columns after the stored fields.
 std::uint32_t CDATAGCourse::ParseRecord(std::span<const std::uint8_t> buffer) {
-    ImportReader r(buffer, *this);
-    r.Unsigned(m_nID);
-    r.Text(m_strTitle);
-    r.Signed(m_nValue1);
-    r.Text(m_strText1);
-    r.Text(m_strText2);
-    r.Skip();
-    r.Skip();
-    r.Skip();
-    return r.Finish(*this, m_nID);
+    return ImportInStoredOrder(buffer, 3);
 }
 
 // CDATAGCourseItems
@@ -70,6 +62,8 @@ void CDATAGCourseItems::Serialize(CArchive& ar) {
     SerializeField(ar, m_strTitle);
 }
 
+// The export gives the title before m_nValue1, two unused columns last, and the chapter text sets
+// the unstored m_nChapter.
 std::uint32_t CDATAGCourseItems::ParseRecord(std::span<const std::uint8_t> buffer) {
     ImportReader r(buffer, *this);
     r.Unsigned(m_nID);
@@ -107,8 +101,6 @@ void CDATANetpacks::VisitFields(FieldVisitor& visitor) {
     VISIT(m_strText2);
 }
 
-std::uint32_t CDATANetpacks::ParseRecord(std::span<const std::uint8_t>) { return 0; }
-
 int CDATANetpacks::GetSortKeys(CDWordArray*, CStringArray* texts) const {
     if (texts == nullptr) {
         return 0;
@@ -130,6 +122,7 @@ void CDATAGCulturalNotes::VisitFields(FieldVisitor& visitor) {
     VISIT(m_strText2);
 }
 
+// The export gives the text before the chapter (learning tips, of the same shape, the chapter first).
 std::uint32_t CDATAGCulturalNotes::ParseRecord(std::span<const std::uint8_t> buffer) {
     ImportReader r(buffer, *this);
     r.Unsigned(m_nID);
@@ -146,29 +139,12 @@ void CDATAGLearningTips::VisitFields(FieldVisitor& visitor) {
     VISIT(m_strText2);
 }
 
-std::uint32_t CDATAGLearningTips::ParseRecord(std::span<const std::uint8_t> buffer) {
-    ImportReader r(buffer, *this);
-    r.Unsigned(m_nID);
-    r.Text(m_strChapter);
-    r.Text(m_strText1);
-    r.Text(m_strText2);
-    return r.Finish(*this, m_nID);
-}
-
 // CDATAGCulturalMovies
 
 void CDATAGCulturalMovies::VisitFields(FieldVisitor& visitor) {
     VISIT(m_nID);
     VISIT(m_strText1);
     VISIT(m_strTitle);
-}
-
-std::uint32_t CDATAGCulturalMovies::ParseRecord(std::span<const std::uint8_t> buffer) {
-    ImportReader r(buffer, *this);
-    r.Unsigned(m_nID);
-    r.Text(m_strText1);
-    r.Text(m_strTitle);
-    return r.Finish(*this, m_nID);
 }
 
 // CDATAGCulturalMovieNotes
@@ -194,6 +170,7 @@ void CDATAGCulturalMovieNotes::VisitFields(FieldVisitor& visitor) {
     VISIT(m_nTime4);
 }
 
+// The export gives the four times as "mm:ss:ff" texts; they are stored as numbers.
 std::uint32_t CDATAGCulturalMovieNotes::ParseRecord(std::span<const std::uint8_t> buffer) {
     ImportReader r(buffer, *this);
     r.Unsigned(m_nID);
@@ -216,15 +193,6 @@ void CDATAGCrossword::VisitFields(FieldVisitor& visitor) {
     VISIT(m_strNativeWord);
 }
 
-std::uint32_t CDATAGCrossword::ParseRecord(std::span<const std::uint8_t> buffer) {
-    ImportReader r(buffer, *this);
-    r.Unsigned(m_nID);
-    r.Text(m_strChapter);
-    r.Text(m_strForeignWord);
-    r.Text(m_strNativeWord);
-    return r.Finish(*this, m_nID);
-}
-
 // CDATAGActivitiesManager
 
 void CDATAGActivitiesManager::VisitFields(FieldVisitor& visitor) {
@@ -239,34 +207,12 @@ void CDATAGActivitiesManager::VisitFields(FieldVisitor& visitor) {
     VISIT(m_nMovie2);
 }
 
-std::uint32_t CDATAGActivitiesManager::ParseRecord(std::span<const std::uint8_t> buffer) {
-    ImportReader r(buffer, *this);
-    r.Unsigned(m_nID);
-    r.Text(m_strText1);
-    r.Text(m_strText2);
-    r.Text(m_strText3);
-    r.Text(m_strText4);
-    r.Text(m_strText5);
-    r.Unsigned(m_nValue1);
-    r.Unsigned(m_nMovie1);
-    r.Unsigned(m_nMovie2);
-    return r.Finish(*this, m_nID);
-}
-
 // CDATAGGenericNotes
 
 void CDATAGGenericNotes::VisitFields(FieldVisitor& visitor) {
     VISIT(m_nID);
     VISIT(m_strText1);
     VISIT(m_strText2);
-}
-
-std::uint32_t CDATAGGenericNotes::ParseRecord(std::span<const std::uint8_t> buffer) {
-    ImportReader r(buffer, *this);
-    r.Unsigned(m_nID);
-    r.Text(m_strText1);
-    r.Text(m_strText2);
-    return r.Finish(*this, m_nID);
 }
 
 int CDATAGGenericNotes::GetSortKeys(CDWordArray* numbers, CStringArray*) const {
@@ -285,12 +231,6 @@ int CDATAGGenericNotes::Compare(const CDATABase* other) const { return CompareNu
     void class_name::VisitFields(FieldVisitor& visitor) {                                                    \
         VISIT(m_nID);                                                                                        \
         VISIT(m_strText1);                                                                                   \
-    }                                                                                                        \
-    std::uint32_t class_name::ParseRecord(std::span<const std::uint8_t> buffer) {                            \
-        ImportReader r(buffer, *this);                                                                       \
-        r.Unsigned(m_nID);                                                                                   \
-        r.Text(m_strText1);                                                                                  \
-        return r.Finish(*this, m_nID);                                                                       \
     }
 
 ID_AND_TEXT_RECORD(CDATAGForeignAlphabet)
@@ -302,15 +242,7 @@ ID_AND_TEXT_RECORD(CDATAGTalents)
 void CDATAGGlobalSounds::VisitFields(FieldVisitor& visitor) {
     VISIT(m_nID);
     VISIT(m_strText1);
-    VISIT(m_strSound);
-}
-
-std::uint32_t CDATAGGlobalSounds::ParseRecord(std::span<const std::uint8_t> buffer) {
-    ImportReader r(buffer, *this);
-    r.Unsigned(m_nID);
-    r.Text(m_strText1);
-    r.Name(m_strSound, ResourceKind::Sound, m_nID);
-    return r.Finish(*this, m_nID);
+    VISIT_NAME(m_strSound, Sound);
 }
 
 // CDATAGActivitiesImplementation
@@ -322,15 +254,6 @@ void CDATAGActivitiesImplementation::VisitFields(FieldVisitor& visitor) {
     VISIT(m_strText3);
 }
 
-std::uint32_t CDATAGActivitiesImplementation::ParseRecord(std::span<const std::uint8_t> buffer) {
-    ImportReader r(buffer, *this);
-    r.Unsigned(m_nID);
-    r.Text(m_strText1);
-    r.Text(m_strText2);
-    r.Text(m_strText3);
-    return r.Finish(*this, m_nID);
-}
-
 // CDATAGActivityCategory
 
 void CDATAGActivityCategory::VisitFields(FieldVisitor& visitor) {
@@ -339,16 +262,6 @@ void CDATAGActivityCategory::VisitFields(FieldVisitor& visitor) {
     VISIT(m_strText2);
     VISIT(m_strText3);
     VISIT(m_strText4);
-}
-
-std::uint32_t CDATAGActivityCategory::ParseRecord(std::span<const std::uint8_t> buffer) {
-    ImportReader r(buffer, *this);
-    r.Unsigned(m_nID);
-    r.Text(m_strCategory);
-    r.Text(m_strText2);
-    r.Text(m_strText3);
-    r.Text(m_strText4);
-    return r.Finish(*this, m_nID);
 }
 
 // CDATAGAllChaptersActivities
@@ -362,19 +275,6 @@ void CDATAGAllChaptersActivities::VisitFields(FieldVisitor& visitor) {
     VISIT(m_strText3);
     VISIT(m_nOrder);
     VISIT(m_nValue1);
-}
-
-std::uint32_t CDATAGAllChaptersActivities::ParseRecord(std::span<const std::uint8_t> buffer) {
-    ImportReader r(buffer, *this);
-    r.Unsigned(m_nID);
-    r.Unsigned(m_nActivityType);
-    r.Unsigned(m_nCategory);
-    r.Text(m_strChapter);
-    r.Text(m_strText2);
-    r.Text(m_strText3);
-    r.Signed(m_nOrder);
-    r.Signed(m_nValue1);
-    return r.Finish(*this, m_nID);
 }
 
 int CDATAGAllChaptersActivities::GetSortKeys(CDWordArray*, CStringArray* texts) const {

@@ -8,6 +8,7 @@
 class CDATAGCourse : public CDATABase {
     DECLARE_RECORD(CDATAGCourse)
 public:
+    std::uint32_t ParseRecord(std::span<const std::uint8_t> buffer) override;
     std::uint32_t m_nID = 0;
     std::string m_strTitle;
     std::int32_t m_nValue1 = 0;
@@ -19,6 +20,7 @@ class CDATAGCourseItems : public CDATABase {
     DECLARE_RECORD(CDATAGCourseItems)
     DECLARE_POSITION_INDEX()
 public:
+    std::uint32_t ParseRecord(std::span<const std::uint8_t> buffer) override;
     void Serialize(CArchive& ar) override;
     std::uint32_t GetKey() const override { return m_nID; }
     int Compare(const CDATABase* other) const override;
@@ -38,6 +40,8 @@ class CDATANetpacks : public CDATABase {
     DECLARE_RECORD(CDATANetpacks)
     DECLARE_POSITION_INDEX()
 public:
+    // Made by the program, never imported.
+    std::uint32_t ParseRecord(std::span<const std::uint8_t>) override { return 0; }
     std::uint32_t GetKey() const override { return m_nID; }
     int Compare(const CDATABase* other) const override;
     int GetSortKeys(CDWordArray* numbers, CStringArray* texts) const override;
@@ -55,6 +59,7 @@ public:
 class CDATAGCulturalNotes : public CDATABase {
     DECLARE_RECORD(CDATAGCulturalNotes)
 public:
+    std::uint32_t ParseRecord(std::span<const std::uint8_t> buffer) override;
     std::uint32_t m_nID = 0;
     std::string m_strChapter;
     std::string m_strText1;
@@ -81,6 +86,7 @@ public:
 class CDATAGCulturalMovieNotes : public CDATABase {
     DECLARE_RECORD(CDATAGCulturalMovieNotes)
 public:
+    std::uint32_t ParseRecord(std::span<const std::uint8_t> buffer) override;
     // A time text "aa:bb:cc" (minutes, seconds, frames at 30 per second) in units of 1/600 s; 0 for
     // a text shorter than 8 characters.
     static std::uint32_t ParseNoteTime(std::string_view text);

@@ -5,13 +5,13 @@
 // RecordImportException("Error reading data in class %s"), and Finish raises
 // "Incorrect object size, class %s" when the fields do not end exactly at L + 4.
 
+#include "data/CDATABase.h"
+
 #include <cstdint>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-
-class CDATABase;
 
 class RecordImportException : public std::runtime_error {
 public:
@@ -21,8 +21,6 @@ public:
         : std::runtime_error(exceptionText), m_strMessage(std::move(message)) {}
     std::string m_strMessage;
 };
-
-enum class ResourceKind { Sound, Picture };
 
 // While one lives, the imports on this thread check numbers as an author's tool must: a field read
 // as a number that is not a whole decimal number in its format's range ("%u": 0 to 4294967295, "%d":

@@ -1,14 +1,10 @@
 #include "data/SimulationRecords.h"
 
-#include "data/ImportReader.h"
-
 IMPLEMENT_SERIAL(CDATACSimSTATE, CDATABase, 1)
 IMPLEMENT_SERIAL(CDATACSimTRANS, CDATABase, 1)
 IMPLEMENT_SERIAL(CDATACSimUTTER, CDATABase, 1)
 IMPLEMENT_SERIAL(CDATACSimAOSRC, CDATABase, 1)
 IMPLEMENT_SERIAL(CDATACSimAOACT, CDATABase, 1)
-
-// These classes import their fields in exactly their stored order.
 
 void CDATACSimSTATE::VisitFields(FieldVisitor& visitor) {
     VISIT(m_nSimID);
@@ -37,37 +33,6 @@ void CDATACSimSTATE::VisitFields(FieldVisitor& visitor) {
     VISIT(m_strLabel);
     VISIT(m_strMovie);
     VISIT(m_nValue13);
-}
-
-std::uint32_t CDATACSimSTATE::ParseRecord(std::span<const std::uint8_t> buffer) {
-    ImportReader r(buffer, *this);
-    r.Signed(m_nSimID);
-    r.Signed(m_nValue2);
-    r.Signed(m_iSTATE_ID);
-    r.Signed(m_nUtteranceID);
-    r.Signed(m_nMaxRetries);
-    r.Signed(m_nNoResponseState);
-    r.Signed(m_nWrongResponseState);
-    r.Signed(m_nStateType);
-    r.Signed(m_nNextState);
-    r.Signed(m_nBackgroundID);
-    r.Signed(m_nContextType);
-    r.Text(m_strContext);
-    r.Signed(m_nValue12);
-    r.Signed(m_nValue1);
-    r.Signed(m_nValue3);
-    r.Signed(m_nValue4);
-    r.Signed(m_nValue5);
-    r.Signed(m_nValue6);
-    r.Signed(m_nValue7);
-    r.Signed(m_nValue8);
-    r.Signed(m_nValue9);
-    r.Signed(m_nValue10);
-    r.Signed(m_nValue11);
-    r.Text(m_strLabel);
-    r.Text(m_strMovie);
-    r.Signed(m_nValue13);
-    return r.Finish(*this, static_cast<std::uint32_t>(m_nSimID));
 }
 
 void CDATACSimUTTER::VisitFields(FieldVisitor& visitor) {
@@ -99,37 +64,6 @@ void CDATACSimUTTER::VisitFields(FieldVisitor& visitor) {
     VISIT(m_strResponse5);
 }
 
-std::uint32_t CDATACSimUTTER::ParseRecord(std::span<const std::uint8_t> buffer) {
-    ImportReader r(buffer, *this);
-    r.Signed(m_nSimID);
-    r.Signed(m_nValue2);
-    r.Signed(m_nUtteranceID);
-    r.Signed(m_nValue5);
-    r.Signed(m_nMovieStart);
-    r.Signed(m_nMovieLength);
-    r.Signed(m_nMovieValue1);
-    r.Signed(m_nMovieValue2);
-    r.Text(m_strText0);
-    r.Signed(m_nValue8);
-    r.Text(m_strLine);
-    r.Text(m_strText1);
-    r.Text(m_strText2);
-    r.Text(m_strText3);
-    r.Text(m_strText4);
-    r.Text(m_strTranslation);
-    r.Signed(m_nValue1);
-    r.Signed(m_nValue3);
-    r.Signed(m_nValue4);
-    r.Signed(m_nValue6);
-    r.Signed(m_nValue7);
-    r.Text(m_strResponse1);
-    r.Text(m_strResponse2);
-    r.Text(m_strResponse3);
-    r.Text(m_strResponse4);
-    r.Text(m_strResponse5);
-    return r.Finish(*this, static_cast<std::uint32_t>(m_nSimID));
-}
-
 void CDATACSimAOSRC::VisitFields(FieldVisitor& visitor) {
     VISIT(m_nSimID);
     VISIT(m_nValue1);
@@ -140,18 +74,6 @@ void CDATACSimAOSRC::VisitFields(FieldVisitor& visitor) {
     VISIT(m_strText);
 }
 
-std::uint32_t CDATACSimAOSRC::ParseRecord(std::span<const std::uint8_t> buffer) {
-    ImportReader r(buffer, *this);
-    r.Signed(m_nSimID);
-    r.Signed(m_nValue1);
-    r.Signed(m_nSourceID);
-    r.Signed(m_nValue2);
-    r.Signed(m_nX);
-    r.Signed(m_nY);
-    r.Text(m_strText);
-    return r.Finish(*this, static_cast<std::uint32_t>(m_nSimID));
-}
-
 void CDATACSimAOACT::VisitFields(FieldVisitor& visitor) {
     VISIT(m_nSimID);
     VISIT(m_nValue);
@@ -160,18 +82,6 @@ void CDATACSimAOACT::VisitFields(FieldVisitor& visitor) {
     VISIT(m_nAction);
     VISIT(m_nFirstFrame);
     VISIT(m_nLastFrame);
-}
-
-std::uint32_t CDATACSimAOACT::ParseRecord(std::span<const std::uint8_t> buffer) {
-    ImportReader r(buffer, *this);
-    r.Signed(m_nSimID);
-    r.Signed(m_nValue);
-    r.Signed(m_nStateID);
-    r.Signed(m_nSourceID);
-    r.Signed(m_nAction);
-    r.Signed(m_nFirstFrame);
-    r.Signed(m_nLastFrame);
-    return r.Finish(*this, static_cast<std::uint32_t>(m_nSimID));
 }
 
 // CDATACSimTRANS: the text is stored before the ten key pairs, value before state.
@@ -192,17 +102,4 @@ void CDATACSimTRANS::VisitFields(FieldVisitor& visitor) {
         visitor.Field(names[i][0], m_aKeys[i].m_nValue);
         visitor.Field(names[i][1], m_aKeys[i].m_nState);
     }
-}
-
-std::uint32_t CDATACSimTRANS::ParseRecord(std::span<const std::uint8_t> buffer) {
-    ImportReader r(buffer, *this);
-    r.Signed(m_nSimID);
-    r.Signed(m_nValue);
-    r.Signed(m_nStateID);
-    r.Text(m_strText);
-    for (auto& pair : m_aKeys) {
-        r.Signed(pair.m_nValue);
-        r.Signed(pair.m_nState);
-    }
-    return r.Finish(*this, static_cast<std::uint32_t>(m_nSimID));
 }

@@ -17,9 +17,10 @@ void CDATACStoryAndActionCharacters::VisitFields(FieldVisitor& visitor) {
     VISIT(m_nID);
     VISIT(m_strText1);
     VISIT(m_nValue);
-    VISIT(m_strPicture);
+    VISIT_NAME(m_strPicture, Picture);
 }
 
+// The export's last column fills m_nValue2, which is not stored.
 std::uint32_t CDATACStoryAndActionCharacters::ParseRecord(std::span<const std::uint8_t> buffer) {
     ImportReader r(buffer, *this);
     r.Unsigned(m_nID);
@@ -55,6 +56,7 @@ void CDATACStoryAndAction::VisitFields(FieldVisitor& visitor) {
     VISIT(m_nOrder);
 }
 
+// The export has no frame numbers: they are computed from the time texts.
 std::uint32_t CDATACStoryAndAction::ParseRecord(std::span<const std::uint8_t> buffer) {
     ImportReader r(buffer, *this);
     r.Unsigned(m_nID);
@@ -102,29 +104,20 @@ void CDATACWordByWord::VisitFields(FieldVisitor& visitor) {
     VISIT(m_strGloss);
 }
 
-std::uint32_t CDATACWordByWord::ParseRecord(std::span<const std::uint8_t> buffer) {
-    ImportReader r(buffer, *this);
-    r.Unsigned(m_nID);
-    r.Unsigned(m_nSegmentID);
-    r.Text(m_strText1);
-    r.Text(m_strWord);
-    r.Text(m_strGloss);
-    return r.Finish(*this, m_nID);
-}
-
 // CDATACHowDoYouSay
 
 void CDATACHowDoYouSay::VisitFields(FieldVisitor& visitor) {
     VISIT(m_nID);
     VISIT(m_strPhrase1);
     VISIT(m_strPhrase2);
-    VISIT(m_strPicture);
-    VISIT(m_strSound);
+    VISIT_NAME(m_strPicture, Picture);
+    VISIT_NAME(m_strSound, Sound);
     VISIT(m_strText);
     VISIT(m_strAnswer);
-    VISIT(m_strSound2);
+    VISIT_SECOND_NAME(m_strSound2, Sound);
 }
 
+// The export gives an answer file name (m_strAnswerFile), which is not stored.
 std::uint32_t CDATACHowDoYouSay::ParseRecord(std::span<const std::uint8_t> buffer) {
     ImportReader r(buffer, *this);
     r.Unsigned(m_nID);
@@ -145,12 +138,4 @@ void CDATACFeedBack::VisitFields(FieldVisitor& visitor) {
     VISIT(m_nID);
     VISIT(m_strText1);
     VISIT(m_strText2);
-}
-
-std::uint32_t CDATACFeedBack::ParseRecord(std::span<const std::uint8_t> buffer) {
-    ImportReader r(buffer, *this);
-    r.Unsigned(m_nID);
-    r.Text(m_strText1);
-    r.Text(m_strText2);
-    return r.Finish(*this, m_nID);
 }

@@ -7,6 +7,7 @@
 class CDATACStoryAndActionCharacters : public CDATABase {
     DECLARE_RECORD(CDATACStoryAndActionCharacters)
 public:
+    std::uint32_t ParseRecord(std::span<const std::uint8_t> buffer) override;
     std::uint32_t m_nID = 0;
     std::string m_strText1;
     std::uint32_t m_nValue = 0;
@@ -18,6 +19,7 @@ public:
 class CDATACStoryAndAction : public CDATABase {
     DECLARE_RECORD(CDATACStoryAndAction)
 public:
+    std::uint32_t ParseRecord(std::span<const std::uint8_t> buffer) override;
     std::uint32_t GetKey() const override { return m_nID; }
     // By the activities' sorted order, then by order (id when 0).
     int Compare(const CDATABase* other) const override;
@@ -51,6 +53,7 @@ public:
 class CDATACHowDoYouSay : public CDATABase {
     DECLARE_RECORD(CDATACHowDoYouSay)
 public:
+    std::uint32_t ParseRecord(std::span<const std::uint8_t> buffer) override;
     std::uint32_t m_nID = 0;
     std::string m_strPhrase1;
     std::string m_strPhrase2;

@@ -1,7 +1,5 @@
 #include "data/UserRecords.h"
 
-#include "data/ImportReader.h"
-
 IMPLEMENT_SERIAL(CDATAUsrProgress, CDATABase, 1)
 IMPLEMENT_SERIAL(CDATAUsrStatistics, CDATABase, 1)
 IMPLEMENT_SERIAL(CDATAUsrPreferences, CDATABase, 1)
@@ -19,8 +17,6 @@ void CDATAUsrProgress::VisitFields(FieldVisitor& visitor) {
     VISIT(m_nCourse);
 }
 
-std::uint32_t CDATAUsrProgress::ParseRecord(std::span<const std::uint8_t>) { return 0; }
-
 void CDATAUsrStatistics::VisitFields(FieldVisitor& visitor) {
     VISIT(m_strCode);
     VISIT(m_nAppValue);
@@ -30,8 +26,6 @@ void CDATAUsrStatistics::VisitFields(FieldVisitor& visitor) {
     VISIT(m_strTime);
     VISIT(m_strText);
 }
-
-std::uint32_t CDATAUsrStatistics::ParseRecord(std::span<const std::uint8_t>) { return 0; }
 
 void CDATAUsrPreferences::Reset() {
     CDATABase::Reset();
@@ -74,8 +68,6 @@ void CDATAUsrPreferences::Serialize(CArchive& ar) {
     }
 }
 
-std::uint32_t CDATAUsrPreferences::ParseRecord(std::span<const std::uint8_t>) { return 0; }
-
 // CDATAInfo
 
 void CDATAInfo::VisitFields(FieldVisitor& visitor) {
@@ -83,13 +75,4 @@ void CDATAInfo::VisitFields(FieldVisitor& visitor) {
     VISIT(m_strName);
     VISIT(m_strValue);
     VISIT(m_nInfoId);
-}
-
-std::uint32_t CDATAInfo::ParseRecord(std::span<const std::uint8_t> buffer) {
-    ImportReader r(buffer, *this);
-    r.Unsigned(m_nID);
-    r.Text(m_strName);
-    r.Text(m_strValue);
-    r.Signed(m_nInfoId);
-    return r.Finish(*this, m_nID);
 }

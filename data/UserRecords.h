@@ -7,6 +7,8 @@
 class CDATAUsrProgress : public CDATABase {
     DECLARE_RECORD(CDATAUsrProgress)
 public:
+    // Made by the program, never imported.
+    std::uint32_t ParseRecord(std::span<const std::uint8_t>) override { return 0; }
     std::uint32_t StoredVersion() const override { return 2; }
 
     std::uint32_t m_nItem = 0;
@@ -21,6 +23,8 @@ public:
 class CDATAUsrStatistics : public CDATABase {
     DECLARE_RECORD(CDATAUsrStatistics)
 public:
+    // Made by the program, never imported.
+    std::uint32_t ParseRecord(std::span<const std::uint8_t>) override { return 0; }
     std::uint32_t StoredVersion() const override { return 2; }
 
     std::uint32_t m_nAppValue = 0;
@@ -39,7 +43,8 @@ public:
     void Reset() override;
     // Keeps the stored version in m_nVersion; m_strCourseName only from version 2; writes version 2.
     void Serialize(CArchive& ar) override;
-    std::uint32_t ParseRecord(std::span<const std::uint8_t> buffer) override;
+    // Made by the program, never imported.
+    std::uint32_t ParseRecord(std::span<const std::uint8_t>) override { return 0; }
     void VisitFields(FieldVisitor& visitor) override;
     std::uint32_t StoredVersion() const override { return 2; }
 

@@ -118,7 +118,7 @@ CAnimation::BOOL CAnimation::LoadAnimation(const std::string& name, int reserved
         m_pResourceManager->FindResourceByName(backdrop == 1 ? RES_BACKDROP : RES_ANIMATION, name, 0, 1, 1));
     if (!animation) return 0;
     animation->LoadFrames(1, 1, 1);
-    if (!animation->FramesLoaded() || animation->GetFrames().empty()) {
+    if (!animation->FramesLoaded() || animation->GetFrames(1).empty()) {
         m_pResourceManager->ReleaseResource(animation);
         return 0;
     }
@@ -129,7 +129,7 @@ CAnimation::BOOL CAnimation::LoadAnimation(const std::string& name, int reserved
     m_nEndFrame = 0;
     m_nStartFrame = 0;
     m_nStep = 1;
-    m_nLastFrame = static_cast<int>(animation->GetFrames().size()) - 1;
+    m_nLastFrame = static_cast<int>(animation->GetFrames(1).size()) - 1;
     return 1;
 }
 
@@ -208,7 +208,7 @@ void CAnimation::OnTimer(void*) {
 
 const TFrame* CAnimation::FrameAt(int frame) const {
     if (!m_pAnimation || frame < 0 || frame > m_nLastFrame) return nullptr;
-    const auto& frames = m_pAnimation->GetFrames();
+    const auto& frames = m_pAnimation->GetFrames(1);
     if (static_cast<std::size_t>(frame) >= frames.size()) return nullptr;
     const TFrame& f = frames[static_cast<std::size_t>(frame)];
     return f.m_pixels.empty() ? nullptr : &f;
@@ -238,7 +238,7 @@ void CAnimation::drawBitmapFrame(ui::DeviceContext& dc, int frame) {
         // The pixels stay: other controls may draw this shared animation through its colours.
         m_pAnimation->BuildFrameBitmaps(0);
         m_bitmaps.clear();
-        for (const TFrame& f : m_pAnimation->GetFrames()) {
+        for (const TFrame& f : m_pAnimation->GetFrames(1)) {
             ui::Bitmap bitmap(std::max(f.m_nWidth, 0), std::max(f.m_nHeight, 0));
             if (f.m_bitmap.size() == static_cast<std::size_t>(bitmap.width()) * bitmap.height())
                 for (int y = 0; y < bitmap.height(); ++y)
@@ -254,14 +254,14 @@ void CAnimation::drawBitmapFrame(ui::DeviceContext& dc, int frame) {
         dc.stretchBlt(m_rcStretch, bitmap, bitmap.bounds(), ui::SRCCOPY);
         return;
     }
-    const TFrame& first = m_pAnimation->GetFrames().front();
+    const TFrame& first = m_pAnimation->GetFrames(1).front();
     dc.bitBlt(0, 0, std::min(first.m_nWidth, bitmap.width()), std::min(first.m_nHeight, bitmap.height()), bitmap, 0, 0,
               ui::SRCCOPY);
 }
 
 std::optional<ui::Region> CAnimation::RegionFromFrame(int frame, COLORREF keyColour, BOOL resize) {
     if (!m_pAnimation || frame < 0 || frame > m_nLastFrame) return std::nullopt;
-    const TFrame& f = m_pAnimation->GetFrames()[static_cast<std::size_t>(frame)];
+    const TFrame& f = m_pAnimation->GetFrames(1)[static_cast<std::size_t>(frame)];
     const int w = f.m_nWidth, h = f.m_nHeight;
     if (resize == 1 && HasWindow())
         ui::setWindowPos(m_hWnd, {}, 0, 0, w, h, ui::SWP_NOMOVE | ui::SWP_NOZORDER | ui::SWP_NOREDRAW);

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "framework/FrameworkApp.h"
 #include "platform/core/Log.h"
@@ -85,9 +90,70 @@ void wideKeyed(std::uint8_t* dst, int dstPitch, const std::uint8_t* src, std::pt
     }
 }
 
-constexpr Blitter8 kPlain{plainOpaque, plainKeyed, plainOpaque, plainKeyed};
+// Whether a blit reads bytes it also writes (a surface drawn onto itself); block kernels would
+// then read bytes already written, so such blits go byte by byte.
+bool overlaps(const std::uint8_t* dst, int dstPitch, const std::uint8_t* src, std::ptrdiff_t srcStep, int w, int h) {
+    auto span = [w, h](const std::uint8_t* p, std::ptrdiff_t step) {
+        const std::ptrdiff_t last = step * (h - 1);
+        return std::pair{reinterpret_cast<std::uintptr_t>(p + std::min<std::ptrdiff_t>(0, last)),
+                         reinterpret_cast<std::uintptr_t>(p + std::max<std::ptrdiff_t>(0, last) + w)};
+    };
+    const auto [d0, d1] = span(dst, dstPitch);
+    const auto [s0, s1] = span(src, srcStep);
+    return d0 < s1 && s0 < d1;
+}
+
+// The colour-keyed copy of 16 pixels at a time: compare with the key, keep the destination where
+// they match, store. Both columns use it; the result is the byte loop's.
+void blockKeyed(std::uint8_t* dst, int dstPitch, const std::uint8_t* src, std::ptrdiff_t srcStep, int w, int h,
+                bool rightToLeft, std::uint8_t key, const std::uint8_t* key8) {
+    if (rightToLeft || w < 16 || overlaps(dst, dstPitch, src, srcStep, w, h)) {
+        return plainKeyed(dst, dstPitch, src, srcStep, w, h, rightToLeft, key, key8);
+    }
+#if defined(__SSE2__)
+    const __m128i keys = _mm_set1_epi8(static_cast<char>(key));
+    auto block = [keys](std::uint8_t* d, const std::uint8_t* s) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i keep = _mm_cmpeq_epi8(p, keys);
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_or_si128(_mm_and_si128(keep, old), _mm_andnot_si128(keep, p)));
+    };
+#else
+    const std::uint64_t keys = 0x0101010101010101ull * key;
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+    auto half = [keys](std::uint8_t* d, const std::uint8_t* s) {
+        const std::uint64_t p = load8(s);
+        const std::uint64_t x = p ^ keys;
+        const std::uint64_t mask = (((((x & low7) + low7) | x) & ~low7) >> 7) * 0xFF;
+        store8(d, (p & mask) | (load8(d) & ~mask));
+    };
+    auto block = [half](std::uint8_t* d, const std::uint8_t* s) {
+        half(d, s);
+        half(d + 8, s + 8);
+    };
+#endif
+    for (int row = 0; row < h; ++row, dst += dstPitch, src += srcStep) {
+        int i = 0;
+        for (; i + 16 <= w; i += 16) block(dst + i, src + i);
+        // The last block overlaps the one before; keying the same pixels twice gives the same result.
+        if (i < w) block(dst + w - 16, src + w - 16);
+    }
+}
+
+// The wide column honours each byte of the 8-byte key for the pixels aligned to it; when the key
+// bytes are all the same, that is the plain keyed copy.
+void wideKeyedBlocks(std::uint8_t* dst, int dstPitch, const std::uint8_t* src, std::ptrdiff_t srcStep, int w, int h,
+                     bool rightToLeft, std::uint8_t key, const std::uint8_t* key8) {
+    const std::uint64_t keys = key8 ? load8(key8) : 0x0101010101010101ull * key;
+    if (keys != 0x0101010101010101ull * (keys & 0xFF)) {
+        return wideKeyed(dst, dstPitch, src, srcStep, w, h, rightToLeft, key, key8);
+    }
+    blockKeyed(dst, dstPitch, src, srcStep, w, h, rightToLeft, static_cast<std::uint8_t>(keys & 0xFF), key8);
+}
+
+constexpr Blitter8 kPlain{plainOpaque, blockKeyed, plainOpaque, blockKeyed};
 // Surface copies use the plain pair in both columns.
-constexpr Blitter8 kWide{plainOpaque, plainKeyed, wideOpaque, wideKeyed};
+constexpr Blitter8 kWide{plainOpaque, blockKeyed, wideOpaque, wideKeyedBlocks};
 
 const Blitter8* g_blitter = &kPlain;   // chosen once at start-up, before any drawing
 bool g_paletteIndexed = false;         // likewise
@@ -139,8 +205,8 @@ TBackDrop::TBackDrop(const std::string& name) : borrowed_(true) {
         LogError("TBackDrop: Could not Load Frames- %d", resource_->GetId());
         return;
     }
-    if (resource_->GetLastError() != 0 || resource_->GetFrames().empty()) return;
-    const TFrame& frame = resource_->GetFrames().front();
+    if (resource_->GetLastError() != 0 || resource_->GetFrames(0).empty()) return;
+    const TFrame& frame = resource_->GetFrames(0).front();
     if (frame.m_pixels.empty()) return;
     width_ = std::max(frame.m_nWidth, 0);
     height_ = std::max(frame.m_nHeight, 0);

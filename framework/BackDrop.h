@@ -3,7 +3,7 @@
 // rows padded to 4 bytes) or a view of a frame image owned elsewhere (rows as the image stores them).
 // Blits copy opaque or colour-keyed, in four mirror modes, clipped to the destination's clip
 // rectangle. The kernels are chosen once (ChooseBlitters): the plain column, or the wide column that
-// moves 8 bytes at a time; both give the same pixels.
+// also copies opaque frames 8 bytes at a time; both key 16 pixels at a time and give the same pixels.
 #include <array>
 #include <cstdint>
 #include <string>

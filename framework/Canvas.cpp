@@ -5,6 +5,7 @@
 
 #include "framework/FrameWindow.h"
 #include "framework/FrameworkApp.h"
+#include "framework/InternetManager.h"
 #include "framework/TextManager.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
@@ -377,6 +378,10 @@ ui::LRESULT TCanvas::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         ui::PaintDC paint(m_hWnd); // validates; the erase it starts is all the drawing
         return 0;
     }
+    case ui::WM_DESTROY:
+        // The shared web browser is lent, not given: it leaves before the screen's children go.
+        if (TInternetManager* internet = GetInternetManager()) internet->OnCanvasDestroyed(this);
+        return TWnd::WindowProc(message, wParam, lParam);
     default:
         return TWnd::WindowProc(message, wParam, lParam);
     }

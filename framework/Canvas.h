@@ -67,6 +67,7 @@ public:
     void SetBarOffset(int offset) override;
 
     virtual bool Create(const std::string& name, const std::string& backdropName);
+    // Asked while this screen holds the shared web browser: TRUE cancels the navigation to `address`.
     virtual bool OnBeforeNavigate(const std::string& address) { return false; }
     virtual void Show(bool show);
     virtual void ActivateCanvas(bool activate);

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/ui/Palette.h"
 
 namespace {
@@ -42,14 +46,67 @@ void ColourReductionFilter::SetPalette(std::span<const std::uint32_t> entries) {
 }
 
 ColourReductionFilter::LookupTable ColourReductionFilter::NearestColourTable(const std::array<std::uint32_t, 256>& palette) {
+    // Made at start-up for every text screen, so the 8 million distances are worked out four at a
+    // time: the distances are whole numbers below 2^18, exact in single precision, and each lane
+    // keeps its first smallest one, so the result is the entry-by-entry search's (lowest index on
+    // a tie).
+    alignas(16) std::array<float, 256> red{}, green{}, blue{};
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        red[i] = static_cast<float>((palette[i] >> 16) & 0xFF);
+        green[i] = static_cast<float>((palette[i] >> 8) & 0xFF);
+        blue[i] = static_cast<float>(palette[i] & 0xFF);
+    }
+    auto widen = [](unsigned v5) { return static_cast<float>((v5 << 3) | (v5 >> 2)); }; // 31 is 255
     LookupTable table{};
+    alignas(16) std::array<float, 256> redGreen{}; // dr^2 + dg^2 of each entry for the current r, g
     for (unsigned r5 = 0; r5 < 32; ++r5) {
         for (unsigned g5 = 0; g5 < 32; ++g5) {
+            const float r = widen(r5), g = widen(g5);
+            for (std::size_t i = 0; i < redGreen.size(); ++i) {
+                const float dr = red[i] - r, dg = green[i] - g;
+                redGreen[i] = dr * dr + dg * dg;
+            }
             for (unsigned b5 = 0; b5 < 32; ++b5) {
-                // Widened so that 31 is 255 and an exact palette colour finds itself.
-                const std::uint32_t colour = (((r5 << 3) | (r5 >> 2)) << 16) | (((g5 << 3) | (g5 >> 2)) << 8) |
-                                             ((b5 << 3) | (b5 >> 2));
-                table[(r5 << 10) | (g5 << 5) | b5] = nearestIn(palette, colour);
+                const float b = widen(b5);
+                std::uint8_t index = 0;
+#if defined(__SSE2__)
+                const __m128 bb = _mm_set1_ps(b);
+                __m128 best = _mm_set1_ps(1e30f);
+                __m128i bestIndex = _mm_setzero_si128();
+                __m128i at = _mm_setr_epi32(0, 1, 2, 3);
+                const __m128i four = _mm_set1_epi32(4);
+                for (std::size_t i = 0; i < 256; i += 4) {
+                    const __m128 db = _mm_sub_ps(_mm_load_ps(&blue[i]), bb);
+                    const __m128 d = _mm_add_ps(_mm_load_ps(&redGreen[i]), _mm_mul_ps(db, db));
+                    const __m128 closer = _mm_cmplt_ps(d, best);
+                    best = _mm_min_ps(d, best);
+                    const __m128i mask = _mm_castps_si128(closer);
+                    bestIndex = _mm_or_si128(_mm_and_si128(mask, at), _mm_andnot_si128(mask, bestIndex));
+                    at = _mm_add_epi32(at, four);
+                }
+                alignas(16) float lanes[4];
+                alignas(16) std::int32_t lanesIndex[4];
+                _mm_store_ps(lanes, best);
+                _mm_store_si128(reinterpret_cast<__m128i*>(lanesIndex), bestIndex);
+                int pick = 0;
+                for (int lane = 1; lane < 4; ++lane) {
+                    if (lanes[lane] < lanes[pick] || (lanes[lane] == lanes[pick] && lanesIndex[lane] < lanesIndex[pick])) {
+                        pick = lane;
+                    }
+                }
+                index = static_cast<std::uint8_t>(lanesIndex[pick]);
+#else
+                float best = 1e30f;
+                for (std::size_t i = 0; i < 256; ++i) {
+                    const float db = blue[i] - b;
+                    const float d = redGreen[i] + db * db;
+                    if (d < best) {
+                        best = d;
+                        index = static_cast<std::uint8_t>(i);
+                    }
+                }
+#endif
+                table[(r5 << 10) | (g5 << 5) | b5] = index;
             }
         }
     }

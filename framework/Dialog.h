@@ -32,7 +32,7 @@ public:
     virtual void OnOK() { EndDialog(platform::ui::IDOK); }
     virtual void OnCancel() { EndDialog(platform::ui::IDCANCEL); }
     // True drops the message; the dialog keys (Tab, Enter, Escape, arrows) come here as WM_KEYDOWN.
-    virtual bool PreTranslateMessage(const platform::ui::MSG& message) { return false; }
+    bool PreTranslateMessage(const platform::ui::MSG& message) override { return false; }
 
     unsigned GetTemplateId() const { return m_nTemplateId; }
     TWnd* GetParentWnd() const { return m_pParent; }

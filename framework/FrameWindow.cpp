@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "framework/InternetManager.h"
 #include "framework/Sound.h"
 #include "framework/SoundManager.h"
 #include "framework/ProgramIcons.h"
@@ -447,6 +448,17 @@ ui::LRESULT TFrameWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return r;
     }
     default:
+        if (TBrowserEvent* event = TWebBrowser::BeforeNavigate2(message, wParam, lParam, kSharedBrowserId)) {
+            OnBeforeNavigate2(event->url, event->cancel);
+            return 0;
+        }
         return TWnd::WindowProc(message, wParam, lParam);
     }
+}
+
+void TFrameWindow::OnBeforeNavigate2(const std::string& url, bool& cancel) {
+    // The shared browser reports here: the screen that holds it decides; held by none, it goes nowhere.
+    TInternetManager* internet = GetInternetManager();
+    TCanvas* holder = internet ? internet->GetBrowserCanvas() : nullptr;
+    cancel = holder ? holder->OnBeforeNavigate(url) : true;
 }

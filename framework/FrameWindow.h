@@ -90,6 +90,8 @@ public:
     // reports its end (bounded by the sound's length, so a sound that never ends cannot hang it).
     virtual TSound* PlayPrompt(const std::string& name, int tag, bool noWait, bool reportMissing);
     virtual bool StopPrompt();
+    // The shared web browser is about to go to `url`: the holding screen's OnBeforeNavigate decides.
+    virtual void OnBeforeNavigate2(const std::string& url, bool& cancel);
 
     // Returns to a saved navigation state (none: the one the frame keeps); a navigation bar's title
     // item without a screen to go to asks for it. Nothing here: the program's frame does it.

@@ -9,6 +9,7 @@
 #include "framework/Canvas.h"
 #include "framework/DirectSound.h"
 #include "framework/FrameWindow.h"
+#include "framework/InternetManager.h"
 #include "framework/TextManager.h"
 #include "framework/MediaManager.h"
 #include "framework/QuickTimeWin.h"
@@ -247,9 +248,10 @@ bool TFrameworkApp::InitSound() {
 }
 
 bool TFrameworkApp::InitInternet() {
-    // The internet manager is made here (framework::MakeOwned<TInternetManager>) once it exists.
-    if (!m_pInternetManager) LogInfo("InitInternet: no internet manager; online functions are off");
-    return m_pInternetManager != nullptr;
+    if (!m_pInternetManager) m_pInternetManager = framework::MakeOwned<TInternetManager>();
+    LogInfo("InitInternet: internet manager made, %s", m_pInternetManager->GetBrowser() ? "with its web browser"
+                                                                                        : "without a web browser");
+    return true;
 }
 
 bool TFrameworkApp::CreateSpeechServer() {

@@ -48,8 +48,8 @@ protected:
 
 namespace framework {
 // An owning pointer whose deleter was fixed where the object was made, so the owner needs only the
-// class's name: the speech server and the internet manager live in folders the framework cannot
-// include, yet the application object owns them and deletes them in its destructor's order.
+// class's name: the speech server lives in a folder the framework cannot include, yet the
+// application object owns it and deletes it in its destructor's order (the internet manager too).
 template <class T>
 using OwnedPtr = std::unique_ptr<T, void (*)(T*)>;
 template <class T, class... Args>

@@ -1,5 +1,6 @@
 #include "framework/MultimediaTimer.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -110,10 +111,19 @@ private:
 
 } // namespace
 
+std::atomic<TimerEventSource*> g_source{nullptr};
+
 std::uint32_t SetTimerEvent(std::uint32_t delayMs, bool periodic, TimerEventFunction function) {
+    if (TimerEventSource* source = g_source.load()) return source->Set(delayMs, periodic, std::move(function));
     return TimerThread::instance().add(delayMs, periodic, std::move(function));
 }
 
-bool KillTimerEvent(std::uint32_t eventId) { return eventId != 0 && TimerThread::instance().kill(eventId); }
+bool KillTimerEvent(std::uint32_t eventId) {
+    if (eventId == 0) return false;
+    if (TimerEventSource* source = g_source.load()) return source->Kill(eventId);
+    return TimerThread::instance().kill(eventId);
+}
+
+TimerEventSource* SetTimerEventSource(TimerEventSource* source) { return g_source.exchange(source); }
 
 } // namespace framework

@@ -17,4 +17,15 @@ std::uint32_t SetTimerEvent(std::uint32_t delayMs, bool periodic, TimerEventFunc
 // False when no such event was armed.
 bool KillTimerEvent(std::uint32_t eventId);
 
+// Where events are kept: the timer thread, unless a test installs a source of its own (events on a
+// fake clock), which then takes every event set and killed until it is removed.
+class TimerEventSource {
+public:
+    virtual ~TimerEventSource() = default;
+    virtual std::uint32_t Set(std::uint32_t delayMs, bool periodic, TimerEventFunction function) = 0;
+    virtual bool Kill(std::uint32_t eventId) = 0;
+};
+// Installs `source` (null: the timer thread again); answers the one it replaces.
+TimerEventSource* SetTimerEventSource(TimerEventSource* source);
+
 } // namespace framework

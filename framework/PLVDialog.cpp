@@ -35,7 +35,7 @@ void PLVDialog::LoadBackdrop(const std::string& name) {
     m_nBackdropMode = 0;
     auto painter = std::make_unique<CAnimation>(0, CAnimation::DRAW_DIB);
     if (painter->LoadAnimation(name, 1, 0) || painter->LoadAnimation(name + (GetLayoutMode() != 0 ? "_800" : "_640"), 1, 0)) {
-        m_pBackdropFrame = &painter->GetAnimation()->GetFrames().front();
+        m_pBackdropFrame = &painter->GetAnimation()->GetFrames(1).front();
         m_pBackdrop = std::move(painter);
         m_nBackdropMode = 2;
     }

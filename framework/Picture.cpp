@@ -78,14 +78,14 @@ bool TPicture::SetResource(const std::string& name, bool force) {
 }
 
 void TPicture::SetFrame(int index) {
-    if (!m_pAnimation || index < 0 || static_cast<std::size_t>(index) >= m_pAnimation->GetFrames().size()) return;
+    if (!m_pAnimation || index < 0 || static_cast<std::size_t>(index) >= m_pAnimation->GetFrames(0).size()) return;
     takeFrame(index);
     render();
 }
 
 // Frame `index` of the animation becomes the one shown, with its key pattern.
 void TPicture::takeFrame(int index) {
-    const TFrame& frame = m_pAnimation->GetFrames()[static_cast<std::size_t>(index)];
+    const TFrame& frame = m_pAnimation->GetFrames(0)[static_cast<std::size_t>(index)];
     m_pFrame = &frame;
     m_nFrame = index;
     const TAnimationDescriptor& d = m_pAnimation->GetDescriptor();
@@ -122,7 +122,7 @@ bool TPicture::loadArtwork(const std::string& name, bool force) {
         manager->ReleaseResource(animation);
         return false;
     }
-    if (animation->GetFrames().empty() || animation->GetFrames().front().m_pixels.empty()) {
+    if (animation->GetFrames(0).empty() || animation->GetFrames(0).front().m_pixels.empty()) {
         LogError("TPicture: No Resource Data");
         manager->ReleaseResource(animation);
         return false;

@@ -13,6 +13,11 @@ std::map<ui::HWND, TWnd*>& boundWindows() {
     return m;
 }
 constexpr const char* kWindowClass = "CorvaneWindowClass";
+
+// The loops of a desktop with bound windows offer every message to them first.
+void usePreTranslatePass() {
+    if (ui::Desktop* d = ui::Desktop::current(); d && !d->hasPreTranslate()) d->setPreTranslate(&TWnd::WalkPreTranslateTree);
+}
 // What "the message being handled" means for painting decisions (a palette realised as background
 // while a WM_PALETTECHANGED is handled); nested sends save and restore it.
 thread_local TWnd::UINT t_currentMessage = 0;
@@ -39,6 +44,7 @@ TWnd* TWnd::FromHandle(HWND hwnd) {
 void TWnd::Attach(HWND hwnd) {
     m_hWnd = hwnd;
     boundWindows()[hwnd] = this;
+    usePreTranslatePass();
 }
 
 void TWnd::Detach() {
@@ -51,10 +57,7 @@ TWnd::UINT TWnd::GetCurrentMessage() { return t_currentMessage; }
 ui::LRESULT TWnd::BoundProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == ui::WM_NCCREATE) {
         const auto* cs = reinterpret_cast<const ui::CREATESTRUCT*>(lParam);
-        if (auto* self = static_cast<TWnd*>(cs->lpCreateParams)) {
-            self->m_hWnd = hwnd;
-            boundWindows()[hwnd] = self;
-        }
+        if (auto* self = static_cast<TWnd*>(cs->lpCreateParams)) self->Attach(hwnd);
     }
     TWnd* self = FromHandle(hwnd);
     if (!self) return ui::defWindowProc(hwnd, message, wParam, lParam);
@@ -103,6 +106,15 @@ bool TWnd::ReflectChildNotify(HWND parent, UINT message, WPARAM wParam, LPARAM l
     if (!target->OnChildNotify(message, wParam, lParam, &answer)) return false;
     *result = answer;
     return true;
+}
+
+bool TWnd::WalkPreTranslateTree(const ui::MSG& message) {
+    for (HWND h = message.hwnd; h && ui::isWindow(h);) {
+        if (TWnd* w = FromHandle(h); w && w->PreTranslateMessage(message)) return true;
+        if (!ui::isWindow(h) || !(ui::getStyle(h) & ui::WS_CHILD)) break;
+        h = ui::getParent(h);
+    }
+    return false;
 }
 
 bool TWnd::SubclassWindow(HWND hwnd) {

@@ -64,6 +64,11 @@ public:
     // Offers `message`, as the parent `parent` received it, to the bound child that sent it.
     static bool ReflectChildNotify(HWND parent, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
+    // A message taken by the message loop, before it is translated and dispatched: first to the
+    // object of the window it is for, then to those of its parents; true drops it.
+    virtual bool PreTranslateMessage(const platform::ui::MSG& message) { return false; }
+    static bool WalkPreTranslateTree(const platform::ui::MSG& message);
+
     // Expires when this object is destroyed: a handler that calls out (sends a message, runs a
     // callback) checks it before touching the object again.
     std::weak_ptr<const void> GetLifeToken() const { return m_life; }

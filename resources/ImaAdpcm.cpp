@@ -17,30 +17,61 @@ constexpr std::array<int, 89> kStepTable = {
 
 constexpr std::array<int, 8> kIndexTable = {-1, -1, -1, -1, 2, 4, 6, 8};
 
+// What each nibble does at each step index: the signed difference it adds to the predictor and the
+// step index it leads to. Built at compile time, so no start-up order can leave it empty.
+struct NibbleTables {
+    std::array<std::int32_t, 89 * 16> difference{};
+    std::array<std::uint8_t, 89 * 16> nextIndex{};
+};
+
+constexpr NibbleTables makeNibbleTables() {
+    NibbleTables t;
+    for (int index = 0; index < 89; ++index) {
+        const int step = kStepTable[static_cast<std::size_t>(index)];
+        for (unsigned nibble = 0; nibble < 16; ++nibble) {
+            int difference = step >> 3;
+            if (nibble & 1U) {
+                difference += step >> 2;
+            }
+            if (nibble & 2U) {
+                difference += step >> 1;
+            }
+            if (nibble & 4U) {
+                difference += step;
+            }
+            if (nibble & 8U) {
+                difference = -difference;
+            }
+            const std::size_t at = static_cast<std::size_t>(index) * 16 + nibble;
+            t.difference[at] = difference;
+            t.nextIndex[at] = static_cast<std::uint8_t>(std::clamp(index + kIndexTable[nibble & 7U], 0, 88));
+        }
+    }
+    return t;
+}
+
+constexpr NibbleTables kNibbles = makeNibbleTables();
+
 struct Channel {
     int predictor = 0;
     int index = 0;
 
     std::int16_t decode(unsigned nibble) {
-        const int step = kStepTable[static_cast<std::size_t>(index)];
-        int difference = step >> 3;
-        if (nibble & 1U) {
-            difference += step >> 2;
-        }
-        if (nibble & 2U) {
-            difference += step >> 1;
-        }
-        if (nibble & 4U) {
-            difference += step;
-        }
-        if (nibble & 8U) {
-            difference = -difference;
-        }
-        predictor = std::clamp(predictor + difference, -32768, 32767);
-        index = std::clamp(index + kIndexTable[nibble & 7U], 0, 88);
+        const std::size_t at = static_cast<std::size_t>(index) * 16 + nibble;
+        predictor = std::clamp(predictor + kNibbles.difference[at], -32768, 32767);
+        index = kNibbles.nextIndex[at];
         return static_cast<std::int16_t>(predictor);
     }
 };
+
+// Eight samples of one channel from four bytes, low nibble first, `stride` values apart.
+inline void decodeGroup(Channel& c, const std::uint8_t* bytes, std::int16_t* out, std::size_t stride) {
+    for (int b = 0; b < 4; ++b) {
+        out[0] = c.decode(bytes[b] & 0x0FU);
+        out[stride] = c.decode(static_cast<unsigned>(bytes[b] >> 4));
+        out += 2 * stride;
+    }
+}
 
 } // namespace
 
@@ -58,6 +89,35 @@ void decodeImaAdpcmBlock(std::span<const std::uint8_t> block, int channels, int 
     }
     const auto ch = static_cast<std::size_t>(channels);
     const auto perChannel = static_cast<std::size_t>(samplesPerBlock);
+    // A whole block into room for all of it: no per-sample checks, both channels in one pass.
+    const std::size_t fullGroups = (perChannel - 1) / 8;
+    const std::size_t tail = (perChannel - 1) % 8;
+    const std::size_t needed = 4 * ch * (1 + fullGroups + (tail > 0 ? 1 : 0));
+    if (block.size() >= needed && out.size() >= perChannel * ch) {
+        std::array<Channel, 2> state{};
+        const std::uint8_t* in = block.data();
+        for (std::size_t c = 0; c < ch; ++c) {
+            state[c].predictor = static_cast<std::int16_t>(in[4 * c] | (in[4 * c + 1] << 8));
+            state[c].index = std::min<int>(in[4 * c + 2], 88);
+            out[c] = static_cast<std::int16_t>(state[c].predictor);
+        }
+        in += 4 * ch;
+        std::int16_t* to = out.data() + ch;
+        for (std::size_t g = 0; g < fullGroups; ++g) {
+            for (std::size_t c = 0; c < ch; ++c, in += 4) {
+                decodeGroup(state[c], in, to + c, ch);
+            }
+            to += 8 * ch;
+        }
+        if (tail > 0) {
+            std::int16_t last[16];
+            for (std::size_t c = 0; c < ch; ++c, in += 4) {
+                decodeGroup(state[c], in, last + c, ch);
+            }
+            std::copy(last, last + tail * ch, to);
+        }
+        return;
+    }
     const std::size_t capacity = std::min(out.size() / ch, perChannel);
     auto byteAt = [&](std::size_t i) -> std::uint8_t { return i < block.size() ? block[i] : 0; };
 

@@ -3,24 +3,130 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace resources {
 
+namespace {
+
+constexpr std::size_t kShortToken = 32;
+// The longest row decoded through the row buffer; longer rows take the token-by-token path.
+constexpr std::size_t kLongestBufferedRow = 1 << 16;
+
+// 32 bytes of `value` at `to`.
+inline void fill32(std::uint8_t* to, std::uint8_t value) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_set1_epi8(static_cast<char>(value));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), v);
+#else
+    std::memset(to, value, 32);
+#endif
+}
+
+// 32 bytes from `from` to `to`.
+inline void copy32(std::uint8_t* to, const std::uint8_t* from) {
+    std::uint8_t piece[32];
+    std::memcpy(piece, from, 32);
+    std::memcpy(to, piece, 32);
+}
+
+// Decodes short runs and literals into the row buffer from `at` and `column` until a token that is
+// not one, the end of the fast data or the end of the buffer; moves both past what it decoded.
+inline void decodeShortTokens(const std::uint8_t* data, std::size_t& atInOut, std::size_t dataEnd, std::uint8_t* buffer,
+                              std::size_t& columnInOut, std::size_t columnEnd) {
+    std::size_t at = atInOut;
+    std::size_t column = columnInOut;
+    while (at < dataEnd && column <= columnEnd) {
+        const std::uint8_t a = data[at];
+        const std::uint8_t b = data[at + 1];
+        if (a != 0) {
+            if (a > kShortToken) {
+                break;
+            }
+            fill32(buffer + column, b);
+            column += a;
+            at += 2;
+        } else {
+            if (b <= 2 || b > kShortToken) {
+                break;
+            }
+            copy32(buffer + column, data + at + 2);
+            column += b;
+            at += 2 + b + (b & 1U);
+        }
+    }
+    atInOut = at;
+    columnInOut = column;
+}
+
+} // namespace
+
+// Most tokens are short runs and literals of unpredictable length, so their bytes are written
+// without branching on the length: 32 bytes of the run or of the literal always go into a row buffer
+// with room after the row, and the row is copied out at its end. Row ends, long tokens, the end code
+// and the last bytes of the data take the token-by-token path, which writes the output directly with
+// the same cuts.
 Rle8Result decodeRle8(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, std::size_t rowLength) {
     std::size_t row = 0;
     std::size_t column = 0;
     std::size_t at = 0;
     const std::size_t size = out.size();
-    // How many of `count` bytes at the current row and column still fit in the output.
-    auto room = [&](std::size_t count) -> std::size_t {
-        const std::size_t start = row * rowLength + column;
+    // How many of `count` bytes at `from` in the current row still fit in the output.
+    auto room = [&](std::size_t from, std::size_t count) -> std::size_t {
+        const std::size_t start = row * rowLength + from;
         return start >= size ? 0 : std::min(count, size - start);
     };
-    while (at + 1 < data.size()) {
-        const std::uint8_t a = data[at];
-        const std::uint8_t b = data[at + 1];
+
+    thread_local std::vector<std::uint8_t> rowBuffer;
+    const std::size_t bufferLength = std::min(rowLength, kLongestBufferedRow) + 2 * kShortToken + 256;
+    if (rowBuffer.size() < bufferLength) {
+        rowBuffer.resize(bufferLength);
+    }
+    std::uint8_t* buffer = rowBuffer.data();
+    // Columns [copied, column) of the current row are in the buffer and not yet in the output.
+    std::size_t copied = 0;
+    auto copyOut = [&] {
+        if (const std::size_t n = room(copied, column - copied); n > 0) {
+            std::memcpy(out.data() + row * rowLength + copied, buffer + copied, n);
+        }
+        copied = column;
+    };
+
+    const std::uint8_t* d = data.data();
+    // The buffered path reads up to 34 bytes from a token's start and writes 32 from its column.
+    const std::size_t fastDataEnd = data.size() >= 2 + kShortToken ? data.size() - 2 - kShortToken : 0;
+    const std::size_t fastColumnEnd = bufferLength - kShortToken;
+    while (true) {
+        decodeShortTokens(d, at, fastDataEnd, buffer, column, fastColumnEnd);
+        if (at + 1 >= data.size()) {
+            break;
+        }
+        const std::uint8_t a = d[at];
+        const std::uint8_t b = d[at + 1];
+        if ((a != 0 || b > 2) && column + 255 <= bufferLength) {
+            // A long token into the buffer, when its bytes are all there.
+            const std::size_t length = a != 0 ? a : b;
+            if (a != 0) {
+                std::memset(buffer + column, b, length);
+                column += length;
+                at += 2;
+                continue;
+            }
+            if (at + 2 + length <= data.size()) {
+                std::memcpy(buffer + column, d + at + 2, length);
+                column += length;
+                at += 2 + length + (length & 1U);
+                continue;
+            }
+        }
+        // The token-by-token path.
+        copyOut();
         at += 2;
         if (a > 0) {
-            if (const std::size_t n = room(a); n > 0) {
+            if (const std::size_t n = room(column, a); n > 0) {
                 std::memset(out.data() + row * rowLength + column, b, n);
             }
             column += a;
@@ -28,21 +134,24 @@ Rle8Result decodeRle8(std::span<const std::uint8_t> data, std::span<std::uint8_t
             ++row;
             column = 0;
         } else if (b == 1) {
-            break;
+            return Rle8Result::Ok;
         } else if (b == 2) {
             return Rle8Result::DeltaEscape;
         } else {
             const std::size_t available = std::min<std::size_t>(b, data.size() - at);
-            if (const std::size_t n = room(available); n > 0) {
-                std::memcpy(out.data() + row * rowLength + column, data.data() + at, n);
+            if (const std::size_t n = room(column, available); n > 0) {
+                std::memcpy(out.data() + row * rowLength + column, d + at, n);
             }
             column += b;
             at += b + (b & 1U);
             if (available < b) {
+                copied = column;
                 break;
             }
         }
+        copied = column;
     }
+    copyOut();
     return Rle8Result::Ok;
 }
 

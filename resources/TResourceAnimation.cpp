@@ -6,11 +6,26 @@
 
 #include "platform/archive/Exceptions.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <span>
 
 IMPLEMENT_DYNCREATE(TResourceAnimation, TResource)
 
 namespace {
+
+// The frame with its rows in the other order; frames still compressed have no rows to turn.
+TFrame turned(const TFrame& frame) {
+    TFrame out = frame;
+    if (frame.m_info.compression != resources::kBiRgb || frame.m_nHeight < 2) {
+        return out;
+    }
+    const std::size_t height = static_cast<std::size_t>(frame.m_nHeight);
+    resources::reverseRows(out.m_pixels, frame.m_nRowLength, height);
+    resources::reverseRows(std::span(reinterpret_cast<std::uint8_t*>(out.m_bitmap.data()), out.m_bitmap.size() * 4),
+                           static_cast<std::size_t>(std::max(frame.m_nWidth, 0)) * 4, height);
+    return out;
+}
 
 std::vector<std::uint8_t> readAll(TStream& stream) {
     std::vector<std::uint8_t> bytes(stream.GetLength());
@@ -30,6 +45,8 @@ TResourceAnimation::~TResourceAnimation() = default;
 
 void TResourceAnimation::Unload() {
     m_frames.clear();
+    m_otherFrames.clear();
+    m_bOtherFramesMade = false;
     m_bFramesLoaded = 0;
     m_colours = {};
     m_nColours = 0;
@@ -148,8 +165,10 @@ void TResourceAnimation::RecomputeSize() {
             size += 16 + e.m_strText.size();
         }
     }
-    for (const TFrame& f : m_frames) {
-        size += 44 + f.m_nByteCount + (f.m_bitmap.empty() ? 0 : 8 + 4 * f.m_bitmap.size());
+    for (const std::vector<TFrame>* frames : {&m_frames, &m_otherFrames}) {
+        for (const TFrame& f : *frames) {
+            size += 44 + f.m_nByteCount + (f.m_bitmap.empty() ? 0 : 8 + 4 * f.m_bitmap.size());
+        }
     }
     size += 4 * m_nColours;
     if (m_bPaletteBuilt) {
@@ -160,6 +179,7 @@ void TResourceAnimation::RecomputeSize() {
 
 int TResourceAnimation::LoadFrames(int keepBottomUp, int decompress, int tryTaf) {
     if (m_bFramesLoaded == 0) {
+        m_bRowsBottomUp = keepBottomUp != 0;
         [&] {
             if (!m_pStream) {
                 SetError(RESERR_NOSTREAM, 0);
@@ -214,9 +234,28 @@ int TResourceAnimation::LoadFrames(int keepBottomUp, int decompress, int tryTaf)
             m_bFramesLoaded = 1;
         }();
     }
+    if (m_bFramesLoaded != 0) {
+        GetFrames(keepBottomUp);
+    }
     RecomputeSize();
     ReportError(m_nLastError, m_bShowErrors);
     return m_bFramesLoaded;
+}
+
+const std::vector<TFrame>& TResourceAnimation::GetFrames(int keepBottomUp) {
+    if ((keepBottomUp != 0) == m_bRowsBottomUp || m_frames.empty()) {
+        return m_frames;
+    }
+    if (!m_bOtherFramesMade) {
+        m_otherFrames.clear();
+        m_otherFrames.reserve(m_frames.size());
+        for (const TFrame& frame : m_frames) {
+            m_otherFrames.push_back(turned(frame));
+        }
+        m_bOtherFramesMade = true;
+        RecomputeSize();
+    }
+    return m_otherFrames;
 }
 
 void TResourceAnimation::ReadTafFrames(TStream& stream, bool keepBottomUp, bool decompress) {
@@ -330,9 +369,9 @@ const TLogicalPalette& TResourceAnimation::GetPalette() {
 
 void TResourceAnimation::BuildFrameBitmaps(int freePixels) {
     BuildPalette();
-    for (TFrame& frame : m_frames) {
+    const auto build = [freePixels](TFrame& frame) {
         if (frame.m_pixels.empty() || frame.m_info.compression != resources::kBiRgb) {
-            continue;
+            return;
         }
         const std::size_t width = static_cast<std::size_t>(std::max(frame.m_nWidth, 0));
         const std::size_t height = static_cast<std::size_t>(std::max(frame.m_nHeight, 0));
@@ -354,6 +393,13 @@ void TResourceAnimation::BuildFrameBitmaps(int freePixels) {
             frame.m_pixels.clear();
             frame.m_pixels.shrink_to_fit();
         }
+    };
+    // Both row orders, so every user of a shared animation finds its frames in device form.
+    for (TFrame& frame : m_frames) {
+        build(frame);
+    }
+    for (TFrame& frame : m_otherFrames) {
+        build(frame);
     }
     RecomputeSize();
 }

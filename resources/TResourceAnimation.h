@@ -76,6 +76,7 @@ public:
     int SaveDescriptor(TStream* stream) override;
     int LoadDescriptor(TStream* stream) override;
 
+    // Reads the frames once, with rows bottom-up (keepBottomUp 1) or from the top (0).
     int LoadFrames(int keepBottomUp, int decompress, int tryTaf);
     const TLogicalPalette& GetPalette();
     // Turns every frame with pixels into the display's form; with freePixels the 8-bit pixels go.
@@ -86,7 +87,14 @@ public:
 
     int FramesLoaded() const { return m_bFramesLoaded; }
     TAnimationDescriptor& GetDescriptor() { return m_descriptor; }
+    // The frames in the row order of the first LoadFrames.
     const std::vector<TFrame>& GetFrames() const { return m_frames; }
+    // The frames with rows in the order asked for. A shared animation serves users that want
+    // different orders: the other order is made from the frames read, when it is first asked for,
+    // and kept as long as the frames (its pixels stay where they are).
+    const std::vector<TFrame>& GetFrames(int keepBottomUp);
+    // Whether the frames of GetFrames() hold their rows bottom-up.
+    bool RowsBottomUp() const { return m_bRowsBottomUp; }
     const std::array<TPaletteEntry, 256>& GetPaletteColours() const { return m_colours; }
     std::uint32_t GetPaletteCount() const { return m_nColours; }
     void RecomputeSize();
@@ -101,6 +109,9 @@ private:
     bool m_bHasDescriptor = false;
     int m_bFramesLoaded = 0;
     std::vector<TFrame> m_frames;
+    bool m_bRowsBottomUp = false;
+    std::vector<TFrame> m_otherFrames; // the other row order, made on demand
+    bool m_bOtherFramesMade = false;
     std::array<TPaletteEntry, 256> m_colours{};
     std::uint32_t m_nColours = 0;
     bool m_bPaletteBuilt = false;

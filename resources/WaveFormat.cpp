@@ -14,13 +14,15 @@ TDecompressImaAdpcmMs::TDecompressImaAdpcmMs(TStream* stream, std::uint16_t samp
     }
 }
 
-void TDecompressImaAdpcmMs::DecodeBlock() {
-    std::fill(m_block.begin(), m_block.end(), 0);
+void TDecompressImaAdpcmMs::DecodeBlock(std::int16_t* into) {
+    std::uint32_t got = 0;
     if (m_pStream != nullptr && !m_block.empty()) {
-        m_pStream->Read(m_block.data(), static_cast<std::uint32_t>(m_block.size()));
+        got = m_pStream->Read(m_block.data(), static_cast<std::uint32_t>(m_block.size()));
     }
-    resources::decodeImaAdpcmBlock(m_block, static_cast<int>(m_nChannels), static_cast<int>(m_nSamplesPerBlock), m_samples);
-    m_nAvailable = static_cast<std::uint32_t>(m_samples.size());
+    // A short last block decodes as if the missing bytes were zero.
+    std::fill(m_block.begin() + std::min<std::size_t>(got, m_block.size()), m_block.end(), 0);
+    resources::decodeImaAdpcmBlock(m_block, static_cast<int>(m_nChannels), static_cast<int>(m_nSamplesPerBlock),
+                                   {into, m_samples.size()});
 }
 
 std::uint32_t TDecompressImaAdpcmMs::Read(void* buffer, std::uint32_t samples) {
@@ -30,10 +32,18 @@ std::uint32_t TDecompressImaAdpcmMs::Read(void* buffer, std::uint32_t samples) {
     // Two channels deliver whole left/right pairs only.
     const std::uint32_t wanted = m_nChannels == 2 ? samples & ~1U : samples;
     auto* out = static_cast<std::int16_t*>(buffer);
+    const auto blockValues = static_cast<std::uint32_t>(m_samples.size());
     std::uint32_t done = 0;
     while (done < wanted) {
         if (m_nAvailable == 0) {
-            DecodeBlock();
+            // Whole blocks go straight into the caller's buffer; a part block goes through ours.
+            if (wanted - done >= blockValues) {
+                DecodeBlock(out + done);
+                done += blockValues;
+                continue;
+            }
+            DecodeBlock(m_samples.data());
+            m_nAvailable = blockValues;
         }
         const std::uint32_t take = std::min(wanted - done, m_nAvailable);
         const std::size_t from = m_samples.size() - m_nAvailable;

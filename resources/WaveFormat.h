@@ -40,7 +40,8 @@ public:
     void Reset() override { m_nAvailable = 0; }
 
 private:
-    void DecodeBlock();
+    // Reads the next block and decodes it into `into` (room for one block of values).
+    void DecodeBlock(std::int16_t* into);
 
     TStream* m_pStream;
     std::uint32_t m_nSamplesPerBlock;

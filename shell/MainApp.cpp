@@ -11,6 +11,8 @@
 #include "resources/TLibrary.h"
 #include "resources/TResourceManager.h"
 #include "shell/AppVariableTable.h"
+#include "shell/CDChangeDialog.h"
+#include "shell/CDTable.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellMessages.h"
 #include "shell/SingleInstance.h"
@@ -53,6 +55,12 @@ NamedValueTable* CMainApp::GetAppVariables() {
     if (!m_pVariables) m_pVariables = std::make_unique<AppVariableTable>();
     return m_pVariables.get();
 }
+
+int CMainApp::GetCDForChapter(std::string_view chapterId) { return shell::GetCDForChapter(chapterId); }
+
+std::string CMainApp::GetVolumeLabelText(int) { return shell::GetVolumeLabelText(); }
+
+int CMainApp::AskForCD(int cd) { return shell::AskForCD(cd); }
 
 bool CMainApp::OpenLibraries() {
     TResourceManager* manager = GetResourceManager();

@@ -45,7 +45,7 @@ public:
     virtual bool CheckSingleInstance();
     void SetRowHeights();
 
-    // ---- the CD a chapter lives on (MainAppCD.cpp) ----
+    // ---- the CD a chapter lives on: the course items, else the built-in table ----
     std::string GetVolumeLabelText(int cd) override;
     int GetCDForChapter(std::string_view chapterId) override;
     int AskForCD(int cd) override;

@@ -9,7 +9,10 @@
 
 #include "data/InfoManager.h"
 #include "framework/FrameWindow.h"
-#include "shell/NavBarsStandIn.h"
+#include "platform/ui/Geometry.h"
+#include "shell/CharBar.h"
+#include "shell/GlobalNavBar.h"
+#include "shell/LessonNavBar.h"
 
 class PlaceholderCanvas;
 class SignInPlaceholder;
@@ -73,6 +76,10 @@ public:
     CGlobalNavBar& GetGlobalBar() { return m_globalBar; }
     void ShowLessonBar(bool show);
     void ShowGlobalBar(bool show);
+    // Screens and exercises with edit fields ask for the character bar and give it up again; the
+    // answer is the bar's top-left corner in client coordinates, (0, 0) without a bar.
+    platform::ui::Point ShowCharBar(bool show, const platform::ui::Point* position = nullptr);
+    CCharBar* GetCharBar() const { return m_pCharBar.get(); }
 
     // The caption buttons in client coordinates.
     Rect CloseButtonRect() const;
@@ -91,6 +98,8 @@ protected:
     std::unique_ptr<PlaceholderCanvas> MakeFrameScreen(const std::string& className, std::uint16_t id,
                                                        std::uint32_t flags, const std::string& name,
                                                        const std::string& backdrop);
+    // The frame's navigation state as the lesson bar reads it for its back item.
+    shell::NavigationView NavigationState() const;
     // Records the back target and history for a screen the frame shows itself (media screens).
     void RecordOwnNavigation(int id);
     NavRecord CurrentRecord(int screenId) const;
@@ -104,6 +113,7 @@ protected:
     bool m_bHistoryTailIsCurrent = true;
     int m_nCurrentId = 141;
     int m_nPendingTarget = 0;
+    std::unique_ptr<CCharBar> m_pCharBar;
     CGlobalNavBar m_globalBar;
     CLessonNavBar m_lessonBar;
     // Screens the frame builds itself (stand-ins until their classes come).

@@ -53,6 +53,7 @@ int CMainFrame::OnCreate() {
     RegisterScreens();
     m_globalBar.Create(this, GetAppString("DEFAULT"));
     m_lessonBar.Create(this, "ANI_NAVBARCRACK");
+    m_lessonBar.SetNavigationSource([this] { return NavigationState(); });
     ShowGlobalBar(true);
     LogInfo("KOBAL: Toolbar done");
     BuildTitle();
@@ -103,30 +104,26 @@ void CMainFrame::ShowGlobalBar(bool show) {
 }
 
 void CMainFrame::OnCanvasActivated(TCanvas* screen) {
-    if (!screen) return;
-    const std::uint32_t flags = screen->GetFlags();
-    if (flags & CANVAS_LESSON_BAR_CHANGE) {
-        m_lessonBar.SelectBar(7);
-        m_lessonBar.SetItemText(7, "Change", screen);
+    // No screen keeps a lesson-bar state of its own yet: the lesson screens bring theirs.
+    if (screen) shell::ArrangeNavBars(*screen, 0, m_globalBar, m_lessonBar, *this);
+}
+
+ui::Point CMainFrame::ShowCharBar(bool show, const ui::Point* position) {
+    return shell::ShowCharBar(m_pCharBar, m_hWnd, show, position);
+}
+
+shell::NavigationView CMainFrame::NavigationState() const {
+    shell::NavigationView view;
+    view.hasFrame = true;
+    view.hasCurrentScreen = GetCurrentCanvas() != nullptr;
+    view.currentId = m_nCurrentId;
+    if (const TCanvas* previous = GetPreviousCanvas()) {
+        view.hasPreviousScreen = true;
+        view.previousId = previous->GetCanvasIdValue();
     }
-    if (flags & CANVAS_NO_BARS) {
-        ShowLessonBar(false);
-        ShowGlobalBar(false);
-        m_lessonBar.SetBarState(0);
-        screen->SetBarOffset(0);
-        return;
-    }
-    ShowGlobalBar(true);
-    if (!(flags & (CANVAS_LESSON_BAR | CANVAS_LESSON_BAR_CHANGE))) {
-        ShowLessonBar(false);
-        m_lessonBar.SetBarState(0);
-        screen->SetBarOffset(0);
-        return;
-    }
-    ShowLessonBar(false);
-    screen->SetBarOffset(m_lessonBar.GetHeight());
-    m_lessonBar.SetBarState(0); // the screen's own lesson-bar state arrives with the lesson screens
-    ShowLessonBar(true);
+    view.backId = m_navBack.screenId;
+    if (const CMainApp* app = GetMainApp()) view.courseMode = app->m_nCourseMode;
+    return view;
 }
 
 void CMainFrame::SetCulturalMovie(int number) {

@@ -1,12 +1,8 @@
 #pragma once
 // The main frame's own window messages.
 
-// The navigation message is the data bars' too; one definition wherever both are seen.
-#if __has_include("framework/DataBarToolBar.h")
+// The navigation message (MSG_NAVIGATE) is the data bars' own.
 #include "framework/DataBarToolBar.h"
-#else
-inline constexpr unsigned MSG_NAVIGATE = 0x8040;
-#endif
 
 inline constexpr unsigned MSG_SET_LESSONBAR_STATE = 0x8041;
 inline constexpr unsigned MSG_OPEN_CHAPTER = 0x8042;

@@ -1,5 +1,7 @@
-// Loading a global data file of 5000 dictionary words and 10000 topic links, against reading the
-// same file's bytes: the ratio is the cost of decoding records over the cost of the disk read.
+// Loading a global data file of 5000 dictionary words and 10000 topic links (and freeing it again),
+// against reading the same file's bytes, timed in the same iterations with the thread's CPU clock
+// (bench/BenchSupport.h): the ratio is the cost of decoding records over the cost of the read.
+#include "bench/BenchSupport.h"
 #include "data/DictionaryRecords.h"
 #include "data/InfoManager.h"
 
@@ -52,23 +54,21 @@ const std::filesystem::path& dataFile() {
 
 void BM_LoadGlobalDataFile(benchmark::State& state) {
     const auto& file = dataFile();
-    for (auto _ : state) {
-        InfoManager im("");
-        im.m_onLogMessage = [](const std::string&, int) {};
-        im.m_strGlobalPath = file.string();
-        benchmark::DoNotOptimize(im.m_GlobalDataManager.LoadAll());
-    }
+    bench::timePair(
+        state,
+        [&] {
+            InfoManager im("");
+            im.m_onLogMessage = [](const std::string&, int) {};
+            im.m_strGlobalPath = file.string();
+            benchmark::DoNotOptimize(im.m_GlobalDataManager.LoadAll());
+        },
+        [&] {
+            std::ifstream in(file, std::ios::binary);
+            std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            benchmark::DoNotOptimize(bytes.data());
+        },
+        "read");
 }
 BENCHMARK(BM_LoadGlobalDataFile)->Unit(benchmark::kMillisecond);
-
-void BM_ReadFileBytes(benchmark::State& state) {
-    const auto& file = dataFile();
-    for (auto _ : state) {
-        std::ifstream in(file, std::ios::binary);
-        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        benchmark::DoNotOptimize(bytes.data());
-    }
-}
-BENCHMARK(BM_ReadFileBytes)->Unit(benchmark::kMillisecond);
 
 } // namespace

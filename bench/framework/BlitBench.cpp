@@ -1,9 +1,10 @@
-// What the 8-bit blits cost against memcpy of the same bytes: opaque and colour-keyed copies of an
-// 800x600 frame (a whole screen) and a 64x64 frame (a button), with the plain and the wide kernels.
-// The memcpy peer copies the same rows into the same surface; compare the times of one run.
+// What the 8-bit blits cost against memcpy of the same rows into the same surface: opaque and
+// colour-keyed copies of an 800x600 frame (a whole screen) and a 64x64 frame (a button), with the
+// plain and the wide kernels, and frames where 0.4 % (one value in 256) and 25 % of the pixels are
+// the key. Each pair is timed in the same iterations (bench/BenchSupport.h); the counter "ratio" is
+// blit time / memcpy time.
+#include "bench/BenchSupport.h"
 #include "framework/BackDrop.h"
-
-#include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
@@ -14,39 +15,33 @@ struct Scene {
     int w, h;
     std::vector<std::uint8_t> frame;
     TBackDrop target{800, 600, 0};
-    Scene(int width, int height) : w(width), h(height), frame(static_cast<std::size_t>(width * height)) {
-        // About a quarter of the pixels are the key, scattered, as in artwork with holes.
-        for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 24);
+    // One pixel in `keyShare` is the key (0), scattered, as in artwork with holes.
+    Scene(int width, int height, unsigned keyShare) : w(width), h(height), frame(static_cast<std::size_t>(width * height)) {
+        std::uint32_t seed = 12345;
+        for (auto& p : frame) {
+            seed = seed * 1664525u + 1013904223u;
+            p = (seed >> 8) % keyShare == 0 ? 0 : static_cast<std::uint8_t>(1 + (seed >> 16) % 255);
+        }
     }
 };
 
-Scene& scene(int w, int h) {
-    static Scene big(800, 600), small(64, 64);
-    return w == 800 ? big : small;
-}
-
-void BM_Memcpy(benchmark::State& state) {
-    Scene& s = scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    std::uint8_t* dst = s.target.GetBits();
-    for (auto _ : state) {
-        for (int y = 0; y < s.h; ++y)
-            std::memcpy(dst + y * s.target.GetPitch(), s.frame.data() + y * s.w, static_cast<std::size_t>(s.w));
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * s.w * s.h);
-}
-
 void blit(benchmark::State& state, bool wide, int mode) {
-    Scene& s = scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    Scene s(w, h, static_cast<unsigned>(state.range(2)));
     ChooseBlitters(8, wide);
     const std::uint8_t key[8] = {0, 0, 0, 0, 0, 0, 0, 0};
     BlitSettings settings = TBackDrop::DefaultSettings();
     settings.mode = mode;
     settings.key = key;
-    for (auto _ : state) {
-        s.target.BlitFrame(0, 0, {s.frame.data(), s.w}, {0, 0, s.w, s.h}, settings);
-        benchmark::ClobberMemory();
-    }
+    std::uint8_t* dst = s.target.GetBits();
+    const int pitch = s.target.GetPitch();
+    bench::timePair(
+        state, [&] { s.target.BlitFrame(0, 0, {s.frame.data(), s.w}, {0, 0, s.w, s.h}, settings); },
+        [&] {
+            for (int y = 0; y < s.h; ++y)
+                std::memcpy(dst + y * pitch, s.frame.data() + y * s.w, static_cast<std::size_t>(s.w));
+        },
+        "memcpy");
     state.SetBytesProcessed(state.iterations() * s.w * s.h);
     ChooseBlitters(8, false);
 }
@@ -58,9 +53,9 @@ void BM_KeyedWide(benchmark::State& state) { blit(state, true, 1); }
 
 } // namespace
 
-BENCHMARK(BM_Memcpy)->Args({800, 600})->Args({64, 64});
-BENCHMARK(BM_OpaquePlain)->Args({800, 600})->Args({64, 64});
-BENCHMARK(BM_OpaqueWide)->Args({800, 600})->Args({64, 64});
-BENCHMARK(BM_KeyedPlain)->Args({800, 600})->Args({64, 64});
-BENCHMARK(BM_KeyedWide)->Args({800, 600})->Args({64, 64});
+// Arguments: width, height, one key pixel in N.
+BENCHMARK(BM_OpaquePlain)->Args({800, 600, 256})->Args({64, 64, 256});
+BENCHMARK(BM_OpaqueWide)->Args({800, 600, 256})->Args({64, 64, 256});
+BENCHMARK(BM_KeyedPlain)->Args({800, 600, 256})->Args({800, 600, 4})->Args({64, 64, 256})->Args({64, 64, 4});
+BENCHMARK(BM_KeyedWide)->Args({800, 600, 256})->Args({800, 600, 4})->Args({64, 64, 256})->Args({64, 64, 4});
 BENCHMARK_MAIN();

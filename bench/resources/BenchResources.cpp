@@ -1,8 +1,11 @@
-// Resource decoders against peers, each pair timed in the same iterations so the counters give
-// the ratio directly (ratio = ours / peer; below 1 means we are faster).
+// Resource decoders against peers doing the same work, each pair timed in the same iterations with
+// the thread's CPU clock, in alternating order (bench/BenchSupport.h); ratio = ours / peer.
 //   ImaAdpcm: a 30 s stereo 22050 Hz IMA ADPCM file made by sox, decoded by TResourceSound and by
-//             FFmpeg's adpcm_ima_wav decoder in-process.
-//   Rle8, Lzw: one 640x480 frame decoded, against memcpy of the decoded bytes.
+//             FFmpeg's adpcm_ima_wav decoder in-process, both one block at a time into the same
+//             buffer; opening either decoder is not timed.
+//   Rle8, Lzw: one 640x480 frame decoded into a buffer, against memcpy of the decoded bytes into the
+//             same buffer.
+#include "bench/BenchSupport.h"
 #include "resources/LibraryWriter.h"
 #include "resources/Lzw.h"
 #include "resources/Rle8.h"
@@ -16,7 +19,6 @@ extern "C" {
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -24,8 +26,6 @@ extern "C" {
 #include <fstream>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 std::vector<std::uint8_t> readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -53,46 +53,24 @@ const std::vector<std::uint8_t>& imaFile() {
     return file;
 }
 
-double decodeOurs(const std::vector<std::uint8_t>& file) {
-    const auto start = Clock::now();
-    auto stream = std::make_unique<TStreamMemory>(1 << 20);
-    stream->Write(file.data(), static_cast<std::uint32_t>(file.size()));
-    TResourceSound sound(std::move(stream), nullptr, RES_SOUND, 0);
-    std::vector<std::uint8_t> pcm(sound.GetDataLength());
-    sound.Read(pcm.data(), static_cast<std::uint32_t>(pcm.size()));
-    benchmark::DoNotOptimize(pcm.data());
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double decodeFfmpeg(const std::vector<std::uint8_t>& file, std::uint32_t dataStart, std::uint32_t dataBytes,
-                    int channels, int rate, int blockAlign) {
-    const auto start = Clock::now();
-    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_ADPCM_IMA_WAV);
-    AVCodecContext* ctx = avcodec_alloc_context3(codec);
-    av_channel_layout_default(&ctx->ch_layout, channels);
-    ctx->sample_rate = rate;
-    ctx->block_align = blockAlign;
-    ctx->bits_per_coded_sample = 4;
-    avcodec_open2(ctx, codec, nullptr);
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    std::int64_t samples = 0;
-    for (std::uint32_t at = 0; at + static_cast<std::uint32_t>(blockAlign) <= dataBytes; at += static_cast<std::uint32_t>(blockAlign)) {
-        packet->data = const_cast<std::uint8_t*>(file.data() + dataStart + at);
-        packet->size = blockAlign;
-        avcodec_send_packet(ctx, packet);
-        while (avcodec_receive_frame(ctx, frame) == 0) {
-            samples += frame->nb_samples;
-            benchmark::DoNotOptimize(frame->data[0]);
-        }
+// FFmpeg's frames are given the caller's buffer, so both decoders write the same memory.
+int frameIntoBuffer(AVCodecContext* ctx, AVFrame* frame, int) {
+    auto* buffer = static_cast<std::vector<std::uint8_t>*>(ctx->opaque);
+    const int planes = av_sample_fmt_is_planar(static_cast<AVSampleFormat>(frame->format)) ? frame->ch_layout.nb_channels : 1;
+    const int bytes = av_samples_get_buffer_size(&frame->linesize[0], frame->ch_layout.nb_channels, frame->nb_samples,
+                                                 static_cast<AVSampleFormat>(frame->format), 1);
+    if (bytes < 0 || static_cast<std::size_t>(bytes) > buffer->size() || planes > AV_NUM_DATA_POINTERS) {
+        return AVERROR(EINVAL);
     }
-    av_frame_free(&frame);
-    packet->data = nullptr;
-    packet->size = 0;
-    av_packet_free(&packet);
-    avcodec_free_context(&ctx);
-    benchmark::DoNotOptimize(samples);
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    frame->buf[0] = av_buffer_create(buffer->data(), bytes, [](void*, std::uint8_t*) {}, nullptr, 0);
+    if (!frame->buf[0]) {
+        return AVERROR(ENOMEM);
+    }
+    for (int p = 0; p < planes; ++p) {
+        frame->data[p] = buffer->data() + static_cast<std::size_t>(p) * (static_cast<std::size_t>(bytes) / planes);
+    }
+    frame->extended_data = frame->data;
+    return 0;
 }
 
 void ImaAdpcmAgainstFfmpeg(benchmark::State& state) {
@@ -103,21 +81,59 @@ void ImaAdpcmAgainstFfmpeg(benchmark::State& state) {
     }
     auto stream = std::make_unique<TStreamMemory>(1 << 20);
     stream->Write(file.data(), static_cast<std::uint32_t>(file.size()));
-    TResourceSound probe(std::move(stream), nullptr, RES_SOUND, 0);
-    const WaveFormatEx* format = probe.GetFileFormat();
-    const std::uint32_t dataBytes = static_cast<std::uint32_t>(file.size()) - probe.GetDataStart();
-    double ours = 0;
-    double peer = 0;
-    for (auto _ : state) {
-        ours += decodeOurs(file);
-        peer += decodeFfmpeg(file, probe.GetDataStart(), dataBytes, format->nChannels,
-                             static_cast<int>(format->nSamplesPerSec), format->nBlockAlign);
+    TResourceSound sound(std::move(stream), nullptr, RES_SOUND, 0);
+    const WaveFormatEx* format = sound.GetFileFormat();
+    const std::uint32_t dataStart = sound.GetDataStart();
+    const std::uint32_t dataBytes = static_cast<std::uint32_t>(file.size()) - dataStart;
+    const int blockAlign = format->nBlockAlign;
+    const int samplesPerBlock = format->extra.size() >= 2 ? format->extra[0] | (format->extra[1] << 8) : 0;
+    // One block of 16-bit samples, the unit both sides decode at a time.
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(samplesPerBlock) * format->nChannels * 2 + 64);
+
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_ADPCM_IMA_WAV);
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    av_channel_layout_default(&ctx->ch_layout, format->nChannels);
+    ctx->sample_rate = static_cast<int>(format->nSamplesPerSec);
+    ctx->block_align = blockAlign;
+    ctx->bits_per_coded_sample = 4;
+    if (codec->capabilities & AV_CODEC_CAP_DR1) {
+        ctx->opaque = &buffer;
+        ctx->get_buffer2 = frameIntoBuffer;
     }
-    state.counters["ours_ms"] = ours / static_cast<double>(state.iterations());
-    state.counters["ffmpeg_ms"] = peer / static_cast<double>(state.iterations());
-    state.counters["ratio"] = ours / peer;
+    avcodec_open2(ctx, codec, nullptr);
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+
+    const auto blockBytes = static_cast<std::uint32_t>(samplesPerBlock) * format->nChannels * 2;
+    const std::uint32_t blocks = sound.GetDataLength() / blockBytes;
+    auto ours = [&] {
+        sound.Rewind();
+        for (std::uint32_t i = 0; i < blocks; ++i) {
+            sound.Read(buffer.data(), blockBytes);
+            benchmark::DoNotOptimize(buffer.data());
+        }
+    };
+    auto peer = [&] {
+        for (std::uint32_t at = 0; at + static_cast<std::uint32_t>(blockAlign) <= dataBytes;
+             at += static_cast<std::uint32_t>(blockAlign)) {
+            packet->data = const_cast<std::uint8_t*>(file.data() + dataStart + at);
+            packet->size = blockAlign;
+            avcodec_send_packet(ctx, packet);
+            while (avcodec_receive_frame(ctx, frame) == 0) {
+                benchmark::DoNotOptimize(frame->data[0]);
+                av_frame_unref(frame);
+            }
+        }
+    };
+    bench::timePair(state, ours, peer, "ffmpeg");
+
+    av_frame_free(&frame);
+    packet->data = nullptr;
+    packet->size = 0;
+    av_packet_free(&packet);
+    avcodec_free_context(&ctx);
 }
-BENCHMARK(ImaAdpcmAgainstFfmpeg)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(ImaAdpcmAgainstFfmpeg)->Unit(benchmark::kMillisecond);
 
 // A 640x480 frame of a picture: smooth areas, edges and some noise.
 std::vector<std::uint8_t> frame640() {
@@ -138,29 +154,17 @@ std::vector<std::uint8_t> frame640() {
 
 template <class Decode>
 void againstMemcpy(benchmark::State& state, const std::vector<std::uint8_t>& coded, Decode decode) {
-    std::vector<std::uint8_t> out(640 * 480);
-    std::vector<std::uint8_t> copy(640 * 480);
     const std::vector<std::uint8_t> source = frame640();
-    double ours = 0;
-    double peer = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        std::fill(out.begin(), out.end(), 0);
-        decode(coded, out);
-        benchmark::DoNotOptimize(out.data());
-        auto t1 = Clock::now();
-        std::memcpy(copy.data(), source.data(), source.size());
-        benchmark::DoNotOptimize(copy.data());
-        auto t2 = Clock::now();
-        ours += std::chrono::duration<double, std::micro>(t1 - t0).count();
-        peer += std::chrono::duration<double, std::micro>(t2 - t1).count();
-    }
+    // Both sides write the same buffer; the frame covers every byte of it, so it needs no clearing.
+    std::vector<std::uint8_t> out(source.size());
+    bench::timePair(
+        state, [&] { decode(coded, out); benchmark::DoNotOptimize(out.data()); },
+        [&] { std::memcpy(out.data(), source.data(), source.size()); benchmark::DoNotOptimize(out.data()); },
+        "memcpy");
+    decode(coded, out);
     if (out != source) {
         state.SkipWithError("the decoded frame differs from the source");
     }
-    state.counters["ours_us"] = ours / static_cast<double>(state.iterations());
-    state.counters["memcpy_us"] = peer / static_cast<double>(state.iterations());
-    state.counters["ratio"] = ours / peer;
 }
 
 void Rle8AgainstMemcpy(benchmark::State& state) {

@@ -2,6 +2,10 @@
 // handed to the recognizer) to its result message, as a ratio of the utterance's length. The
 // phrases are spoken by espeak-ng at start; the grammars are the four of the spoken test set, all
 // active. Goal: a ratio of 0.1 or less.
+// Beside it, one decode with the phone-loop pass on its second decoder and thread against the same
+// passes one after another on one thread (the peer), in alternating order.
+#include "platform/speech/PhraseDecoder.h"
+#include "platform/speech/SpeechDatabase.h"
 #include "platform/speech/SphinxEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -9,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -118,6 +123,79 @@ void BM_EndOfUtteranceToResult(benchmark::State& state) {
     state.counters["utterance_s"] = n != 0 ? spoken / static_cast<double>(n) : 0;
     state.counters["latency_ratio"] = spoken > 0 ? latency / spoken : 0;
 }
+// The 16-bit samples of a 22050 Hz espeak-ng wave, taken to 16 kHz by dropping samples: close
+// enough for timing, and the same audio for both decoders.
+std::vector<std::int16_t> samples16k(const std::vector<char>& file) {
+    std::vector<std::int16_t> out;
+    const std::size_t count = (file.size() - 44) / 2;
+    for (double at = 0; at < static_cast<double>(count); at += 22050.0 / 16000.0) {
+        std::int16_t s = 0;
+        std::memcpy(&s, file.data() + 44 + 2 * static_cast<std::size_t>(at), 2);
+        out.push_back(s);
+    }
+    return out;
+}
+
+void BM_PhoneLoopBesideAgainstAfter(benchmark::State& state) {
+    const std::string db = std::string(PARLAVO_SOURCE_DIR) + "/tests/platform/speech/db";
+    DatabaseSettings settings;
+    std::string detail;
+    if (readDatabaseSettings(db, settings, detail) != kAsrOk) {
+        state.SkipWithError(detail.c_str());
+        return;
+    }
+    DecoderConfig sequentialConfig = settings.decoder;
+    sequentialConfig.phoneLoopBeside = false;
+    auto beside = PhraseDecoder::create(settings.decoder, detail);
+    auto after = PhraseDecoder::create(sequentialConfig, detail);
+    std::vector<std::vector<std::string>> phrases;
+    for (const char* p : {"good morning", "where is the station", "I would like a coffee", "please speak more slowly",
+                          "thank you very much", "how much is it"}) {
+        phrases.push_back(PhraseDecoder::wordsOf(p));
+    }
+    if (!beside || !after || !beside->setPhrases(phrases, detail) || !after->setPhrases(phrases, detail)) {
+        state.SkipWithError(detail.c_str());
+        return;
+    }
+    std::vector<std::vector<std::int16_t>> utterances;
+    for (const char* p : {"good morning", "where is the station", "I would like a coffee", "please speak more slowly"}) {
+        const auto file = speak(p);
+        if (file.size() < 1000) {
+            state.SkipWithError("espeak-ng failed");
+            return;
+        }
+        utterances.push_back(samples16k(file));
+    }
+    double besideSeconds = 0;
+    double afterSeconds = 0;
+    double spoken = 0;
+    std::size_t n = 0;
+    const auto timed = [](PhraseDecoder& decoder, const std::vector<std::int16_t>& samples) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(decoder.decode(samples.data(), samples.size(), 35));
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    for (auto _ : state) {
+        const auto& samples = utterances[n % utterances.size()];
+        double one = 0;
+        if (n % 2 == 0) {
+            one = timed(*beside, samples);
+            afterSeconds += timed(*after, samples);
+        } else {
+            afterSeconds += timed(*after, samples);
+            one = timed(*beside, samples);
+        }
+        besideSeconds += one;
+        state.SetIterationTime(one);
+        spoken += static_cast<double>(samples.size()) / 16000.0;
+        ++n;
+    }
+    state.counters["beside_over_after"] = afterSeconds > 0 ? besideSeconds / afterSeconds : 0;
+    state.counters["beside_of_utterance"] = spoken > 0 ? besideSeconds / spoken : 0;
+    state.counters["after_of_utterance"] = spoken > 0 ? afterSeconds / spoken : 0;
+}
+BENCHMARK(BM_PhoneLoopBesideAgainstAfter)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
 BENCHMARK(BM_EndOfUtteranceToResult)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace

@@ -1,11 +1,10 @@
-// The present path and window composition, each against memcpy of the same 32-bit frame measured
-// in the same run (counter "x_memcpy": how many memcpys of the frame one operation costs). Ratios use
-// the thread's CPU time, so other load on the machine does not skew them.
+// The present path, window composition and showing a change on the display, each against memcpy of
+// a 32-bit frame into the same frame, timed in the same iterations with the thread's CPU clock
+// (bench/BenchSupport.h; counter "ratio": how many memcpys of the frame one operation costs).
 
-#include <benchmark/benchmark.h>
+#include "bench/BenchSupport.h"
 
-#include <time.h>
-
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -18,39 +17,13 @@ namespace {
 constexpr int kW = 1024;
 constexpr int kH = 768;
 
-double cpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+// The peer: a whole 32-bit frame copied into `frame`.
+auto memcpyInto(Bitmap& frame) {
+    return [&frame, source = std::vector<Pixel>(kW * kH, 0x123456)] {
+        std::memcpy(frame.pixels().data(), source.data(), source.size() * sizeof(Pixel));
+        benchmark::DoNotOptimize(frame.pixels().data());
+    };
 }
-
-double memcpyFrameSeconds() {
-    std::vector<Pixel> a(kW * kH, 0x123456), b(kW * kH);
-    const int reps = 200;
-    const double start = cpuSeconds();
-    for (int i = 0; i < reps; ++i) {
-        std::memcpy(b.data(), a.data(), a.size() * sizeof(Pixel));
-        benchmark::DoNotOptimize(b.data());
-        benchmark::ClobberMemory();
-    }
-    return (cpuSeconds() - start) / reps;
-}
-
-void setRatio(benchmark::State& state, double seconds) {
-    const double perOp = seconds / static_cast<double>(state.iterations());
-    state.counters["x_memcpy"] = perOp / memcpyFrameSeconds();
-}
-
-void BM_MemcpyFrame32(benchmark::State& state) {
-    std::vector<Pixel> a(kW * kH, 0x123456), b(kW * kH);
-    for (auto _ : state) {
-        std::memcpy(b.data(), a.data(), a.size() * sizeof(Pixel));
-        benchmark::DoNotOptimize(b.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kW * kH * 4);
-}
-BENCHMARK(BM_MemcpyFrame32);
 
 // An 8-bit frame drawn into the 32-bit frame through its colour table; arg 1: 1:1, arg 2: a half-size
 // frame stretched 2x.
@@ -64,15 +37,37 @@ void BM_PresentIndexedFrame(benchmark::State& state) {
     Bitmap frame(kW, kH);
     DeviceContext dc(frame);
     const IndexedImage image{pixels.data(), w, h, w, true};
-    const double start = cpuSeconds();
-    for (auto _ : state) {
-        dc.stretchDIBits({0, 0, kW, kH}, image, {0, 0, w, h}, colours);
-        benchmark::DoNotOptimize(frame.pixels().data());
-        benchmark::ClobberMemory();
-    }
-    setRatio(state, cpuSeconds() - start);
+    bench::timePair(
+        state, [&] { dc.stretchDIBits({0, 0, kW, kH}, image, {0, 0, w, h}, colours); benchmark::DoNotOptimize(frame.pixels().data()); },
+        memcpyInto(frame), "memcpy");
 }
 BENCHMARK(BM_PresentIndexedFrame)->Arg(1)->Arg(2);
+
+// A 64x90 window repainted and shown through the SDL back end on SDL's dummy driver (its software
+// renderer draws the texture into the window every time). Arg 0: only the changed rectangle goes into
+// the texture; arg 1: the whole frame, as every present sent it before.
+void BM_PresentChangeToSdl(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    Desktop desk(DesktopOptions{BackendKind::Sdl, {kW, kH}, {kW, kH}, false, "bench"});
+    if (desk.headless()) {
+        state.SkipWithError("SDL's dummy driver did not start");
+        return;
+    }
+    auto scene = example::buildScene(desk);
+    const HWND child = example::createExampleChild(*scene, scene->main, {300, 250, 364, 340}, RGB(10, 200, 100), "");
+    desk.pumpPending();
+    const bool wholeFrame = state.range(0) == 1;
+    Bitmap peerFrame(kW, kH);
+    bench::timePair(
+        state,
+        [&] {
+            redrawWindow(child, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+            if (wholeFrame) desk.markFrameDirty();
+            desk.pumpPending();
+        },
+        memcpyInto(peerFrame), "memcpy");
+}
+BENCHMARK(BM_PresentChangeToSdl)->Arg(0)->Arg(1);
 
 // A full repaint of a screen holding 50 child windows over an 8-bit backdrop.
 void BM_Compose50Children(benchmark::State& state) {
@@ -84,13 +79,15 @@ void BM_Compose50Children(benchmark::State& state) {
                                     RGB(i * 5, 200 - i * 3, 100), i % 5 == 0 ? "Child" : "");
     }
     desk.pumpPending();
-    const double start = cpuSeconds();
-    for (auto _ : state) {
-        redrawWindow(scene->main, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-        desk.pumpPending();
-        benchmark::DoNotOptimize(desk.frame().pixels().data());
-    }
-    setRatio(state, cpuSeconds() - start);
+    Bitmap peerFrame(kW, kH);
+    bench::timePair(
+        state,
+        [&] {
+            redrawWindow(scene->main, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+            desk.pumpPending();
+            benchmark::DoNotOptimize(desk.frame().pixels().data());
+        },
+        memcpyInto(peerFrame), "memcpy");
 }
 BENCHMARK(BM_Compose50Children)->Unit(benchmark::kMillisecond);
 

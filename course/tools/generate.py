@@ -9,7 +9,7 @@ The staging folder holds:
   data/chapters/NN/LIST.tsv, TXT/   import files and authoring texts of CHAPTERNN.PLV
   libraries/NAME/resources.txt      every resource of a library, resolved (see write_resources)
   libraries/NAME/media/RES/...      its frames (8-bit BMP, one file per frame) and sounds (WAVE)
-  html/                             grammar pages
+  html/                             the pages (grammar, local catalog), their style and picture
   movies/                           movies (QuickTime .MOV)
 
 Nothing depends on the time, the machine or the order of a directory listing, so a rebuild
@@ -23,6 +23,8 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
+from concurrent.futures import ProcessPoolExecutor, ThreadPoolExecutor
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -36,6 +38,19 @@ SOUND_RATE = 11025
 
 def log(msg):
     print(msg, flush=True)
+
+
+def workers():
+    return max(1, len(os.sched_getaffinity(0)))
+
+
+def run_all(calls):
+    """Runs the calls side by side on threads (they mostly wait on espeak-ng, sox and ffmpeg, or on
+    NumPy); raises the first failure after all have ended."""
+    with ThreadPoolExecutor(max_workers=workers()) as pool:
+        futures = [pool.submit(c) for c in calls]
+    for f in futures:
+        f.result()
 
 
 # ---------------------------------------------------------------------------------------------
@@ -132,12 +147,14 @@ def speak(text, voice, out_wav, cache):
     key = hashlib.sha1(f"2|{voice}|{text}".encode()).hexdigest()   # 2: version of the processing below
     cached = os.path.join(cache, key + ".wav")
     if not os.path.exists(cached):
+        # Sounds are made side by side: each maker writes a file of its own and moves it in whole.
+        partial = f"{cached}.{os.getpid()}.{threading.get_ident()}.tmp.wav"
         with tempfile.TemporaryDirectory() as tmp:
             raw = os.path.join(tmp, "raw.wav")
             subprocess.run(["espeak-ng", "-v", VOICES[voice], "-s", "145", "-w", raw, text], check=True)
             subprocess.run(["sox", "-D", raw, "-r", str(SOUND_RATE), "-c", "1", "-b", "16", "-e", "signed-integer",
-                            cached + ".tmp.wav", "gain", "-n", "-1", "pad", "0.05", "0.15"], check=True)
-            os.replace(cached + ".tmp.wav", cached)
+                            partial, "gain", "-n", "-1", "pad", "0.05", "0.15"], check=True)
+            os.replace(partial, cached)
     shutil.copyfile(cached, out_wav)
 
 
@@ -259,6 +276,7 @@ def make_library(src, out, lib_path, cache):
     if os.path.isdir(dest):
         shutil.rmtree(dest)
     os.makedirs(os.path.join(dest, "media"))
+    sounds = []
     for e in entries:
         media = os.path.join(dest, "media", e.folder)
         if e.kind in ("animation", "backdrop", "cursor"):
@@ -274,13 +292,18 @@ def make_library(src, out, lib_path, cache):
                 e.frames.append(fn)
         elif e.kind == "sound":
             os.makedirs(media)
-            pcm = os.path.join(media, "source.wav")
-            speak(e.say[0], e.say[1], pcm, cache)
             e.wave = e.folder + ".wav"
-            encode_sound(pcm, e.encoding, os.path.join(media, e.wave))
-            os.remove(pcm)
+            sounds.append(lambda e=e, media=media: make_sound(e, media, cache))
+    run_all(sounds)
     write_resources(os.path.join(dest, "resources.txt"), m, entries)
     log(f"libraries: {name} ({len(entries)} resources)")
+
+
+def make_sound(e, media, cache):
+    pcm = os.path.join(media, "source.wav")
+    speak(e.say[0], e.say[1], pcm, cache)
+    encode_sound(pcm, e.encoding, os.path.join(media, e.wave))
+    os.remove(pcm)
 
 
 def write_resources(path, m, entries):
@@ -327,11 +350,52 @@ def make_movies(src, out, cache):
     log("movies: done")
 
 
+def draw_grammar_picture(path):
+    """Two people greeting each other in speech bubbles: a GIF of a few exact colours."""
+    from PIL import Image, ImageDraw
+    colours = [(255, 255, 204), (46, 139, 87), (64, 40, 24), (255, 255, 255), (204, 0, 0), (230, 180, 60)]
+    img = Image.new("P", (160, 100), 0)
+    flat = [c for rgb in colours for c in rgb]
+    img.putpalette(flat + [0] * (768 - len(flat)))
+    d = ImageDraw.Draw(img)
+    d.rectangle([0, 76, 159, 99], fill=1)
+    d.ellipse([6, 4, 78, 44], fill=3, outline=2)
+    d.polygon([(28, 40), (40, 42), (26, 56)], fill=3, outline=2)
+    d.text((24, 17), "Hello!", fill=2)
+    d.ellipse([82, 10, 154, 50], fill=5, outline=2)
+    d.polygon([(120, 46), (132, 46), (130, 60)], fill=5, outline=2)
+    d.text((104, 23), "Hola!", fill=2)
+    d.ellipse([18, 56, 34, 72], fill=2)
+    d.rectangle([20, 72, 32, 96], fill=2)
+    d.ellipse([124, 56, 140, 72], fill=4)
+    d.rectangle([126, 72, 138, 96], fill=4)
+    img.save(path, "GIF")
+
+
 def make_html(src, out):
+    """The pages in code page 1252 (the course's encoding; the sources are UTF-8), their style sheet
+    and their picture."""
     dest = os.path.join(out, "html")
     if os.path.isdir(dest):
         shutil.rmtree(dest)
-    shutil.copytree(os.path.join(src, "html"), dest)
+    os.makedirs(dest)
+    folder = os.path.join(src, "html")
+    for name in sorted(os.listdir(folder)):
+        path = os.path.join(folder, name)
+        if name.endswith(".html"):
+            with open(path, encoding="utf-8") as f:
+                text = f.read()
+            if "charset" in text.lower():
+                raise SystemExit(f"{path}: the pages are built in code page 1252 and declare no charset")
+            try:
+                data = text.encode("cp1252")
+            except UnicodeEncodeError as e:
+                raise SystemExit(f"{path}: {e}")
+            with open(os.path.join(dest, name), "wb") as f:
+                f.write(data)
+        else:
+            shutil.copyfile(path, os.path.join(dest, name))
+    draw_grammar_picture(os.path.join(dest, "grammar.gif"))
     log("html: done")
 
 
@@ -345,20 +409,27 @@ def main():
     src, out = os.path.abspath(args.src), os.path.abspath(args.out)
     cache = os.path.join(out, "cache")
     os.makedirs(cache, exist_ok=True)
+    # The parts write apart from one another, so they are made side by side in their own processes
+    # (the pictures are Python work); the sound cache is shared safely (see speak).
+    jobs = []
+    if "app" in args.only:
+        jobs.append((make_app, (src, out)))
+    if "data" in args.only:
+        jobs.append((make_data, (src, out)))
+    if "libraries" in args.only:
+        libs = os.path.join(src, "libraries")
+        for fn in sorted(os.listdir(libs)):
+            if fn.endswith(".lib"):
+                jobs.append((make_library, (src, out, os.path.join(libs, fn), cache)))
+    if "movies" in args.only:
+        jobs.append((make_movies, (src, out, cache)))
+    if "html" in args.only:
+        jobs.append((make_html, (src, out)))
     try:
-        if "app" in args.only:
-            make_app(src, out)
-        if "data" in args.only:
-            make_data(src, out)
-        if "libraries" in args.only:
-            libs = os.path.join(src, "libraries")
-            for fn in sorted(os.listdir(libs)):
-                if fn.endswith(".lib"):
-                    make_library(src, out, os.path.join(libs, fn), cache)
-        if "movies" in args.only:
-            make_movies(src, out, cache)
-        if "html" in args.only:
-            make_html(src, out)
+        with ProcessPoolExecutor(max_workers=min(workers(), len(jobs) or 1)) as pool:
+            futures = [pool.submit(fn, *fn_args) for fn, fn_args in jobs]
+        for f in futures:
+            f.result()
     except (coursedata.SourceError, manifest.ManifestError) as err:
         raise SystemExit(str(err))
 

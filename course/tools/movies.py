@@ -14,6 +14,8 @@ import os
 import shutil
 import subprocess
 import tempfile
+import threading
+from concurrent.futures import ThreadPoolExecutor
 
 from PIL import Image, ImageDraw
 
@@ -21,6 +23,9 @@ import art
 import coursedata
 
 W, H, FPS = 320, 240, 15
+# Movies are made on threads side by side; their slides are drawn one at a time, as FreeType's
+# font loading is not safe from several threads at once.
+DRAWING = threading.Lock()
 SPEAKERS = {"Ana": ("👩", "es"), "Mike": ("👨", "en")}
 
 
@@ -65,9 +70,8 @@ def build_movie(out_path, segments, title, cache, speak):
         # sound track: silence of the movie's length with each sentence mixed in at its start
         parts = []
         for i, (start, end, speaker, text, voice, emo) in enumerate(segments):
-            wav = os.path.join(tmp, f"s{i}.wav")
-            speak(text, voice, wav, cache)
-            parts.append((start, wav))
+            parts.append((start, os.path.join(tmp, f"s{i}.wav")))
+        side_by_side([lambda s=s, wav=wav: speak(s[3], s[4], wav, cache) for s, (_, wav) in zip(segments, parts)])
         track = os.path.join(tmp, "track.wav")
         cmd = ["sox", "-D", "-m"]
         for start, wav in parts:
@@ -82,7 +86,8 @@ def build_movie(out_path, segments, title, cache, speak):
             t = 0.0
             for i, (start, end, speaker, text, voice, emo) in enumerate(segments):
                 png = os.path.join(tmp, f"p{i}.png")
-                slide(png, speaker or title, text, emo)
+                with DRAWING:
+                    slide(png, speaker or title, text, emo)
                 f.write(f"file '{png}'\nduration {end - t:.3f}\n")
                 t = end
             f.write(f"file '{png}'\n")
@@ -139,12 +144,11 @@ def make_tour(dest, cache, speak):
     import numpy as np
     import palette as pal
     with tempfile.TemporaryDirectory() as tmp:
-        wavs, seconds = [], []
-        for i, (emoji_char, title, text) in enumerate(TOUR):
-            wav = os.path.join(tmp, f"t{i}.wav")
-            speak(f"{title}. {text}", "es", wav, cache)
+        wavs = [os.path.join(tmp, f"t{i}.wav") for i in range(len(TOUR))]
+        side_by_side([lambda t=t, wav=wav: speak(f"{t[1]}. {t[2]}", "es", wav, cache) for t, wav in zip(TOUR, wavs)])
+        seconds = []
+        for wav in wavs:
             length = float(subprocess.run(["soxi", "-D", wav], check=True, capture_output=True, text=True).stdout)
-            wavs.append(wav)
             seconds.append(max(TOUR_SECONDS, math.ceil(length + 0.6)))
         total = sum(seconds)
         for width_name, size in TOUR_SIZES.items():
@@ -154,7 +158,9 @@ def make_tour(dest, cache, speak):
             os.makedirs(folder)
             n = 0
             for (emoji_char, title, text), secs in zip(TOUR, seconds):
-                idx = pal.to_indices(np.asarray(tour_slide(size, emoji_char, title, text)), ramp="basic")
+                with DRAWING:
+                    picture = np.asarray(tour_slide(size, emoji_char, title, text))
+                idx = pal.to_indices(picture, ramp="basic")
                 for _ in range(TOUR_FPS * secs):
                     art.save_bmp(idx, "basic", os.path.join(folder, f"frame{n:04d}.bmp"))
                     n += 1
@@ -168,8 +174,17 @@ def make_tour(dest, cache, speak):
                             str(total), "trim", "0", str(total)], check=True)
 
 
+def side_by_side(calls):
+    """Runs the calls on threads (they wait on espeak-ng, sox and ffmpeg); raises the first failure."""
+    with ThreadPoolExecutor(max_workers=max(1, len(os.sched_getaffinity(0)))) as pool:
+        futures = [pool.submit(c) for c in calls]
+    for f in futures:
+        f.result()
+
+
 def make_all(src, dest, cache, speak):
-    make_tour(dest, cache, speak)
+    # Every movie is made apart from the others, so they are made side by side.
+    movies = [lambda: make_tour(dest, cache, speak)]
     prefix = "EN"
     chapters = os.path.join(src, "chapters")
     for ch in sorted(os.listdir(chapters)):
@@ -189,12 +204,14 @@ def make_all(src, dest, cache, speak):
             if segs:
                 segs.sort(key=lambda s: s[0])
                 title = acts.get(activity, {}).get("m_strText1", "")
-                build_movie(os.path.join(dest, f"{prefix}{ch}{suffix}.MOV"), segs, title, cache, speak)
+                movies.append(lambda path=os.path.join(dest, f"{prefix}{ch}{suffix}.MOV"), segs=segs, title=title:
+                              build_movie(path, segs, title, cache, speak))
     glob = coursedata.load_dir(os.path.join(src, "global"))
     for movie in glob["CulturalMovies"].records():
         notes = [r for r in glob["CulturalMovieNotes"].records() if r["m_nMovie"].strip() == movie["m_nID"].strip()]
         segs = [(timecode(n["time1"]), timecode(n["time2"]), movie["m_strTitle"],
                  n["m_strText1"].strip(), "es", "🎬") for n in notes]
         if segs:
-            build_movie(os.path.join(dest, movie["m_strText1"].strip() + ".MOV"), segs, movie["m_strTitle"],
-                        cache, speak)
+            movies.append(lambda path=os.path.join(dest, movie["m_strText1"].strip() + ".MOV"), segs=segs,
+                          title=movie["m_strTitle"]: build_movie(path, segs, title, cache, speak))
+    side_by_side(movies)

@@ -119,14 +119,22 @@ def to_indices(rgb, ramp=None, alpha=None, background=None):
     cand = np.array(sorted(cand))
     cols = entries[cand]
     h, w, _ = rgb.shape
-    px = rgb.reshape(-1, 3).astype(np.int32)
+    # Drawn art repeats few colours: each distinct colour is looked up once.
+    flat_rgb = rgb.reshape(-1, 3).astype(np.int32)
+    keys, where = np.unique((flat_rgb[:, 0] << 16) | (flat_rgb[:, 1] << 8) | flat_rgb[:, 2], return_inverse=True)
+    px = np.stack([keys >> 16, (keys >> 8) & 255, keys & 255], axis=1).astype(np.float64)
     out = np.empty(px.shape[0], dtype=np.uint8)
-    # Weighted distance (the eye is most sensitive to green), in chunks to bound memory.
-    wts = np.array([3, 4, 2], dtype=np.int32)
+    # Weighted distance (the eye is most sensitive to green): sum w (p - c)^2 differs from
+    # sum w c^2 - 2 sum (w c) p by a term of the pixel alone, so both pick the same entry. Every
+    # value is a whole number far below 2^53, so the float64 matrix product is exact and ties fall
+    # to the same (first) entry. In chunks to bound memory.
+    wts = np.array([3, 4, 2], dtype=np.float64)
+    wc = cols.astype(np.float64) * wts
+    norms = (wc * cols).sum(axis=1)
     for s in range(0, px.shape[0], 65536):
-        d = ((px[s:s + 65536, None, :] - cols[None, :, :]) ** 2 * wts).sum(axis=2)
+        d = norms[None, :] - 2.0 * (px[s:s + 65536] @ wc.T)
         out[s:s + 65536] = cand[np.argmin(d, axis=1)]
-    out = out.reshape(h, w)
+    out = out[where.reshape(-1)].reshape(h, w)
     if alpha is not None:
         out[alpha < 128] = KEY_INDEX if background is None else background
     return out

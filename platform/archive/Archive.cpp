@@ -169,7 +169,7 @@ CArchive& CArchive::putLE(std::uint64_t value, int size) {
     return *this;
 }
 
-std::uint64_t CArchive::getLE(int size, const char* what) {
+std::uint64_t CArchive::getLESlow(int size, const char* what) {
     requireLoading(what);
     std::uint8_t bytes[8];
     readExact(bytes, static_cast<std::size_t>(size), std::string("reading ") + what);
@@ -247,6 +247,13 @@ CArchive& CArchive::operator>>(std::string& text) {
     const std::uint64_t bytes = unicode ? length * 2 : length;
     if (unicode && length > (UINT64_MAX / 2)) {
         fail(CArchiveException::endOfFile, describeLength(length, unicode));
+    }
+    if (!unicode && m_bufMax - m_bufCur >= bytes) {
+        // The usual short text, whole in the buffer.
+        text.assign(reinterpret_cast<const char*>(m_buffer.data() + m_bufCur), static_cast<std::size_t>(bytes));
+        m_bufCur += static_cast<std::size_t>(bytes);
+        m_nBytesDone += bytes;
+        return *this;
     }
     const std::uint64_t start = m_nBytesDone;
     std::string raw;

@@ -116,7 +116,23 @@ private:
     };
 
     CArchive& putLE(std::uint64_t value, int size);
-    std::uint64_t getLE(int size, const char* what);
+    // Numbers are most of what data files hold: they are read straight from the buffer when it holds
+    // enough, and only a read that must refill (or fail) goes through the general path.
+    std::uint64_t getLE(int size, const char* what) {
+        const auto n = static_cast<std::size_t>(size);
+        if (m_bufMax - m_bufCur >= n && m_pFile != nullptr && IsLoading()) {
+            const std::uint8_t* at = m_buffer.data() + m_bufCur;
+            std::uint64_t value = 0;
+            for (std::size_t i = n; i-- > 0;) {
+                value = (value << 8) | at[i];
+            }
+            m_bufCur += n;
+            m_nBytesDone += n;
+            return value;
+        }
+        return getLESlow(size, what);
+    }
+    std::uint64_t getLESlow(int size, const char* what);
     void readExact(void* buffer, std::size_t count, const std::string& what);
     std::uint64_t readStringLength(bool& unicode);
     void requireLoading(const char* what) const;

@@ -2,14 +2,17 @@
 // The class library's hashed map, with its exact iteration order, which stored keyed lists and
 // their walks depend on: a key's bucket is HashKey(key) % table size (17 by default, fixed once
 // the table exists), a new entry goes to the head of its bucket's chain, and a walk visits the
-// buckets from 0 upwards and each chain from its head.
+// buckets from 0 upwards and each chain from its head. Large maps have chains hundreds long, so from
+// kIndexFrom entries on a side index finds a key's entry without walking its chain.
 
 #include "platform/archive/Archive.h"
 #include "platform/archive/Position.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <type_traits>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -28,9 +31,10 @@ template <class KEY, class VALUE>
 class CMap {
 public:
     static constexpr unsigned kDefaultHashTableSize = 17;
+    static constexpr int kIndexFrom = 64;
 
-    // The block size is the class library's allocation step; it does not change behaviour here.
-    explicit CMap(int nBlockSize = 10) { (void)nBlockSize; }
+    // Entries are allocated at least `nBlockSize` at a time, as the class library does.
+    explicit CMap(int nBlockSize = 10) : m_nBlockSize(nBlockSize > 0 ? nBlockSize : 10) {}
     CMap(const CMap&) = delete;
     CMap& operator=(const CMap&) = delete;
     ~CMap() { RemoveAll(); }
@@ -70,16 +74,19 @@ public:
             return a->value;
         }
         if (m_table.empty()) {
-            m_table.resize(m_nHashTableSize);
+            m_table.assign(m_nHashTableSize, nullptr);
         }
-        auto& head = m_table[bucketOf(key)];
-        auto assoc = std::make_unique<Assoc>();
-        assoc->key = key;
-        assoc->value = VALUE();
-        assoc->next = std::move(head);
-        head = std::move(assoc);
+        Assoc*& head = m_table[bucketOf(key)];
+        Assoc* assoc = newAssoc(key);
+        assoc->next = head;
+        head = assoc;
         ++m_nCount;
-        return head->value;
+        if (!m_index.empty()) {
+            indexInsert(assoc);
+        } else if (m_nCount >= kIndexFrom) {
+            rebuildIndex(static_cast<std::size_t>(m_nCount) * 4);
+        }
+        return assoc->value;
     }
     void SetAt(KEY key, const VALUE& newValue) { (*this)[key] = newValue; }
 
@@ -87,9 +94,12 @@ public:
         if (m_table.empty()) {
             return false;
         }
-        for (std::unique_ptr<Assoc>* link = &m_table[bucketOf(key)]; *link; link = &(*link)->next) {
+        for (Assoc** link = &m_table[bucketOf(key)]; *link != nullptr; link = &(*link)->next) {
             if ((*link)->key == key) {
-                *link = std::move((*link)->next);
+                Assoc* gone = *link;
+                indexErase(gone);
+                *link = gone->next;
+                freeAssoc(gone);
                 if (--m_nCount == 0) {
                     RemoveAll();
                 }
@@ -101,12 +111,17 @@ public:
 
     // Removes every entry and frees the table.
     void RemoveAll() {
-        for (auto& head : m_table) {
-            while (head) {
-                head = std::move(head->next);
+        for (Assoc* head : m_table) {
+            for (Assoc* a = head; a != nullptr;) {
+                Assoc* next = a->next;
+                std::destroy_at(a);
+                a = next;
             }
         }
         m_table.clear();
+        m_index.clear();
+        m_blocks.clear();
+        m_free = nullptr;
         m_nCount = 0;
     }
 
@@ -124,7 +139,7 @@ public:
             rNextPosition = nullptr;
             return;
         }
-        const Assoc* next = a->next ? a->next.get() : firstFrom(bucketOf(a->key) + 1);
+        const Assoc* next = a->next != nullptr ? a->next : firstFrom(bucketOf(a->key) + 1);
         rNextPosition = reinterpret_cast<POSITION>(const_cast<Assoc*>(next));
         rKey = a->key;
         rValue = a->value;
@@ -135,8 +150,8 @@ public:
     void Serialize(CArchive& ar) {
         if (ar.IsStoring()) {
             ar.WriteCount(static_cast<std::uint64_t>(m_nCount));
-            for (unsigned b = 0; b < m_table.size(); ++b) {
-                for (const Assoc* a = m_table[b].get(); a != nullptr; a = a->next.get()) {
+            for (const Assoc* head : m_table) {
+                for (const Assoc* a = head; a != nullptr; a = a->next) {
                     ar << a->key;
                     ar << a->value;
                 }
@@ -154,27 +169,128 @@ public:
 
 private:
     struct Assoc {
-        std::unique_ptr<Assoc> next;
+        Assoc* next = nullptr;
         KEY key;
         VALUE value;
+    };
+    // Raw room for one entry; entries live in blocks owned by the map.
+    struct alignas(Assoc) Cell {
+        unsigned char bytes[sizeof(Assoc)];
     };
 
     unsigned bucketOf(KEY key) const { return HashKey(key) % m_nHashTableSize; }
 
     const Assoc* firstFrom(unsigned bucket) const {
         for (unsigned b = bucket; b < m_table.size(); ++b) {
-            if (m_table[b]) {
-                return m_table[b].get();
+            if (m_table[b] != nullptr) {
+                return m_table[b];
             }
         }
         return nullptr;
+    }
+
+    Assoc* newAssoc(KEY key) {
+        if (m_free == nullptr) {
+            // Blocks grow with the map, so a large map takes few allocations.
+            const int cells = std::max(m_nBlockSize, std::min(m_nCount / 2, 4096));
+            auto block = std::make_unique<Cell[]>(static_cast<std::size_t>(cells));
+            // The new cells go on the free list, first cell first.
+            for (int i = cells - 1; i >= 0; --i) {
+                auto* cell = reinterpret_cast<Assoc**>(&block[static_cast<std::size_t>(i)]);
+                *cell = m_free;
+                m_free = reinterpret_cast<Assoc*>(cell);
+            }
+            m_blocks.push_back(std::move(block));
+        }
+        void* room = m_free;
+        m_free = *reinterpret_cast<Assoc**>(room);
+        return ::new (room) Assoc{nullptr, key, VALUE()};
+    }
+
+    void freeAssoc(Assoc* a) {
+        std::destroy_at(a);
+        *reinterpret_cast<Assoc**>(static_cast<void*>(a)) = m_free;
+        m_free = a;
+    }
+
+    // ---- the side index: open addressing over entry pointers, probed linearly -------------------
+
+    std::size_t slotOf(KEY key) const {
+        std::uint64_t h = 0;
+        if constexpr (std::is_pointer_v<KEY>) {
+            h = reinterpret_cast<std::uintptr_t>(key);
+        } else {
+            h = static_cast<std::uint64_t>(key);
+        }
+        h *= 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(h >> 32) & (m_index.size() - 1);
+    }
+
+    void rebuildIndex(std::size_t capacity) {
+        std::size_t size = 16;
+        while (size < capacity) {
+            size *= 2;
+        }
+        m_index.assign(size, nullptr);
+        for (Assoc* head : m_table) {
+            for (Assoc* a = head; a != nullptr; a = a->next) {
+                place(a);
+            }
+        }
+    }
+
+    void place(Assoc* a) {
+        std::size_t i = slotOf(a->key);
+        while (m_index[i] != nullptr) {
+            i = (i + 1) & (m_index.size() - 1);
+        }
+        m_index[i] = a;
+    }
+
+    void indexInsert(Assoc* a) {
+        // Kept at most half full.
+        if (static_cast<std::size_t>(m_nCount) * 2 > m_index.size()) {
+            rebuildIndex(m_index.size() * 2);
+        } else {
+            place(a);
+        }
+    }
+
+    void indexErase(const Assoc* a) {
+        if (m_index.empty()) {
+            return;
+        }
+        const std::size_t mask = m_index.size() - 1;
+        std::size_t i = slotOf(a->key);
+        while (m_index[i] != a) {
+            i = (i + 1) & mask;
+        }
+        // Moves later entries of the run back so that no search stops early at the hole.
+        std::size_t hole = i;
+        for (std::size_t j = (i + 1) & mask; m_index[j] != nullptr; j = (j + 1) & mask) {
+            const std::size_t home = slotOf(m_index[j]->key);
+            if (((j - home) & mask) >= ((j - hole) & mask)) {
+                m_index[hole] = m_index[j];
+                hole = j;
+            }
+        }
+        m_index[hole] = nullptr;
     }
 
     Assoc* find(KEY key) const {
         if (m_table.empty()) {
             return nullptr;
         }
-        for (Assoc* a = m_table[bucketOf(key)].get(); a != nullptr; a = a->next.get()) {
+        if (!m_index.empty()) {
+            const std::size_t mask = m_index.size() - 1;
+            for (std::size_t i = slotOf(key); m_index[i] != nullptr; i = (i + 1) & mask) {
+                if (m_index[i]->key == key) {
+                    return m_index[i];
+                }
+            }
+            return nullptr;
+        }
+        for (Assoc* a = m_table[bucketOf(key)]; a != nullptr; a = a->next) {
             if (a->key == key) {
                 return a;
             }
@@ -182,7 +298,11 @@ private:
         return nullptr;
     }
 
-    std::vector<std::unique_ptr<Assoc>> m_table; // empty until the first insertion
+    std::vector<Assoc*> m_table; // chain heads; empty until the first insertion
+    std::vector<Assoc*> m_index; // key to its entry, from kIndexFrom entries on (a power of two)
+    std::vector<std::unique_ptr<Cell[]>> m_blocks;
+    Assoc* m_free = nullptr;      // cells not in use
+    int m_nBlockSize;
     unsigned m_nHashTableSize = kDefaultHashTableSize;
     int m_nCount = 0;
 };

@@ -4,11 +4,14 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <vector>
 
 namespace platform::audio {
 
 namespace {
+
+std::atomic<bool> g_leaveAudioRunning{false};
 
 void SDLCALL mixCallback(void* userdata, Uint8* stream, int len) {
     auto* mixer = static_cast<detail::Mixer*>(userdata);
@@ -76,12 +79,16 @@ SoundDevice::~SoundDevice() {
     if (sdlDevice_) {
         SDL_CloseAudioDevice(sdlDevice_);
     }
-    if (sdlInitialised_) {
+    if (sdlInitialised_ && !g_leaveAudioRunning) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     if (mixer_) {
         mixer_->shutdown();
     }
+}
+
+void SoundDevice::leaveAudioRunning() {
+    g_leaveAudioRunning = true;
 }
 
 bool SoundDevice::isNoDevice() const {

@@ -39,6 +39,10 @@ struct SoundDeviceOptions {
 class SoundDevice {
 public:
     static HRESULT create(const SoundDeviceOptions& options, std::unique_ptr<SoundDevice>& device);
+    // For the program's exit: devices released from now on leave the system's audio running instead
+    // of stopping it, which waits up to 100 ms for SDL's device-watching thread; the process ending
+    // stops it anyway. Any thread.
+    static void leaveAudioRunning();
     ~SoundDevice();
     SoundDevice(const SoundDevice&) = delete;
     SoundDevice& operator=(const SoundDevice&) = delete;

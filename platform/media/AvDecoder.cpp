@@ -5,9 +5,11 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform::media::detail {
 
@@ -34,6 +36,55 @@ AVCodecContext* openDecoder(AVFormatContext* format, int stream, std::string& er
     }
     return ctx;
 }
+
+// A decoded picture and its time; converted through its decoder's scaler.
+class AvFrame final : public DecodedFrame {
+public:
+    AvFrame(FramePtr frame, std::int64_t time, AvDecoder& decoder)
+        : frame_(std::move(frame)), time_(time), decoder_(decoder) {}
+
+    std::int64_t time() const override { return time_; }
+
+    void toRgb(int& width, int& height, std::vector<std::uint32_t>& pixels) override {
+        const AVFrame& f = *frame_;
+        width = f.width;
+        height = f.height;
+        pixels.resize(static_cast<std::size_t>(f.width) * static_cast<std::size_t>(f.height));
+        SwsContext*& sws = decoder_.scaler();
+        sws = sws_getCachedContext(sws, f.width, f.height, static_cast<AVPixelFormat>(f.format), f.width, f.height,
+                                   AV_PIX_FMT_RGB32, SWS_POINT, nullptr, nullptr, nullptr);
+        if (!sws) {
+            std::fill(pixels.begin(), pixels.end(), 0xFF000000u);
+            return;
+        }
+        std::uint8_t* dst[4] = {reinterpret_cast<std::uint8_t*>(pixels.data()), nullptr, nullptr, nullptr};
+        int dstStride[4] = {f.width * 4, 0, 0, 0};
+        sws_scale(sws, f.data, f.linesize, 0, f.height, dst, dstStride);
+    }
+
+    bool toIndexed(int width, int height, std::vector<std::uint8_t>& pixels,
+                   std::array<std::uint32_t, 256>& palette) const override {
+        const AVFrame& f = *frame_;
+        if (f.format != AV_PIX_FMT_PAL8 || f.width != width || f.height != height) {
+            return false;
+        }
+        pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        for (int y = 0; y < height; ++y) {
+            std::memcpy(pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width),
+                        f.data[0] + static_cast<std::ptrdiff_t>(y) * f.linesize[0], static_cast<std::size_t>(width));
+        }
+        std::memcpy(palette.data(), f.data[1], 256 * 4);
+        for (auto& c : palette) {
+            c &= 0x00FFFFFFu;
+        }
+        return true;
+    }
+
+private:
+    FramePtr frame_;
+    std::int64_t time_;
+    AvDecoder& decoder_;
+};
 
 } // namespace
 
@@ -107,6 +158,7 @@ std::unique_ptr<AvDecoder> AvDecoder::open(const std::filesystem::path& path, co
 }
 
 AvDecoder::~AvDecoder() {
+    sws_freeContext(scaler_);
     av_frame_free(&scratch_);
     av_packet_free(&packet_);
     swr_free(&resampler_);
@@ -193,7 +245,7 @@ bool AvDecoder::readPacket() {
     return true;
 }
 
-FramePtr AvDecoder::nextVideoFrame() {
+std::unique_ptr<DecodedFrame> AvDecoder::nextVideoFrame() {
     while (videoQueue_.empty()) {
         if (!readPacket()) {
             return nullptr;
@@ -202,7 +254,7 @@ FramePtr AvDecoder::nextVideoFrame() {
     FramePtr frame = std::move(videoQueue_.front());
     videoQueue_.pop_front();
     lastVideoTime_ = frameTime(*frame);
-    return frame;
+    return std::make_unique<AvFrame>(std::move(frame), lastVideoTime_, *this);
 }
 
 bool AvDecoder::readSoundUpTo(std::int64_t sample) {
@@ -242,3 +294,9 @@ bool AvDecoder::seek(std::int64_t time) {
 }
 
 } // namespace platform::media::detail
+
+// The module's entry point (see MediaDecoder.h).
+extern "C" __attribute__((visibility("default"))) platform::media::detail::MediaDecoder*
+parlavoOpenMediaDecoder(const std::filesystem::path& path, const char* container, std::string& error) {
+    return platform::media::detail::AvDecoder::open(path, container, error).release();
+}

@@ -1,11 +1,6 @@
 #include "platform/media/Movie.h"
 
-#include "platform/media/AvDecoder.h"
-
-extern "C" {
-#include <libavutil/frame.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/media/MediaDecoder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +10,7 @@ namespace platform::media {
 using detail::kSoundRate;
 
 struct Movie::PendingFrame {
-    detail::FramePtr frame;
+    std::unique_ptr<detail::DecodedFrame> frame;
     std::int64_t time = 0;
 };
 
@@ -23,22 +18,6 @@ namespace {
 
 // How much sound the mixer holds ahead of the picture: enough to ride over a late idle step.
 constexpr std::int64_t kSoundAhead = kSoundRate * 3 / 10;
-
-// The converter is kept between pictures: making one costs more than converting a picture.
-void toPicture(const AVFrame& frame, Picture& picture, SwsContext*& sws) {
-    picture.width = frame.width;
-    picture.height = frame.height;
-    picture.pixels.resize(static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height));
-    sws = sws_getCachedContext(sws, frame.width, frame.height, static_cast<AVPixelFormat>(frame.format), frame.width,
-                               frame.height, AV_PIX_FMT_RGB32, SWS_POINT, nullptr, nullptr, nullptr);
-    if (!sws) {
-        std::fill(picture.pixels.begin(), picture.pixels.end(), 0xFF000000u);
-        return;
-    }
-    std::uint8_t* dst[4] = {reinterpret_cast<std::uint8_t*>(picture.pixels.data()), nullptr, nullptr, nullptr};
-    int dstStride[4] = {frame.width * 4, 0, 0, 0};
-    sws_scale(sws, frame.data, frame.linesize, 0, frame.height, dst, dstStride);
-}
 
 std::int32_t hundredthsOfDb(std::int16_t volume) {
     if (volume <= 0) {
@@ -52,7 +31,7 @@ std::int32_t hundredthsOfDb(std::int16_t volume) {
 
 std::unique_ptr<Movie> Movie::open(const std::filesystem::path& path, audio::SoundDevice* device,
                                    std::string& error, platform::Clock* clock) {
-    auto decoder = detail::AvDecoder::open(path, "mov", error);
+    auto decoder = detail::MediaDecoder::open(path, "mov", error);
     if (!decoder) {
         return nullptr;
     }
@@ -67,9 +46,7 @@ std::unique_ptr<Movie> Movie::open(const std::filesystem::path& path, audio::Sou
     return m;
 }
 
-Movie::~Movie() {
-    sws_freeContext(scaler_);
-}
+Movie::~Movie() = default;
 
 int Movie::width() const {
     return decoder_->width();
@@ -103,14 +80,14 @@ void Movie::seekTo(std::int64_t time) {
 void Movie::showUpTo(std::int64_t time) {
     bool changed = false;
     std::int64_t shownTime = 0;
-    detail::FramePtr shown;
+    std::unique_ptr<detail::DecodedFrame> shown;
     for (;;) {
         if (!next_->frame) {
             next_->frame = decoder_->nextVideoFrame();
             if (!next_->frame) {
                 break;
             }
-            next_->time = decoder_->frameTime(*next_->frame);
+            next_->time = next_->frame->time();
         }
         // The first picture after a seek stands for the time before it as well.
         if (next_->time > time && (shown_ || changed)) {
@@ -121,7 +98,7 @@ void Movie::showUpTo(std::int64_t time) {
         changed = true;
     }
     if (changed) {
-        toPicture(*shown, picture_, scaler_);
+        shown->toRgb(picture_.width, picture_.height, picture_.pixels);
         picture_.time = std::max<std::int64_t>(0, shownTime);
         shown_ = true;
         if (onPicture_) {

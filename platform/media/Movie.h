@@ -15,13 +15,10 @@
 #include <string>
 #include <vector>
 
-struct SwsContext;
-
 namespace platform::media {
 
 namespace detail {
-class AvDecoder;
-struct FrameDeleter;
+class MediaDecoder;
 } // namespace detail
 
 inline constexpr std::int64_t kMovieTimeScale = 600;
@@ -81,7 +78,7 @@ private:
     void feedSound(std::int64_t time);
     std::int64_t clockTime() const;
 
-    std::unique_ptr<detail::AvDecoder> decoder_;
+    std::unique_ptr<detail::MediaDecoder> decoder_;
     std::unique_ptr<audio::SoundStream> sound_;
     platform::Clock* clock_ = nullptr;
     std::function<void(const Picture&)> onPicture_;
@@ -99,7 +96,6 @@ private:
     struct PendingFrame;
     std::unique_ptr<PendingFrame> next_;
     Picture picture_;
-    SwsContext* scaler_ = nullptr;
     bool shown_ = false;
 };
 

@@ -1,11 +1,6 @@
 #include "platform/media/SmackerMovie.h"
 
-#include "platform/media/AvDecoder.h"
-
-extern "C" {
-#include <libavutil/frame.h>
-#include <libavutil/pixfmt.h>
-}
+#include "platform/media/MediaDecoder.h"
 
 #include <cstring>
 #include <fstream>
@@ -53,7 +48,7 @@ std::unique_ptr<SmackerMovie> SmackerMovie::open(const std::filesystem::path& pa
         error = path.string() + ": the header promises " + std::to_string(m->frames_) + " frames, more than the file holds";
         return nullptr;
     }
-    m->decoder_ = detail::AvDecoder::open(path, "smk", error);
+    m->decoder_ = detail::MediaDecoder::open(path, "smk", error);
     if (!m->decoder_) {
         return nullptr;
     }
@@ -80,7 +75,7 @@ std::int64_t SmackerMovie::frameDurationUs() const {
 
 bool SmackerMovie::reopen() {
     std::string error;
-    auto decoder = detail::AvDecoder::open(path_, "smk", error);
+    auto decoder = detail::MediaDecoder::open(path_, "smk", error);
     if (!decoder) {
         return false;
     }
@@ -120,22 +115,13 @@ bool SmackerMovie::decodeFrame(SmackerFrame& out) {
     if (next_ >= frames_) {
         return false;
     }
-    detail::FramePtr frame = decoder_->nextVideoFrame();
-    if (!frame || frame->format != AV_PIX_FMT_PAL8 || frame->width != width_ || frame->height != height_) {
+    const std::unique_ptr<detail::DecodedFrame> frame = decoder_->nextVideoFrame();
+    if (!frame || !frame->toIndexed(width_, height_, out.pixels, out.palette)) {
         return false;
     }
     out.number = next_++;
     out.width = width_;
     out.height = height_;
-    out.pixels.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
-    for (int y = 0; y < height_; ++y) {
-        std::memcpy(out.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_),
-                    frame->data[0] + static_cast<std::ptrdiff_t>(y) * frame->linesize[0], static_cast<std::size_t>(width_));
-    }
-    std::memcpy(out.palette.data(), frame->data[1], 256 * 4);
-    for (auto& c : out.palette) {
-        c &= 0x00FFFFFFu;
-    }
     out.paletteChanged = !havePalette_ || out.palette != lastPalette_;
     lastPalette_ = out.palette;
     havePalette_ = true;

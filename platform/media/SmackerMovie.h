@@ -16,7 +16,7 @@
 namespace platform::media {
 
 namespace detail {
-class AvDecoder;
+class MediaDecoder;
 }
 
 struct SmackerFrame {
@@ -61,7 +61,7 @@ private:
     bool reopen();
 
     std::filesystem::path path_;
-    std::unique_ptr<detail::AvDecoder> decoder_;
+    std::unique_ptr<detail::MediaDecoder> decoder_;
     std::unique_ptr<audio::SoundStream> sound_;
     int width_ = 0;
     int height_ = 0;

@@ -1,7 +1,5 @@
 #include "platform/speech/PhraseDecoder.h"
 
-#include "platform/core/Log.h"
-
 #include <pocketsphinx.h>
 #include <sphinxbase/ckd_alloc.h>
 #include <sphinxbase/err.h>
@@ -11,44 +9,57 @@
 #include <array>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <thread>
 
 // How a score is made
 // -------------------
 // PocketSphinx under a grammar always answers with some phrase of it, and its own confidence
 // (ps_get_prob, word posteriors) is always 1.0 there, so the score is built from three passes over
-// the utterance (the whole utterance at once, so the cepstral mean is that of this utterance only
-// and nothing carries over from the previous one):
+// the utterance. Each utterance is judged alone: the whole utterance is decoded at once, so the
+// cepstral mean is that of this utterance only, and PocketSphinx's own noise estimate and silence
+// removal (-remove_noise, -remove_silence), which carry from one utterance to the next, are off.
 //
+// 0. Preparation. The utterance is cut to its speech with 0.3 s on either side (frames within
+//    45 dB of the loudest), and a faint noise floor 45 dB under the loudest frames (at least one
+//    bit) is laid over it. Long or digital silence otherwise dominates the cepstral mean: clean
+//    recordings with a second of silence ahead lost their phrase, or the grammar found no path
+//    at all, while the same speech with room noise was heard.
 // 1. Phrases. A finite-state grammar of all phrases of the active contexts finds the phrase that
 //    fits best; no phrase at all (an empty hypothesis: silence, noise) gives "###".
 // 2. Decoys. The winning phrase is decoded again against likely wrong answers: the same phrase with
-//    any one word replaced by a free loop of phones, and a phone loop in place of the whole
-//    utterance. Each phone of a loop pays a penalty. Speech that differs from the phrase in a word
-//    ("where is the hotel" against "where is the station") or in everything fits a decoy better,
-//    and the answer is then "###". A phrase that was really said keeps its words, because its own
+//    any one word replaced by a free loop of phones, with a loop of phones inserted before, between
+//    or after its words, and a phone loop in place of the whole utterance. Each phone of a loop
+//    pays a penalty. Speech that differs from the phrase in a word ("where is the hotel" against
+//    "where is the station"), has a word more, or differs in everything fits a decoy better, and
+//    the answer is then "###". A phrase that was really said keeps its words, because its own
 //    words fit at least as well as any phone sequence and pay no penalty.
 // 3. Fit. The acoustic score of the phrase's path is compared with the best path of an
 //    unconstrained loop of context-independent phones (PocketSphinx's allphone search) over the
-//    same audio. The loop is an upper bound, so the difference per frame of the phrase's words (the
+//    same audio. The loop needs nothing of the other passes, so it runs beside them on a second
+//    decoder. The loop is an upper bound, so the difference per frame of the phrase's words (the
 //    "word gap", in the decoder's scaled log units, silences left out so that pauses do not dilute
-//    it) is near 0 for a clean fit and grows as the audio departs from the phrase's phones. The word
-//    gap maps onto the 0..10000 scale by a falling line (scoreForGap).
+//    it) is near 0 for a clean fit and grows as the audio departs from the phrase's phones. The
+//    same difference over the span of each word and silence of the path, per frame (the worst of
+//    them: the "worst gap", stretches of 8 frames or more), catches one wrong word in an otherwise
+//    fitting phrase, and speech where the path has silence. The score is a falling line
+//    (scoreForGap) of the larger of the word gap and the worst gap less 25.
 //
-// Calibration, on the spoken test set of the tests (44 phrases in four lesson grammars, all four
-// active at once; 22 other phrases of the same style; noise, silence and reversed speech; every
-// phrase spoken by the espeak-ng voices en-us, en-us+m1, en-us+m2, en-us+f1 and en-us+f2):
-// - phone penalty: 0.002 kept 97 % of the right phrases but let 10 % of the others through; 0.008
-//   let 4 % through but kept only 94 %; 0.006 keeps 96 % and lets 5 % through, before the line.
-// - word gaps of right phrases ran from -5 to 42 (median 8); the other phrases that passed the
-//   decoys had 26 to 64, most above 43. The line puts a word gap of 5 or less at 9500, 42 at
-//   3210, 46 at 2530 and 48 at 2190: clear speech of a phrase scores far above the exercises'
-//   acceptance (3100) and most near misses fall below the 2500 that makes a result valid.
-//   Measured with it: 96 % of the right phrases above 3100, 1.6 % of the rest at 2500 or more.
+// Calibration, on the development part of the evaluation set (tests/platform/speech, speech-eval:
+// espeak-ng voices of US English and of other accents, MBROLA US voices; several speeds, levels,
+// sampling rates and lengths of leading silence; clean and with white, pink, brown, babble or hum
+// noise; near misses that change, drop or add one word), a fifth of it per trial:
+// - phone penalty 0.006: 0.004 kept one right phrase more in 200 and let 4 % more near misses
+//   through; a loop entered between words (0.01) stopped most near misses that add a word.
+// - cut and floor at 45 dB: right phrases of clean files from 75 % to 87 %, empty hypotheses of
+//   clean files from 12 to 6 in 200.
+// - the right phrases that passed the decoys had word gaps from -4 to 41 (median 6) and worst
+//   gaps up to 55; near misses that passed them mostly had worst gaps above 50. The line puts an
+//   effective gap of 5 or less at 9500, 30 at 3250 and 33 at 2500: clear speech of a phrase scores
+//   far above the exercises' acceptance (3100), near misses fall below the 2500 that makes a
+//   result valid.
 //
 // "Rejection" moves the line: 35 (the learner's medium sensitivity) is neutral, every point above
 // takes 40 off the score and every point below adds 40 (25 = low sensitivity: +400, 45 = high:
@@ -76,7 +87,17 @@ constexpr std::size_t kMinSamples = 2400;
 // The score line: (gap, score) at both ends, straight in between, flat outside.
 constexpr double kGapBest = 5.0;
 constexpr double kScoreBest = 9500.0;
-constexpr double kPointsPerGap = 170.0;
+constexpr double kPointsPerGap = 250.0;
+constexpr double kWorstGapAllowance = 25.0; // a word may fit this much worse than the whole phrase
+constexpr int kMinGapFrames = 8;            // shorter stretches are too noisy to judge alone
+constexpr double kInsertEntry = 0.01;       // probability of entering a loop inserted between words
+
+// Preparation: speech is what lies within this many dB of the loudest 10 ms frame; the cut keeps
+// this many frames around it; the noise floor lies this many dB under the loudest frame.
+constexpr double kSpeechRangeDb = 45.0;
+constexpr std::size_t kMarginFrames = 30;
+constexpr double kFloorDb = 45.0;
+constexpr std::size_t kFrameSamples = 160;
 constexpr int kNeutralRejection = 35;
 constexpr double kPointsPerRejection = 40.0;
 
@@ -92,22 +113,45 @@ bool fileExists(const std::string& path) {
     return std::filesystem::is_regular_file(path, ec);
 }
 
-} // namespace
+// One stretch of a best path: a word, a filler or silence, or a phone of the loop.
+struct Segment {
+    std::string word;
+    int first = 0;
+    int last = 0;
+    std::int64_t ascr = 0;
+    bool isWord() const { return !word.empty() && word[0] != '<' && word[0] != '[' && word[0] != '+'; }
+};
 
-struct PhraseDecoder::Impl {
+// One PocketSphinx decoder with its settings.
+struct Sphinx {
     ps_decoder_t* ps = nullptr;
     cmd_ln_t* config = nullptr;
-    std::map<std::string, std::vector<int>> phraseByWords; // joined words -> phrase indices
-    std::vector<std::vector<std::string>> distinct;       // the different word sequences
-    bool hasGrammar = false;
 
-    ~Impl() {
+    ~Sphinx() {
         if (ps != nullptr) {
             ps_free(ps);
         }
         if (config != nullptr) {
             cmd_ln_free_r(config);
         }
+    }
+
+    bool init(const DecoderConfig& config, std::string& error) {
+        // Without PocketSphinx's noise estimate and silence removal: they carry from one utterance
+        // to the next, so the same recording scored differently after another.
+        this->config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", config.modelFolder.c_str(), "-dict",
+                                   config.dictionary.c_str(), "-allphone_ci", "yes", "-remove_noise", "no",
+                                   "-remove_silence", "no", nullptr);
+        if (this->config == nullptr) {
+            error = "the decoder settings were refused";
+            return false;
+        }
+        ps = ps_init(this->config);
+        if (ps == nullptr) {
+            error = "the acoustic model in " + config.modelFolder + " could not be loaded";
+            return false;
+        }
+        return true;
     }
 
     // Runs one search over the whole utterance; false when the decoder refused it.
@@ -119,30 +163,34 @@ struct PhraseDecoder::Impl {
         return ps_end_utt(ps) >= 0 && processed >= 0;
     }
 
-    // The acoustic score of the best path, fillers and silences included, and the frames of its
-    // words (without fillers and silences).
-    std::int64_t acousticScore(int* wordFrames = nullptr) {
-        std::int64_t sum = 0;
-        int frames = 0;
+    // The best path of the last search, stretch by stretch.
+    std::vector<Segment> segments() {
+        std::vector<Segment> out;
         for (ps_seg_t* seg = ps_seg_iter(ps); seg != nullptr; seg = ps_seg_next(seg)) {
+            Segment s;
             int32 ascr = 0;
             int32 lscr = 0;
             int32 lback = 0;
             ps_seg_prob(seg, &ascr, &lscr, &lback);
-            sum += ascr;
+            s.ascr = ascr;
             const char* word = ps_seg_word(seg);
-            if (word != nullptr && word[0] != '<' && word[0] != '[' && word[0] != '+') {
-                int first = 0;
-                int last = 0;
-                ps_seg_frames(seg, &first, &last);
-                frames += last - first + 1;
-            }
+            s.word = word != nullptr ? word : "";
+            ps_seg_frames(seg, &s.first, &s.last);
+            out.push_back(std::move(s));
         }
-        if (wordFrames != nullptr) {
-            *wordFrames = frames;
-        }
-        return sum;
+        return out;
     }
+};
+
+} // namespace
+
+struct PhraseDecoder::Impl {
+    Sphinx main;  // the grammar and its decoys
+    Sphinx loop;  // the free phone loop, run beside the grammar on its own decoder
+    bool loopBeside = true;
+    std::map<std::string, std::vector<int>> phraseByWords; // joined words -> phrase indices
+    std::vector<std::vector<std::string>> distinct;       // the different word sequences
+    bool hasGrammar = false;
 };
 
 PhraseDecoder::PhraseDecoder(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
@@ -163,20 +211,14 @@ std::unique_ptr<PhraseDecoder> PhraseDecoder::create(const DecoderConfig& config
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();
-    impl->config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", config.modelFolder.c_str(), "-dict",
-                               config.dictionary.c_str(), "-allphone_ci", "yes", nullptr);
-    if (impl->config == nullptr) {
-        error = "the decoder settings were refused";
+    if (!impl->main.init(config, error) || !impl->loop.init(config, error)) {
         return nullptr;
     }
-    impl->ps = ps_init(impl->config);
-    if (impl->ps == nullptr) {
-        error = "the acoustic model in " + config.modelFolder + " could not be loaded";
-        return nullptr;
-    }
+    impl->loopBeside = config.phoneLoopBeside;
+    ps_decoder_t* ps = impl->main.ps;
     for (std::size_t i = 0; i < kPhones.size(); ++i) {
         std::string word = std::string(kDecoyPrefix) + kPhones[i];
-        ps_add_word(impl->ps, word.c_str(), kPhones[i], FALSE);
+        ps_add_word(ps, word.c_str(), kPhones[i], FALSE);
     }
     for (std::size_t i = 0; i < config.additions.size(); ++i) {
         const auto& [word, phones] = config.additions[i];
@@ -184,12 +226,12 @@ std::unique_ptr<PhraseDecoder> PhraseDecoder::create(const DecoderConfig& config
         for (const char c : word) {
             lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
         }
-        if (ps_add_word(impl->ps, lower.c_str(), phones.c_str(), FALSE) < 0) {
+        if (ps_add_word(ps, lower.c_str(), phones.c_str(), FALSE) < 0) {
             error = "the dictionary addition \"" + word + "\" has unknown phones: " + phones;
             return nullptr;
         }
     }
-    if (ps_set_allphone_file(impl->ps, kPhoneSearch, nullptr) < 0) {
+    if (ps_set_allphone_file(impl->loop.ps, kPhoneSearch, nullptr) < 0) {
         error = "the phone loop could not be built";
         return nullptr;
     }
@@ -226,19 +268,21 @@ std::vector<std::string> PhraseDecoder::wordsOf(std::string_view text) {
 }
 
 bool PhraseDecoder::knowsWord(const std::string& word) const {
-    char* phones = ps_lookup_word(m_impl->ps, word.c_str());
+    char* phones = ps_lookup_word(m_impl->main.ps, word.c_str());
     const bool known = phones != nullptr;
     ckd_free(phones);
     return known;
 }
 
 // Builds the finite-state grammar of `phrases`; with decoys, each phrase also with any one word
-// replaced by a phone loop, and a phone loop in place of the whole utterance.
+// replaced by a phone loop, with a phone loop inserted before, between or after its words, and a
+// phone loop in place of the whole utterance.
 static fsg_model_t* buildGrammar(ps_decoder_t* ps, const char* name,
                                  const std::vector<const std::vector<std::string>*>& phrases, bool decoys) {
     std::size_t states = 2 + (decoys ? 1 : 0);
     for (const auto* words : phrases) {
         states += (words->size() - 1) + (decoys && words->size() > 1 ? words->size() : 0);
+        states += decoys ? words->size() + 1 : 0; // the inserted loops
     }
     logmath_t* lmath = ps_get_logmath(ps);
     fsg_model_t* fsg = fsg_model_init(name, lmath, kLanguageWeight, static_cast<int32>(states));
@@ -253,10 +297,11 @@ static fsg_model_t* buildGrammar(ps_decoder_t* ps, const char* name,
         }
     }
     int32 next = 2;
+    const auto insertLog = static_cast<int32>(logmath_log(lmath, kInsertEntry) * kLanguageWeight);
     auto addDecoyLoop = [&](int32 from, int32 to) {
         const int32 loop = next++;
         for (const int32 w : phoneWords) {
-            fsg_model_trans_add(fsg, from, loop, phoneLog + entryLog, w);
+            fsg_model_trans_add(fsg, from, loop, phoneLog + (from == to ? insertLog : entryLog), w);
             fsg_model_trans_add(fsg, loop, loop, phoneLog, w);
         }
         fsg_model_null_trans_add(fsg, loop, to, 0);
@@ -271,6 +316,11 @@ static fsg_model_t* buildGrammar(ps_decoder_t* ps, const char* name,
         if (decoys && words->size() > 1) {
             for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
                 addDecoyLoop(chain[i], chain[i + 1]);
+            }
+        }
+        if (decoys) {
+            for (const int32 state : chain) {
+                addDecoyLoop(state, state);
             }
         }
     }
@@ -314,7 +364,7 @@ bool PhraseDecoder::setPhrases(const std::vector<std::vector<std::string>>& phra
     for (const auto& words : d.distinct) {
         all.push_back(&words);
     }
-    if (!installGrammar(d.ps, kGrammarSearch, buildGrammar(d.ps, kGrammarSearch, all, false))) {
+    if (!installGrammar(d.main.ps, kGrammarSearch, buildGrammar(d.main.ps, kGrammarSearch, all, false))) {
         error = "the decoder refused the grammar";
         return false;
     }
@@ -331,46 +381,136 @@ std::uint16_t PhraseDecoder::scoreForGap(double gap, int rejection) {
     return static_cast<std::uint16_t>(std::clamp(score, 0.0, 10000.0));
 }
 
+// Makes the audio fit for the front end (see "How a score is made", 0): the speech and a margin
+// around it, over a faint floor of noise. The same audio always gives the same result.
+static std::vector<std::int16_t> prepare(const std::int16_t* samples, std::size_t count) {
+    const std::size_t frames = count / kFrameSamples;
+    std::vector<double> energy(frames);
+    double peak = 0.0;
+    for (std::size_t f = 0; f < frames; ++f) {
+        double sum = 0.0;
+        for (std::size_t i = 0; i < kFrameSamples; ++i) {
+            const double v = samples[f * kFrameSamples + i];
+            sum += v * v;
+        }
+        energy[f] = sum / kFrameSamples;
+        peak = std::max(peak, energy[f]);
+    }
+    std::size_t first = 0;
+    std::size_t last = count;
+    if (peak > 0) {
+        const double threshold = peak * std::pow(10.0, -kSpeechRangeDb / 10.0);
+        std::size_t speechFirst = frames;
+        std::size_t speechEnd = 0;
+        for (std::size_t f = 0; f < frames; ++f) {
+            if (energy[f] >= threshold) {
+                speechFirst = std::min(speechFirst, f);
+                speechEnd = f + 1;
+            }
+        }
+        if (speechFirst < speechEnd) {
+            first = (speechFirst > kMarginFrames ? speechFirst - kMarginFrames : 0) * kFrameSamples;
+            last = std::min(count, (speechEnd + kMarginFrames) * kFrameSamples);
+        }
+    }
+    std::vector<std::int16_t> out(samples + first, samples + last);
+    const double amplitude = std::max(1.0, std::sqrt(peak) * std::pow(10.0, -kFloorDb / 20.0));
+    std::uint32_t seed = 12345;
+    for (auto& s : out) {
+        // A sum of two uniform numbers: triangular noise of the floor's amplitude.
+        seed = seed * 1664525u + 1013904223u;
+        const double u1 = (seed >> 8) / 16777216.0;
+        seed = seed * 1664525u + 1013904223u;
+        const double u2 = (seed >> 8) / 16777216.0;
+        const double noise = (u1 + u2 - 1.0) * amplitude * 1.7;
+        s = static_cast<std::int16_t>(std::clamp(std::lround(s + noise), -32768L, 32767L));
+    }
+    return out;
+}
+
+// The phone loop's acoustic score over any span of frames, its phones' scores spread evenly over
+// their frames.
+class LoopScores {
+public:
+    LoopScores(const std::vector<Segment>& loopPath, int frames) : m_upTo(static_cast<std::size_t>(std::max(frames, 0)) + 2, 0.0) {
+        std::vector<double> perFrame(m_upTo.size(), 0.0);
+        for (const auto& seg : loopPath) {
+            const int n = seg.last - seg.first + 1;
+            for (int f = std::max(seg.first, 0); f <= seg.last && static_cast<std::size_t>(f) < perFrame.size(); ++f) {
+                perFrame[static_cast<std::size_t>(f)] = static_cast<double>(seg.ascr) / n;
+            }
+        }
+        for (std::size_t f = 0; f + 1 < m_upTo.size(); ++f) {
+            m_upTo[f + 1] = m_upTo[f] + perFrame[f];
+        }
+    }
+    double over(int first, int last) const {
+        const int end = static_cast<int>(m_upTo.size()) - 2;
+        first = std::clamp(first, 0, end);
+        last = std::clamp(last, first, end);
+        return m_upTo[static_cast<std::size_t>(last) + 1] - m_upTo[static_cast<std::size_t>(first)];
+    }
+
+private:
+    std::vector<double> m_upTo; // the sum of the frames before each frame
+};
+
 std::vector<ScoredPhrase> PhraseDecoder::decode(const std::int16_t* samples, std::size_t count, int rejection,
                                                 DecodeDiagnostics* diagnostics) {
     Impl& d = *m_impl;
     const auto started = std::chrono::steady_clock::now();
+    const auto elapsedMs = [&] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    };
     DecodeDiagnostics diag;
     std::vector<ScoredPhrase> result{ScoredPhrase{}};
-    auto finish = [&] {
-        diag.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    // The phone-loop pass, beside the others on its own thread and decoder; joined before anything
+    // of it is read and before decode returns, whichever way it returns.
+    std::vector<Segment> loopPath;
+    bool loopOk = false;
+    std::thread loopPass;
+    const auto runLoop = [&d, &loopPath, &loopOk](const std::int16_t* audio, std::size_t n) {
+        loopOk = d.loop.run(kPhoneSearch, audio, n);
+        if (loopOk) {
+            loopPath = d.loop.segments();
+        }
+    };
+    const auto finish = [&] {
+        if (loopPass.joinable()) {
+            loopPass.join();
+        }
+        diag.milliseconds = elapsedMs();
         if (diagnostics != nullptr) {
             *diagnostics = diag;
-        }
-        if (std::getenv("PARLAVO_ASR_TRACE") != nullptr) {
-            // The figures the score is calibrated from, for calibration runs over a test set.
-            LogInfo("ASR: \"%s\" decoy=%d gap=%.1f wgap=%.1f frames=%d %.0f ms (%.0f %.0f)", diag.hypothesis.c_str(),
-                    diag.decoyWon ? 1 : 0, diag.gap, diag.wordGap, diag.frames, diag.milliseconds, diag.plainMs,
-                    diag.checkMs);
         }
         return result;
     };
     if (!d.hasGrammar || count < kMinSamples) {
         return finish();
     }
-    // Digital silence (synthesised speech, muted input) gives the front end frames of no energy,
-    // which skew the cepstral mean of the whole utterance; a least-significant-bit dither, the same
-    // for every utterance, keeps the features sane.
-    std::vector<std::int16_t> dithered(samples, samples + count);
-    std::uint32_t seed = 12345;
-    for (auto& s : dithered) {
-        seed = seed * 1664525u + 1013904223u;
-        const int noise = static_cast<int>(seed >> 30) - 1; // -1, 0, 1 or 2, mostly small
-        s = static_cast<std::int16_t>(std::clamp(s + std::clamp(noise, -1, 1), -32768, 32767));
+    const std::vector<std::int16_t> prepared = prepare(samples, count);
+    samples = prepared.data();
+    count = prepared.size();
+    if (d.loopBeside) {
+        loopPass = std::thread(runLoop, samples, count);
     }
-    samples = dithered.data();
-    if (!d.run(kGrammarSearch, samples, count)) {
+    // Should anything below throw, the loop pass still ends before the audio it reads goes.
+    struct JoinOnExit {
+        std::thread& pass;
+        ~JoinOnExit() {
+            if (pass.joinable()) {
+                pass.join();
+            }
+        }
+    } joinOnExit{loopPass};
+
+    if (!d.main.run(kGrammarSearch, samples, count)) {
         return finish();
     }
     int32 best = 0;
-    const char* hyp = ps_get_hyp(d.ps, &best);
+    const char* hyp = ps_get_hyp(d.main.ps, &best);
     diag.hypothesis = hyp != nullptr ? hyp : "";
-    diag.frames = ps_get_n_frames(d.ps);
+    diag.frames = ps_get_n_frames(d.main.ps);
     if (diag.hypothesis.empty()) {
         return finish();
     }
@@ -378,42 +518,60 @@ std::vector<ScoredPhrase> PhraseDecoder::decode(const std::int16_t* samples, std
     if (found == d.phraseByWords.end()) {
         return finish();
     }
-    int wordFrames = 0;
-    const std::int64_t grammarScore = d.acousticScore(&wordFrames);
-    diag.plainMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    // The decoys: the phrase that won against itself with a word replaced and against free speech.
+    const std::vector<Segment> path = d.main.segments();
+    diag.plainMs = elapsedMs();
+    // The decoys: the phrase that won against itself with a word replaced or added, and against
+    // free speech.
     std::vector<std::string> winner;
-    {
-        std::string word;
-        for (const char c : diag.hypothesis + " ") {
-            if (c == ' ') {
-                if (!word.empty()) {
-                    winner.push_back(word);
-                }
-                word.clear();
-            } else {
-                word += c;
-            }
+    for (const auto& seg : path) {
+        if (seg.isWord()) {
+            winner.push_back(seg.word);
         }
     }
-    if (!installGrammar(d.ps, kCheckSearch, buildGrammar(d.ps, kCheckSearch, {&winner}, true)) ||
-        !d.run(kCheckSearch, samples, count)) {
+    if (!installGrammar(d.main.ps, kCheckSearch, buildGrammar(d.main.ps, kCheckSearch, {&winner}, true)) ||
+        !d.main.run(kCheckSearch, samples, count)) {
         return finish();
     }
-    const char* check = ps_get_hyp(d.ps, &best);
+    const char* check = ps_get_hyp(d.main.ps, &best);
     if (check == nullptr || std::string(check).find(kDecoyPrefix) != std::string::npos) {
         diag.hypothesis = check != nullptr ? check : "";
         diag.decoyWon = true;
         return finish();
     }
-    diag.checkMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    if (!d.run(kPhoneSearch, samples, count)) {
+    diag.checkMs = elapsedMs();
+    if (loopPass.joinable()) {
+        loopPass.join();
+    } else {
+        runLoop(samples, count);
+    }
+    if (!loopOk) {
         return finish();
     }
-    const std::int64_t loopScore = d.acousticScore();
+    const LoopScores loop(loopPath, diag.frames);
+    std::int64_t grammarScore = 0;
+    std::int64_t loopScore = 0;
+    int wordFrames = 0;
+    for (const auto& seg : path) {
+        grammarScore += seg.ascr;
+        const int n = seg.last - seg.first + 1;
+        const double gap = loop.over(seg.first, seg.last) - static_cast<double>(seg.ascr);
+        if (seg.isWord()) {
+            wordFrames += n;
+        }
+        if (n >= kMinGapFrames) {
+            diag.worstWordGap = std::max(diag.worstWordGap, gap / n);
+        }
+        if (diagnostics != nullptr) {
+            diag.segments += seg.word + ":" + std::to_string(n) + ":" + std::to_string(static_cast<int>(gap)) + " ";
+        }
+    }
+    for (const auto& seg : loopPath) {
+        loopScore += seg.ascr;
+    }
     diag.gap = diag.frames > 0 ? static_cast<double>(loopScore - grammarScore) / diag.frames : 0.0;
     diag.wordGap = wordFrames > 0 ? static_cast<double>(loopScore - grammarScore) / wordFrames : 0.0;
-    const std::uint16_t score = scoreForGap(diag.wordGap, rejection);
+    const std::uint16_t score =
+        scoreForGap(std::max(diag.wordGap, diag.worstWordGap - kWorstGapAllowance), rejection);
     result.clear();
     for (const int id : found->second) {
         result.push_back({id, score});

@@ -1,7 +1,8 @@
 #pragma once
 // The recognizer proper: PocketSphinx with the US-English acoustic model, listening for the phrases
 // of the active grammars and scoring what it heard on a 0..10000 scale (PhraseDecoder.cpp tells how
-// the score is made and how it was calibrated). Not thread-safe: one caller at a time.
+// the score is made and how it was calibrated). Not thread-safe: one caller at a time (a decode runs
+// its phone-loop pass on a second thread of its own).
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,9 @@ struct DecoderConfig {
     std::string modelFolder;  // the acoustic model (mdef, means, variances, ...)
     std::string dictionary;   // the pronunciation dictionary
     std::vector<std::pair<std::string, std::string>> additions; // word, phones
+    // The phone-loop pass on a second thread, beside the other two; false runs it after them on the
+    // caller's thread (the benchmark's peer).
+    bool phoneLoopBeside = true;
 };
 
 // One answer: an index into the phrases given to setPhrases, or -1 for "nothing of the grammars".
@@ -31,6 +35,8 @@ struct DecodeDiagnostics {
     bool decoyWon = false;
     double gap = 0.0;       // per-frame acoustic distance to the free phone loop
     double wordGap = 0.0;   // the same per frame of the phrase's words
+    double worstWordGap = 0.0; // the largest gap of one word or silence of the path, per frame
+    std::string segments;      // the phrase's path: word:frames:gap ...
     int frames = 0;
     double milliseconds = 0.0;
     double plainMs = 0.0, checkMs = 0.0;

@@ -1,7 +1,7 @@
 #include "platform/speech/SpeechDatabase.h"
 
+#include "platform/core/CourseFolders.h"
 #include "platform/core/WholeFile.h"
-#include "platform/core/WindowsPath.h"
 
 #include <sstream>
 
@@ -27,7 +27,7 @@ std::string lower(std::string s) {
 }
 
 std::filesystem::path inFolder(const std::filesystem::path& folder, const std::string& name) {
-    return resolvePath(name, folder);
+    return readPath(name, folder);
 }
 
 // The text of one of the database's files: empty when it does not exist.
@@ -154,7 +154,8 @@ std::int32_t parseDatabaseSettings(std::string_view iniText, const std::string& 
 }
 
 std::int32_t SpeechDatabase::open(const std::string& path, std::unique_ptr<SpeechDatabase>& out, std::string& detail) {
-    const std::filesystem::path folder = resolvePath(path);
+    // A downloaded chapter's database lies in the learner's copy of the course.
+    const std::filesystem::path folder = readPath(path);
     std::error_code ec;
     if (path.empty() || !std::filesystem::is_directory(folder, ec)) {
         detail = path;

@@ -310,12 +310,18 @@ Status parseEntry(const std::uint8_t* p, bool version3, DirEntry& entry, std::st
 Status readSectors(const Layout& layout, const std::vector<std::uint32_t>& sectors, std::vector<std::uint8_t>& out,
                    std::string* detail) {
     out.resize(sectors.size() * static_cast<std::size_t>(layout.sectorSize));
-    for (std::size_t i = 0; i < sectors.size(); ++i) {
-        const Status status =
-            layout.file->readAt(layout.sectorOffset(sectors[i]), out.data() + i * layout.sectorSize, layout.sectorSize);
+    // Sectors that follow each other in the file are read in one call.
+    for (std::size_t i = 0; i < sectors.size();) {
+        std::size_t run = 1;
+        while (i + run < sectors.size() && sectors[i + run] == sectors[i] + run) {
+            ++run;
+        }
+        const Status status = layout.file->readAt(layout.sectorOffset(sectors[i]), out.data() + i * layout.sectorSize,
+                                                  run * layout.sectorSize);
         if (status != Status::Ok) {
             return status == Status::Corrupt ? corrupt(detail, "file truncated") : status;
         }
+        i += run;
     }
     return Status::Ok;
 }

@@ -42,7 +42,8 @@ public:
     virtual void wait(int timeoutMs, std::vector<InputEvent>& out) = 0;
     // Ends a wait; callable from any thread.
     virtual void wake() = 0;
-    virtual void present(const Bitmap& frame) = 0;
+    // Shows `frame`, of which only `changed` differs from what was shown last.
+    virtual void present(const Bitmap& frame, const Rect& changed) = 0;
     virtual void setSystemCursor(SystemCursor cursor) = 0;
     virtual void setCustomCursor(const CursorImage& cursor) = 0;
     virtual void setTitle(const std::string& cp1252) = 0;

@@ -1,15 +1,18 @@
 #include "platform/ui/Compositor.h"
 
+#include <utility>
+
 namespace platform::ui {
 
 Compositor::Compositor(const WindowTree& tree, Backend& backend) : tree_(tree), backend_(backend) {
     const Size s = backend_.screenSize();
     frame_.resize(s.cx, s.cy, 0);
+    changed_ = fullFrame();
 }
 
 void Compositor::present() {
-    backend_.present(frame_);
-    dirty_ = false;
+    backend_.present(frame_, changed_.empty() ? fullFrame() : changed_);
+    changed_ = {};
     ++presented_;
 }
 
@@ -150,18 +153,20 @@ PaintStart Compositor::beginPaint(WindowRecord& w) {
     w.paint.update = {};
     w.paint.erase = false;
     w.paint.internal = false;
-    dirty_ = true;
+    drawingIn(ps.clip);
     return ps;
 }
 
 DeviceContext Compositor::clientDC(const WindowRecord& w) {
-    dirty_ = true;
-    return DeviceContext(frame_, tree_.clientScreenOrigin(w), clientPaintRegion(w));
+    Region clip = clientPaintRegion(w);
+    drawingIn(clip);
+    return DeviceContext(frame_, tree_.clientScreenOrigin(w), std::move(clip));
 }
 
 DeviceContext Compositor::windowDC(const WindowRecord& w) {
-    dirty_ = true;
-    return DeviceContext(frame_, tree_.screenOrigin(w), windowPaintRegion(w));
+    Region clip = windowPaintRegion(w);
+    drawingIn(clip);
+    return DeviceContext(frame_, tree_.screenOrigin(w), std::move(clip));
 }
 
 } // namespace platform::ui

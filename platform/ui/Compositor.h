@@ -29,10 +29,12 @@ public:
     const Bitmap& frame() const { return frame_; }
     Bitmap& frame() { return frame_; }
     Size screenSize() const { return frame_.width() ? Size{frame_.width(), frame_.height()} : Size{}; }
-    void markDirty() { dirty_ = true; }
+    // The whole frame changed.
+    void markDirty() { changed_ = fullFrame(); }
+    // Shows the frame: only what changed since the last time, all of it when nothing did.
     void present();
     void presentIfDirty() {
-        if (dirty_) present();
+        if (!changed_.empty()) present();
     }
     int presented() const { return presented_; }
 
@@ -70,11 +72,16 @@ private:
     // A window owes the part of a screen area that lies in its client area; `frameToo`: and its
     // frame when the area reaches past the client area.
     void owe(WindowRecord& w, const Region& area, bool erase, bool frameToo);
+    Rect fullFrame() const { return {0, 0, frame_.width(), frame_.height()}; }
+    // Drawing may follow anywhere in `clip` (screen coordinates).
+    void drawingIn(const Region& clip) { changed_ = changed_.unite(clip.bounds().intersect(fullFrame())); }
 
     const WindowTree& tree_;
     Backend& backend_;
     Bitmap frame_;
-    bool dirty_ = true;
+    // What of the frame changed since it was last shown: the bounds of every device context handed
+    // out since (contexts live within one message, so none draws after the frame is shown).
+    Rect changed_;
     int presented_ = 0;
 };
 

@@ -180,6 +180,12 @@ public:
     // A nested loop that runs until `done()` holds; answers false when WM_QUIT ended it (the quit
     // is posted again for the outer loop).
     bool runModalLoop(const std::function<bool()>& done);
+    // A look at every message the loops take (pumpPending's too), before it is translated and
+    // dispatched: true drops it. The application's windows see their keys there first.
+    using PreTranslate = std::function<bool(const MSG&)>;
+    void setPreTranslate(PreTranslate filter) { preTranslate_ = std::move(filter); }
+    bool hasPreTranslate() const { return static_cast<bool>(preTranslate_); }
+    bool preTranslate(const MSG& msg) const { return preTranslate_ && preTranslate_(msg); }
 
     UINT_PTR setTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc);
     bool killTimer(HWND hwnd, UINT_PTR id) { return queue_.killTimer(hwnd, id); }
@@ -222,6 +228,7 @@ private:
 
     std::shared_ptr<const Bitmap> displayIcon_;
     MessageBoxHook messageBoxHook_;
+    PreTranslate preTranslate_;
     // Window procedures running on this thread; destroyed windows' records are freed at depth 0.
     int callDepth_ = 0;
 };

@@ -117,8 +117,10 @@ int Desktop::run(const std::function<bool(long)>& onIdle) {
             if (!onIdle(idleCount++)) idle = false;
         }
         if (!getMessage(msg, {}, 0, 0)) return static_cast<int>(msg.wParam);
-        translateMessage(msg);
-        dispatchMessage(msg);
+        if (!preTranslate(msg)) {
+            translateMessage(msg);
+            dispatchMessage(msg);
+        }
         if (msg.message != WM_PAINT && msg.message != WM_TIMER) {
             idle = true;
             idleCount = 0;
@@ -133,6 +135,7 @@ bool Desktop::runModalLoop(const std::function<bool()>& done) {
             postQuitMessage(static_cast<int>(msg.wParam));
             return false;
         }
+        if (preTranslate(msg)) continue;
         translateMessage(msg);
         dispatchMessage(msg);
     }
@@ -146,6 +149,7 @@ void Desktop::pumpPending() {
             postQuitMessage(static_cast<int>(msg.wParam));
             break;
         }
+        if (preTranslate(msg)) continue;
         translateMessage(msg);
         dispatchMessage(msg);
     }

@@ -5,7 +5,41 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform::ui {
+namespace {
+
+// Conversions of at least this many bytes write past the cache: a whole frame does not fit, and
+// keeping it there would only push out what the next frame reads.
+constexpr std::size_t kStreamingBytes = 1 << 20;
+
+// One row of 8-bit pixels through the colour table. The large conversions are bound by their stores,
+// so they look up eight pixels at a time and store them around the cache.
+void lookUpRow(Pixel* out, const std::uint8_t* in, int count, const ColourTable& colours, bool streaming) {
+    int x = 0;
+#if defined(__SSE2__)
+    if (streaming) {
+        for (; x < count && (reinterpret_cast<std::uintptr_t>(out + x) & 15) != 0; ++x) out[x] = colours[in[x]];
+        for (; x + 8 <= count; x += 8) {
+            const std::uint8_t* p = in + x;
+            const __m128i a = _mm_setr_epi32(static_cast<int>(colours[p[0]]), static_cast<int>(colours[p[1]]),
+                                             static_cast<int>(colours[p[2]]), static_cast<int>(colours[p[3]]));
+            const __m128i b = _mm_setr_epi32(static_cast<int>(colours[p[4]]), static_cast<int>(colours[p[5]]),
+                                             static_cast<int>(colours[p[6]]), static_cast<int>(colours[p[7]]));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out + x), a);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out + x + 4), b);
+        }
+    }
+#else
+    (void)streaming;
+#endif
+    for (; x < count; ++x) out[x] = colours[in[x]];
+}
+
+} // namespace
 
 Pixel applyRop3(DWORD rop, Pixel p, Pixel s, Pixel d) {
     const unsigned code = (rop >> 16) & 0xFF;
@@ -325,6 +359,7 @@ int DeviceContext::stretchDIBits(const Rect& dst, const IndexedImage& image, con
     const int dw = d.width(), dh = d.height(), sw = srcRect.width(), sh = srcRect.height();
     const Pixel pat = resolve(state_.brush);
     const bool oneToOne = dw == sw && dh == sh;
+    const bool streaming = oneToOne && static_cast<std::size_t>(dw) * static_cast<std::size_t>(dh) * sizeof(Pixel) >= kStreamingBytes;
     // Source column of every destination column, computed once per call.
     std::vector<int> xmap(static_cast<std::size_t>(dw));
     for (int i = 0; i < dw; ++i) xmap[i] = srcRect.left + static_cast<int>(static_cast<long long>(i) * sw / dw);
@@ -336,8 +371,7 @@ int DeviceContext::stretchDIBits(const Rect& dst, const IndexedImage& image, con
             const int sx0 = srcRect.left + (x0 - d.left);
             const int lo = std::max(x0, x0 + (s.left - sx0));
             const int hi = std::min(x1, x0 + (s.right - sx0));
-            const std::uint8_t* sp = srow + sx0 + (lo - x0);
-            for (int x = lo; x < hi; ++x) row[x] = colours[*sp++];
+            if (lo < hi) lookUpRow(row + lo, srow + sx0 + (lo - x0), hi - lo, colours, streaming);
             return;
         }
         const int* map = xmap.data() - d.left;
@@ -352,6 +386,10 @@ int DeviceContext::stretchDIBits(const Rect& dst, const IndexedImage& image, con
             row[x] = rop == SRCCOPY ? sp : applyRop3(rop, pat, sp, row[x]);
         }
     });
+#if defined(__SSE2__)
+    // The streamed stores are seen by whoever reads the frame next.
+    if (streaming) _mm_sfence();
+#endif
     return s.height();
 }
 

@@ -39,6 +39,9 @@ std::string mappedFamily(const std::string& face) {
     return it != kMap.end() ? it->second : face;
 }
 
+// Whether FreeType is still up: at exit it may go before the cached fonts, taking their faces.
+bool gLibraryAlive = false; // guarded by gFontMutex
+
 // FreeType and a fontconfig configuration of our own, released at exit so nothing is left behind.
 struct FtLibrary {
     FT_Library lib = nullptr;
@@ -46,8 +49,13 @@ struct FtLibrary {
     FtLibrary() {
         if (FT_Init_FreeType(&lib) != 0) lib = nullptr;
         config = FcInitLoadConfigAndFonts();
+        gLibraryAlive = lib != nullptr;
     }
     ~FtLibrary() {
+        {
+            std::lock_guard lock(gFontMutex);
+            gLibraryAlive = false;
+        }
         if (lib) FT_Done_FreeType(lib);
         if (config) FcConfigDestroy(config);
         FcFini();
@@ -140,25 +148,31 @@ Font::Font(const LOGFONT& request, std::string file, std::string family)
     underlinePos_ = std::max(1, static_cast<int>(std::lround(-face->underline_position * scale)));
     underlineThickness_ = std::max(1, static_cast<int>(std::lround(face->underline_thickness * scale)));
 
-    for (int b = 0; b < 256; ++b) {
-        Glyph& g = glyphs_[b];
-        const char32_t cp = cp1252::toCodePoint(static_cast<unsigned char>(b));
-        FT_UInt index = FT_Get_Char_Index(face, cp);
-        if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) continue;
-        const FT_GlyphSlot slot = face->glyph;
-        g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
-        if (cp < 0x20) continue; // control bytes keep an advance but draw nothing
-        g.left = slot->bitmap_left;
-        g.top = slot->bitmap_top;
-        g.width = static_cast<int>(slot->bitmap.width);
-        g.height = static_cast<int>(slot->bitmap.rows);
-        g.coverage.resize(static_cast<std::size_t>(g.width) * g.height);
-        for (int y = 0; y < g.height; ++y)
-            std::copy_n(slot->bitmap.buffer + static_cast<std::ptrdiff_t>(y) * slot->bitmap.pitch, g.width,
-                        g.coverage.begin() + static_cast<std::ptrdiff_t>(y) * g.width);
-    }
-    FT_Done_Face(face);
+    face_ = face;
+}
 
+Font::~Font() {
+    std::lock_guard lock(gFontMutex);
+    if (face_ && gLibraryAlive) FT_Done_Face(face_);
+}
+
+void Font::loadAdvance(unsigned char byte) const {
+    if (advanceKnown_[byte]) return;
+    advanceKnown_[byte] = true;
+    const char32_t cp = cp1252::toCodePoint(byte);
+    // A glyph that does not load has no advance and nothing to draw; control bytes draw nothing.
+    if (!face_ || FT_Load_Glyph(face_, FT_Get_Char_Index(face_, cp), FT_LOAD_TARGET_NORMAL) != 0) {
+        rendered_[byte] = true;
+        return;
+    }
+    glyphs_[byte].advance = static_cast<int>((face_->glyph->advance.x + 32) >> 6);
+    rendered_[byte] = cp < 0x20;
+}
+
+void Font::loadWidths() const {
+    if (widthsKnown_) return;
+    widthsKnown_ = true;
+    for (int b = 0; b < 256; ++b) loadAdvance(static_cast<unsigned char>(b));
     int sum = 0, count = 0;
     for (int b = 'a'; b <= 'z'; ++b) {
         sum += glyphs_[b].advance;
@@ -168,6 +182,38 @@ Font::Font(const LOGFONT& request, std::string file, std::string family)
     ++count;
     metrics_.tmAveCharWidth = std::max(1, (sum + count / 2) / count);
     for (const Glyph& g : glyphs_) metrics_.tmMaxCharWidth = std::max(metrics_.tmMaxCharWidth, g.advance);
+}
+
+const TEXTMETRIC& Font::metrics() const {
+    std::lock_guard lock(faceLock_);
+    loadWidths();
+    return metrics_;
+}
+
+int Font::charWidth(unsigned char byte) const {
+    std::lock_guard lock(faceLock_);
+    loadAdvance(byte);
+    return glyphs_[byte].advance;
+}
+
+const Font::Glyph& Font::glyph(unsigned char byte) const {
+    std::lock_guard lock(faceLock_);
+    loadAdvance(byte);
+    Glyph& g = glyphs_[byte];
+    if (rendered_[byte]) return g;
+    rendered_[byte] = true;
+    if (FT_Load_Glyph(face_, FT_Get_Char_Index(face_, cp1252::toCodePoint(byte)), FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0)
+        return g;
+    const FT_GlyphSlot slot = face_->glyph;
+    g.left = slot->bitmap_left;
+    g.top = slot->bitmap_top;
+    g.width = static_cast<int>(slot->bitmap.width);
+    g.height = static_cast<int>(slot->bitmap.rows);
+    g.coverage.resize(static_cast<std::size_t>(g.width) * g.height);
+    for (int y = 0; y < g.height; ++y)
+        std::copy_n(slot->bitmap.buffer + static_cast<std::ptrdiff_t>(y) * slot->bitmap.pitch, g.width,
+                    g.coverage.begin() + static_cast<std::ptrdiff_t>(y) * g.width);
+    return g;
 }
 
 std::shared_ptr<const Font> Font::create(const LOGFONT& request) {
@@ -200,8 +246,12 @@ std::shared_ptr<const Font> Font::ansiFixed() {
 }
 
 Size Font::textExtent(std::string_view text, int charExtra) const {
+    std::lock_guard lock(faceLock_);
     int cx = 0;
-    for (unsigned char c : text) cx += glyphs_[c].advance + charExtra;
+    for (unsigned char c : text) {
+        loadAdvance(c);
+        cx += glyphs_[c].advance + charExtra;
+    }
     return {cx, metrics_.tmHeight};
 }
 

@@ -7,11 +7,14 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/ui/Types.h"
+
+struct FT_FaceRec_; // FreeType's face
 
 namespace platform::ui {
 
@@ -63,24 +66,40 @@ public:
     static std::shared_ptr<const Font> defaultGui();
     static std::shared_ptr<const Font> ansiFixed();
 
+    // A font's glyphs are hinted and rasterised the first time they are asked for (from any thread):
+    // most fonts made at start-up draw a few characters or none.
     const LOGFONT& logFont() const { return logFont_; }
-    const TEXTMETRIC& metrics() const { return metrics_; }
+    const TEXTMETRIC& metrics() const;
     const std::string& fileName() const { return file_; }
     const std::string& family() const { return family_; }
-    int charWidth(unsigned char byte) const { return glyphs_[byte].advance; }
-    const Glyph& glyph(unsigned char byte) const { return glyphs_[byte]; }
+    int charWidth(unsigned char byte) const;
+    const Glyph& glyph(unsigned char byte) const;
     Size textExtent(std::string_view text, int charExtra = 0) const;
     int underlinePosition() const { return underlinePos_; } // rows below the baseline
     int underlineThickness() const { return underlineThickness_; }
 
     Font(const LOGFONT& request, std::string file, std::string family);
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
 
 private:
+    // Both with faceLock_ held.
+    void loadAdvance(unsigned char byte) const;
+    void loadWidths() const;
+
     LOGFONT logFont_;
     std::string file_;
     std::string family_;
-    TEXTMETRIC metrics_;
-    std::array<Glyph, 256> glyphs_;
+    // The face stays open to make glyphs on first use. faceLock_ guards it and everything below that
+    // is made late: the advances, the pictures and the metrics' character widths.
+    mutable TEXTMETRIC metrics_;
+    mutable bool widthsKnown_ = false;
+    mutable std::array<Glyph, 256> glyphs_;
+    mutable std::array<bool, 256> advanceKnown_{};
+    mutable std::array<bool, 256> rendered_{};
+    mutable std::mutex faceLock_;
+    ::FT_FaceRec_* face_ = nullptr;
     int underlinePos_ = 1;
     int underlineThickness_ = 1;
 };

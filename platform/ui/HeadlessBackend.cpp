@@ -30,7 +30,7 @@ public:
         cv_.notify_one();
     }
 
-    void present(const Bitmap&) override {}
+    void present(const Bitmap&, const Rect&) override {}
     void setSystemCursor(SystemCursor) override {}
     void setCustomCursor(const CursorImage&) override {}
     void setTitle(const std::string&) override {}

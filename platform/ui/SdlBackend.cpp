@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "platform/core/Cp1252.h"
@@ -101,9 +102,26 @@ public:
         SDL_PushEvent(&e);
     }
 
-    void present(const Bitmap& frame) override {
+    // The changed rows go straight into the locked streaming texture, which keeps the rest of what
+    // was shown; the renderer uploads only the locked rectangle.
+    void present(const Bitmap& frame, const Rect& changed) override {
         if (frame.width() != screen_.cx || frame.height() != screen_.cy) return;
-        SDL_UpdateTexture(texture_, nullptr, frame.pixels().data(), frame.width() * 4);
+        const Rect r = changed.intersect({0, 0, frame.width(), frame.height()});
+        if (!r.empty()) {
+            const SDL_Rect area{r.left, r.top, r.width(), r.height()};
+            void* pixels = nullptr;
+            int pitch = 0;
+            if (SDL_LockTexture(texture_, &area, &pixels, &pitch) == 0) {
+                const Pixel* from = frame.pixels().data() + static_cast<std::size_t>(r.top) * frame.width() + r.left;
+                auto* to = static_cast<Uint8*>(pixels);
+                const std::size_t rowBytes = static_cast<std::size_t>(r.width()) * sizeof(Pixel);
+                for (int y = 0; y < r.height(); ++y, from += frame.width(), to += pitch) std::memcpy(to, from, rowBytes);
+                SDL_UnlockTexture(texture_);
+            } else {
+                SDL_UpdateTexture(texture_, &area, frame.pixels().data() + static_cast<std::size_t>(r.top) * frame.width() + r.left,
+                                  frame.width() * 4);
+            }
+        }
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
         SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);

@@ -48,6 +48,9 @@ int getSystemMetrics(int index) {
     case SM_CYEDGE: return 2;
     case SM_CXDOUBLECLK:
     case SM_CYDOUBLECLK: return 4;
+    case SM_CXVSCROLL:
+    case SM_CYVSCROLL:
+    case SM_CYVTHUMB: return kStandardScrollBarSize;
     default: return 0;
     }
 }

@@ -106,6 +106,11 @@ constexpr int SM_CXEDGE = 45;
 constexpr int SM_CYEDGE = 46;
 constexpr int SM_CXDOUBLECLK = 36;
 constexpr int SM_CYDOUBLECLK = 37;
+// The standard vertical scroll bar: its width, its arrows' height and its thumb's height.
+constexpr int SM_CXVSCROLL = 2;
+constexpr int SM_CYVSCROLL = 20;
+constexpr int SM_CYVTHUMB = 9;
+inline constexpr int kStandardScrollBarSize = 16;
 int getSystemMetrics(int index);
 
 // A message box drawn by the window system, modal to `owner`. With a test hook it answers what the

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 namespace {
@@ -29,6 +30,56 @@ std::vector<std::string> fieldsFor(const std::string& descriptor) {
         }
     }
     return fields;
+}
+
+// What each export column of a record class fills, read off the records themselves: per column,
+// the stored fields that change when only that column changes ("-" for none), marked ":u" or ":d"
+// where a number or flag is read as "%u" or "%d", and ":S" or ":P" where a flag builds a sound or
+// picture name (":S2", ":P2" from the second prefix). Numbers and flags are probed with a value
+// past the signed range, texts with a time ("01:02:03") that the time fields parse.
+std::string importLayout(const std::string& className, const std::string& descriptor) {
+    const auto importInto = [&](const std::vector<std::string>& fields) {
+        auto record = makeRecord(className);
+        record->m_strPrefix = "XY07";
+        record->m_strExtra = "ZZ07";
+        importFields(*record, fields);
+        return dumpFields(*record);
+    };
+    std::vector<std::string> base;
+    for (std::size_t i = 0; i < descriptor.size(); ++i) {
+        base.push_back(descriptor[i] == 'I' ? std::to_string(100 + i)
+                       : descriptor[i] == 'S' ? "s" + std::to_string(i)
+                                              : "0");
+    }
+    try {
+        const FieldDump before = importInto(base);
+        std::string layout;
+        for (std::size_t i = 0; i < descriptor.size(); ++i) {
+            std::vector<std::string> probe = base;
+            probe[i] = descriptor[i] == 'S' ? "01:02:03" : "3000000000";
+            const FieldDump after = importInto(probe);
+            std::string column;
+            for (std::size_t f = 0; f < after.size(); ++f) {
+                const std::string& value = after[f].second;
+                if (value == before[f].second) {
+                    continue;
+                }
+                column += (column.empty() ? "" : "+") + after[f].first;
+                if (value == "3000000000") {
+                    column += ":u";
+                } else if (value == "2147483647") {
+                    column += ":d";
+                } else if (value.starts_with("SND_") || value.starts_with("ANI_")) {
+                    column += value.starts_with("SND_") ? ":S" : ":P";
+                    column += value.find("ZZ07") != std::string::npos ? "2" : "";
+                }
+            }
+            layout += (i == 0 ? "" : " ") + (column.empty() ? std::string("-") : column);
+        }
+        return layout;
+    } catch (const RecordImportException& e) {
+        return "import fails: " + e.m_strMessage;
+    }
 }
 
 } // namespace
@@ -328,4 +379,106 @@ TEST(Records, PositionIndexLookups) {
     CDATAGCourse course;
     EXPECT_FALSE(course.HasIndex());
     EXPECT_EQ(course.LookupIndex(1, 2), 0);
+}
+
+// The export layout of every imported class. A class whose import follows its stored field list
+// changes here when that list is reordered, retyped or extended.
+TEST(Records, EachExportColumnFillsTheSameFields) {
+    const std::map<std::string, std::string> expected = {
+        {"CDATAInfo", "m_nID:u m_strName m_strValue m_nInfoId:d"},
+        {"CDATAGCourse", "m_nID:u m_strTitle m_nValue1:d m_strText1 m_strText2 - - -"},
+        {"CDATAGCourseItems", "m_nID:u m_nCourse:d m_strChapter m_nOrder:d m_strTitle m_nValue1:d - -"},
+        {"CDATAGCulturalNotes", "m_nID:u m_strText1 m_strChapter m_strText2"},
+        {"CDATAGCulturalMovies", "m_nID:u m_strText1 m_strTitle"},
+        {"CDATAGCulturalMovieNotes", "m_nID:u m_nMovie:u m_strText1 m_strText2 m_nTime1 m_nTime2 m_nTime3 m_nTime4"},
+        {"CDATAGCrossword", "m_nID:u m_strChapter m_strForeignWord m_strNativeWord"},
+        {"CDATAGLearningTips", "m_nID:u m_strChapter m_strText1 m_strText2"},
+        {"CDATAGActivitiesManager",
+         "m_nID:u m_strText1 m_strText2 m_strText3 m_strText4 m_strText5 m_nValue1:u m_nMovie1:u m_nMovie2:u"},
+        {"CDATAGGenericNotes", "m_nID:u m_strText1 m_strText2"},
+        {"CDATAGForeignAlphabet", "m_nID:u m_strText1"},
+        {"CDATAGNativeAlphabet", "m_nID:u m_strText1"},
+        {"CDATAGDictionary", "m_nID:u m_strText1 m_strWord1 m_strText2 m_strWord2 m_strSound:S m_strSound -"},
+        {"CDATAGDictionaryTopics", "m_nID:u m_strName m_strText2"},
+        {"CDATAGDictionaryManager", "m_nID:u m_nWord:u m_nTopic:u m_nOrder:d"},
+        {"CDATAGGrammar", "m_nID:u m_nValue1:u m_strChapter m_strText1 m_strText2 m_strPage m_strText3 m_nValue2:d"},
+        {"CDATAGGrammarCategories", "m_nID:u m_strName"},
+        {"CDATAGGlobalSounds", "m_nID:u m_strText1 m_strSound:S"},
+        {"CDATAGTalents", "m_nID:u m_strText1"},
+        {"CDATAGActivitiesImplementation", "m_nID:u m_strText1 m_strText2 m_strText3"},
+        {"CDATAGActivityCategory", "m_nID:u m_strCategory m_strText2 m_strText3 m_strText4"},
+        {"CDATAGAllChaptersActivities",
+         "m_nID:u m_nActivityType:u m_nCategory:u m_strChapter m_strText2 m_strText3 m_nOrder:d m_nValue1:d"},
+        {"CDATACActivitiesManager",
+         "m_nID:u m_nActivityType:u m_nCategory:u m_strText1 m_strText2 m_nOrder:d m_nValue:d"},
+        {"CDATACGrammarManager", "m_nID:u m_nValue1:u m_nValue2:u"},
+        {"CDATACHeadings", "m_nID:u m_strText1 m_nOrder:d m_strHeading"},
+        {"CDATACVocabulary",
+         "m_nID:u m_nKind:u m_nHeadingID:u m_nOrder:d m_strText1 m_strText2 m_strText3 m_strText4 m_strText5 "
+         "m_bInDictionary:d m_strSound:S m_strPicture:P m_nFlags m_nFlags m_nFlags m_nFlags m_strText6 "
+         "m_nValue1:u m_nValue2:u -"},
+        {"CDATACHearInContext", "m_nID:u m_nVocabularyID:u m_nSegmentID:u"},
+        {"CDATACStoryAndActionCharacters", "m_nID:u m_strText1 m_nValue:u m_strPicture:P -"},
+        {"CDATACStoryAndAction",
+         "m_nID:u m_nActivityID:u m_strText m_strText2 m_strStartTime+m_nStartFrame m_strEndTime+m_nEndFrame "
+         "m_nValue:u m_nOrder:d"},
+        {"CDATACWordByWord", "m_nID:u m_nSegmentID:u m_strText1 m_strWord m_strGloss"},
+        {"CDATACHowDoYouSay",
+         "m_nID:u m_strPhrase1 m_strPhrase2 m_strPicture:P m_strSound:S m_strText - m_strAnswer m_strSound2:S2"},
+        {"CDATACFeedBack", "m_nID:u m_strText1 m_strText2"},
+        {"CDATACBlanks", "m_nID:u m_nValue1:u m_nValue2:u m_strText m_nValue3:d"},
+        {"CDATACQuestions", "m_nID:u m_nGroup:u m_strSound:S m_strText1 m_strText2 m_strText3 - m_strSound2:S2"},
+        {"CDATACReadingActivities", "m_nID:u m_strText1 m_strText2 m_nOrder:d"},
+        {"CDATACGrammarAction",
+         "m_nID:u m_nItem:u m_nValue:u m_strText1 m_bFlag1:d m_bFlag2:d m_strText2 m_bFlag3:d m_bFlag4:d "
+         "m_strText3 m_strText4 m_bFlag5:d m_strSentence m_bFlag6:d m_strText5 m_strText6 m_bFlag7:d"},
+        {"CDATACDragAndMatch", "m_nID:u m_nActivityID:u m_strSound:S m_strText"},
+        {"CDATACStaticPrompts", "m_nID:u m_nExerciseID:u m_strText1 m_strSound:S m_strPicture:P m_strText2"},
+        {"CDATACDraggablePrompts", "m_nID:u m_nExerciseID:u m_strText1 m_strPicture:P m_strText2"},
+        {"CDATACDragManager", "m_nID:u - m_nStaticPromptID:u m_nDraggablePromptID:u m_strText m_strSound:S"},
+        {"CDATACSimAOSRC", "m_nSimID:d m_nValue1:d m_nSourceID:d m_nValue2:d m_nX:d m_nY:d m_strText"},
+        {"CDATACSimAOACT",
+         "m_nSimID:d m_nValue:d m_nStateID:d m_nSourceID:d m_nAction:d m_nFirstFrame:d m_nLastFrame:d"},
+        {"CDATACSimSTATE",
+         "m_nSimID:d m_nValue2:d m_iSTATE_ID:d m_nUtteranceID:d m_nMaxRetries:d m_nNoResponseState:d "
+         "m_nWrongResponseState:d m_nStateType:d m_nNextState:d m_nBackgroundID:d m_nContextType:d m_strContext "
+         "m_nValue12:d m_nValue1:d m_nValue3:d m_nValue4:d m_nValue5:d m_nValue6:d m_nValue7:d m_nValue8:d "
+         "m_nValue9:d m_nValue10:d m_nValue11:d m_strLabel m_strMovie m_nValue13:d"},
+        {"CDATACSimTRANS",
+         "m_nSimID:d m_nValue:d m_nStateID:d m_strText m_aKeys[0].m_nValue:d m_aKeys[0].m_nState:d "
+         "m_aKeys[1].m_nValue:d m_aKeys[1].m_nState:d m_aKeys[2].m_nValue:d m_aKeys[2].m_nState:d "
+         "m_aKeys[3].m_nValue:d m_aKeys[3].m_nState:d m_aKeys[4].m_nValue:d m_aKeys[4].m_nState:d "
+         "m_aKeys[5].m_nValue:d m_aKeys[5].m_nState:d m_aKeys[6].m_nValue:d m_aKeys[6].m_nState:d "
+         "m_aKeys[7].m_nValue:d m_aKeys[7].m_nState:d m_aKeys[8].m_nValue:d m_aKeys[8].m_nState:d "
+         "m_aKeys[9].m_nValue:d m_aKeys[9].m_nState:d"},
+        {"CDATACSimUTTER",
+         "m_nSimID:d m_nValue2:d m_nUtteranceID:d m_nValue5:d m_nMovieStart:d m_nMovieLength:d m_nMovieValue1:d "
+         "m_nMovieValue2:d m_strText0 m_nValue8:d m_strLine m_strText1 m_strText2 m_strText3 m_strText4 "
+         "m_strTranslation m_nValue1:d m_nValue3:d m_nValue4:d m_nValue6:d m_nValue7:d m_strResponse1 "
+         "m_strResponse2 m_strResponse3 m_strResponse4 m_strResponse5"},
+        {"CDATACIntroduction", "m_nID:u m_strCaption m_nValue:d m_strText1 m_strText2 m_strText3 m_strSound:S - - -"},
+        {"CDATACDialogManager",
+         "m_nID:u m_nActivityID:u m_nQuestionID:u m_nAnswerID:u m_nAnswerID2:u m_bFlag:d m_strSound:S "
+         "m_strPicture:P m_strText1 m_strText2 m_nValue5:d m_nValue6:d - - -"},
+        {"CDATACVocabWordByWord",
+         "m_nID:u m_nValue:u m_strText1 m_strText2 m_strText3 m_strSound:S m_strSound2:S2 - - -"},
+        {"CDATACMatchItExersizes",
+         "m_nID:u m_nValue1:u m_strSound:S m_strText1 m_strText2 m_strPicture:P m_strText3 m_nValue2:d m_strText4 "
+         "m_strText5 m_nValue3:d m_strSound2:S2 m_strText6 m_strText7 m_strPicture2:P2 m_strText8 m_strText9 "
+         "m_strText10 - - -"},
+    };
+    RegisterDataClasses();
+    std::set<std::string> seen;
+    for (auto kind : {DataFileKind::Global, DataFileKind::Chapter}) {
+        for (const ListSpec& spec : ListCatalog(kind)) {
+            const std::string descriptor = spec.fieldTypes;
+            if (descriptor.empty() || !seen.insert(spec.className).second) {
+                continue;
+            }
+            const auto want = expected.find(spec.className);
+            const std::string layout = importLayout(spec.className, descriptor);
+            EXPECT_EQ(layout, want == expected.end() ? "<not in the table>" : want->second) << spec.className;
+        }
+    }
+    EXPECT_EQ(seen.size(), expected.size());
 }

@@ -37,6 +37,8 @@ void addArtwork(resources::LibraryWriter& w) {
     meter.m_points = {{0, 30, 40, 0, 0}, {0, 50, 60, 0, 0}};
     AddArtwork(w, "ANI_GAUGE", 102, gauge, {meter});
     AddArtwork(w, "BCK_STEPS", 103, {Solid(6, 4, 30)}, {}, RES_BACKDROP);
+    // Top row 90, the rest 91.
+    AddArtwork(w, "ANI_ROWS", 104, {Frame(4, 3, [](int, int y) { return y == 0 ? 90 : 91; })});
 }
 
 class CountingAnimation : public CAnimation {
@@ -158,6 +160,28 @@ TEST_F(Animation, TheBitmapPathKeepsTheSharedPixels) {
     EXPECT_EQ(canvas.at(1, 1), Colour(22));
     dib.DrawFrame(dc, 5, nullptr, nullptr);
     EXPECT_EQ(canvas.at(1, 1), Colour(25)) << "the other control still draws from the pixels";
+}
+
+// The cached animation is shared with users that read their rows from the top (pictures,
+// backdrops); whichever loads it first, the control shows the top row at the top.
+TEST_F(Animation, FramesShowUprightWhoeverLoadedTheSharedAnimationFirst) {
+    TResourceManager* manager = GetResourceManager();
+    auto* shared = dynamic_cast<TResourceAnimation*>(manager->FindResourceByName(RES_ANIMATION, "ANI_ROWS", 0, 1, 1));
+    ASSERT_NE(shared, nullptr);
+    ASSERT_TRUE(shared->LoadFrames(0, 1, 1)) << "read from the top, as a picture does";
+    for (int mode : {CAnimation::DRAW_DIB, CAnimation::DRAW_BITMAP}) {
+        SCOPED_TRACE(mode);
+        CAnimation anim(0, mode);
+        ASSERT_TRUE(anim.LoadAnimation("ANI_ROWS"));
+        ASSERT_EQ(anim.GetAnimation(), shared);
+        ui::Bitmap canvas(4, 3);
+        ui::DeviceContext dc(canvas);
+        ASSERT_EQ(anim.DrawFrame(dc, 0, nullptr, nullptr), mode == CAnimation::DRAW_DIB ? 1 : 0);
+        EXPECT_EQ(canvas.at(1, 0), Colour(90));
+        EXPECT_EQ(canvas.at(1, 2), Colour(91));
+    }
+    EXPECT_EQ(shared->GetFrames(0).front().m_pixels[0], 90) << "the picture's rows stay as it read them";
+    manager->ReleaseResource(shared);
 }
 
 TEST_F(Animation, LoadingGivesTheEarlierAnimationBack) {

@@ -8,6 +8,7 @@
 #include "framework/DirectSound.h"
 #include "framework/FrameWindow.h"
 #include "framework/FrameworkApp.h"
+#include "framework/InternetManager.h"
 #include "framework/MediaManager.h"
 #include "framework/SoundManager.h"
 #include "framework/TextManager.h"
@@ -198,7 +199,10 @@ TEST(FrameworkStart, SpeechServerWaitsOnceAndIsMissingHere) {
     EXPECT_EQ(app.GetSpeechServer(), nullptr);
     EXPECT_EQ(app.waits, std::vector<int>{2});
     EXPECT_FALSE(app.CreateSpeechServer());
-    EXPECT_FALSE(app.InitInternet());
+    // The internet manager is made; without a main window it has no browser to lend.
+    EXPECT_TRUE(app.InitInternet());
+    ASSERT_NE(app.GetInternetManager(), nullptr);
+    EXPECT_EQ(app.GetInternetManager()->GetBrowser(), nullptr);
 }
 
 TEST(FrameworkStart, PointFontsUseTheScreensPixelsPerInch) {

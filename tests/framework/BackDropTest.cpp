@@ -189,6 +189,84 @@ TEST(Blitters, ChoiceFollowsTheSwitch) {
     ChooseBlitters(8, false);
 }
 
+// The keyed kernels as they were: a byte loop with one key, and the wide column's 8-byte blocks
+// that compare each byte with the key byte of its lane (only the lead and tail use the first).
+void referenceKeyed(std::uint8_t* dst, int pitch, const std::uint8_t* src, std::ptrdiff_t step, int w, int h,
+                    bool rightToLeft, std::uint8_t key) {
+    const int dir = rightToLeft ? -1 : 1;
+    for (int row = 0; row < h; ++row, dst += pitch, src += step)
+        for (int i = 0; i < w; ++i)
+            if (src[i * dir] != key) dst[i] = src[i * dir];
+}
+
+void referenceWideKeyed(std::uint8_t* dst, int pitch, const std::uint8_t* src, std::ptrdiff_t step, int w, int h,
+                        bool rightToLeft, const std::uint8_t* key8) {
+    if (rightToLeft || w < 8) return referenceKeyed(dst, pitch, src, step, w, h, rightToLeft, key8[0]);
+    for (int row = 0; row < h; ++row, dst += pitch, src += step) {
+        int i = 0;
+        const int lead = static_cast<int>((8 - (reinterpret_cast<std::uintptr_t>(dst) & 7)) & 7);
+        for (; i < lead; ++i)
+            if (src[i] != key8[0]) dst[i] = src[i];
+        for (; i + 8 <= w; i += 8)
+            for (int j = 0; j < 8; ++j)
+                if (src[i + j] != key8[j]) dst[i + j] = src[i + j];
+        for (; i < w; ++i)
+            if (src[i] != key8[0]) dst[i] = src[i];
+    }
+}
+
+TEST(Blitters, KeyedKernelsGiveTheBytewisePixels) {
+    std::mt19937 rng(9);
+    constexpr int kPitch = 900;
+    constexpr int kRows = 6;
+    // Widths around the 16-pixel block, destinations at every alignment, keys none, rare, common and
+    // at both ends of the rows, mirrored rows, a surface drawn onto itself, and a wide-column key whose bytes differ.
+    for (const int w : {0, 1, 7, 8, 15, 16, 17, 31, 32, 33, 47, 64, 100, 800}) {
+        for (int offset = 0; offset < 16; offset += (w > 100 ? 5 : 1)) {
+            // keyShare -1: the key only in the first and last pixel of each row.
+            for (const int keyShare : {0, 1, 4, 16, -1}) {
+                for (const bool rightToLeft : {false, true}) {
+                    std::vector<std::uint8_t> source(kPitch * kRows + 64), target(kPitch * kRows + 64);
+                    for (auto& v : source) v = keyShare > 0 && rng() % keyShare == 0 ? 0 : static_cast<std::uint8_t>(rng());
+                    if (keyShare < 0 && w > 0)
+                        for (int r = 0; r < kRows; ++r) source[8 + r * kPitch] = source[8 + r * kPitch + w - 1] = 0;
+                    for (auto& v : target) v = static_cast<std::uint8_t>(rng());
+                    const std::uint8_t* src = source.data() + 8 + (rightToLeft ? w - 1 : 0);
+                    const std::uint8_t uniform[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+                    const std::uint8_t mixed[8] = {0, 3, 0, 7, 0, 0, 250, 0};
+                    for (const Blitter8* column : {&PlainBlitters(), &WideBlitters()}) {
+                        for (const BlitKernel kernel : {column->frameKeyed, column->surfaceKeyed}) {
+                            for (const std::uint8_t* key8 : {uniform, mixed}) {
+                                auto got = target, want = target;
+                                kernel(got.data() + offset, kPitch, src, kPitch, w, kRows, rightToLeft, key8[0], key8);
+                                if (kernel == WideBlitters().frameKeyed)
+                                    referenceWideKeyed(want.data() + offset, kPitch, src, kPitch, w, kRows, rightToLeft, key8);
+                                else
+                                    referenceKeyed(want.data() + offset, kPitch, src, kPitch, w, kRows, rightToLeft, key8[0]);
+                                ASSERT_EQ(got, want) << "w " << w << " offset " << offset << " 1 key in " << keyShare
+                                                     << (rightToLeft ? " mirrored" : "") << (key8 == mixed ? " mixed key" : "");
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    // A surface keyed onto itself, one row down and a few pixels right: each pixel reads the source
+    // as the byte loop had left it.
+    for (const int shift : {1, 5, 16, 40}) {
+        std::vector<std::uint8_t> got(kPitch * kRows);
+        for (auto& v : got) v = rng() % 3 == 0 ? 0 : static_cast<std::uint8_t>(rng());
+        auto want = got;
+        PlainBlitters().surfaceKeyed(got.data() + kPitch + shift, kPitch, got.data(), kPitch, 200, kRows - 1, false, 0, nullptr);
+        referenceKeyed(want.data() + kPitch + shift, kPitch, want.data(), kPitch, 200, kRows - 1, false, 0);
+        ASSERT_EQ(got, want) << "self blit shifted by " << shift;
+        PlainBlitters().surfaceKeyed(got.data() + shift, 0, got.data(), 0, 100, 1, false, 0, nullptr);
+        referenceKeyed(want.data() + shift, 0, want.data(), 0, 100, 1, false, 0);
+        ASSERT_EQ(got, want) << "self blit in one row shifted by " << shift;
+    }
+}
+
 TEST(BackDrop, PaletteTablesFollowTheDisplay) {
     std::array<PaletteEntry, 256> entries{};
     entries[1] = {10, 20, 30, 0};

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "framework/BackDrop.h"
@@ -68,6 +69,37 @@ TEST(ColourFilter, NearestColourTableOfASmallPalette) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(table[(c.r << 10) | (c.g << 5) | c.b], c.index) << c.r << "," << c.g << "," << c.b;
+}
+
+TEST(ColourFilter, NearestColourTableMatchesTheEntryByEntrySearch) {
+    // Palettes with repeated entries and equal distances: the lowest index of the nearest entry
+    // must win exactly as a search through the entries in order finds it.
+    std::mt19937 rng(3);
+    for (int round = 0; round < 4; ++round) {
+        std::array<std::uint32_t, 256> palette{};
+        for (auto& p : palette) {
+            const std::uint32_t levels[] = {0, 0x33, 0x66, 0x80, 0x99, 0xCC, 0xFF};
+            p = round % 2 == 0 ? (rng() & 0xFFFFFF)
+                               : (levels[rng() % 7] << 16) | (levels[rng() % 7] << 8) | levels[rng() % 7];
+        }
+        const auto table = ColourReductionFilter::NearestColourTable(palette);
+        for (unsigned c = 0; c < 32768; c += (round < 2 ? 1 : 7)) {
+            auto widen = [](unsigned v5) { return static_cast<int>((v5 << 3) | (v5 >> 2)); };
+            const int r = widen(c >> 10), g = widen((c >> 5) & 31), b = widen(c & 31);
+            int best = -1, bestIndex = 0;
+            for (int i = 0; i < 256; ++i) {
+                const int dr = static_cast<int>((palette[i] >> 16) & 0xFF) - r;
+                const int dg = static_cast<int>((palette[i] >> 8) & 0xFF) - g;
+                const int db = static_cast<int>(palette[i] & 0xFF) - b;
+                const int d = dr * dr + dg * dg + db * db;
+                if (best < 0 || d < best) {
+                    best = d;
+                    bestIndex = i;
+                }
+            }
+            ASSERT_EQ(table[c], bestIndex) << "round " << round << ", colour " << c;
+        }
+    }
 }
 
 TEST(ColourFilter, ReduceAveragesBlocksAndClipsWithoutShifting) {

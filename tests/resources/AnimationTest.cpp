@@ -53,6 +53,33 @@ TEST(Animation, LoadsTafFramesInEveryCompressionAndRowOrder) {
     EXPECT_EQ(kept->GetFrames()[1].m_info.compression, 33U) << "undecoded frames keep their data and order";
 }
 
+// One shared animation serves users that want its rows in different orders, whichever asks first:
+// each sees its own order, and the frames it holds stay where they are.
+TEST(Animation, SharedFramesServeBothRowOrders) {
+    const auto root = library("anim_orders");
+    TLibraryFile lib(root.string(), 1);
+    const auto topRows = testsupport::patternFrame(30, 5, 7).pixels;
+    auto bottomRows = topRows;
+    resources::reverseRows(bottomRows, 32, 5);
+    for (const int first : {1, 0}) {
+        SCOPED_TRACE(first ? "bottom-up first" : "top-down first");
+        auto shared = animation(lib, RES_ANIMATION, 12);
+        ASSERT_EQ(shared->LoadFrames(first, 1, 1), 1);
+        const std::uint8_t* firstPixels = shared->GetFrames(first)[1].m_pixels.data();
+        ASSERT_EQ(shared->LoadFrames(1 - first, 1, 1), 1);
+        EXPECT_EQ(shared->GetFrames(1)[1].m_pixels, bottomRows);
+        EXPECT_EQ(shared->GetFrames(0)[1].m_pixels, topRows);
+        EXPECT_EQ(shared->GetFrames(first)[1].m_pixels.data(), firstPixels);
+        EXPECT_EQ(&shared->GetFrames(first), &shared->GetFrames()) << "GetFrames() keeps the order read first";
+        shared->BuildFrameBitmaps(0);
+        const TFrame& up = shared->GetFrames(1)[1];
+        const TFrame& down = shared->GetFrames(0)[1];
+        ASSERT_EQ(up.m_bitmap.size(), 30U * 5U);
+        ASSERT_EQ(down.m_bitmap.size(), 30U * 5U);
+        EXPECT_EQ(up.m_bitmap.front(), down.m_bitmap[4 * 30]) << "device forms follow their rows";
+    }
+}
+
 TEST(Animation, SequencesAndDefaults) {
     const auto root = library("anim_seq");
     TLibraryFile lib(root.string(), 1);

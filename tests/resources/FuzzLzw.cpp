@@ -1,3 +1,5 @@
+#include "ReferenceDecoders.h"
+
 #include "resources/Lzw.h"
 
 #include <cstddef>
@@ -9,6 +11,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> out(64 * 1024);
     const std::size_t n = resources::decodeLzw({data, size}, out);
     if (n > out.size()) {
+        std::abort();
+    }
+    // Malformed streams decode exactly as the chain-walking decoder decodes them.
+    std::vector<std::uint8_t> reference(out.size());
+    if (reference::decodeLzw({data, size}, reference) != n || reference != out) {
         std::abort();
     }
     // Whatever was decoded encodes and decodes back to itself.

@@ -1,6 +1,6 @@
 // The application object: text styles by layout, row heights, the single instance and the init
 // thread's waits with a slow speech server.
-#include "tests/shell/ShellFixture.h"
+#include "tests/shell/ProgramFixture.h"
 
 #include <atomic>
 #include <chrono>

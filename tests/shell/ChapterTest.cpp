@@ -1,5 +1,5 @@
 // Opening a chapter: its data and its library, and what a failure leaves.
-#include "tests/shell/ShellFixture.h"
+#include "tests/shell/ProgramFixture.h"
 
 #include <fstream>
 

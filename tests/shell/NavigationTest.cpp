@@ -1,5 +1,5 @@
 // Moving between screens: the history behind back, the saved back target and the bars' states.
-#include "tests/shell/ShellFixture.h"
+#include "tests/shell/ProgramFixture.h"
 
 #include "shell/PlaceholderCanvas.h"
 #include "shell/ShellScreens.h"
@@ -95,15 +95,20 @@ TEST_F(ShellTest, SideTargetsLeaveCurrentBackAndHistory) {
     Go(320);
     const auto history = historyIds(frame());
     const int back = frame().GetNavBack().screenId;
-    for (int side : {311, 345, 315, 316, 342, 343}) {
-        SCOPED_TRACE(side);
-        Go(side);
+    // The arrows step the lesson bar they name (0: no stepping).
+    const struct {
+        int target, steppedBar;
+    } sides[] = {{311, 0}, {345, 0}, {315, 4}, {316, 4}, {342, 5}, {343, 5}};
+    for (const auto& side : sides) {
+        SCOPED_TRACE(side.target);
+        Go(side.target);
         EXPECT_EQ(frame().GetCurrentId(), 320);
         EXPECT_EQ(frame().GetNavBack().screenId, back);
         EXPECT_EQ(historyIds(frame()), history);
         EXPECT_EQ(frame().GetGlobalBar().GetCurrentBarId(), 1);
+        const TDataBar* stepped = frame().GetLessonBar().GetSteppingBar();
+        EXPECT_EQ(stepped ? stepped->GetId() : 0, side.steppedBar);
     }
-    EXPECT_EQ(frame().GetLessonBar().GetSteps(), (std::vector<int>{-4, 4, 5, -5}));
     EXPECT_EQ(frame().GetLastHelpContext(), 1500);
     // Help from the sign-in place keeps the locked bar.
     Go(141);
@@ -189,7 +194,7 @@ TEST_F(ShellTest, BarsFollowTheScreenFlags) {
     Go(160);
     EXPECT_TRUE(frame().GetLessonBar().IsVisible());
     EXPECT_EQ(frame().GetLessonBar().GetCurrentBarId(), 7);
-    EXPECT_EQ(frame().GetLessonBar().GetTitleText(), "Preferencias");
+    EXPECT_EQ(frame().GetLessonBar().FindBar(7)->FindItem(340)->m_strTitle, "Preferencias");
     EXPECT_EQ(frame().GetCurrentCanvas()->GetBarOffset(), frame().GetLessonBar().GetHeight());
     Go(313);
     EXPECT_TRUE(frame().GetLessonBar().IsVisible());

@@ -1,109 +1,125 @@
 #pragma once
-// The program's application object on the sample course, headless: the working directory is the
-// built course, the learner's data, settings and runtime folder are the test's own.
+// What the shell tests share: an application with a folder library of small artwork written for the
+// test, the program's string table, application variables given by the test, a profile store of its
+// own, and the application's CD hooks; a main frame whose course data the test fills in; a headless
+// desktop.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "app/ProgramResources.h"
+#include "data/InfoManager.h"
+#include "framework/FrameWindow.h"
+#include "framework/FrameworkApp.h"
+#include "framework/NamedValueTable.h"
+#include "framework/TextManager.h"
+#include "platform/core/RegistryStore.h"
 #include "platform/ui/Desktop.h"
-#include "shell/MainApp.h"
-#include "shell/MainFrame.h"
-#include "shell/ShellMessages.h"
+#include "platform/ui/WindowSystem.h"
+#include "platform/ui/controls/Controls.h"
+#include "resources/LibraryWriter.h"
+#include "resources/TResourceManager.h"
+#include "shell/CDChangeDialog.h"
+#include "shell/CDTable.h"
 
-namespace shelltest {
+namespace shell_test {
 
-namespace fs = std::filesystem;
-inline const fs::path kCourse = fs::path(PARLAVO_SOURCE_DIR) / "course" / "built";
+namespace ui = platform::ui;
+using Rect = platform::ui::Rect;
 
-// Runs a test in the sample course with its own writable folders, and puts everything back.
-class CourseFolder {
+inline resources::FrameSource Solid(int w, int h, std::uint8_t index) {
+    resources::FrameSource f;
+    f.width = w;
+    f.height = h;
+    f.pixels.assign(resources::rowLength(w) * static_cast<std::size_t>(h), index);
+    return f;
+}
+
+inline std::array<resources::Rgb, 256> Palette() {
+    std::array<resources::Rgb, 256> p{};
+    for (int i = 0; i < 256; ++i)
+        p[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+                                          static_cast<std::uint8_t>((i * 37) & 0xFF)};
+    return p;
+}
+
+inline void AddArtwork(resources::LibraryWriter& w, const std::string& name, int id, int width, int height,
+                       std::uint8_t colour, int frames = 1, std::int32_t type = RES_ANIMATION) {
+    std::vector<resources::FrameSource> f(static_cast<std::size_t>(frames), Solid(width, height, colour));
+    w.addAnimation(type, name, id, name, Palette(), f, resources::TafCompression::None);
+}
+
+// The application: its CD hooks are the program's.
+class ShellApp : public TFrameworkApp {
 public:
-    explicit CourseFolder(const fs::path& course = kCourse) {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::path(PARLAVO_TEST_TMP) / (std::string(info->test_suite_name()) + "_" + info->name());
-        fs::remove_all(dir_);
-        for (const char* sub : {"data", "config"}) fs::create_directories(dir_ / sub);
-        // A socket's path is short: the runtime folder lives under /tmp.
-        char run[] = "/tmp/plvrunXXXXXX";
-        run_ = ::mkdtemp(run) ? fs::path(run) : dir_ / "run";
-        previous_ = fs::current_path();
-        fs::current_path(course);
-        set("PARLAVO_DATA_HOME", dir_ / "data");
-        set("XDG_CONFIG_HOME", dir_ / "config");
-        set("XDG_RUNTIME_DIR", run_);
+    ShellApp(const std::string& name, const std::string& variables,
+             const std::function<void(resources::LibraryWriter&)>& artwork) {
+        const auto root = std::filesystem::path(PARLAVO_TEST_TMP) / ("shell_" + name);
+        std::filesystem::remove_all(root);
+        resources::LibraryWriter writer(root);
+        if (artwork) artwork(writer);
+        AddArtwork(writer, "BCK_MEDIA", 9999, 8, 8, 10, 1, RES_BACKDROP);
+        writer.finish();
+        m_pResourceManager = std::make_unique<TResourceManager>();
+        m_pResourceManager->OpenLibrary(root.string(), 1, 0x40, 1);
+        framework::ReadAppVariables(table, variables);
+        // The navigation bars' text styles, 15 to 24.
+        m_pTextManager = std::make_unique<TTextManager>();
+        m_pTextManager->InitializeFilter("BCK_MEDIA");
+        for (std::uint16_t id = 15; id <= 24; ++id)
+            m_pTextManager->AddStyle(std::make_unique<TTextStyle>(9, "Arial", 700, false, true, false, false, false), id);
+        SetAppName("Parlavo");
+        SetProfileStore(&store);
     }
-    ~CourseFolder() {
-        fs::current_path(previous_);
-        std::error_code ec;
-        fs::remove_all(run_, ec);
-        for (auto& [name, value] : saved_) {
-            if (value.empty())
-                ::unsetenv(name.c_str());
-            else
-                ::setenv(name.c_str(), value.c_str(), 1);
-        }
+    NamedValueTable* GetAppVariables() override { return &table; }
+    int GetCDForChapter(std::string_view chapterId) override { return shell::GetCDForChapter(chapterId); }
+    std::string GetVolumeLabelText(int) override { return shell::GetVolumeLabelText(); }
+    int AskForCD(int cd) override {
+        ++asked;
+        return shell::AskForCD(cd);
     }
-    const fs::path& dir() const { return dir_; }
-    const fs::path& runtime() const { return run_; }
+    void SetCdPath(const std::string& value) { store.setString("Software\\Quillmark\\Parlavo\\PATH", "CD Path", value); }
 
-private:
-    void set(const std::string& name, const fs::path& value) {
-        const char* old = std::getenv(name.c_str());
-        saved_.emplace_back(name, old ? old : "");
-        ::setenv(name.c_str(), value.c_str(), 1);
-    }
-    fs::path dir_;
-    fs::path run_;
-    fs::path previous_;
-    std::vector<std::pair<std::string, std::string>> saved_;
+    NamedValueTable table;
+    platform::RegistryStore store;
+    int asked = 0;
 };
 
-// A started program: the desktop, the application and its frame on the sample course.
+// The main frame as the shell's pieces see it: its window and its course data.
+class TestFrame : public TFrameWindow {
+public:
+    InfoManager* GetInfoManager() override { return &info; }
+    InfoManager info{""};
+};
+
 class ShellTest : public ::testing::Test {
 protected:
+    ShellTest(const std::string& variables, const std::function<void(resources::LibraryWriter&)>& artwork)
+        : app(::testing::UnitTest::GetInstance()->current_test_info()->name(), variables, artwork) {}
     void SetUp() override {
-        LoadProgramResources();
-        ResetFirstSignIn();
-        desk.setMessageBoxHook([this](const platform::ui::MessageBoxRequest& r) {
-            boxes.push_back(r.text);
-            return platform::ui::IDOK;
-        });
-    }
-    // Makes and starts the application (after the test adjusted it).
-    template <class App = CMainApp>
-    App& Start() {
-        auto made = std::make_unique<App>();
-        App& app = *made;
-        app_ = std::move(made);
-        EXPECT_TRUE(app_->InitInstance());
-        desk.pumpPending();
-        return app;
-    }
-    CMainFrame& frame() { return *app_->GetMainFrame(); }
-    // Navigates as the bars and screens do: a posted message handled by the loop.
-    void Go(int id) {
-        platform::ui::postMessage(frame().GetSafeHwnd(), MSG_NAVIGATE, 0, id);
-        desk.pumpPending();
+        ASSERT_TRUE(LoadProgramResources());
+        ui::registerStandardControls();
+        ASSERT_TRUE(frame.CreateFrame(Rect{0, 0, 640, 480}, "Parlavo"));
+        ui::showWindow(frame.GetSafeHwnd(), ui::SW_SHOW);
+        app.SetMainWindow(&frame);
     }
     void TearDown() override {
-        if (app_) {
-            if (app_->GetMainFrame() && app_->GetMainFrame()->HasWindow())
-                platform::ui::destroyWindow(app_->GetMainFrame()->GetSafeHwnd());
-            desk.pumpPending();
-            app_->ExitInstance();
-            app_.reset();
-        }
+        ui::setModalDialogHook({});
+        app.SetMainWindow(nullptr);
+    }
+    void Pump() { desk.pumpPending(); }
+    void Click(ui::HWND window, ui::Point client) {
+        desk.injectClick(ui::clientToScreen(window, client));
+        desk.pumpPending();
     }
 
-    CourseFolder course;
-    platform::ui::Desktop desk{platform::ui::DesktopOptions{platform::ui::BackendKind::Headless, {1024, 768}}};
-    std::vector<std::string> boxes;
-    std::unique_ptr<CMainApp> app_;
+    ui::Desktop desk{ui::DesktopOptions{ui::BackendKind::Headless, {800, 600}}};
+    ShellApp app;
+    TestFrame frame;
 };
 
-} // namespace shelltest
+} // namespace shell_test

@@ -5,6 +5,7 @@
 #include "platform/core/WholeFile.h"
 #include "platform/speech/SphinxEngine.h"
 #include "tools/ToolMain.h"
+#include "tools/asr-probe/ResultWait.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -110,19 +111,13 @@ int run(int argc, char** argv) {
         bool printed = false;
         if (code == kAsrOk) {
             EngineMessage m;
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-            while (!printed && std::chrono::steady_clock::now() < deadline) {
-                if (!mailbox.take(m, std::chrono::milliseconds(100))) {
-                    std::int32_t state = 0;
-                    engine.asrRecGetState(rec, &state);
-                    if (state == kStateIdle) {
-                        break; // stopped without a result
-                    }
-                    continue;
-                }
-                if (m.message != ASRM_RESULT) {
-                    continue;
-                }
+            const auto take = [&](EngineMessage& out, std::chrono::milliseconds wait) { return mailbox.take(out, wait); };
+            const auto state = [&] {
+                std::int32_t current = 0;
+                engine.asrRecGetState(rec, &current);
+                return current;
+            };
+            if (asrprobe::waitForResult(take, state, m, std::chrono::seconds(30))) {
                 const auto* result = reinterpret_cast<const ASRResult*>(m.lParam);
                 const char* text = result->texts;
                 for (std::uint16_t n = 0; n < result->count && (n == 0 || verbose); ++n) {
@@ -140,7 +135,10 @@ int run(int argc, char** argv) {
                 printed = true;
             }
         }
-        if (!printed) {
+        if (!printed && code == kAsrOk) {
+            std::printf("%s\terror: the recognizer stopped without a result\n", file.c_str());
+            ++failures;
+        } else if (!printed) {
             std::printf("%s\terror %d: %s\n", file.c_str(), code, errorText(engine, rec, code).c_str());
             ++failures;
         }

@@ -124,6 +124,19 @@ LRESULT scrollBarNcPaint(HWND ctl, WPARAM wParam, LPARAM lParam, const ScrollRan
     return 0;
 }
 
+LRESULT answerScrollInfo(HWND ctl, WPARAM bar, LPARAM info, const ScrollRange& range) {
+    auto* si = reinterpret_cast<SCROLLINFO*>(info);
+    if (!si || static_cast<int>(bar) != SB_VERT || !(getStyle(ctl) & WS_VSCROLL)) return 0;
+    if (si->fMask & SIF_RANGE) {
+        si->nMin = 0;
+        si->nMax = std::max(0, range.total - 1);
+    }
+    if (si->fMask & SIF_PAGE) si->nPage = static_cast<UINT>(std::max(0, range.page));
+    if (si->fMask & SIF_POS) si->nPos = range.pos;
+    if (si->fMask & SIF_TRACKPOS) si->nTrackPos = range.pos;
+    return 1;
+}
+
 void invalidateWithBar(HWND ctl, bool erase) {
     invalidateRect(ctl, nullptr, erase);
     if (getStyle(ctl) & WS_VSCROLL) redrawWindow(ctl, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);

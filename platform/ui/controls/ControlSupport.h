@@ -91,7 +91,7 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix);
 // A control with WS_VSCROLL has it in its frame, right of the client area. `ScrollRange` is what the
 // control scrolls: first visible unit, visible units, total units. The control scrolls itself, told
 // the new first unit through its `ScrollTo`.
-constexpr int kScrollBarWidth = 16;
+constexpr int kScrollBarWidth = kStandardScrollBarSize;
 struct ScrollRange {
     int pos = 0;
     int page = 1;
@@ -107,6 +107,10 @@ struct ThumbDrag {
 // WM_NCCALCSIZE and WM_NCPAINT of a control that may have the bar: the default frame, then the bar.
 LRESULT scrollBarNcCalcSize(HWND ctl, WPARAM wParam, LPARAM lParam);
 LRESULT scrollBarNcPaint(HWND ctl, WPARAM wParam, LPARAM lParam, const ScrollRange& range);
+// SBM_GETSCROLLINFO as a control with the bar answers it (wParam the bar, lParam the SCROLLINFO to fill
+// by its mask): the vertical range in units, 0 to total - 1, the visible units as the page. Answers 0
+// for another bar or a control without WS_VSCROLL.
+LRESULT answerScrollInfo(HWND ctl, WPARAM bar, LPARAM info, const ScrollRange& range);
 // Repaints the client area, and the bar with it.
 void invalidateWithBar(HWND ctl, bool erase);
 // A press at a client point at or past the client width belongs to the bar: it scrolls a line or a

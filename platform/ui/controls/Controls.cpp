@@ -3,6 +3,7 @@
 #include "platform/ui/controls/Controls.h"
 
 #include "platform/ui/WindowSystem.h"
+#include "platform/ui/controls/Animate.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/controls/EditBox.h"
@@ -23,8 +24,14 @@ bool registerStandardControls() {
     controls::registerListView();
     controls::registerComboBox();
     controls::registerProgressBar();
+    controls::registerAnimate();
     controls::registerToolTip();
     return true;
+}
+
+bool getScrollInfo(HWND control, int bar, SCROLLINFO* info) {
+    return info && isWindow(control) &&
+           sendMessage(control, SBM_GETSCROLLINFO, static_cast<WPARAM>(bar), reinterpret_cast<LPARAM>(info)) != 0;
 }
 
 } // namespace platform::ui

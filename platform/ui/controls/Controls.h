@@ -11,4 +11,8 @@ namespace platform::ui {
 // Idempotent; answers false when a class could not be registered.
 bool registerStandardControls();
 
+// What a control's own scroll bar shows (`bar` SB_VERT; the edit and the list box answer), filled by
+// the mask of `info`. False when the control has no such bar.
+bool getScrollInfo(HWND control, int bar, SCROLLINFO* info);
+
 } // namespace platform::ui

@@ -269,6 +269,7 @@ INT_PTR dialogBoxIndirect(const DialogTemplate& tmpl, HWND owner, DLGPROC proc, 
                     d.postQuitMessage(static_cast<int>(msg.wParam));
                     break;
                 }
+                if (d.preTranslate(msg)) continue;
                 if (isWindow(dialog) && isDialogMessage(dialog, msg)) continue;
                 d.translateMessage(msg);
                 d.dispatchMessage(msg);

@@ -652,6 +652,7 @@ LRESULT handleEdit(HWND h, EditState& s, UINT msg, WPARAM wParam, LPARAM lParam)
     case EM_GETLINE: return copyLine(s, wParam, reinterpret_cast<char*>(lParam));
     case EM_LINESCROLL: return scrollLines(h, s, lParam);
     case EM_SCROLL: return scrollBy(h, s, wParam);
+    case SBM_GETSCROLLINFO: return answerScrollInfo(h, wParam, lParam, scrollRange(h, s));
     default: return defWindowProc(h, msg, wParam, lParam);
     }
 }

@@ -420,6 +420,7 @@ LRESULT handleList(HWND h, ListState& s, UINT msg, WPARAM wParam, LPARAM lParam)
     case LB_GETITEMHEIGHT: return itemHeight(h, s, index);
     case LB_SETITEMHEIGHT: return setItemHeight(h, s, index, lParam);
     case LB_ITEMFROMPOINT: return itemFromPoint(h, s, lParamToPoint(lParam));
+    case SBM_GETSCROLLINFO: return answerScrollInfo(h, wParam, lParam, scrollRange(h, s));
     default: return defWindowProc(h, msg, wParam, lParam);
     }
 }

@@ -34,6 +34,9 @@ struct Scene {
 // The scene in a top-level window covering the screen. The returned object must outlive the windows.
 std::unique_ptr<Scene> buildScene(Desktop& desktop);
 
+// Where the display test opens a window over the shown scene (straddling the panel and the backdrop).
+inline constexpr Rect kLateChild{150, 20, 230, 70};
+
 // A plain child window of the example class that fills itself with `fill` and records its messages.
 HWND createExampleChild(Scene& scene, HWND parent, const Rect& rect, COLORREF fill, const std::string& text,
                         DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, DWORD exStyle = 0);

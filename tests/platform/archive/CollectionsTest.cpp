@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -68,6 +69,51 @@ TEST(Map, StoredFormIsCountThenPairsInIterationOrder) {
     CArchive ar(&file, CArchive::load);
     back.Serialize(ar);
     EXPECT_EQ(walk(back), (std::vector<std::uint32_t>{0x05, 0x20}));
+}
+
+TEST(Map, LargeMapsKeepTheWalkOrderWhileKeysAreFoundFast) {
+    // Thousands of keys (chains hundreds long): lookups, replacements, removals and re-adds must
+    // agree with a model of the buckets, newest first in each chain.
+    CMap<std::uint32_t, std::uint32_t> map;
+    std::vector<std::vector<std::uint32_t>> model(17);
+    auto add = [&](std::uint32_t key) {
+        map[key] = key + 1;
+        auto& chain = model[(key >> 4) % 17];
+        if (std::find(chain.begin(), chain.end(), key) == chain.end()) chain.insert(chain.begin(), key);
+    };
+    auto remove = [&](std::uint32_t key) {
+        auto& chain = model[(key >> 4) % 17];
+        const bool present = std::find(chain.begin(), chain.end(), key) != chain.end();
+        EXPECT_EQ(map.RemoveKey(key), present) << key;
+        std::erase(chain, key);
+    };
+    auto modelWalk = [&] {
+        std::vector<std::uint32_t> keys;
+        for (const auto& chain : model) keys.insert(keys.end(), chain.begin(), chain.end());
+        return keys;
+    };
+    for (std::uint32_t i = 0; i < 6000; ++i) add((i * 7919u) % 50000u);
+    for (std::uint32_t i = 0; i < 6000; i += 3) remove((i * 7919u) % 50000u);
+    for (std::uint32_t i = 0; i < 3000; i += 2) add((i * 7919u) % 50000u);
+    for (std::uint32_t i = 0; i < 200; ++i) remove(i * 13);
+    EXPECT_EQ(walk(map), modelWalk());
+    EXPECT_EQ(map.GetCount(), static_cast<int>(modelWalk().size()));
+    for (std::uint32_t key = 0; key < 50000; key += 7) {
+        const auto& chain = model[(key >> 4) % 17];
+        const bool present = std::find(chain.begin(), chain.end(), key) != chain.end();
+        std::uint32_t value = 0;
+        ASSERT_EQ(map.Lookup(key, value), present) << key;
+        if (present) {
+            ASSERT_EQ(value, key + 1);
+        }
+    }
+    // Emptied by removals and by RemoveAll, the map starts over as a small one.
+    for (std::uint32_t key : modelWalk()) remove(key);
+    EXPECT_TRUE(map.IsEmpty());
+    add(5);
+    std::uint32_t value = 0;
+    EXPECT_TRUE(map.Lookup(5, value));
+    EXPECT_FALSE(map.Lookup(7919, value));
 }
 
 TEST(Map, EmptyMapHasNoStartPosition) {

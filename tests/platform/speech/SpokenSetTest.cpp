@@ -1,85 +1,23 @@
-// The recognizer on the spoken test set (make-spoken-set.sh): every phrase of the four lesson
-// grammars and of the out-of-grammar list in five espeak-ng voices, noise and silence, recognised
-// with all four grammars active, as a screen with several listening clients has them.
-#include "platform/speech/SphinxEngine.h"
+// The recognizer on the routine slice of the evaluation set (make-eval-set.py --slice routine): one
+// item in 23, spread over every part, voice group, condition and kind, recognised through
+// the engine with all grammars of the part active, as a screen with several listening clients has
+// them. The full set is the speech-eval tool's, run by hand.
+#include "SpokenSet.h"
 
 #include "EngineTestSupport.h"
 
+#include "platform/speech/PhraseDecoder.h"
+#include "platform/speech/SpeechDatabase.h"
+
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <thread>
 
 namespace {
 
 using namespace platform::speech;
 using namespace speechtest;
-
-struct Sample {
-    std::string file;
-    std::string expected; // empty: nothing of the grammars was said
-    std::string heard;
-    std::uint16_t score = 0;
-};
-
-std::vector<Sample> makeSet(const std::filesystem::path& dir) {
-    const std::string script = std::string(PARLAVO_SOURCE_DIR) + "/tests/platform/speech/make-spoken-set.sh";
-    if (std::system(("bash '" + script + "' '" + dir.string() + "'").c_str()) != 0) {
-        return {};
-    }
-    std::vector<Sample> set;
-    std::ifstream manifest(dir / "manifest.tsv");
-    std::string line;
-    while (std::getline(manifest, line)) {
-        const auto tab = line.find('\t');
-        set.push_back({(dir / line.substr(0, tab)).string(), line.substr(tab + 1), "", 0});
-    }
-    return set;
-}
-
-// Recognises samples[i] for every i = first, first + step, ... with an engine of its own.
-void recognise(std::vector<Sample>& samples, std::size_t first, std::size_t step, std::atomic<int>& failures) {
-    Mailbox mailbox;
-    SphinxEngine engine(mailbox.sink());
-    const AsrHandle db = engine.asrDbOpen(testDatabase().c_str());
-    const AsrHandle rec = engine.asrRecOpen(db, "Desktop", 1, 0, 0);
-    std::vector<ContextEntry> active;
-    for (const char* name : {"Greetings", "Travel", "Restaurant", "Everyday"}) {
-        ContextEntry e;
-        e.context = engine.asrCtxOpen(db, "", name, 0);
-        active.push_back(e);
-    }
-    if (db < kFirstHandle || rec < kFirstHandle || engine.asrRecSetMode(rec, kModePushToTalk) != kAsrOk ||
-        engine.asrRecCtxActivate(rec, active.data(), 4, 0) != kAsrOk) {
-        ++failures;
-        return;
-    }
-    WaveFormat format;
-    format.nSamplesPerSec = 16000;
-    format.nAvgBytesPerSec = 32000;
-    format.nBlockAlign = 2;
-    for (std::size_t i = first; i < samples.size(); i += step) {
-        const auto bytes = readFile(samples[i].file);
-        std::vector<EngineMessage> seen;
-        if (engine.asrRecAcqOpen(rec, &format, kSourceProgramBuffers) != kAsrOk || engine.asrRecStart(rec, 1, 0) != kAsrOk ||
-            engine.asrRecAcqWaveBuffer(rec, bytes.data(), static_cast<std::uint32_t>(bytes.size())) != kAsrOk ||
-            !waitForResult(mailbox, seen, std::chrono::milliseconds(120000))) {
-            ++failures;
-            continue;
-        }
-        const auto entries = entriesOf(seen.back());
-        samples[i].heard = entries[0].text;
-        samples[i].score = entries[0].score;
-        engine.asrRecStop(rec);
-        engine.asrRecAcqClose(rec);
-        EngineMessage m;
-        while (mailbox.take(m, std::chrono::milliseconds(0))) {
-        }
-    }
-}
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
@@ -93,65 +31,87 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-TEST(SpokenSet, RecognisesPhrasesAndRejectsTheRest) {
-    std::vector<Sample> samples;
+TEST(SpokenSet, RecognisesPhrasesAndRejectsNearMissesAndOtherSounds) {
+    std::vector<SpokenItem> items;
     if (kSanitized) {
-        // Under the sanitizers decoding is several times slower: a few samples check the engine's
+        // Under the sanitizers decoding is several times slower: a few files check the engine's
         // threads and memory; the rates are the optimised build's to assert.
-        for (const char* phrase : {"good morning", "where is the station?", "I would like a coffee"}) {
-            samples.push_back({spoken(phrase, "en-us+f1").string(), "", "", 0});
+        for (const char* phrase : {"good morning", "where is the station?", "I would like a tea"}) {
+            SpokenItem item;
+            item.file = spoken(phrase, "en-us+f1").string();
+            item.part = "dev";
+            items.push_back(item);
         }
-        samples.push_back({spoken("the weather is beautiful", "en-us+m2").string(), "", "", 0});
     } else {
-        samples = makeSet(std::filesystem::path(PARLAVO_TEST_TMP) / "spoken-set");
-        ASSERT_GE(samples.size(), 300u) << "espeak-ng or sox failed";
+        items = makeSpokenSet(std::filesystem::path(PARLAVO_TEST_TMP) / "eval-set", true);
+        ASSERT_GE(items.size(), 150u) << "espeak-ng, MBROLA or sox failed";
     }
-    std::atomic<int> failures = 0;
-    const std::size_t threads = std::max(2u, std::min(4u, std::thread::hardware_concurrency()));
-    std::vector<std::thread> workers;
-    for (std::size_t t = 0; t < threads; ++t) {
-        workers.emplace_back([&, t] { recognise(samples, t, threads, failures); });
+    recogniseThroughEngine(items, std::max(2u, std::min(4u, std::thread::hardware_concurrency())));
+    for (const auto& s : items) {
+        ASSERT_FALSE(s.failed) << s.file;
     }
-    for (auto& w : workers) {
-        w.join();
-    }
-    ASSERT_EQ(failures.load(), 0);
     if (kSanitized) {
-        EXPECT_EQ(samples[0].heard, "good morning<1>");
-        EXPECT_EQ(samples[1].heard, "where is the station?");
+        EXPECT_EQ(items[0].heard, "good morning<1>");
+        EXPECT_EQ(items[1].heard, "where is the station?");
+        EXPECT_TRUE(items[2].heard == "###" || items[2].score < 2500) << items[2].heard << " " << items[2].score;
         return;
     }
-
-    int inside = 0;
-    int right = 0;
-    int outside = 0;
-    int accepted = 0;
-    std::string report;
-    for (const auto& s : samples) {
-        const std::string name = std::filesystem::path(s.file).filename().string();
-        if (!s.expected.empty()) {
-            ++inside;
-            if (s.heard == s.expected && s.score > 3100) {
-                ++right;
-            } else {
-                report += "  missed " + name + ": \"" + s.heard + "\" " + std::to_string(s.score) + "\n";
-            }
-        } else {
-            ++outside;
-            if (s.heard != "###" && s.score >= 2500) {
-                ++accepted;
-                report += "  accepted " + name + ": \"" + s.heard + "\" " + std::to_string(s.score) + "\n";
-            }
-        }
+    const SpokenFigures figures = tally(items);
+    std::fputs(report(items, figures, true).c_str(), stdout);
+    // Floors under what the slice measured, with room for its few files per part, so that a change
+    // that loses ground fails (the full set: 86 and 80 % right, 9 and 10 % near misses accepted).
+    for (const char* part : {"dev", "held"}) {
+        const std::string p = part;
+        EXPECT_GE(figures.find(figures.right, p + "/all/all").percent(), 70.0) << part;
+        EXPECT_GE(figures.find(figures.right, p + "/us/all").percent(), 82.0) << part;
+        EXPECT_LE(figures.find(figures.near, p + "/all/all").percent(), 20.0) << part;
+        EXPECT_LE(figures.find(figures.other, p + "/all/all").percent(), 4.0) << part;
+        EXPECT_EQ(figures.find(figures.other, p + "/kind/sounds").hits, 0) << part;
     }
-    const double rightRate = 100.0 * right / inside;
-    const double acceptRate = 100.0 * accepted / outside;
-    std::printf("in-grammar: %d of %d right above 3100 (%.1f %%); others: %d of %d at 2500 or more (%.1f %%)\n%s", right,
-                inside, rightRate, accepted, outside, acceptRate, report.c_str());
-    EXPECT_GE(inside, 200);  // 40 phrases and more, five voices
-    EXPECT_GE(outside, 100); // 20 phrases and more, five voices, noise and silence
-    EXPECT_GE(rightRate, 95.0);
-    EXPECT_LE(acceptRate, 5.0);
+}
+
+// Each utterance is judged alone: the front end keeps no noise estimate or silence state from the
+// one before, so a file scores the same whatever was decoded first.
+TEST(SpokenSet, AnUtteranceScoresTheSameWhateverCameBefore) {
+    DatabaseSettings settings;
+    std::string detail;
+    ASSERT_EQ(readDatabaseSettings(testDatabase(), settings, detail), kAsrOk) << detail;
+    auto decoder = PhraseDecoder::create(settings.decoder, detail);
+    ASSERT_TRUE(decoder) << detail;
+    std::vector<std::vector<std::string>> phrases;
+    for (const char* p : {"where is the station", "I would like a coffee", "good morning", "good night"}) {
+        phrases.push_back(PhraseDecoder::wordsOf(p));
+    }
+    ASSERT_TRUE(decoder->setPhrases(phrases, detail)) << detail;
+    std::vector<std::vector<std::int16_t>> files = {
+        samplesAt(spoken("where is the station", "en-us+f2"), 16000),
+        samplesAt(spoken("I would like a coffee", "en-gb"), 16000),
+        samplesAt(spoken("good morning", "en-029"), 16000),
+    };
+    std::vector<std::int16_t> loudNoise(32000);
+    std::uint32_t seed = 7;
+    for (auto& s : loudNoise) {
+        seed = seed * 1664525u + 1013904223u;
+        s = static_cast<std::int16_t>(static_cast<std::int32_t>(seed >> 16) - 32768);
+    }
+    auto decode = [&](const std::vector<std::int16_t>& samples) {
+        const auto r = decoder->decode(samples.data(), samples.size(), 35);
+        return std::to_string(r.front().phrase) + "/" + std::to_string(r.front().score);
+    };
+    std::vector<std::string> alone;
+    for (const auto& f : files) {
+        alone.push_back(decode(f));
+    }
+    // After loud noise, after silence, after each other in the opposite order.
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        decode(loudNoise);
+        EXPECT_EQ(decode(files[i]), alone[i]) << "after noise, file " << i;
+        decode(std::vector<std::int16_t>(48000, 0));
+        EXPECT_EQ(decode(files[i]), alone[i]) << "after silence, file " << i;
+    }
+    for (std::size_t i = files.size(); i-- > 0;) {
+        EXPECT_EQ(decode(files[i]), alone[i]) << "in reverse order, file " << i;
+    }
 }
 
 } // namespace

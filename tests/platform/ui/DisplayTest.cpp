@@ -1,4 +1,5 @@
-// The SDL back end under a private Xvfb: the scene on the X screen matches the headless frame.
+// The SDL back end under a private Xvfb: the scene on the X screen matches the headless frame, also
+// after a window opens over part of it and only that part is sent to the screen.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -38,6 +39,8 @@ TEST(Display, SdlWindowShowsTheSameSceneAsTheHeadlessFrame) {
     {
         Desktop desk(DesktopOptions{BackendKind::Headless, {320, 240}});
         auto scene = example::buildScene(desk);
+        desk.pumpPending();
+        example::createExampleChild(*scene, scene->main, example::kLateChild, RGB(30, 160, 90), "Late");
         desk.pumpPending();
         headless = desk.frame();
     }

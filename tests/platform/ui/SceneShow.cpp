@@ -1,5 +1,6 @@
 // Shows the example scene through the SDL back end, then saves the X screen with ImageMagick's
 // `import` and the composed frame, for the display test: scene-show SCREEN.png FRAME.png
+// A window opened last over part of the scene reaches the screen alone (only what changed is sent).
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -22,6 +23,9 @@ int main(int argc, char** argv) {
     desk.present();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     desk.present();
+    example::createExampleChild(*scene, scene->main, example::kLateChild, RGB(30, 160, 90), "Late");
+    desk.pumpPending();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const std::string cmd = std::string("import -window root png24:") + argv[1];
     if (std::system(cmd.c_str()) != 0) return 4;
     return desk.saveFrame(argv[2]) ? 0 : 5;

@@ -1,0 +1,100 @@
+// Start-up to the first drawn frame: the program run headless on the sample course with
+// --exit-after-start (it draws its first frame, then closes), against an empty SDL program on SDL's
+// dummy driver (EmptySdl.cpp). Each iteration starts both, in alternating order, and times each from
+// the start of the process to its end; the counter "ratio" is ours / peer in wall time, "cpu_ratio"
+// the same in the processes' CPU time. Pin to one core for a stable ratio:
+// taskset -c N bench_startup --benchmark_repetitions=3.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct RunTime {
+    double wall = 0;
+    double cpu = 0;
+};
+
+// Runs `program` in `folder` with `extraEnv` added to the environment; false when it fails.
+bool run(const std::string& program, const std::vector<std::string>& args, const std::filesystem::path& folder,
+         const std::vector<std::string>& extraEnv, RunTime& time) {
+    std::vector<std::string> envText;
+    for (char** e = environ; *e; ++e) envText.emplace_back(*e);
+    envText.insert(envText.end(), extraEnv.begin(), extraEnv.end());
+    std::vector<char*> env, argv;
+    for (auto& e : envText) env.push_back(e.data());
+    env.push_back(nullptr);
+    std::vector<std::string> argText{program};
+    argText.insert(argText.end(), args.begin(), args.end());
+    for (auto& a : argText) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return false;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) return false;
+    time.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    time.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void BM_StartupToFirstFrame(benchmark::State& state) {
+    const std::filesystem::path course = std::filesystem::path(PARLAVO_SOURCE_DIR) / "course" / "built";
+    const auto home = std::filesystem::temp_directory_path() / "parlavo-bench-startup";
+    std::filesystem::create_directories(home);
+    const std::vector<std::string> oursEnv = {"PARLAVO_UI=headless", "SDL_VIDEODRIVER=dummy",
+                                              "XDG_CONFIG_HOME=" + (home / "config").string(),
+                                              "XDG_DATA_HOME=" + (home / "data").string()};
+    const std::vector<std::string> peerEnv = {"SDL_VIDEODRIVER=dummy"};
+    RunTime ours, peer, t;
+    bool oursFirst = true;
+    for (auto _ : state) {
+        for (int side = 0; side < 2; ++side) {
+            if ((side == 0) == oursFirst) {
+                if (!run(PARLAVO_PROGRAM, {"--exit-after-start"}, course, oursEnv, t)) {
+                    state.SkipWithError("the program did not start and end cleanly");
+                    return;
+                }
+                ours.wall += t.wall;
+                ours.cpu += t.cpu;
+            } else {
+                if (!run(PARLAVO_EMPTY_SDL, {}, course, peerEnv, t)) {
+                    state.SkipWithError("the empty SDL program failed");
+                    return;
+                }
+                peer.wall += t.wall;
+                peer.cpu += t.cpu;
+            }
+        }
+        oursFirst = !oursFirst;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ours_ms"] = ours.wall / n * 1e3;
+    state.counters["empty_sdl_ms"] = peer.wall / n * 1e3;
+    state.counters["ratio"] = ours.wall / peer.wall;
+    state.counters["cpu_ratio"] = peer.cpu > 0 ? ours.cpu / peer.cpu : 0;
+}
+BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace

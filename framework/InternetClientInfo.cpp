@@ -1,0 +1,38 @@
+#include "framework/InternetClientInfo.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/RegistryStore.h"
+
+#include <uuid/uuid.h>
+
+InternetClientInfo::InternetClientInfo(platform::RegistryStore& store, std::string serverHost)
+    : m_strServerHost(std::move(serverHost)) {
+    m_strClientId = CreateUuidText();
+    LoadClientGuid(store);
+}
+
+std::string InternetClientInfo::CreateUuidText() {
+    uuid_t id;
+    uuid_generate_random(id);
+    char text[37];
+    uuid_unparse_lower(id, text);
+    LogError("InternetManger: RPC_S_OK!!");
+    return text;
+}
+
+void InternetClientInfo::LoadClientGuid(platform::RegistryStore& store) {
+    std::optional<std::string> stored;
+    if (!store.keyExists(kClientInfoKey)) {
+        if (!store.createKey(kClientInfoKey)) LogError("TInternetManager: Cannot create GUID key");
+        store.setString(kClientInfoKey, "GUID", "0");
+    } else {
+        stored = store.getString(kClientInfoKey, "GUID");
+        if (stored && (stored->empty() || stored->size() > 256 || *stored == "0")) stored.reset();
+    }
+    if (stored) {
+        m_strClientId = *stored;
+        return;
+    }
+    m_strClientId = CreateUuidText();
+    if (!store.setString(kClientInfoKey, "GUID", m_strClientId)) LogError("TInternetManager: Cannot place GUID in Registry");
+}

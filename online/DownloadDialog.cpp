@@ -1,0 +1,449 @@
+#include "online/DownloadDialog.h"
+
+#include "data/InfoManager.h"
+#include "data/GlobalRecords.h"
+#include "data/UserRecords.h"
+#include "framework/FrameworkApp.h"
+#include "online/ChapterPackage.h"
+#include "online/InternetIdentity.h"
+#include "online/ShellHooks.h"
+#include "platform/core/CourseFolders.h"
+#include "platform/core/Log.h"
+#include "platform/core/PrivateProfile.h"
+#include "platform/core/TextCase.h"
+#include "platform/ui/controls/Animate.h"
+#include "platform/ui/controls/ControlMessages.h"
+
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace ui = platform::ui;
+namespace controls = platform::ui::controls;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr unsigned kClose = 1, kCancel = 2, kProgressBar = 1303, kStatusLine = 1870;
+constexpr unsigned kAnimation1 = 1861, kAnimation2 = 1862, kAnimation3 = 1863;
+constexpr unsigned kLabel1 = 1864, kLabel2 = 1865, kLabel3 = 1869;
+
+// A name from the network becomes a file name only when it is a plain one.
+bool isPlainFileName(const std::string& name) {
+    if (name.empty() || name == "." || name == ".." || name.size() > 200) return false;
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == '/' || c == '\\' || c == ':' || c == 0x7F) return false;
+    }
+    return true;
+}
+
+std::string failureText(DownloadFailure failure) {
+    return "DOWNLOAD_DIALOG_ERROR" + std::to_string(static_cast<int>(failure));
+}
+
+} // namespace
+
+std::string FormatCounts(const std::string& text, long first, long second) {
+    std::string out;
+    int used = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        if (i + 1 < text.size() && text[i + 1] == '%') {
+            out += '%';
+            ++i;
+            continue;
+        }
+        std::size_t j = i + 1;
+        while (j < text.size() && std::string_view("-+ 0#").find(text[j]) != std::string_view::npos) ++j;
+        std::size_t widthStart = j;
+        while (j < text.size() && j - widthStart < 3 && std::isdigit(static_cast<unsigned char>(text[j]))) ++j;
+        const int width = j > widthStart ? std::atoi(text.substr(widthStart, j - widthStart).c_str()) : 0;
+        if (j < text.size() && (text[j] == 'l' || text[j] == 'h')) ++j;
+        if (j < text.size() && (text[j] == 'd' || text[j] == 'i' || text[j] == 'u') && used < 2) {
+            std::string number = std::to_string(used++ == 0 ? first : second);
+            if (static_cast<int>(number.size()) < width) number.insert(0, static_cast<std::size_t>(width) - number.size(), ' ');
+            out += number;
+            i = j;
+        } else {
+            out += '%';
+        }
+    }
+    return out;
+}
+
+fs::path DownloadFolder() {
+    TFrameworkApp* app = GetFrameworkApp();
+    std::string temp = app ? app->GetProfileValueIn("Path", "Temp") : std::string();
+    std::error_code ec;
+    if (!temp.empty()) {
+        const fs::path folder = platform::locatePath(temp).write;
+        fs::create_directories(folder, ec);
+        if (fs::is_directory(folder, ec)) return folder;
+        LogError("The download folder %s cannot be made: %s", folder.c_str(), ec.message().c_str());
+    }
+    // No folder set: one only this user can enter, never a shared or root folder.
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    fs::path base = cache && *cache == '/' ? fs::path(cache) : fs::path(home && *home ? home : "/nonexistent") / ".cache";
+    const fs::path folder = base / "parlavo" / "downloads";
+    fs::create_directories(folder, ec);
+    ::chmod(folder.c_str(), 0700);
+    return folder;
+}
+
+DownloadDialog::DownloadDialog(TWnd* parent)
+    : ExpandableDialog(kDownloadDialogTemplate, parent, 1000, 1001, GetAppString("MORE_DETAILS"),
+                       GetAppString("LESS_DETAILS"), true),
+      m_settings(ReadOnlineSettings()), m_pReporter(std::make_unique<StatusReporter>()) {
+    m_downloadFolder = DownloadFolder();
+    // The host and the client id are copied here, on the user-interface thread.
+    const InternetIdentity identity = CurrentInternetIdentity(m_settings);
+    m_strLessonPath = identity.serverHost;
+    m_strClientId = identity.clientId;
+}
+
+DownloadDialog::~DownloadDialog() {
+    // The worker waits on nothing of ours: stopping its sockets ends it at once.
+    m_bCancel = true;
+    m_client.Cancel();
+    m_client.Abort();
+    if (m_worker.joinable()) m_worker.join();
+    if (m_installer.joinable()) m_installer.join();
+    m_pReporter.reset();
+    if (HasWindow()) DestroyWindow();
+}
+
+bool DownloadDialog::OnInitDialog() {
+    ExpandableDialog::OnInitDialog();
+    ui::setDlgItemText(m_hWnd, kStatusLine, GetAppString("DOWNLOAD_DIALOG_LABEL1"));
+    m_client.Attach(this);
+    m_labelFont = CreatePointFont(nullptr, 12, "Arial", 400, false, 0);
+    for (unsigned id : {kLabel1, kLabel2, kLabel3}) {
+        ui::sendDlgItemMessage(m_hWnd, id, ui::WM_SETFONT, ui::fontParam(m_labelFont), 1);
+    }
+    // The later stages' labels wait hidden.
+    ui::showWindow(ui::getDlgItem(m_hWnd, kLabel2), ui::SW_HIDE);
+    ui::showWindow(ui::getDlgItem(m_hWnd, kLabel3), ui::SW_HIDE);
+    return true;
+}
+
+void DownloadDialog::StartDownload(const std::string& link) {
+    if (m_nStage != 0) return; // one download per dialog
+    m_strHost = link;
+    m_strLessonPath = CurrentInternetIdentity(m_settings).serverHost;
+    if (link.size() > 6 && platform::cp1252::equalNoCase(link.substr(0, 6), "FTP://")) {
+        const auto slash = link.find('/', 6);
+        if (slash != std::string::npos) {
+            m_strLessonPath = link.substr(slash + 1);
+            m_strHost = link.substr(6, slash - 6);
+        }
+    }
+    if (HasWindow()) ui::updateWindow(m_hWnd);
+    ReportDownloadStatus(1);
+    SetStage(1);
+    ui::postMessage(m_hWnd, MSG_DOWNLOAD_CONNECT, 0, 0);
+}
+
+void DownloadDialog::ReportDownloadStatus(int status) {
+    CDATAUsrPreferences preferences; // a fresh record: the sign-in name "Test"
+    GetShellUserPreferences(preferences);
+    StatusReport report;
+    report.host = CurrentInternetIdentity(m_settings).serverHost;
+    report.port = m_settings.httpPort;
+    report.timeoutMs = m_settings.httpTimeoutMs;
+    report.clientId = m_strClientId;
+    report.signInName = preferences.m_strSignInName;
+    report.lessonPath = m_strLessonPath;
+    report.status = status;
+    m_pReporter->Post(std::move(report));
+}
+
+void DownloadDialog::ShowAnimation(unsigned id, bool play) {
+    const HWND animation = ui::getDlgItem(m_hWnd, id);
+    if (!animation) return;
+    if (play) {
+        ui::showWindow(animation, ui::SW_SHOW);
+        ui::sendMessage(animation, controls::ACM_OPEN, 0, kDownloadClip);
+        ui::sendMessage(animation, controls::ACM_PLAY, static_cast<WPARAM>(-1), ui::MAKELPARAM(0, 0xFFFF));
+    } else {
+        ui::sendMessage(animation, controls::ACM_OPEN, 0, 0);
+        ui::showWindow(animation, ui::SW_HIDE);
+    }
+}
+
+void DownloadDialog::SetStage(int stage) {
+    m_nStage = stage;
+    if (!HasWindow()) return;
+    auto show = [&](unsigned id, bool visible) { ui::showWindow(ui::getDlgItem(m_hWnd, id), visible ? ui::SW_SHOW : ui::SW_HIDE); };
+    switch (stage) {
+    case 1:
+        ShowAnimation(kAnimation1, true);
+        ui::setWindowText(m_hWnd, GetAppString("DOWNLOAD_DIALOG_LABEL1"));
+        break;
+    case 2:
+        ShowAnimation(kAnimation1, false);
+        ShowAnimation(kAnimation2, true);
+        show(kLabel2, true);
+        ui::setWindowText(m_hWnd, GetAppString("DOWNLOAD_DIALOG_LABEL2"));
+        break;
+    case 3:
+        ShowAnimation(kAnimation2, false);
+        ShowAnimation(kAnimation3, true);
+        show(kLabel3, true);
+        ui::setWindowText(m_hWnd, GetAppString("DOWNLOAD_DIALOG_LABEL3"));
+        break;
+    case 4:
+        ShowAnimation(kAnimation3, false);
+        ui::setDlgItemText(m_hWnd, kLabel1, GetAppString("DOWNLOAD_DIALOG_DONELABEL"));
+        show(kLabel2, false);
+        show(kLabel3, false);
+        ui::setWindowText(m_hWnd, GetAppString("DOWNLOAD_DIALOG_DONE"));
+        break;
+    default: break;
+    }
+}
+
+DownloadDialog::LRESULT DownloadDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case MSG_DOWNLOAD_CONNECT:
+        if (!m_worker.joinable()) {
+            m_bCancel = false;
+            m_bWorkerRunning = true;
+            m_worker = std::thread([this] { DownloadThreadProc(); });
+        }
+        return 0;
+    case MSG_DOWNLOAD_STATUS:
+        ui::setDlgItemText(m_hWnd, kStatusLine, GetAppString("DOWNLOAD_DIALOG_CONNECTING"));
+        return 0;
+    case MSG_DOWNLOAD_PROGRESS: OnProgressMessage(); return 0;
+    case MSG_DOWNLOAD_FAILED: OnFailure(static_cast<DownloadFailure>(wParam)); return 0;
+    case MSG_DOWNLOAD_FETCHED: OnFetched(); return 0;
+    case MSG_PACKAGE_CHECKED: OnPackageChecked(wParam != 0); return 0;
+    case MSG_GRAMMARS_INSTALLED: OnGrammarsInstalled(wParam != 0); return 0;
+    case MSG_INSTALL_DONE: OnInstallDone(); return 0;
+    case MSG_DOWNLOAD_FINISH: OnFinish(); return 0;
+    default: return ExpandableDialog::WindowProc(message, wParam, lParam);
+    }
+}
+
+// ---- the worker ----
+
+void DownloadDialog::DownloadThreadProc() {
+    const HWND dialog = m_hWnd;
+    auto fail = [&](DownloadFailure failure) { ui::postMessage(dialog, MSG_DOWNLOAD_FAILED, static_cast<WPARAM>(failure), 0); };
+    ui::postMessage(dialog, MSG_DOWNLOAD_STATUS, 0, 0);
+    m_client.SetTimings(m_settings.ftp);
+    bool fetched = false;
+    if (const int code = m_client.Login(m_strHost, "anonymous", m_settings.anonymousPassword, ""); code != 0) {
+        LogError("Download: login to %s failed (%d)", m_strHost.c_str(), code);
+        if (!m_bCancel) fail(DownloadFailure::Login);
+    } else {
+        std::string remote = "Netpacks/" + m_strLessonPath;
+        bool walked = true;
+        for (auto slash = remote.find('/'); walked && slash != std::string::npos; slash = remote.find('/')) {
+            if (m_client.ChangeDir(remote.substr(0, slash)) != 0) {
+                LogError("Download: the folder %s cannot be entered", remote.substr(0, slash).c_str());
+                if (!m_bCancel) fail(DownloadFailure::Folder);
+                walked = false;
+            } else {
+                remote = remote.substr(slash + 1);
+            }
+        }
+        if (walked && !isPlainFileName(remote)) {
+            LogError("Download: \"%s\" is not a plain file name", remote.c_str());
+            fail(DownloadFailure::Transfer);
+        } else if (walked) {
+            m_strFileName = remote;
+            m_localPath = m_downloadFolder / remote;
+            fs::path signature = m_localPath;
+            signature += ".p7s";
+            std::error_code ec;
+            fs::remove(m_localPath, ec); // a stale file of that name is never taken for this one
+            fs::remove(signature, ec);
+            const int code = m_client.GetFile(remote, m_localPath.string());
+            const std::int32_t total = m_client.GetTotalSize();
+            const bool whole = code == 0 && !m_bCancel && (total == 0 || m_client.GetBytesReceived() == total);
+            const int signatureCode = whole ? m_client.Retrieve(remote + ".p7s", signature.string()) : -1;
+            fetched = whole && signatureCode == 0 && !m_bCancel;
+            if (!fetched) {
+                LogError("Download: %s did not arrive whole (%d, %d of %d bytes; signature %d)", remote.c_str(), code,
+                         m_client.GetBytesReceived(), total, signatureCode);
+                fs::remove(m_localPath, ec);
+                fs::remove(signature, ec);
+                if (!m_bCancel) fail(DownloadFailure::Transfer);
+            }
+        }
+    }
+    m_client.Quit();
+    m_bWorkerRunning = false;
+    if (fetched && !m_bCancel) ui::postMessage(dialog, MSG_DOWNLOAD_FETCHED, 0, 0);
+}
+
+void DownloadDialog::OnTransferStart(std::int32_t total) {
+    m_progressTotal = total;
+    m_progressPosition = 0;
+    m_progressReceived = 0;
+    m_progressRestart = true;
+    if (!m_progressPosted.exchange(true)) ui::postMessage(m_hWnd, MSG_DOWNLOAD_PROGRESS, 0, 0);
+}
+
+void DownloadDialog::OnTransferProgress(std::int32_t position, std::int32_t received, std::int32_t total) {
+    m_progressPosition = position;
+    m_progressReceived = received;
+    m_progressTotal = total;
+    if (!m_progressPosted.exchange(true)) ui::postMessage(m_hWnd, MSG_DOWNLOAD_PROGRESS, 0, 0);
+}
+
+// ---- the user-interface thread ----
+
+void DownloadDialog::OnProgressMessage() {
+    m_progressPosted = false;
+    const HWND bar = ui::getDlgItem(m_hWnd, kProgressBar);
+    if (m_progressRestart.exchange(false)) {
+        ui::sendMessage(bar, ui::PBM_SETRANGE32, 0, m_progressTotal);
+        ui::sendMessage(bar, ui::PBM_SETPOS, 0, 0);
+        ui::setDlgItemText(m_hWnd, kStatusLine, "");
+    }
+    const std::int32_t received = m_progressReceived;
+    if (received == 0) return;
+    ui::sendMessage(bar, ui::PBM_SETPOS, static_cast<WPARAM>(m_progressPosition.load()), 0);
+    ui::updateWindow(bar);
+    ui::setDlgItemText(m_hWnd, kStatusLine,
+                       FormatCounts(GetAppString("DOWNLOAD_DIALOG_DOWNLOAD"), received / 1024, m_progressTotal / 1024));
+}
+
+void DownloadDialog::OnFailure(DownloadFailure failure) {
+    if (m_bCancel) return;
+    // Yes and No, as the course's texts ask; the answer changes nothing.
+    ui::messageBox(m_hWnd, GetAppString(failureText(failure)), ui::getWindowText(m_hWnd), ui::MB_YESNO | ui::MB_ICONWARNING);
+}
+
+void DownloadDialog::RemoveDownloads() {
+    std::error_code ec;
+    if (m_localPath.empty()) return;
+    fs::path signature = m_localPath;
+    signature += ".p7s";
+    fs::remove(m_localPath, ec);
+    fs::remove(signature, ec);
+}
+
+void DownloadDialog::RunInstallerStep(std::function<bool()> step, UINT doneMessage) {
+    if (m_installer.joinable()) m_installer.join(); // the previous step has posted its end already
+    const HWND dialog = m_hWnd;
+    m_installer = std::thread([step = std::move(step), doneMessage, dialog] {
+        ui::postMessage(dialog, doneMessage, step() ? 1 : 0, 0);
+    });
+}
+
+void DownloadDialog::OnFetched() {
+    if (m_bCancel || m_nStage != 1 || m_localPath.empty() || m_installer.joinable()) return;
+    // The installed chapters, read here where the global data lives.
+    std::vector<std::string> installed;
+    if (InfoManager* info = GetShellInfoManager()) {
+        for (CDATABase* record : *info->m_GlobalDataManager.m_dlNetpacks.GetList()) {
+            installed.push_back(static_cast<CDATANetpacks*>(record)->m_strChapter);
+        }
+    }
+    platform::trust::Publisher publisher{LoadPublisherCertificate(m_settings), m_settings.publisherName};
+    RunInstallerStep(
+        [this, installed = std::move(installed), publisher = std::move(publisher)] {
+            const auto isInstalled = [&](const std::string& id) {
+                for (const auto& known : installed) {
+                    if (platform::cp1252::equalNoCase(known, id)) return true;
+                }
+                return false;
+            };
+            const auto opened = ChapterPackage::Open(m_localPath.string(), publisher, isInstalled, m_pPackage);
+            // The package is in memory now (or refused); the files are not needed again.
+            RemoveDownloads();
+            if (!opened) {
+                LogError("Download: %s: %s (%s)", m_strFileName.c_str(), describe(opened.status), opened.detail.c_str());
+                return false;
+            }
+            return true;
+        },
+        MSG_PACKAGE_CHECKED);
+}
+
+void DownloadDialog::OnPackageChecked(bool ok) {
+    if (m_bCancel || (m_nStage != 1 && m_nStage != 2)) return;
+    if (!ok || !m_pPackage) {
+        m_pPackage.reset();
+        OnFailure(m_nStage == 1 ? DownloadFailure::Package : DownloadFailure::Install);
+        return;
+    }
+    if (m_nStage == 1) {
+        SetStage(2);
+        RunInstallerStep(
+            [this] {
+                const auto written = m_pPackage->InstallChapterFiles();
+                if (!written) LogError("Download: chapter %s: %s", m_pPackage->GetChapterId().c_str(), written.detail.c_str());
+                return static_cast<bool>(written);
+            },
+            MSG_PACKAGE_CHECKED);
+        return;
+    }
+    // The chapter's files are in place: the program answers for the installer it does not run.
+    m_bInstallPending = true;
+    ui::postMessage(m_hWnd, MSG_INSTALL_DONE, 0, 0);
+}
+
+void DownloadDialog::OnInstallDone() {
+    // Only the dialog's own install ends this way.
+    if (!m_bInstallPending) return;
+    m_bInstallPending = false;
+    if (InfoManager* info = GetShellInfoManager()) {
+        ReportDownloadStatus(info->InstallNetpacks() > 0 ? 2 : 3);
+    }
+    SetStage(3);
+    if (!m_pPackage) {
+        ui::postMessage(m_hWnd, MSG_DOWNLOAD_FINISH, 0, 0);
+        return;
+    }
+    const std::string speechDatabase = GetAppString("SpeechDatabase");
+    RunInstallerStep(
+        [this, speechDatabase] {
+            const auto grammars = m_pPackage->InstallGrammars(speechDatabase);
+            if (!grammars) LogError("Download: the grammars of chapter %s: %s", m_pPackage->GetChapterId().c_str(), grammars.detail.c_str());
+            return static_cast<bool>(grammars);
+        },
+        MSG_GRAMMARS_INSTALLED);
+}
+
+void DownloadDialog::OnGrammarsInstalled(bool ok) {
+    if (!m_pPackage) return;
+    m_pPackage.reset();
+    if (!ok) OnFailure(DownloadFailure::Install);
+    ui::postMessage(m_hWnd, MSG_DOWNLOAD_FINISH, 0, 0);
+}
+
+void DownloadDialog::OnFinish() {
+    if (m_nStage != 3) return;
+    SetStage(4);
+    ui::enableWindow(ui::getDlgItem(m_hWnd, kClose), true);
+    ui::enableWindow(ui::getDlgItem(m_hWnd, kCancel), false);
+    if (ui::getStyle(m_hWnd) & ui::WS_MINIMIZE) ui::showWindow(m_hWnd, ui::SW_RESTORE);
+}
+
+void DownloadDialog::Hide() {
+    if (HasWindow()) ui::showWindow(m_hWnd, ui::SW_HIDE);
+}
+
+void DownloadDialog::OnOK() {
+    if (m_nStage == 4) Hide();
+}
+
+void DownloadDialog::OnCancel() {
+    if (m_nStage == 4) return;
+    if (ui::messageBox(m_hWnd, GetAppString("DOWNLOAD_CONFIRM_CANCEL"), ui::getWindowText(m_hWnd), ui::MB_YESNO | ui::MB_ICONQUESTION) !=
+        ui::IDYES) {
+        return;
+    }
+    m_bCancel = true;
+    m_client.Cancel();
+    m_client.Abort(); // a silent server does not keep the worker either
+    m_bInstallPending = false;
+    Hide();
+}

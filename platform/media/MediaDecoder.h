@@ -1,0 +1,67 @@
+#pragma once
+// What the movie players need of a movie file's decoder. The decoder is built on FFmpeg and lives in
+// a module of its own (parlavo-media.so beside the program), loaded the first time a movie is opened:
+// a program run that shows no movie never loads FFmpeg and the hundred libraries it brings.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform::media::detail {
+
+inline constexpr std::int64_t kTimeScale = 600;
+inline constexpr std::int64_t kSoundRate = 44100;
+
+// One decoded picture; its decoder must outlive it.
+class DecodedFrame {
+public:
+    virtual ~DecodedFrame() = default;
+    // The presentation time in 1/600 s.
+    virtual std::int64_t time() const = 0;
+    // The picture in native-endian 0xAARRGGBB pixels, rows top-down.
+    virtual void toRgb(int& width, int& height, std::vector<std::uint32_t>& pixels) = 0;
+    // The palette indices (rows top-down) and the palette (0x00RRGGBB); false unless the frame is
+    // palette-indexed and `width` x `height`.
+    virtual bool toIndexed(int width, int height, std::vector<std::uint8_t>& pixels,
+                           std::array<std::uint32_t, 256>& palette) const = 0;
+};
+
+// One movie file: its video frames in order and its sound converted to the mixer's format
+// (44100 Hz, 16-bit stereo). Only local files of the expected container are opened.
+class MediaDecoder {
+public:
+    // `container` is FFmpeg's demuxer name ("mov", "smk"). Null with `error` set when the file cannot
+    // be opened, or when the decoder module is missing.
+    static std::unique_ptr<MediaDecoder> open(const std::filesystem::path& path, const char* container,
+                                              std::string& error);
+    virtual ~MediaDecoder() = default;
+
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+    virtual std::int64_t duration() const = 0; // in 1/600 s
+    virtual bool hasSound() const = 0;
+
+    // The next video frame in decoding order, or null at the end (or when the rest does not decode).
+    virtual std::unique_ptr<DecodedFrame> nextVideoFrame() = 0;
+    // Reads on until sound reaches `sample` (in 44100 Hz frames from the movie's start) or the
+    // input ends; false at the end.
+    virtual bool readSoundUpTo(std::int64_t sample) = 0;
+    // Decoded sound not yet taken, starting at `soundStart()` (44100 Hz frames from the start).
+    virtual std::vector<std::int16_t>& sound() = 0;
+    virtual std::int64_t soundStart() const = 0;
+    virtual void dropSoundBefore(std::int64_t sample) = 0;
+    // Back to the key frame at or before `time` (1/600 s); the queues are emptied.
+    virtual bool seek(std::int64_t time) = 0;
+};
+
+// The module's one entry point, looked up by name: a new decoder (owned by the caller), or null with
+// `error` set.
+using OpenMediaDecoderFunction = MediaDecoder* (*)(const std::filesystem::path& path, const char* container,
+                                                   std::string& error);
+inline constexpr const char* kOpenMediaDecoderName = "parlavoOpenMediaDecoder";
+inline constexpr const char* kMediaModuleFile = "parlavo-media.so";
+
+} // namespace platform::media::detail

@@ -1,0 +1,198 @@
+// The pop-up menu and the pull-down hint box: layout, submenus after a rest, closing after the mouse
+// leaves, choices reported to the owner; the hint's place, size, opener and callback. Timers and
+// slides run on fake clocks.
+#include "ControlsFixture.h"
+
+#include "framework/PopupMenu.h"
+#include "framework/PullDown.h"
+#include "platform/core/Clock.h"
+
+namespace controls_test {
+namespace {
+
+class Popups : public ControlsTest {
+protected:
+    Popups() : ControlsTest(nullptr) {}
+    void SetUp() override {
+        ControlsTest::SetUp();
+        previous = platform::setClock(&clock);
+        desk.setClock([this] { return now; });
+        ASSERT_TRUE(opener.CreateChildWindow(0, ui::WS_CHILD | ui::WS_VISIBLE, {250, 200, 300, 230}, &parent));
+    }
+    void TearDown() override { platform::setClock(previous); }
+    void Advance(std::uint64_t ms) {
+        for (std::uint64_t step = 0; step < ms; step += 50) {
+            now += 50;
+            Pump();
+        }
+    }
+    void Move(ui::Point screen) {
+        desk.injectMouseMove(screen);
+        Pump();
+    }
+    ui::Point ItemPoint(const TPopupMenu& menu, int index) {
+        const framework::Rect r = menu.GetItems()[static_cast<std::size_t>(index)]->m_rect;
+        return ui::clientToScreen(menu.GetSafeHwnd(), {r.left + 25, (r.top + r.bottom) / 2});
+    }
+    std::vector<ui::WPARAM> Closed(const RecordingWnd& w) const {
+        std::vector<ui::WPARAM> ids;
+        for (const auto& r : w.received)
+            if (r.message == MSG_POPUP_CLOSED) ids.push_back(r.wParam);
+        return ids;
+    }
+
+    platform::FakeClock clock{1000};
+    platform::Clock* previous = nullptr;
+    std::uint64_t now = 1000;
+    RecordingWnd opener;
+};
+
+TEST_F(Popups, AMenuWithOneSeparatorIsHalfALineTallAndReportsItsChoice) {
+    TPopupMenu empty;
+    EXPECT_EQ(empty.TrackPopup(0, 10, 10, parent.GetSafeHwnd(), {}, nullptr), 0) << "no items: not shown";
+    EXPECT_FALSE(empty.HasWindow());
+
+    TPopupMenu menu;
+    menu.AppendItem(POPUP_SEPARATOR, 77, "ignored", {}, 0, 0, nullptr);
+    ASSERT_NE(menu.TrackPopup(0, 20, 30, parent.GetSafeHwnd(), {}, nullptr), 0);
+    const auto& item = *menu.GetItems().front();
+    EXPECT_EQ(item.m_strText, "-----");
+    const int line = ui::Font::ansiFixed()->textExtent("-----").cy;
+    EXPECT_EQ(item.m_rect.height(), (line + 4) / 2);
+    EXPECT_EQ(ui::getWindowRect(menu.GetSafeHwnd()).topLeft(), (ui::Point{20, 30}));
+    Pump();
+    Move(ItemPoint(menu, 0));
+    desk.injectClick(ItemPoint(menu, 0));
+    Pump();
+    ASSERT_EQ(parent.Count(MSG_CONTROL_COMMAND), 1);
+    EXPECT_EQ(parent.received.back().wParam, 77U);
+    EXPECT_FALSE(menu.IsShown());
+}
+
+TEST_F(Popups, FlagEightOpensTheMenuToTheLeftOfItsPoint) {
+    TPopupMenu menu;
+    menu.AppendItem(POPUP_TEXT, 1, "Open", {}, 0, 0, nullptr);
+    menu.AppendItem(POPUP_TEXT, 2, "Close the lesson", {}, 0, 0, nullptr);
+    ASSERT_NE(menu.TrackPopup(8, 300, 40, parent.GetSafeHwnd(), {}, nullptr), 0);
+    const framework::Rect window = ui::getWindowRect(menu.GetSafeHwnd());
+    const framework::Rect area = menu.GetItemArea();
+    EXPECT_EQ(window.right, 300);
+    EXPECT_EQ(window.width(), area.width() + 6);
+    EXPECT_EQ(window.height(), area.height() + 6);
+    EXPECT_EQ(menu.GetItems()[0]->m_rect.right, area.right) << "items are as wide as the widest";
+}
+
+TEST_F(Popups, SubmenusOpenAfterAResetAndCloseWithTheChain) {
+    auto sub = std::make_unique<TPopupMenu>();
+    sub->AppendItem(POPUP_TEXT, 11, "Words", {}, 0, 0, nullptr);
+    sub->AppendItem(POPUP_TEXT, 12, "Phrases", {}, 0, 0, nullptr);
+    TPopupMenu* submenu = sub.get();
+    TPopupMenu menu;
+    menu.SetMenuId(5);
+    submenu->SetMenuId(6);
+    menu.AppendItem(POPUP_TEXT, 1, "Home", {}, 0, 0, nullptr);
+    menu.AppendItem(POPUP_SUBMENU, std::move(sub), "Lists", {}, 0, 0, nullptr);
+    ASSERT_NE(menu.TrackPopup(0, 20, 20, parent.GetSafeHwnd(), opener.GetSafeHwnd(), nullptr), 0);
+    Pump();
+    Move(ItemPoint(menu, 1));
+    Advance(450);
+    EXPECT_FALSE(submenu->IsShown());
+    Advance(100);
+    ASSERT_TRUE(submenu->IsShown()) << "500 ms on the item";
+    const framework::Rect item = menu.GetItems()[1]->m_rect;
+    EXPECT_EQ(ui::getWindowRect(submenu->GetSafeHwnd()).topLeft(), ui::clientToScreen(menu.GetSafeHwnd(), {item.right, item.top}));
+    const ui::HWND first = submenu->GetSafeHwnd();
+    // A plain item hides the submenu at once; resting on the submenu item again reuses its window.
+    Move(ItemPoint(menu, 0));
+    EXPECT_FALSE(ui::isWindowVisible(submenu->GetSafeHwnd()));
+    Move(ItemPoint(menu, 1));
+    Advance(550);
+    EXPECT_TRUE(submenu->IsShown());
+    EXPECT_EQ(submenu->GetSafeHwnd(), first) << "one window per menu";
+    // Leaving every menu and the opener for a second closes the chain.
+    Pump();
+    Move(ItemPoint(*submenu, 0));
+    Move(ui::clientToScreen(parent.GetSafeHwnd(), {200, 150}));
+    Advance(1000);
+    EXPECT_FALSE(submenu->IsShown());
+    EXPECT_FALSE(menu.IsShown());
+    EXPECT_EQ(Closed(opener), (std::vector<ui::WPARAM>{6, 6, 5, 5})) << "each hidden menu, then the top once more";
+}
+
+TEST_F(Popups, AChoiceInASubmenuHidesTheChainThenReachesTheOwner) {
+    auto sub = std::make_unique<TPopupMenu>();
+    sub->AppendItem(POPUP_TEXT, 21, "Verbs", {}, 0, 0, nullptr);
+    TPopupMenu* submenu = sub.get();
+    TPopupMenu menu;
+    menu.AppendItem(POPUP_SUBMENU, std::move(sub), "Grammar", {}, 0, 0, nullptr);
+    bool hiddenFirst = false;
+    parent.onMessage = [&](ui::UINT message, ui::WPARAM, ui::LPARAM) {
+        if (message == MSG_CONTROL_COMMAND) hiddenFirst = !menu.IsShown() && !submenu->IsShown();
+    };
+    ASSERT_NE(menu.TrackPopup(0, 20, 20, parent.GetSafeHwnd(), opener.GetSafeHwnd(), nullptr), 0);
+    Pump();
+    Move(ItemPoint(menu, 0));
+    desk.injectClick(ItemPoint(menu, 0)); // a click on a submenu item opens it at once
+    Pump();
+    ASSERT_TRUE(submenu->IsShown());
+    Pump();
+    // The first move hands the capture to the submenu; the next one is its own.
+    Move(ItemPoint(*submenu, 0));
+    Move(ItemPoint(*submenu, 0) + ui::Point{1, 0});
+    desk.injectClick(ItemPoint(*submenu, 0) + ui::Point{1, 0});
+    Pump();
+    ASSERT_EQ(parent.Count(MSG_CONTROL_COMMAND), 1);
+    EXPECT_EQ(parent.received.back().wParam, 21U);
+    EXPECT_TRUE(hiddenFirst);
+}
+
+class ClosedCounter {
+public:
+    int calls = 0;
+    void OnClosed(void* box) {
+        ++calls;
+        last = box;
+    }
+    void* last = nullptr;
+};
+
+TEST_F(Popups, APullDownSitsOnItsAnchorOrBelowItsTextAndClosesOnce) {
+    TPullDown up;
+    up.m_bAutoSize = 1;
+    up.m_nDirection = TPullDown::kDirectionUp;
+    up.SetMargins({40, 150, 200, 170});
+    up.SetText("Listen first./nThen repeat.");
+    up.SetRect(40, 0, 200, 150);
+    EXPECT_EQ(up.GetText(), "Listen first.\nThen repeat.");
+    EXPECT_EQ(up.GetRect().bottom, 150) << "on the anchor";
+    EXPECT_GT(up.GetRect().height(), 20) << "two lines tall";
+
+    TPullDown down;
+    down.m_bAutoSize = 1;
+    down.SetText("One line");
+    down.SetRect(40, 20, 200, 0);
+    const int oneLine = down.GetRect().height();
+    EXPECT_GT(oneLine, 10) << "the text's height and 10 more";
+    ClosedCounter counter;
+    const auto callback = MakeCallback(&counter, &ClosedCounter::OnClosed);
+    down.SetCallback(&callback);
+    down.Open(opener.GetSafeHwnd());
+    Pump();
+    ASSERT_TRUE(down.IsOpen());
+    EXPECT_EQ(ui::getWindowRect(down.GetSafeHwnd()), down.GetRect());
+    // Moving it keeps its size.
+    down.SetRect(60, 40, 0, 0);
+    EXPECT_EQ(down.GetRect().topLeft(), (ui::Point{60, 40}));
+    EXPECT_EQ(down.GetRect().height(), oneLine);
+    Move(ui::Point{70, 45});
+    Move(ui::clientToScreen(opener.GetSafeHwnd(), {5, 5}));
+    EXPECT_TRUE(down.IsOpen()) << "the opener keeps it open";
+    Move(ui::clientToScreen(parent.GetSafeHwnd(), {10, 220}));
+    EXPECT_FALSE(down.IsOpen());
+    Move(ui::clientToScreen(parent.GetSafeHwnd(), {20, 220}));
+    EXPECT_EQ(counter.calls, 1);
+    EXPECT_EQ(counter.last, &down);
+}
+
+} // namespace
+} // namespace controls_test
