@@ -8,12 +8,30 @@
 #include "platform/ui/WindowSystem.h"
 #include "platform/ui/controls/ControlMessages.h"
 #include "platform/ui/controls/Controls.h"
+#include "shell/MainFrame.h"
+#include "shell/NavBarRules.h"
 #include "shell/ShellMessages.h"
 
 namespace ui = platform::ui;
 
 PlaceholderCanvas::PlaceholderCanvas(std::string className, std::uint16_t id)
     : m_strClass(std::move(className)), m_wShownId(id) {}
+
+void PlaceholderCanvas::OnCanvasSetActive() {
+    CMainFrame* frame = GetMainFrame();
+    if (!frame || !(GetFlags() & shell::CANVAS_LESSON_BAR) || (GetFlags() & shell::CANVAS_CHANGE_BAR)) return;
+    // The sections are the selectable items of the full bars; the collapsed twin is the one shown.
+    for (const int full : {shell::LESSON_BAR_EXTENDED_FULL, shell::LESSON_BAR_BASIC_FULL}) {
+        for (const shell::NavBarItem& item : shell::LessonBarItems(full, GetLayoutMode())) {
+            if (item.value != m_wShownId || !(item.flags & DBI_SELECTABLE)) continue;
+            CLessonNavBar& bar = frame->GetLessonBar();
+            bar.SelectBar(shell::LessonTwinBar(full));
+            bar.SetItemTitle(full, GetAppString(item.title));
+            bar.SelectItemByValue(m_wShownId);
+            return;
+        }
+    }
+}
 
 std::string PlaceholderCanvas::PanelText() const {
     std::string title = GetAppString(m_strClass);

@@ -14,6 +14,9 @@ public:
     PlaceholderCanvas(std::string className, std::uint16_t id);
 
     void SetCanvasId(std::uint16_t id) override { m_wShownId = id; }
+    // A lesson section's stand-in shows its course's lesson bar with the section marked, as the
+    // lesson screens do.
+    void OnCanvasSetActive() override;
     std::string GetLibraryName() override { return "interface.trl"; }
     const std::string& GetClassName() const { return m_strClass; }
     // The three lines the panel shows.

@@ -195,6 +195,12 @@ TEST_F(ShellTest, BarsFollowTheScreenFlags) {
     EXPECT_TRUE(frame().GetLessonBar().IsVisible());
     EXPECT_EQ(frame().GetLessonBar().GetCurrentBarId(), 7);
     EXPECT_EQ(frame().GetLessonBar().FindBar(7)->FindItem(340)->m_strTitle, "Preferencias");
+    // The back item, labelled before the bar was ever drawn, lies inside the bar.
+    const TDataBarItem* back = frame().GetLessonBar().FindBar(7)->m_pTitleItem;
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->m_strTitle, "Volver al inicio");
+    EXPECT_GT(back->m_rect.top, 0);
+    EXPECT_LT(back->m_rect.bottom, frame().GetLessonBar().GetHeight());
     EXPECT_EQ(frame().GetCurrentCanvas()->GetBarOffset(), frame().GetLessonBar().GetHeight());
     Go(313);
     EXPECT_TRUE(frame().GetLessonBar().IsVisible());
