@@ -38,11 +38,13 @@ protected:
         std::ofstream(dir_ / "leaks.supp") << "leak:libfontconfig\n";
     }
     // The user's settings as an installer leaves them: where the libraries are.
-    void setLibraryFolder(const fs::path& folder) {
+    // With a CD path, the learner's setting stands over the course folder's.
+    void setLibraryFolder(const fs::path& folder, const std::string& cdPath = {}) {
         std::ofstream out(dir_ / "config" / "parlavo" / "registry.reg");
         std::string escaped;
         for (char c : folder.string()) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
         out << "[Software\\Quillmark\\Parlavo English\\Path]\n\"TRL\"=\"" << escaped << "\"\n";
+        if (!cdPath.empty()) out << "\"CD Path\"=\"" << cdPath << "\"\n";
     }
     // The shell command that runs the program in `course`, its output going to log.txt.
     std::string command(const std::string& args, const std::string& display, const fs::path& course) const {
@@ -210,60 +212,113 @@ TEST_F(ProgramStart, TermAndInterruptSignalsCloseTheProgram) {
 
 namespace {
 
-// Where the stand-in screens and bars put what a walk clicks, in the main window's client area on
-// a 1024 x 768 screen: the global bar's cells (96 pixels from x = 8, help at the right end) and the
-// sign-in place's button.
+// Where a walk clicks, in the main window's client area on a 1024 x 768 screen: the middles of the
+// global bar's items (laid out from the left in their text style's font, help at the right end),
+// of the lesson bar's arrows and back items, of the sign-in place's button and of the CD question's
+// Cancel button (the dialog centred on the screen).
 constexpr int kBarY = 31;
-int barCell(int index) { return 56 + 96 * index; }
-constexpr int kHelpX = 968;
+enum GlobalItem { kHome, kBack, kProgress, kSettings, kDictionary, kGrammar, kOnline };
+constexpr int kGlobalItemX[] = {24, 68, 124, 205, 292, 371, 441};
+constexpr int kHelpX = 996;
+constexpr int kLessonBarY = 72;
+constexpr int kLeftArrowX = 240, kRightArrowX = 264;
+constexpr int kMenuBackX = 999;         // bars 3 to 6: "Menú"
+constexpr int kChangeBarBackX = 960;    // bar 7: "Volver a la lección"
 constexpr int kSignInButtonX = 512, kSignInButtonY = 514;
+constexpr int kCancelCDX = 591, kCancelCDY = 465;
 
-constexpr ui::Pixel kStrip = 0xFF2D3E4F; // the title strip and the bars
+std::string click(int x, int y) { return "click " + std::to_string(x) + " " + std::to_string(y) + "\n"; }
+std::string clickGlobal(GlobalItem item) { return click(kGlobalItemX[item], kBarY); }
+
+constexpr ui::Pixel kStrip = 0xFF2D3E4F;     // the title strip and the global bar
+constexpr ui::Pixel kLessonBar = 0xFF183060; // the lesson bar's artwork
+constexpr ui::Pixel kCDFace = 0xFFF0E6CD;    // the CD question's face
 
 bool isStrip(ui::Pixel p) { return (p & 0xFFFFFF) == (kStrip & 0xFFFFFF); }
+bool is(ui::Pixel p, ui::Pixel colour) { return (p & 0xFFFFFF) == (colour & 0xFFFFFF); }
+
+// How many pixels of a rectangle are near white (the active bars' titles) or differ from `ground`.
+int countWhite(const ui::Bitmap& b, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const ui::Pixel p = b.at(x, y);
+            n += ((p >> 16) & 0xFF) > 230 && ((p >> 8) & 0xFF) > 230 && (p & 0xFF) > 230;
+        }
+    return n;
+}
+int countNot(const ui::Bitmap& b, ui::Pixel ground, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += !is(b.at(x, y), ground);
+    return n;
+}
 
 } // namespace
 
 // Every screen the walk reaches is checked by its id (wait-screen) and by the pixels of its shot.
-TEST_F(ProgramStart, AScriptWalksSignInHomeTheGlobalBarAndBack) {
-    setLibraryFolder(kCourse / "TRL");
+TEST_F(ProgramStart, AScriptWalksTheBarsTheLessonArrowsAndTheCDQuestion) {
+    // No CD in any drive: the cultural theatre's CD is asked for.
+    setLibraryFolder(kCourse / "TRL", "AUTO");
     const fs::path script = dir_ / "walk.txt";
-    auto shot = [&](const char* name) { return (dir_ / name).string(); };
-    std::ofstream(script) << "# the shell's own places\n"
-                          << "wait-screen 141 60\nshot " << shot("141.png") << "\n"
-                          << "click " << barCell(2) << " " << kBarY << "\n" // locked: nothing happens
-                          << "click " << kSignInButtonX << " " << kSignInButtonY << "\n"
-                          << "wait-screen 102\nshot " << shot("102.png") << "\n"
-                          << "click " << barCell(2) << " " << kBarY << "\nwait-screen 161\n"
-                          << "click " << barCell(3) << " " << kBarY << "\nwait-screen 160\nshot " << shot("160.png") << "\n"
-                          << "click " << barCell(5) << " " << kBarY << "\nwait-screen 167\n"
-                          << "click " << barCell(6) << " " << kBarY << "\nwait-screen 307\n"
-                          << "click " << barCell(1) << " " << kBarY << "\nwait-screen 167\n"
-                          << "click " << barCell(4) << " " << kBarY << "\nwait-log the dictionary is not built yet\n"
-                          << "click " << barCell(0) << " " << kBarY << "\nwait-screen 102\n"
-                          << "navigate 313\nwait-screen 313\nshot " << shot("313.png") << "\n"
-                          << "click " << kHelpX << " " << kBarY << "\nwait-log ShowHelp: context 313\n"
-                          << "key Escape\ntype hello\ndrag 10 100 20 110\nclock 1000000000\nlog walked\nquit\n";
+    auto shot = [&](const char* name) { return "shot " + (dir_ / name).string() + "\n"; };
+    std::ofstream(script) << "# the sign-in place: its locked bar does nothing\n"
+                          << "wait-screen 141 60\n" << shot("141.png") << clickGlobal(kProgress)
+                          << click(kSignInButtonX, kSignInButtonY) << "wait-screen 102\n" << shot("102.png")
+                          << "# every global bar item, and back\n"
+                          << clickGlobal(kProgress) << "wait-screen 161\n"
+                          << clickGlobal(kSettings) << "wait-screen 160\n" << shot("160.png")
+                          << clickGlobal(kGrammar) << "wait-screen 167\n"
+                          << clickGlobal(kOnline) << "wait-screen 307\n"
+                          << clickGlobal(kBack) << "wait-screen 167\n"
+                          << clickGlobal(kDictionary) << "wait-log the dictionary is not built yet\n"
+                          << clickGlobal(kHome) << "wait-screen 102\n"
+                          << "# a lesson: the arrows step its sections, committed after a pause\n"
+                          << "navigate 313\nwait-screen 313\n" << shot("313.png")
+                          << click(kRightArrowX, kLessonBarY) << "wait-screen 168 20\n" << shot("168.png")
+                          << click(kLeftArrowX, kLessonBarY) << "wait-screen 313 20\n"
+                          << "# the settings' Change bar leads back to the lesson, the lesson bar to its menu\n"
+                          << clickGlobal(kSettings) << "wait-screen 160\n" << shot("160-lesson.png")
+                          << click(kChangeBarBackX, kLessonBarY) << "wait-screen 313\n"
+                          << click(kMenuBackX, kLessonBarY) << "wait-screen 321\n"
+                          << click(kHelpX, kBarY) << "wait-log ShowHelp: context 1500\n"
+                          << "# the CD question, cancelled: the menu stays\n"
+                          << "navigate 335\n" << shot("cd.png") << click(kCancelCDX, kCancelCDY)
+                          << "wait-screen 321\n" << shot("321.png")
+                          << "key Escape\ntype hello\ndrag 10 300 20 310\nclock 1000000000\nlog walked\nquit\n";
     ASSERT_EQ(run("--script " + script.string()), 0) << log();
     EXPECT_NE(log().find("walked"), std::string::npos);
 
     std::map<std::string, ui::Bitmap> shots;
-    for (const char* name : {"141.png", "102.png", "160.png", "313.png"}) {
+    for (const char* name : {"141.png", "102.png", "160.png", "313.png", "168.png", "160-lesson.png", "cd.png", "321.png"}) {
         auto picture = ui::loadPng(dir_ / name);
         ASSERT_TRUE(picture) << name;
         EXPECT_EQ(picture->width(), 1024) << name;
-        EXPECT_TRUE(isStrip(picture->at(4, 4))) << name;      // the title strip
-        EXPECT_TRUE(isStrip(picture->at(1000, 25))) << name;  // the global bar
+        EXPECT_TRUE(isStrip(picture->at(4, 4))) << name;     // the title strip
+        EXPECT_TRUE(isStrip(picture->at(700, 31))) << name;  // the global bar between its items and help
         // The placeholder's panel: dark border, white inside, at the screen's centre.
         const int cx = 512, cy = 42 + (picture->height() - 42) / 2;
-        EXPECT_EQ(picture->at(cx - 150, cy) & 0xFFFFFF, 0xFFFFFFu) << name;
+        if (std::string(name) != "cd.png") {
+            EXPECT_EQ(picture->at(cx - 150, cy + 60) & 0xFFFFFF, 0xFFFFFFu) << name;
+        }
         shots.emplace(name, std::move(*picture));
     }
-    // The lesson bar ("Change" form) shows on the settings screen only.
-    EXPECT_TRUE(isStrip(shots.at("160.png").at(500, 60)));
-    EXPECT_FALSE(isStrip(shots.at("102.png").at(500, 60)));
-    // The panels differ: each names its screen.
-    EXPECT_NE(shots.at("102.png").pixels(), shots.at("313.png").pixels());
+    // The locked bar draws its titles dimmed; the active one in white.
+    EXPECT_EQ(countWhite(shots.at("141.png"), 2, 22, 473, 40), 0);
+    EXPECT_GT(countWhite(shots.at("102.png"), 2, 22, 473, 40), 100);
+    // The lesson bar shows on the lesson, the settings and the menu, not at home.
+    for (const char* name : {"160.png", "313.png", "168.png", "160-lesson.png", "321.png"})
+        EXPECT_TRUE(is(shots.at(name).at(700, 60), kLessonBar)) << name;
+    EXPECT_FALSE(is(shots.at("102.png").at(700, 60), kLessonBar));
+    // The section titles differ after the step; the back items name where the learner came from.
+    EXPECT_GT(countNot(shots.at("313.png"), kLessonBar, 280, 55, 430, 90), 50);
+    EXPECT_NE(shots.at("313.png").pixels(), shots.at("168.png").pixels());
+    EXPECT_GT(countNot(shots.at("160-lesson.png"), kLessonBar, 890, 60, 1020, 85),
+              countNot(shots.at("160.png"), kLessonBar, 890, 60, 1020, 85))
+        << "\"Volver a la lección\" is longer than \"Volver al inicio\"";
+    // The CD question over the menu, gone after Cancel.
+    EXPECT_TRUE(is(shots.at("cd.png").at(420, 350), kCDFace));
+    EXPECT_FALSE(is(shots.at("321.png").at(420, 350), kCDFace));
 }
 
 TEST_F(ProgramStart, AFailedScriptCommandNamesItsLine) {
