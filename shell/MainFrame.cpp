@@ -14,6 +14,7 @@
 #include "platform/ui/WindowSystem.h"
 #include "resources/TLibrary.h"
 #include "resources/TResourceManager.h"
+#include "shell/HelpWindow.h"
 #include "shell/MainApp.h"
 #include "shell/PlaceholderCanvas.h"
 #include "shell/ShellMessages.h"
@@ -37,7 +38,9 @@ void ResetFirstSignIn() { FirstSignIn() = true; }
 CMainFrame::CMainFrame() : m_strUserName(GetAppString("NO_USER_SEL")), m_infoManager() {}
 
 CMainFrame::~CMainFrame() {
-    // The frame-built screens go before the framework frame and its registered screens.
+    // The help window and the frame-built screens go before the framework frame and its registered
+    // screens.
+    m_pHelp.reset();
     m_pExtCourseMain.reset();
     m_pCourseChapters.reset();
     m_pMediaScreen.reset();

@@ -14,6 +14,7 @@
 #include "shell/GlobalNavBar.h"
 #include "shell/LessonNavBar.h"
 
+class CHelpWindow;
 class PlaceholderCanvas;
 class SignInPlaceholder;
 
@@ -85,8 +86,9 @@ public:
     Rect CloseButtonRect() const;
     Rect MinimizeButtonRect() const;
     bool StartScreenShown() const { return m_bStartShown; }
-    // The helps page last asked for (its context), for the help window and tests.
+    // The help page last asked for (its context), and its window once made.
     int GetLastHelpContext() const { return m_nLastHelpContext; }
+    CHelpWindow* GetHelpWindow() const { return m_pHelp.get(); }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -126,6 +128,7 @@ protected:
     std::unique_ptr<SignInPlaceholder> m_pSignIn;
     std::unique_ptr<PlaceholderCanvas> m_pConversation;
     std::unique_ptr<PlaceholderCanvas> m_pDictionary;
+    std::unique_ptr<CHelpWindow> m_pHelp;
     InfoManager m_infoManager;
     bool m_bInfoLoaded = false;
     bool m_bStartShown = false;

@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/WindowSystem.h"
+#include "shell/HelpWindow.h"
 #include "shell/MainApp.h"
 #include "shell/MainFrame.h"
 #include "shell/PlaceholderCanvas.h"
@@ -244,6 +245,8 @@ int CMainFrame::HelpContextFor(int screenId) {
 void CMainFrame::ShowHelp() {
     m_nLastHelpContext = HelpContextFor(m_nCurrentId);
     LogInfo("CMainFrame::ShowHelp: context %d", m_nLastHelpContext);
+    if (!m_pHelp) m_pHelp = std::make_unique<CHelpWindow>(this);
+    if (!m_pHelp->ShowContext(m_nLastHelpContext)) LogError("CMainFrame::ShowHelp: the help window could not be made");
 }
 
 ui::LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

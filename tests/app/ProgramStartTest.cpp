@@ -214,8 +214,8 @@ namespace {
 
 // Where a walk clicks, in the main window's client area on a 1024 x 768 screen: the middles of the
 // global bar's items (laid out from the left in their text style's font, help at the right end),
-// of the lesson bar's arrows and back items, of the sign-in place's button and of the CD question's
-// Cancel button (the dialog centred on the screen).
+// of the lesson bar's arrows and back items, of the sign-in place's button, and of the CD question's
+// Cancel button and the help window's close button (both windows centred on the screen).
 constexpr int kBarY = 31;
 enum GlobalItem { kHome, kBack, kProgress, kSettings, kDictionary, kGrammar, kOnline };
 constexpr int kGlobalItemX[] = {24, 68, 124, 205, 292, 371, 441};
@@ -226,6 +226,7 @@ constexpr int kMenuBackX = 999;         // bars 3 to 6: "Menú"
 constexpr int kChangeBarBackX = 960;    // bar 7: "Volver a la lección"
 constexpr int kSignInButtonX = 512, kSignInButtonY = 514;
 constexpr int kCancelCDX = 591, kCancelCDY = 465;
+constexpr int kCloseHelpX = 747, kCloseHelpY = 586;
 
 std::string click(int x, int y) { return "click " + std::to_string(x) + " " + std::to_string(y) + "\n"; }
 std::string clickGlobal(GlobalItem item) { return click(kGlobalItemX[item], kBarY); }
@@ -233,6 +234,8 @@ std::string clickGlobal(GlobalItem item) { return click(kGlobalItemX[item], kBar
 constexpr ui::Pixel kStrip = 0xFF2D3E4F;     // the title strip and the global bar
 constexpr ui::Pixel kLessonBar = 0xFF183060; // the lesson bar's artwork
 constexpr ui::Pixel kCDFace = 0xFFF0E6CD;    // the CD question's face
+constexpr ui::Pixel kHelpCaption = 0xFF000080;
+constexpr ui::Pixel kHelpPage = 0xFFFFFFCC;  // the help pages' background
 
 bool isStrip(ui::Pixel p) { return (p & 0xFFFFFF) == (kStrip & 0xFFFFFF); }
 bool is(ui::Pixel p, ui::Pixel colour) { return (p & 0xFFFFFF) == (colour & 0xFFFFFF); }
@@ -257,7 +260,7 @@ int countNot(const ui::Bitmap& b, ui::Pixel ground, int x0, int y0, int x1, int 
 } // namespace
 
 // Every screen the walk reaches is checked by its id (wait-screen) and by the pixels of its shot.
-TEST_F(ProgramStart, AScriptWalksTheBarsTheLessonArrowsAndTheCDQuestion) {
+TEST_F(ProgramStart, AScriptWalksTheBarsTheLessonArrowsTheHelpAndTheCDQuestion) {
     // No CD in any drive: the cultural theatre's CD is asked for.
     setLibraryFolder(kCourse / "TRL", "AUTO");
     const fs::path script = dir_ / "walk.txt";
@@ -281,7 +284,9 @@ TEST_F(ProgramStart, AScriptWalksTheBarsTheLessonArrowsAndTheCDQuestion) {
                           << clickGlobal(kSettings) << "wait-screen 160\n" << shot("160-lesson.png")
                           << click(kChangeBarBackX, kLessonBarY) << "wait-screen 313\n"
                           << click(kMenuBackX, kLessonBarY) << "wait-screen 321\n"
-                          << click(kHelpX, kBarY) << "wait-log ShowHelp: context 1500\n"
+                          << "# the help page of the course menus, closed by its button\n"
+                          << click(kHelpX, kBarY) << "wait-log CHelpWindow: context 1500 shows\n" << shot("help.png")
+                          << click(kCloseHelpX, kCloseHelpY)
                           << "# the CD question, cancelled: the menu stays\n"
                           << "navigate 335\n" << shot("cd.png") << click(kCancelCDX, kCancelCDY)
                           << "wait-screen 321\n" << shot("321.png")
@@ -290,7 +295,8 @@ TEST_F(ProgramStart, AScriptWalksTheBarsTheLessonArrowsAndTheCDQuestion) {
     EXPECT_NE(log().find("walked"), std::string::npos);
 
     std::map<std::string, ui::Bitmap> shots;
-    for (const char* name : {"141.png", "102.png", "160.png", "313.png", "168.png", "160-lesson.png", "cd.png", "321.png"}) {
+    for (const char* name :
+         {"141.png", "102.png", "160.png", "313.png", "168.png", "160-lesson.png", "help.png", "cd.png", "321.png"}) {
         auto picture = ui::loadPng(dir_ / name);
         ASSERT_TRUE(picture) << name;
         EXPECT_EQ(picture->width(), 1024) << name;
@@ -298,7 +304,7 @@ TEST_F(ProgramStart, AScriptWalksTheBarsTheLessonArrowsAndTheCDQuestion) {
         EXPECT_TRUE(isStrip(picture->at(700, 31))) << name;  // the global bar between its items and help
         // The placeholder's panel: dark border, white inside, at the screen's centre.
         const int cx = 512, cy = 42 + (picture->height() - 42) / 2;
-        if (std::string(name) != "cd.png") {
+        if (std::string(name) != "cd.png" && std::string(name) != "help.png") {
             EXPECT_EQ(picture->at(cx - 150, cy + 60) & 0xFFFFFF, 0xFFFFFFu) << name;
         }
         shots.emplace(name, std::move(*picture));
@@ -316,6 +322,10 @@ TEST_F(ProgramStart, AScriptWalksTheBarsTheLessonArrowsAndTheCDQuestion) {
     EXPECT_GT(countNot(shots.at("160-lesson.png"), kLessonBar, 890, 60, 1020, 85),
               countNot(shots.at("160.png"), kLessonBar, 890, 60, 1020, 85))
         << "\"Volver a la lección\" is longer than \"Volver al inicio\"";
+    // The help window over the menu with its page; closed before the CD question.
+    EXPECT_TRUE(is(shots.at("help.png").at(300, 175), kHelpCaption));
+    EXPECT_TRUE(is(shots.at("help.png").at(500, 300), kHelpPage));
+    EXPECT_FALSE(is(shots.at("321.png").at(500, 300), kHelpPage));
     // The CD question over the menu, gone after Cancel.
     EXPECT_TRUE(is(shots.at("cd.png").at(420, 350), kCDFace));
     EXPECT_FALSE(is(shots.at("321.png").at(420, 350), kCDFace));
