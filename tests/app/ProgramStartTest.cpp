@@ -232,7 +232,7 @@ std::string click(int x, int y) { return "click " + std::to_string(x) + " " + st
 std::string clickGlobal(GlobalItem item) { return click(kGlobalItemX[item], kBarY); }
 
 constexpr ui::Pixel kStrip = 0xFF2D3E4F;     // the title strip and the global bar
-constexpr ui::Pixel kLessonBar = 0xFF183060; // the lesson bar's artwork
+constexpr ui::Pixel kLessonBar = 0xFFDECEAA; // the lesson bar's artwork (tan)
 constexpr ui::Pixel kCDFace = 0xFFF0E6CD;    // the CD question's face
 constexpr ui::Pixel kHelpCaption = 0xFF000080;
 constexpr ui::Pixel kHelpPage = 0xFFFFFFCC;  // the help pages' background
