@@ -34,10 +34,11 @@ bool pageExists(const fs::path& page) {
 ui::DialogTemplate CHelpWindow::MakeTemplate() {
     ui::DialogTemplate t;
     t.style = ui::WS_POPUP | ui::WS_CAPTION | ui::WS_SYSMENU | ui::DS_CENTER;
-    t.cx = 380;
-    t.cy = 280;
+    // About 540 x 375 pixels: inside the frame's client area in the 640 x 480 layout too.
+    t.cx = 360;
+    t.cy = 250;
     // The button's text is the course's; the page fills the rest (made at the window's start).
-    t.items = {{ui::WC_BUTTON, static_cast<ui::UINT>(ui::IDCANCEL), "Close", ui::BS_PUSHBUTTON | ui::WS_TABSTOP, 320, 262, 54, 14}};
+    t.items = {{ui::WC_BUTTON, static_cast<ui::UINT>(ui::IDCANCEL), "Close", ui::BS_PUSHBUTTON | ui::WS_TABSTOP, 300, 232, 54, 14}};
     return t;
 }
 

@@ -226,7 +226,7 @@ constexpr int kMenuBackX = 999;         // bars 3 to 6: "Menú"
 constexpr int kChangeBarBackX = 960;    // bar 7: "Volver a la lección"
 constexpr int kSignInButtonX = 512, kSignInButtonY = 514;
 constexpr int kCancelCDX = 591, kCancelCDY = 465;
-constexpr int kCloseHelpX = 747, kCloseHelpY = 586;
+constexpr int kCloseHelpX = 732, kCloseHelpY = 563;
 
 std::string click(int x, int y) { return "click " + std::to_string(x) + " " + std::to_string(y) + "\n"; }
 std::string clickGlobal(GlobalItem item) { return click(kGlobalItemX[item], kBarY); }
@@ -323,7 +323,7 @@ TEST_F(ProgramStart, AScriptWalksTheBarsTheLessonArrowsTheHelpAndTheCDQuestion) 
               countNot(shots.at("160.png"), kLessonBar, 890, 60, 1020, 85))
         << "\"Volver a la lección\" is longer than \"Volver al inicio\"";
     // The help window over the menu with its page; closed before the CD question.
-    EXPECT_TRUE(is(shots.at("help.png").at(300, 175), kHelpCaption));
+    EXPECT_TRUE(is(shots.at("help.png").at(300, 196), kHelpCaption));
     EXPECT_TRUE(is(shots.at("help.png").at(500, 300), kHelpPage));
     EXPECT_FALSE(is(shots.at("321.png").at(500, 300), kHelpPage));
     // The CD question over the menu, gone after Cancel.
