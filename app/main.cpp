@@ -1,11 +1,13 @@
 // The program's entry point. It runs with the course folder as its working directory.
 //
-//   parlavo [/640Debug] [/SimsDebug] [/FIBDebug] [--exit-after-start[=FRAME.png]]
+//   parlavo [/640Debug] [/SimsDebug] [/FIBDebug] [--exit-after-start[=FRAME.png]] [--script FILE]
 //
 // --exit-after-start closes the main window as soon as start-up has drawn it (after saving the
 // composed frame when a file is named), so that tests and scripts can run the whole start and exit.
 // Exit status: 0 done; 1 the program could not start; 2 wrong usage, or the frame could not be
-// saved; 3 with --exit-after-start, the start screen could not be drawn (its log says why).
+// saved, or the script cannot be read or has a line that is no command; 3 with --exit-after-start,
+// the start screen could not be drawn (its log says why); 4 a script command failed (the log names
+// its line). --script runs the file's commands (see shell/ScriptRunner.h) and ends after its last.
 // SIGTERM and SIGINT close the program as its window's close does.
 #include <cstdio>
 #include <cstdlib>
@@ -14,8 +16,11 @@
 #include <string_view>
 
 #include "app/CloseSignals.h"
-#include "app/ParlavoApp.h"
+#include "app/ProgramResources.h"
 #include "platform/audio/SoundDevice.h"
+#include "shell/MainApp.h"
+#include "shell/MainFrame.h"
+#include "shell/ScriptRunner.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/WindowSystem.h"
 #include "speech/InstallSpeechServer.h"
@@ -29,8 +34,13 @@ int main(int argc, char** argv) {
     std::string commandLine = argc > 0 ? argv[0] : "parlavo";
     bool exitAfterStart = false;
     std::string framePng;
+    std::string scriptFile;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
+        if (arg == "--script" && i + 1 < argc) {
+            scriptFile = argv[++i];
+            continue;
+        }
         if (arg == kExitFlag) {
             exitAfterStart = true;
         } else if (arg.starts_with(kExitFlag) && arg.size() > kExitFlag.size() && arg[kExitFlag.size()] == '=') {
@@ -38,7 +48,7 @@ int main(int argc, char** argv) {
             framePng = std::string(arg.substr(kExitFlag.size() + 1));
         } else if (arg != "/640Debug" && arg != "/SimsDebug" && arg != "/FIBDebug") {
             std::fprintf(stderr, "parlavo: unknown option \"%s\"\nusage: parlavo [/640Debug] [/SimsDebug] [/FIBDebug] "
-                                 "[--exit-after-start[=FRAME.png]]\n",
+                                 "[--exit-after-start[=FRAME.png]] [--script FILE]\n",
                          argv[i]);
             return 2;
         }
@@ -46,33 +56,43 @@ int main(int argc, char** argv) {
         commandLine += arg;
     }
 
+    ScriptRunner script;
+    if (!scriptFile.empty() && !script.Load(scriptFile)) {
+        std::fprintf(stderr, "parlavo: %s\n", script.Error().c_str());
+        return 2;
+    }
+
     ui::Desktop desktop{ui::DesktopOptions{}};
     // Without a display nobody could see or close the window; only an asked-for headless run (or one
     // that ends by itself) goes on.
     const char* uiChoice = std::getenv("PARLAVO_UI");
-    if (desktop.headless() && !exitAfterStart && !(uiChoice && strcasecmp(uiChoice, "headless") == 0)) {
+    if (desktop.headless() && !exitAfterStart && scriptFile.empty() && !(uiChoice && strcasecmp(uiChoice, "headless") == 0)) {
         std::fprintf(stderr, "parlavo: there is no display to show the program on; set DISPLAY, or PARLAVO_UI=headless "
                              "to run it without a window\n");
         return 1;
     }
     InstallSpeechServer();
+    // A malformed line of the program's own resources is logged; the program still starts.
+    LoadProgramResources();
     CMainApp app;
     app.SetCommandLine(commandLine);
     if (!app.InitInstance()) {
         app.ExitInstance();
         return 1;
     }
-    closeSignals.SetTarget(app.GetFrame()->GetSafeHwnd());
+    closeSignals.SetTarget(app.GetMainFrame()->GetSafeHwnd());
     const bool startShown = app.StartScreenShown();
     if (exitAfterStart) {
         desktop.pumpPending();
         desktop.present();
         if (!framePng.empty() && !desktop.saveFrame(framePng)) return 2;
-        ui::postMessage(app.GetFrame()->GetSafeHwnd(), ui::WM_CLOSE, 0, 0);
+        ui::postMessage(app.GetMainFrame()->GetSafeHwnd(), ui::WM_CLOSE, 0, 0);
     }
+    if (!scriptFile.empty()) script.Start(app.GetMainFrame()->GetSafeHwnd());
     const int status = app.Run();
     closeSignals.SetTarget({}); // the window is gone, and the window system goes next
     // The sound device goes with `app`; the process ends right after, so nothing waits on SDL's audio.
     platform::audio::SoundDevice::leaveAudioRunning();
+    if (!scriptFile.empty() && (script.Failed() || !script.Finished())) return 4;
     return exitAfterStart && status == 0 && !startShown ? 3 : status;
 }

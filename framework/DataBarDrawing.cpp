@@ -281,6 +281,8 @@ void TDataBarToolBar::SetItemTitle(int barId, const std::string& text) {
     const ui::Size size = MeasureItem(item);
     item->m_rect.right = item->m_rect.left + size.cx + kItemPadding;
     item->m_nWidth = size.cx + 2 * kItemPadding;
+    // A title set before the first layout is placed by this measure: its height too.
+    item->m_nHeight = size.cy;
     item->Release();
     if (HasWindow()) ui::invalidateRect(m_hWnd, nullptr, true);
 }

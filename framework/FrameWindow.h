@@ -143,6 +143,8 @@ protected:
     std::uint16_t m_wCurrentCanvasId = 0;
     std::string m_strChapterId;
     std::string m_strChapterLibrary;
+    // Where the lesson bar's back item returns when it has no fixed screen (the screen left).
+    NavRecord m_navBack;
     bool m_bBusy = false;
     bool m_bFrameFill = false;
     Rect m_rcHot[2];

@@ -36,34 +36,15 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
-std::string_view trim(std::string_view s) {
+std::string_view trimLeft(std::string_view s) {
     while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
     return s;
 }
 
-// "RGB(" then three decimal numbers separated by commas up to ")"; blanks around the numbers allowed.
-bool parseRgb(std::string_view value, unsigned rgb[3]) {
-    if (value.substr(0, 4) != "RGB(") return false;
-    value.remove_prefix(4);
-    const auto close = value.find(')');
-    if (close == std::string_view::npos) return false;
-    value = value.substr(0, close);
-    for (int i = 0; i < 3; ++i) {
-        const auto comma = value.find(',');
-        if ((i < 2) != (comma != std::string_view::npos)) return false;
-        const std::string_view part = trim(value.substr(0, comma));
-        if (part.empty() || part.size() > 3) return false;
-        unsigned n = 0;
-        for (char c : part) {
-            if (c < '0' || c > '9') return false;
-            n = n * 10 + static_cast<unsigned>(c - '0');
-        }
-        if (n > 255) return false;
-        rgb[i] = n;
-        value = comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
-    }
-    return true;
+std::string_view trim(std::string_view s) {
+    s = trimLeft(s);
+    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+    return s;
 }
 
 } // namespace
@@ -72,17 +53,33 @@ AppVariable ParseAppVariableValue(std::string_view name, std::string_view value)
     AppVariable v;
     v.name = std::string(trim(name));
     value = trim(value);
-    unsigned rgb[3];
-    if (!value.empty() && value.front() == '"') {
-        const auto end = value.find('"', 1);
-        v.type = AppVariable::Text;
-        v.text = std::string(value.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1));
-    } else if (parseRgb(value, rgb)) {
-        v.type = AppVariable::Colour;
-        v.colour = PALETTERGB(rgb[0], rgb[1], rgb[2]);
-    } else {
+    // A ';' past the first character starts a comment, quotes or not; what is left is not trimmed again.
+    if (const auto semi = value.find(';'); semi != std::string_view::npos && semi > 0) value = value.substr(0, semi);
+    if (value.find('"') != std::string_view::npos) {
+        if (value.front() == '"') value.remove_prefix(1);
+        if (const auto quote = value.find('"'); quote != std::string_view::npos && quote > 0)
+            value = value.substr(0, quote);
+        // An empty quoted value leaves the variable without a value; a lone quote is that too.
+        if (!value.empty() && value != "\"") {
+            v.type = AppVariable::Text;
+            v.text = std::string(value);
+        }
+    } else if (const auto rgb = value.find("RGB("); rgb == std::string_view::npos) {
         v.type = AppVariable::Integer;
         v.integer = platform::crtAtoi(value);
+    } else {
+        // Each component modulo 256; a part missing (no ')' or too few commas) reads as 0.
+        std::string_view inside = value.substr(rgb + 4);
+        const auto close = inside.find(')');
+        inside = close == std::string_view::npos ? std::string_view() : inside.substr(0, close);
+        unsigned parts[3] = {0, 0, 0};
+        for (unsigned& part : parts) {
+            const auto comma = inside.find(',');
+            part = static_cast<unsigned>(platform::crtAtoi(inside.substr(0, comma))) & 0xFFu;
+            inside = comma == std::string_view::npos ? std::string_view() : inside.substr(comma + 1);
+        }
+        v.type = AppVariable::Colour;
+        v.colour = PALETTERGB(parts[0], parts[1], parts[2]);
     }
     return v;
 }
@@ -93,19 +90,16 @@ std::vector<std::string> ReadAppVariables(NamedValueTable& table, std::string_vi
         const auto eol = text.find('\n');
         std::string_view line = text.substr(0, eol);
         text = eol == std::string_view::npos ? std::string_view() : text.substr(eol + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
 
         const auto eq = line.find('=');
-        if (eq == std::string_view::npos) continue;
+        if (eq == std::string_view::npos || eq == 0) continue;
         const std::string_view name = trim(line.substr(0, eq));
-        if (name.empty() || name.front() == ';') continue;
-        std::string_view value = trim(line.substr(eq + 1));
-        if (value.empty() || value.front() != '"') {
-            // An unquoted value ends at its comment; a quoted one at its closing quote.
-            value = value.substr(0, value.find(';'));
+        if (table.Find(name)) {
+            duplicates.emplace_back(name);
+            continue;
         }
-        AppVariable v = ParseAppVariableValue(name, value);
-        std::string key = v.name;
-        if (!table.Add(std::move(v))) duplicates.push_back(std::move(key));
+        table.Add(ParseAppVariableValue(name, line.substr(eq + 1)));
     }
     return duplicates;
 }

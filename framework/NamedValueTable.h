@@ -54,13 +54,16 @@ private:
 
 namespace framework {
 
-// The reading of one value as "App.plv" writes it: a double-quoted text, "RGB(r, g, b)", or an
-// integer as atoi reads it. `value` is the part right of '=' on its line.
+// The reading of one value as "App.plv" writes it; `value` is the part right of '=' on its line.
+// Trimmed, then cut at a ';' past its first character (a comment, even inside quotes). With a double
+// quote anywhere it is a text: a leading quote dropped, cut at the next one; an empty text leaves the
+// variable without a value. Else without "RGB(" an integer as atoi reads it. Else a colour from the
+// three numbers after "RGB(" up to ')', each modulo 256, missing ones 0.
 AppVariable ParseAppVariableValue(std::string_view name, std::string_view value);
 
-// Reads the lines of an "App.plv" text (cp1252) into `table`: every line holding '=' is NAME = value;
-// other lines are comments; outside quotes a ';' ends the value. A name met again keeps its first
-// record and is listed in the answer, in the order met.
+// Reads the lines of an "App.plv" text (cp1252) into `table`: every line holding '=' past its first
+// character is NAME = value, other lines are skipped. A name met again keeps its first record and is
+// listed in the answer, in the order met.
 std::vector<std::string> ReadAppVariables(NamedValueTable& table, std::string_view text);
 
 // The same from a file; false when it cannot be read (the table is then unchanged). Every repeated

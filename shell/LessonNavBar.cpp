@@ -165,7 +165,10 @@ void CLessonNavBar::Relabel(TDataBar& bar, TDataBarItem& item, const std::string
     // Right-aligned: the label keeps its right edge and grows or shrinks to the left.
     const Rect old = item.m_rect;
     item.m_strTitle = label;
-    item.m_nWidth = MeasureItem(&item).cx + 10;
+    // Both sides of the measure: a centred item is placed by its height.
+    const ui::Size size = MeasureItem(&item);
+    item.m_nWidth = size.cx + 10;
+    item.m_nHeight = size.cy;
     if (old.empty()) return; // not laid out yet: the first layout places it
     item.m_rect = {old.right - item.m_nWidth, old.top, old.right, old.bottom};
     item.Release();

@@ -336,8 +336,9 @@ def lamp(shape="dot", size="14x14", ramp=None):
 def toolbar(style="global", size="24x24", ramp=None):
     """Bar artwork cut into 8x8 border pieces around a flat fill (the centre pixel)."""
     w, h = (int(v) for v in size.split("x"))
+    # The lesson bar is tan: its text styles draw dark text on tan.
     fill, edge, light = {"global": (theme("title"), BLACK, theme("slate")),
-                         "lesson": (theme("navy"), theme("title"), (0, 102, 102))}[style]
+                         "lesson": (theme("tan"), theme("darktan"), theme("cream"))}[style]
     im = Image.new("RGBA", (w, h), fill + (255,))
     d = ImageDraw.Draw(im)
     d.rectangle((0, 0, w - 1, h - 1), outline=edge, width=2)
@@ -347,10 +348,10 @@ def toolbar(style="global", size="24x24", ramp=None):
 
 
 def bar_item(kind="bar", size="24x24", ramp=None):
-    """Bar item artwork: 0 normal, 1 selected, 2 hover."""
+    """Bar item artwork on the tan lesson bar: 0 normal, 1 selected, 2 hover."""
     w, h = (int(v) for v in size.split("x"))
     frames = []
-    for c in (WHITE, (204, 0, 0), theme("gold")):
+    for c in (theme("navy"), (204, 0, 0), (0, 102, 102)):
         im = Image.new("RGBA", (w, h), (0, 0, 0, 0))
         d = ImageDraw.Draw(im)
         if kind == "bar":

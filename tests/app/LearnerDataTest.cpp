@@ -2,6 +2,8 @@
 // kept, and keeps it there.
 #include <gtest/gtest.h>
 
+#include "tests/support/TestFiles.h"
+
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -27,7 +29,7 @@ protected:
     }
     // The program on the copy of the sample course, headless, as the run command starts it there.
     int run(const fs::path& dataHome) {
-        const std::string cmd = "cd '" + (dir_ / "course").string() + "' && PARLAVO_UI=headless LSAN_OPTIONS=suppressions='" +
+        const std::string cmd = "cd '" + (dir_ / "course").string() + "' && PARLAVO_UI=headless XDG_RUNTIME_DIR='" + testsupport::runtimeDir() + "' LSAN_OPTIONS=suppressions='" +
                                 (dir_ / "leaks.supp").string() + "' XDG_CONFIG_HOME='" + (dir_ / "config").string() +
                                 "' PARLAVO_DATA_HOME='" + dataHome.string() + "' '" PARLAVO_PROGRAM
                                 "' --exit-after-start >'" + (dir_ / "log.txt").string() + "' 2>&1";

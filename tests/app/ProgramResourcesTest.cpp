@@ -1,5 +1,5 @@
 // The resources built into the program: the string table reads without a problem, the icon is there
-// under both frame ids, the controls' cursors load by id and their bitmaps by name or number.
+// under both frame ids, the controls' cursors and the texts load by id and their bitmaps by name or number.
 #include <gtest/gtest.h>
 
 #include "app/ProgramResources.h"
@@ -26,9 +26,13 @@ TEST(ProgramResources, StringTableReadsCleanlyAndTheIconServesBothFrames) {
     EXPECT_EQ(framework::LoadProgramIcon(1), nullptr);
 }
 
-TEST(ProgramResources, CursorsAndTheDrawingFailureTextLoadById) {
+TEST(ProgramResources, CursorsAndTextsLoadById) {
     ASSERT_TRUE(LoadProgramResources());
     EXPECT_EQ(framework::ProgramStringTable().Find(161), "DrawDibOpen Failed");
+    // The speech start's boxes show their texts, not their ids.
+    EXPECT_EQ(framework::ProgramStringTable().Find(61268), "Errors during initialization");
+    EXPECT_EQ(framework::ProgramStringTable().Find(61269), "Couldn't complete initialization!");
+    EXPECT_EQ(framework::ProgramStringTable().Find(61270), "Can not initialize Speech Server");
     ui::Desktop desk{ui::DesktopOptions{ui::BackendKind::Headless, {320, 240}}};
     const ui::Cursor animation = framework::LoadProgramCursor(framework::kAnimationCursorId);
     const ui::Cursor hand = framework::LoadProgramCursor(framework::kHandCursorId);

@@ -11,10 +11,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <thread>
 
 #include "platform/ui/Bitmap.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/Xvfb.h"
 #include "resources/TResourceAnimation.h"
 #include "resources/TResourceManager.h"
 
@@ -35,15 +38,17 @@ protected:
         std::ofstream(dir_ / "leaks.supp") << "leak:libfontconfig\n";
     }
     // The user's settings as an installer leaves them: where the libraries are.
-    void setLibraryFolder(const fs::path& folder) {
+    // With a CD path, the learner's setting stands over the course folder's.
+    void setLibraryFolder(const fs::path& folder, const std::string& cdPath = {}) {
         std::ofstream out(dir_ / "config" / "parlavo" / "registry.reg");
         std::string escaped;
         for (char c : folder.string()) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
         out << "[Software\\Quillmark\\Parlavo English\\Path]\n\"TRL\"=\"" << escaped << "\"\n";
+        if (!cdPath.empty()) out << "\"CD Path\"=\"" << cdPath << "\"\n";
     }
     // The shell command that runs the program in `course`, its output going to log.txt.
     std::string command(const std::string& args, const std::string& display, const fs::path& course) const {
-        return "cd '" + course.string() + "' && exec env " + display + " LSAN_OPTIONS=suppressions='" +
+        return "cd '" + course.string() + "' && exec env " + display + " XDG_RUNTIME_DIR='" + runtime_ + "' LSAN_OPTIONS=suppressions='" +
                (dir_ / "leaks.supp").string() + "' XDG_CONFIG_HOME='" + (dir_ / "config").string() +
                "' PARLAVO_DATA_HOME='" + (dir_ / "data").string() + "' '" PARLAVO_PROGRAM "' " + args + " >'" +
                (dir_ / "log.txt").string() + "' 2>&1";
@@ -66,6 +71,7 @@ protected:
         return course;
     }
     fs::path dir_;
+    std::string runtime_ = testsupport::runtimeDir();
 };
 
 TEST_F(ProgramStart, ShowsTheHomeBackdropAndEndsWhenClosed) {
@@ -84,11 +90,14 @@ TEST_F(ProgramStart, ShowsTheHomeBackdropAndEndsWhenClosed) {
     ASSERT_TRUE(tile->LoadFrames(0, 1, 1));
     const TFrame& f = tile->GetFrames().front();
     const auto& colours = tile->GetPaletteColours();
-    // The screen starts below the frame's 20-pixel top strip; the tile repeats across it.
+    // The screen starts below the frame's 20-pixel top strip and the 22-pixel global bar; the tile
+    // repeats across it, around the sign-in place's panel and button in its middle.
     int checked = 0;
-    for (int y = 20; y < frame->height(); y += 97) {
+    const int middle = 42 + (frame->height() - 42) / 2;
+    for (int y = 42; y < frame->height(); y += 97) {
         for (int x = 0; x < frame->width(); x += 89) {
-            const int tx = x % f.m_nWidth, ty = (y - 20) % f.m_nHeight;
+            if (x > 320 && x < 704 && y > middle - 90 && y < middle + 140) continue;
+            const int tx = x % f.m_nWidth, ty = (y - 42) % f.m_nHeight;
             const auto& c = colours[f.m_pixels[static_cast<std::size_t>(ty) * f.m_nRowLength + tx]];
             ASSERT_EQ(frame->at(x, y), ui::pixelFromRgb(c.red, c.green, c.blue)) << x << "," << y;
             ++checked;
@@ -200,3 +209,186 @@ TEST_F(ProgramStart, TermAndInterruptSignalsCloseTheProgram) {
 }
 
 } // namespace
+
+namespace {
+
+// Where a walk clicks, in the main window's client area on a 1024 x 768 screen: the middles of the
+// global bar's items (laid out from the left in their text style's font, help at the right end),
+// of the lesson bar's arrows and back items, of the sign-in place's button, and of the CD question's
+// Cancel button and the help window's close button (both windows centred on the screen).
+constexpr int kBarY = 31;
+enum GlobalItem { kHome, kBack, kProgress, kSettings, kDictionary, kGrammar, kOnline };
+constexpr int kGlobalItemX[] = {24, 68, 124, 205, 292, 371, 441};
+constexpr int kHelpX = 996;
+constexpr int kLessonBarY = 72;
+constexpr int kLeftArrowX = 240, kRightArrowX = 264;
+constexpr int kMenuBackX = 999;         // bars 3 to 6: "Menú"
+constexpr int kChangeBarBackX = 960;    // bar 7: "Volver a la lección"
+constexpr int kSignInButtonX = 512, kSignInButtonY = 514;
+constexpr int kCancelCDX = 591, kCancelCDY = 465;
+constexpr int kCloseHelpX = 732, kCloseHelpY = 563;
+
+std::string click(int x, int y) { return "click " + std::to_string(x) + " " + std::to_string(y) + "\n"; }
+std::string clickGlobal(GlobalItem item) { return click(kGlobalItemX[item], kBarY); }
+
+constexpr ui::Pixel kStrip = 0xFF2D3E4F;     // the title strip and the global bar
+constexpr ui::Pixel kLessonBar = 0xFFDECEAA; // the lesson bar's artwork (tan)
+constexpr ui::Pixel kCDFace = 0xFFF0E6CD;    // the CD question's face
+constexpr ui::Pixel kHelpCaption = 0xFF000080;
+constexpr ui::Pixel kHelpPage = 0xFFFFFFCC;  // the help pages' background
+
+bool isStrip(ui::Pixel p) { return (p & 0xFFFFFF) == (kStrip & 0xFFFFFF); }
+bool is(ui::Pixel p, ui::Pixel colour) { return (p & 0xFFFFFF) == (colour & 0xFFFFFF); }
+
+// How many pixels of a rectangle are near white (the active bars' titles) or differ from `ground`.
+int countWhite(const ui::Bitmap& b, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const ui::Pixel p = b.at(x, y);
+            n += ((p >> 16) & 0xFF) > 230 && ((p >> 8) & 0xFF) > 230 && (p & 0xFF) > 230;
+        }
+    return n;
+}
+int countNot(const ui::Bitmap& b, ui::Pixel ground, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += !is(b.at(x, y), ground);
+    return n;
+}
+
+} // namespace
+
+// Every screen the walk reaches is checked by its id (wait-screen) and by the pixels of its shot.
+TEST_F(ProgramStart, AScriptWalksTheBarsTheLessonArrowsTheHelpAndTheCDQuestion) {
+    // No CD in any drive: the cultural theatre's CD is asked for.
+    setLibraryFolder(kCourse / "TRL", "AUTO");
+    const fs::path script = dir_ / "walk.txt";
+    auto shot = [&](const char* name) { return "shot " + (dir_ / name).string() + "\n"; };
+    std::ofstream(script) << "# the sign-in place: its locked bar does nothing\n"
+                          << "wait-screen 141 60\n" << shot("141.png") << clickGlobal(kProgress)
+                          << click(kSignInButtonX, kSignInButtonY) << "wait-screen 102\n" << shot("102.png")
+                          << "# every global bar item, and back\n"
+                          << clickGlobal(kProgress) << "wait-screen 161\n"
+                          << clickGlobal(kSettings) << "wait-screen 160\n" << shot("160.png")
+                          << clickGlobal(kGrammar) << "wait-screen 167\n"
+                          << clickGlobal(kOnline) << "wait-screen 307\n"
+                          << clickGlobal(kBack) << "wait-screen 167\n"
+                          << clickGlobal(kDictionary) << "wait-log the dictionary is not built yet\n"
+                          << clickGlobal(kHome) << "wait-screen 102\n"
+                          << "# a lesson: the arrows step its sections, committed after a pause\n"
+                          << "navigate 313\nwait-screen 313\n" << shot("313.png")
+                          << click(kRightArrowX, kLessonBarY) << "wait-screen 168 20\n" << shot("168.png")
+                          << click(kLeftArrowX, kLessonBarY) << "wait-screen 313 20\n"
+                          << "# the settings' Change bar leads back to the lesson, the lesson bar to its menu\n"
+                          << clickGlobal(kSettings) << "wait-screen 160\n" << shot("160-lesson.png")
+                          << click(kChangeBarBackX, kLessonBarY) << "wait-screen 313\n"
+                          << click(kMenuBackX, kLessonBarY) << "wait-screen 321\n"
+                          << "# the help page of the course menus, closed by its button\n"
+                          << click(kHelpX, kBarY) << "wait-log CHelpWindow: context 1500 shows\n" << shot("help.png")
+                          << click(kCloseHelpX, kCloseHelpY)
+                          << "# the CD question, cancelled: the menu stays\n"
+                          << "navigate 335\n" << shot("cd.png") << click(kCancelCDX, kCancelCDY)
+                          << "wait-screen 321\n" << shot("321.png")
+                          << "key Escape\ntype hello\ndrag 10 300 20 310\nclock 1000000000\nlog walked\nquit\n";
+    ASSERT_EQ(run("--script " + script.string()), 0) << log();
+    EXPECT_NE(log().find("walked"), std::string::npos);
+
+    std::map<std::string, ui::Bitmap> shots;
+    for (const char* name :
+         {"141.png", "102.png", "160.png", "313.png", "168.png", "160-lesson.png", "help.png", "cd.png", "321.png"}) {
+        auto picture = ui::loadPng(dir_ / name);
+        ASSERT_TRUE(picture) << name;
+        EXPECT_EQ(picture->width(), 1024) << name;
+        EXPECT_TRUE(isStrip(picture->at(4, 4))) << name;     // the title strip
+        EXPECT_TRUE(isStrip(picture->at(700, 31))) << name;  // the global bar between its items and help
+        // The placeholder's panel: dark border, white inside, at the screen's centre.
+        const int cx = 512, cy = 42 + (picture->height() - 42) / 2;
+        if (std::string(name) != "cd.png" && std::string(name) != "help.png") {
+            EXPECT_EQ(picture->at(cx - 150, cy + 60) & 0xFFFFFF, 0xFFFFFFu) << name;
+        }
+        shots.emplace(name, std::move(*picture));
+    }
+    // The locked bar draws its titles dimmed; the active one in white.
+    EXPECT_EQ(countWhite(shots.at("141.png"), 2, 22, 473, 40), 0);
+    EXPECT_GT(countWhite(shots.at("102.png"), 2, 22, 473, 40), 100);
+    // The lesson bar shows on the lesson, the settings and the menu, not at home.
+    for (const char* name : {"160.png", "313.png", "168.png", "160-lesson.png", "321.png"})
+        EXPECT_TRUE(is(shots.at(name).at(700, 60), kLessonBar)) << name;
+    EXPECT_FALSE(is(shots.at("102.png").at(700, 60), kLessonBar));
+    // The section titles differ after the step; the back items name where the learner came from.
+    EXPECT_GT(countNot(shots.at("313.png"), kLessonBar, 280, 55, 430, 90), 50);
+    EXPECT_NE(shots.at("313.png").pixels(), shots.at("168.png").pixels());
+    EXPECT_GT(countNot(shots.at("160-lesson.png"), kLessonBar, 890, 60, 1020, 85),
+              countNot(shots.at("160.png"), kLessonBar, 890, 60, 1020, 85))
+        << "\"Volver a la lección\" is longer than \"Volver al inicio\"";
+    // The help window over the menu with its page; closed before the CD question.
+    EXPECT_TRUE(is(shots.at("help.png").at(300, 196), kHelpCaption));
+    EXPECT_TRUE(is(shots.at("help.png").at(500, 300), kHelpPage));
+    EXPECT_FALSE(is(shots.at("321.png").at(500, 300), kHelpPage));
+    // The CD question over the menu, gone after Cancel.
+    EXPECT_TRUE(is(shots.at("cd.png").at(420, 350), kCDFace));
+    EXPECT_FALSE(is(shots.at("321.png").at(420, 350), kCDFace));
+}
+
+TEST_F(ProgramStart, AFailedScriptCommandNamesItsLine) {
+    setLibraryFolder(kCourse / "TRL");
+    const fs::path script = dir_ / "bad.txt";
+    std::ofstream(script) << "wait-screen 141 60\n\nwait-screen 999 0.2\nquit\n";
+    EXPECT_EQ(run("--script " + script.string()), 4);
+    EXPECT_NE(log().find("line 3: wait-screen: not met within its time"), std::string::npos) << log();
+
+    std::ofstream(script) << "wait-screen 141\nclick 10\n";
+    EXPECT_EQ(run("--script " + script.string()), 2);
+    EXPECT_NE(log().find("line 2: click: wrong number of arguments"), std::string::npos) << log();
+    std::ofstream(script) << "jump 3\n";
+    EXPECT_EQ(run("--script " + script.string()), 2);
+    EXPECT_NE(log().find("line 1: unknown command \"jump\""), std::string::npos) << log();
+    EXPECT_EQ(run("--script " + (dir_ / "missing.txt").string()), 2);
+    std::ofstream(script) << "wait-screen 141 60\nkey NoSuchKey\n";
+    EXPECT_EQ(run("--script " + script.string()), 4);
+    EXPECT_NE(log().find("line 2: key: unknown key"), std::string::npos) << log();
+}
+
+// Real input: xdotool clicks the sign-in place's button in the program's window on a private X server.
+TEST_F(ProgramStart, AWalkThroughRealInputUnderADisplay) {
+    if (!testsupport::haveProgram("Xvfb") || !testsupport::haveProgram("xdotool")) GTEST_SKIP() << "no Xvfb or xdotool";
+    testsupport::Xvfb xvfb("1024x768x24");
+    ASSERT_TRUE(xvfb.ready());
+    setLibraryFolder(kCourse / "TRL");
+    const fs::path script = dir_ / "real.txt";
+    std::ofstream(script) << "wait-screen 141 120\nlog walk-ready\nwait-screen 102 120\nshot " << (dir_ / "real.png").string()
+                          << "\nquit\n";
+    const std::string cmd = command("--script " + script.string(), xvfb.programEnvironment(), kCourse);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // A sanitizer build on a loaded machine starts slowly: wait generously for the program.
+    for (int i = 0; i < 6000 && log().find("walk-ready") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::string display = "DISPLAY=" + xvfb.display() + " ";
+    // The program's window shows the 1024 x 768 screen scaled to its own size.
+    const std::string click = display + "sh -c 'w=$(xdotool search --name \"Parlavo\" | head -1); "
+                              "eval $(xdotool getwindowgeometry --shell $w); "
+                              "xdotool mousemove --window $w $((" + std::to_string(kSignInButtonX) + "*WIDTH/1024)) $((" +
+                              std::to_string(kSignInButtonY) + "*HEIGHT/768)) click 1'";
+    EXPECT_EQ(testsupport::run(click, true), 0);
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 6000 && ended == 0; ++i) {
+        ended = waitpid(pid, &status, WNOHANG);
+        if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (ended == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        FAIL() << "the walk did not end\n" << log();
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log();
+    const auto shot = ui::loadPng(dir_ / "real.png");
+    ASSERT_TRUE(shot);
+    EXPECT_TRUE(isStrip(shot->at(4, 4)));
+}

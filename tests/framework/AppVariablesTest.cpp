@@ -38,12 +38,51 @@ TEST(AppVariables, ReadsTextsIntegersAndColours) {
     EXPECT_EQ(t.GetInt("CANVAS_CACHE_COUNT"), 8);
     EXPECT_EQ(t.GetColor("RED"), 0x020000FFu);
     EXPECT_EQ(t.GetColor("MIX"), 0x02030201u);
-    EXPECT_EQ(t.GetString("SEMI"), "a;b");
+    EXPECT_EQ(t.GetString("SEMI"), "a"); // the comment starts at the first ';', quotes or not
     EXPECT_EQ(t.GetInt("NEG"), -12);
     EXPECT_EQ(t.GetInt("NOTNUM"), 0);
-    EXPECT_EQ(t.Find("BADRGB")->type, AppVariable::Integer);
+    EXPECT_EQ(t.GetColor("BADRGB"), 0x02000201u);
     EXPECT_EQ(t.GetInt("SPACED"), 7);
     ASSERT_EQ(duplicates, std::vector<std::string>{"TITLE"});
+}
+
+// The file's grammar, line by line, as its readers have always taken it.
+TEST(AppVariables, EdgeCasesOfTheGrammar) {
+    struct Case {
+        const char* line;
+        const char* name;
+        int type; // -1: the line is skipped
+        const char* text;
+        int integer;
+        framework::COLORREF colour;
+    };
+    const Case cases[] = {
+        {"= 5", "", -1, "", 0, 0},
+        {"EMPTY =", "EMPTY", AppVariable::Integer, "", 0, 0},
+        {"SEMI = ;5", "SEMI", AppVariable::Integer, "", 0, 0},
+        {"WORD = \"word\" ; comment", "WORD", AppVariable::Text, "word", 0, 0},
+        {"MID = ab\"cd\"", "MID", AppVariable::Text, "ab", 0, 0},
+        {"NONE = \"\"", "NONE", AppVariable::Integer, "", 0, 0},
+        {"WRAP = RGB(300, 2, 3)", "WRAP", AppVariable::Colour, "", 0, framework::PALETTERGB(44, 2, 3)},
+        {"OPEN = RGB(10, 20, 30", "OPEN", AppVariable::Colour, "", 0, 0x02000000},
+        {"QUOTED = \"RGB(1,2,3)\"", "QUOTED", AppVariable::Text, "RGB(1,2,3)", 0, 0},
+        {"  PAD  =   12  ", "PAD", AppVariable::Integer, "", 12, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        NamedValueTable t;
+        EXPECT_TRUE(framework::ReadAppVariables(t, c.line).empty());
+        const AppVariable* v = t.Find(c.name);
+        if (c.type < 0) {
+            EXPECT_EQ(t.Count(), 0u);
+            continue;
+        }
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->type, c.type);
+        EXPECT_EQ(v->text, c.text);
+        EXPECT_EQ(v->integer, c.integer);
+        EXPECT_EQ(v->colour, c.colour);
+    }
 }
 
 TEST(AppVariables, LookupsAreExactAndNeverMixKinds) {

@@ -98,6 +98,8 @@ public:
         return TDataBarToolBar::MeasureItem(item);
     }
     int GetBarValue(int) override { return barValue; }
+    int titleValue = 0;
+    int GetTitleItemValue(int) override { return titleValue; }
     void OnItemActivated(int barId, int value) override {
         activated.emplace_back(barId, value);
         activatedOn = std::this_thread::get_id();
@@ -305,6 +307,16 @@ TEST_F(DataBars, ItemsAreLaidOutFromBothSidesAndInTwoRowGroups) {
     for (const Case& c : cases) {
         EXPECT_EQ(Item(c.value).m_rect, (framework::Rect{c.left, c.top, c.right, c.bottom})) << "item " << c.value;
     }
+}
+
+// A screen names its section before the bar was ever drawn: the title is placed by its measure.
+TEST_F(DataBars, ATitleChangedBeforeTheFirstLayoutIsPlacedByItsMeasure) {
+    bar.titleValue = 7;
+    Add(7, "w10", DBI_CENTRED);
+    bar.SetItemTitle(kBar, "w40");
+    Show();
+    // 40 + 20 wide, 14 high centred in 30.
+    EXPECT_EQ(Item(7).m_rect, (framework::Rect{2, 8, 62, 22}));
 }
 
 TEST_F(DataBars, TheHoverLookIsOnScreenOnlyAndActivationWaitsForTheMouseToRest) {

@@ -25,6 +25,14 @@ inline std::filesystem::path tempDir() {
     return dir;
 }
 
+// A private runtime folder (0700, under /tmp so a socket's path in it stays short) for one run of
+// the program: instances started side by side by different tests never meet. Removed by nobody:
+// /tmp is emptied by the system.
+inline std::string runtimeDir() {
+    char dir[] = "/tmp/plvrunXXXXXX";
+    return ::mkdtemp(dir) ? std::string(dir) : std::string("/tmp");
+}
+
 // Runs `command` through the shell and answers its exit code (-1 when it did not end normally).
 // `quiet` sends its output away.
 inline int run(const std::string& command, bool quiet = false) {

@@ -1,9 +1,8 @@
-#include "app/ParlavoApp.h"
+#include "shell/MainApp.h"
 
 #include <filesystem>
 
-#include "app/ProgramResources.h"
-#include "framework/ProgramIcons.h"
+#include "framework/StringTable.h"
 #include "platform/core/Clock.h"
 #include "platform/core/CourseFolders.h"
 #include "platform/core/Log.h"
@@ -11,64 +10,26 @@
 #include "resources/LibraryProblem.h"
 #include "resources/TLibrary.h"
 #include "resources/TResourceManager.h"
+#include "shell/AppVariableTable.h"
+#include "shell/CDChangeDialog.h"
+#include "shell/CDTable.h"
+#include "shell/MainFrame.h"
+#include "shell/ShellMessages.h"
+#include "shell/SingleInstance.h"
 
 namespace ui = platform::ui;
 
+int g_nFlexButtonHeight = 30;
+int g_nRowHeight = 30;
+
 namespace {
-
-// "App.plv" from the data folder.
-class AppVariableTable : public NamedValueTable {
-public:
-    void Load() override {
-        const std::filesystem::path file = std::filesystem::path(::GetDataPath()) / "App.plv";
-        if (!framework::LoadAppVariablesFile(*this, file))
-            LogError("App.plv could not be read: %s", file.c_str());
-        else if (GetString("TITLE").empty())
-            LogError("App.plv gives no TITLE, under which the program's settings are found: %s", file.c_str());
-    }
-};
-
-// The first screen until the shell brings its own: the home backdrop from the interface library.
-class CCanvasStart : public TCanvas {
-public:
-    std::string GetLibraryName() override { return "interface.trl"; }
-};
-
-class CMainFrame : public TFrameWindow {
-public:
-    void GetCreateParams(FrameCreateParams& params) override { params.title = GetAppString("TITLE"); }
-    std::shared_ptr<const platform::ui::Bitmap> GetFrameIcon() override { return framework::LoadProgramIcon(128); }
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == ui::WM_CREATE) {
-            const LRESULT r = TFrameWindow::WindowProc(message, wParam, lParam);
-            if (r == -1) return r;
-            start_ = std::make_unique<CCanvasStart>();
-            if (start_->Create("CCanvasStart", "BCK_HOME")) ShowCanvas(start_.get());
-            // A screen without its backdrop is a blank window, not the start screen.
-            startShown_ = start_->HasWindow() && start_->GetBackdrop() && start_->GetBackdrop()->GetResource();
-            return r;
-        }
-        if (message == ui::WM_NCDESTROY) {
-            const LRESULT r = TFrameWindow::WindowProc(message, wParam, lParam);
-            start_.reset();
-            return r;
-        }
-        return TFrameWindow::WindowProc(message, wParam, lParam);
-    }
-
-public:
-    bool StartScreenShown() const { return startShown_; }
-
-private:
-    std::unique_ptr<CCanvasStart> start_;
-    bool startShown_ = false;
-};
-
+constexpr ui::WPARAM kScMaximize = 0xF030;
 } // namespace
 
+CMainApp* GetMainApp() { return dynamic_cast<CMainApp*>(GetFrameworkApp()); }
+
 CMainApp::CMainApp() {
+    for (auto& event : m_evInit) event = std::make_unique<platform::Event>(platform::Event::Reset::Manual);
     std::error_code ec;
     const auto settings = std::filesystem::current_path(ec) / kCourseSettingsFile;
     if (std::filesystem::exists(settings, ec)) {
@@ -78,14 +39,28 @@ CMainApp::CMainApp() {
 }
 
 CMainApp::~CMainApp() {
+    // The init thread may still be trying the speech server: it is told to stop and joined before
+    // the server and the events it uses go.
+    if (m_pInitThread) {
+        m_evInit[2]->set();
+        if (m_pInitThread->joinable()) m_pInitThread->join();
+        m_pInitThread.reset();
+    }
     // Screens hold resources: they go before the resource manager does.
     m_pFrame.reset();
+    m_singleInstance.reset();
 }
 
 NamedValueTable* CMainApp::GetAppVariables() {
     if (!m_pVariables) m_pVariables = std::make_unique<AppVariableTable>();
     return m_pVariables.get();
 }
+
+int CMainApp::GetCDForChapter(std::string_view chapterId) { return shell::GetCDForChapter(chapterId); }
+
+std::string CMainApp::GetVolumeLabelText(int) { return shell::GetVolumeLabelText(); }
+
+int CMainApp::AskForCD(int cd) { return shell::AskForCD(cd); }
 
 bool CMainApp::OpenLibraries() {
     TResourceManager* manager = GetResourceManager();
@@ -105,9 +80,31 @@ bool CMainApp::OpenLibraries() {
     return true;
 }
 
-bool CMainApp::StartScreenShown() const {
-    return m_pFrame && static_cast<const CMainFrame&>(*m_pFrame).StartScreenShown();
+void CMainApp::SetRowHeights() {
+    const int mode = GetLayoutMode();
+    const int height = mode == 0 ? 26 : mode == 1 ? 30 : 38;
+    g_nFlexButtonHeight = height;
+    g_nRowHeight = height;
 }
+
+bool CMainApp::CheckSingleInstance() {
+    m_singleInstance = std::make_unique<SingleInstance>();
+    // The listener thread only posts: the maximise happens on the user-interface thread.
+    auto outcome = m_singleInstance->Claim(GetAppString("TITLE"), [this] {
+        if (CMainFrame* frame = m_pFrame.get(); frame && frame->HasWindow())
+            ui::postMessage(frame->GetSafeHwnd(), ui::WM_SYSCOMMAND, kScMaximize, 0);
+    });
+    if (outcome == SingleInstance::Outcome::Second) {
+        LogInfo("Another instance is running: it was asked to maximise; this one ends");
+        m_singleInstance.reset();
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<CMainFrame> CMainApp::MakeFrame() { return std::make_unique<CMainFrame>(); }
+
+bool CMainApp::StartScreenShown() const { return m_pFrame && m_pFrame->StartScreenShown(); }
 
 bool CMainApp::InitInstance() {
     // The course folder (the working directory) is only read; what the learner makes goes to the
@@ -121,30 +118,35 @@ bool CMainApp::InitInstance() {
     else
         LogInfo("Learner data: %s", learnerData.c_str());
 
-    // A malformed line of the program's own resources is logged; the program still starts.
-    LoadProgramResources();
     std::uint64_t start = platform::tickCount64();
     if (!InitFramework()) return false;
+    if (!CheckSingleInstance()) return false;
     LogInfo("+++InitializeCorvane: %d", static_cast<int>(platform::tickCount64() - start));
+    SetRowHeights();
     InitTextStyles();
 
     start = platform::tickCount64();
-    m_pFrame = std::make_unique<CMainFrame>();
+    m_pFrame = MakeFrame();
+    if (!m_pFrame) return false;
     SetMainWindow(m_pFrame.get());
     if (!m_pFrame->CreateFrame(128)) return false;
     const ui::HWND hwnd = m_pFrame->GetSafeHwnd();
     // The frame draws its own top strip: no caption, no maximise box.
     ui::desktop().setStyle(hwnd, ui::getStyle(hwnd) & ~(ui::WS_CAPTION | ui::WS_MAXIMIZEBOX));
-    ui::setWindowPos(hwnd, {}, 0, 0, 0, 0,
-                     ui::SWP_NOMOVE | ui::SWP_NOSIZE | ui::SWP_NOZORDER | ui::SWP_FRAMECHANGED);
+    ui::setWindowPos(hwnd, {}, 0, 0, 0, 0, ui::SWP_NOMOVE | ui::SWP_NOSIZE | ui::SWP_NOZORDER | ui::SWP_FRAMECHANGED);
     LogInfo("+++Corvane Frame Stuff: %d", static_cast<int>(platform::tickCount64() - start));
 
     InitSound();
     InitInternet();
+    if (InfoManager* info = m_pFrame->GetInfoManager()) info->InstallNetpacks();
 
     int width = 0, height = 0;
     GetScreenSize(width, height);
     ui::showWindow(hwnd, width <= 1024 ? ui::SW_MAXIMIZE : ui::SW_SHOWNORMAL);
+    // Maximised, the frame without its borders covers the screen exactly: its strip's caption
+    // buttons stay on the screen.
+    if (width <= 1024 && width > 0 && height > 0)
+        ui::setWindowPos(hwnd, {}, 0, 0, width, height, ui::SWP_NOZORDER);
     ui::updateWindow(hwnd);
     return true;
 }
@@ -159,6 +161,9 @@ int CMainApp::ExitInstance() {
     LogInfo("TCanvas::LoadData: %d", static_cast<int>(t.loadData));
     LogInfo("TCanvas::OnSetActive: %d", static_cast<int>(t.onSetActive));
     LogInfo("TCanvas::StartActivateTime: %d", static_cast<int>(t.startActivate));
+    // The framework keeps no flex or text button counters of its own yet; the report keeps its lines.
+    LogInfo("TButtonFlex::FlexCreateTime: %d", 0);
+    LogInfo("TButtonText::TextCreateTime: %d", 0);
     // The frame's window is gone; its object (screens, prompt sound) goes before the sound and media
     // managers do.
     m_pFrame.reset();

@@ -1,0 +1,104 @@
+#pragma once
+// The program's application object: start-up (variables, libraries, text styles, the single
+// instance, the main frame, sound, internet, downloaded chapters), the init thread that starts the
+// speech server while the learner signs in, the CD hooks, and the timing report at exit.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "framework/FrameworkApp.h"
+#include "platform/core/Event.h"
+#include "platform/core/RegistryStore.h"
+
+class CMainFrame;
+class SingleInstance;
+
+// The settings file a course folder may hold in place of what an installer writes to the registry
+// (the "TRL" library folder, for one); read-only, consulted when the user's settings lack a value.
+inline constexpr const char* kCourseSettingsFile = "Parlavo.reg";
+
+// Row heights of flex buttons and text rows in the current layout (26, 30 or 38).
+extern int g_nFlexButtonHeight;
+extern int g_nRowHeight;
+
+// Texts of the speech start-up's message boxes in the string table.
+inline constexpr unsigned kIdsInitErrors = 61268;
+inline constexpr unsigned kIdsInitIncomplete = 61269;
+inline constexpr unsigned kIdsSpeechFailed = 61270;
+
+class CMainApp : public TFrameworkApp {
+public:
+    CMainApp();
+    ~CMainApp() override;
+
+    // ---- start-up and exit ----
+    NamedValueTable* GetAppVariables() override;
+    bool OpenLibraries() override;
+    void InitTextStyles() override;
+    bool InitInstance() override;
+    int ExitInstance() override;
+    // False when another instance with the same caption runs (it was asked to maximise).
+    virtual bool CheckSingleInstance();
+    void SetRowHeights();
+
+    // ---- the CD a chapter lives on: the course items, else the built-in table ----
+    std::string GetVolumeLabelText(int cd) override;
+    int GetCDForChapter(std::string_view chapterId) override;
+    int AskForCD(int cd) override;
+
+    // ---- the init thread and the speech start ----
+    void StartInitThread();
+    void VerifyInitialized(int stage) override;
+    // 0 when the speech server exists and is initialised, else 1.
+    int InitAdditional(bool wait);
+    void DeleteInitThread();
+    bool HasInitThread() const { return m_pInitThread != nullptr; }
+    platform::Event& InitEvent(int index) { return *m_evInit[static_cast<std::size_t>(index)]; }
+
+    // The speech server's start, without naming its class: installed by the program once the
+    // speech library is linked in. Start answers Initialize (database, database, mode); Ready
+    // answers whether the server reports itself initialised.
+    struct SpeechStart {
+        std::function<int(CKWSpeechServer&, const std::string&, const std::string&, int)> start;
+        std::function<bool(CKWSpeechServer&)> ready;
+    };
+    static void SetSpeechStart(SpeechStart hooks);
+
+    CMainFrame* GetMainFrame() const { return m_pFrame.get(); }
+    // Whether the start screen could be drawn (its backdrop found) when the frame was made.
+    bool StartScreenShown() const;
+
+    int m_nCourseMode = 0;
+    int m_nStatisticsCode = 1;
+
+protected:
+    // The seams of the speech start that tests replace (a slow server, waits that end at once).
+    virtual int StartSpeechPhase(const std::string& database);
+    virtual bool IsSpeechReady();
+    virtual bool CreateInitSpeechServer() { return CreateSpeechServer(); }
+    // Waits for init event `index`; true when it was set in time.
+    virtual bool WaitInitEvent(int index, std::uint32_t timeoutMs);
+    // Waits for the init thread to end; true when it has.
+    virtual bool WaitInitThreadEnd(std::uint32_t timeoutMs);
+    // A box of the start-up: posted to the main window, never waited for.
+    virtual void ShowInitMessage(unsigned textId);
+    // The frame made by InitInstance.
+    virtual std::unique_ptr<CMainFrame> MakeFrame();
+
+    void InitThreadMain();
+
+    std::array<std::unique_ptr<platform::Event>, 3> m_evInit;
+    std::unique_ptr<std::thread> m_pInitThread;
+    // Set by the init thread as its very last step: the thread object may then be joined.
+    platform::Event m_threadEnded{platform::Event::Reset::Manual};
+    std::unique_ptr<platform::RegistryStore> m_courseSettings;
+    std::unique_ptr<SingleInstance> m_singleInstance;
+    std::unique_ptr<CMainFrame> m_pFrame;
+};
+
+// The application object, or null.
+CMainApp* GetMainApp();

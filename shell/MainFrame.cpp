@@ -1,0 +1,174 @@
+#include "shell/MainFrame.h"
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+
+#include "framework/BackDrop.h"
+#include "framework/ProgramIcons.h"
+#include "framework/StringTable.h"
+#include "framework/TextManager.h"
+#include "framework/TextStyle.h"
+#include "platform/core/Log.h"
+#include "platform/ui/DeviceContext.h"
+#include "platform/ui/WindowSystem.h"
+#include "resources/TLibrary.h"
+#include "resources/TResourceManager.h"
+#include "shell/HelpWindow.h"
+#include "shell/MainApp.h"
+#include "shell/PlaceholderCanvas.h"
+#include "shell/ShellMessages.h"
+#include "shell/ShellScreens.h"
+
+namespace fs = std::filesystem;
+namespace ui = platform::ui;
+
+namespace {
+
+bool pathExists(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
+} // namespace
+
+CMainFrame* GetMainFrame() { return dynamic_cast<CMainFrame*>(GetFrameWindow()); }
+void ResetFirstSignIn() { FirstSignIn() = true; }
+
+CMainFrame::CMainFrame() : m_strUserName(GetAppString("NO_USER_SEL")), m_infoManager() {}
+
+CMainFrame::~CMainFrame() {
+    // The help window and the frame-built screens go before the framework frame and its registered
+    // screens.
+    m_pHelp.reset();
+    m_pExtCourseMain.reset();
+    m_pCourseChapters.reset();
+    m_pMediaScreen.reset();
+    m_pTour.reset();
+    m_pSignIn.reset();
+    m_pConversation.reset();
+}
+
+void CMainFrame::GetCreateParams(FrameCreateParams& params) { params.title = GetAppString("TITLE"); }
+
+std::shared_ptr<const ui::Bitmap> CMainFrame::GetFrameIcon() { return framework::LoadProgramIcon(128); }
+
+void CMainFrame::CloseSpeechDatabase() {
+    LogInfo("CMainFrame::CloseSpeechDatabase");
+    LogInfo("CMainFrame::CloseSpeechDatabase done");
+}
+
+void CMainFrame::OpenSpeechDatabase(const std::string&) {
+    std::string name = GetAppString("SpeechDatabase");
+    CMainApp* app = GetMainApp();
+    if (app && app->m_nCourseMode == 2) name += m_strChapterId;
+    LogInfo("CMainFrame::OpenSpeechDatabase %s", name.c_str());
+    // The server's database change arrives with the speech library; the wait for the start is here.
+    if (app) app->GetSpeechServer();
+    LogInfo("CMainFrame::OpenSpeechDatabase done");
+}
+
+bool CMainFrame::ReleaseCanvas(TCanvas* screen) {
+    if (!screen || screen != m_pTour.get()) return false;
+    m_pTour.reset();
+    return true;
+}
+
+InfoManager* CMainFrame::GetInfoManager() {
+    // Loaded at the first call (the sign-in screen's, while the frame is being made).
+    if (!m_bInfoLoaded) {
+        m_bInfoLoaded = true;
+        m_infoManager.m_strGlobalPath = (fs::path(::GetDataPath()) / "global.plv").string();
+        if (!m_infoManager.m_GlobalDataManager.LoadAll())
+            LogError("The course data could not be read: %s", m_infoManager.m_strGlobalPath.c_str());
+    }
+    return &m_infoManager;
+}
+
+// ---- chapters ----
+
+bool CMainFrame::IsValidChapterId(const std::string& chapterId) {
+    if (chapterId.empty() || chapterId.size() > 8) return false;
+    for (unsigned char c : chapterId)
+        if (!std::isalnum(c)) return false;
+    return true;
+}
+
+bool CMainFrame::OpenChapterNumber(int number) {
+    char id[16];
+    std::snprintf(id, sizeof id, "%02d", number);
+    return OpenChapter(id);
+}
+
+namespace {
+// Where a chapter's library is: the data folder, else the chapter's CD; empty when neither has it.
+std::string findChapterLibrary(const std::string& id, bool* askedCd) {
+    const std::string leaf = "Chap" + id + ".trl";
+    const fs::path local = fs::path(::GetDataPath()) / "Chapter Libraries" / leaf;
+    if (pathExists(local)) return local.string();
+    TFrameworkApp* app = GetFrameworkApp();
+    if (!app) return {};
+    const int cd = app->GetCDForChapter(id);
+    app->GetCDLocation().SetCurrentCD(cd);
+    if (askedCd) *askedCd = true;
+    const std::string base = cd != 99 ? app->GetCDPath() : std::string();
+    const fs::path onCd = fs::path(base.empty() ? std::string(".") : base) / "Chapter Libraries" / leaf;
+    return pathExists(onCd) ? onCd.string() : std::string();
+}
+} // namespace
+
+bool CMainFrame::OpenChapter(std::string chapterId) {
+    if (chapterId == m_strChapterId) return true;
+    TFrameworkApp* app = GetFrameworkApp();
+    if (!app) return false;
+    if (!IsValidChapterId(chapterId)) {
+        LogError("OpenChapter: \"%s\" is not a chapter id (letters and digits, at most 8)", chapterId.c_str());
+        return false;
+    }
+    if (chapterId.size() == 1) chapterId = "0" + chapterId;
+    const int cd = app->GetCDForChapter(chapterId);
+    app->GetCDLocation().SetCurrentCD(cd);
+    if (cd != 99 && app->GetCDPath().empty()) return false;
+
+    // The library is looked for before any data changes, so a missing one leaves the open chapter
+    // as it was.
+    if (findChapterLibrary(chapterId, nullptr).empty()) {
+        ui::messageBox(m_hWnd, "The Chapter Resources could not be found", GetAppString("TITLE"), ui::MB_OK);
+        return false;
+    }
+    const std::string previousPath = m_infoManager.m_strChapterPath;
+    // A failure after the data changed puts the open chapter's data back; when even that fails, no
+    // chapter counts as open, so the next open of any id reads its data again.
+    auto restore = [&] {
+        m_infoManager.m_strChapterPath = previousPath;
+        if (m_strChapterId.empty() || !m_infoManager.m_ChapterDataManager.LoadAll()) m_strChapterId.clear();
+    };
+    m_infoManager.m_strChapterPath = (fs::path(::GetDataPath()) / ("CHAPTER" + chapterId + ".PLV")).string();
+    if (!m_infoManager.m_ChapterDataManager.LoadAll()) {
+        ui::messageBox(m_hWnd, "Could not open the Data Correctly", GetAppString("TITLE"), ui::MB_OK);
+        restore();
+        return false;
+    }
+    if (!OpenChapterLibrary(chapterId)) {
+        ui::messageBox(m_hWnd, "The Chapter Resources could not be found", GetAppString("TITLE"), ui::MB_OK);
+        restore();
+        return false;
+    }
+    m_strChapterId = chapterId;
+    return true;
+}
+
+bool CMainFrame::OpenChapterLibrary(const std::string& chapterId) {
+    TResourceManager* resources = GetResourceManager();
+    if (!GetAppVariables() || !resources || !IsValidChapterId(chapterId)) return false;
+    TLibrary* current = resources->GetLibrary(false);
+    if (!current) return false;
+    const std::string currentName = current->GetName();
+    const std::string path = findChapterLibrary(chapterId, nullptr);
+    if (path.empty()) return false;
+    if (path == currentName) return true;
+    if (!resources->FindLibrary(path)) resources->OpenLibrary(path, 0, 0x40, 1);
+    const bool made = resources->SetCurrentLibrary(path, 0x40);
+    m_strChapterLibrary = path;
+    return made;
+}

@@ -1,0 +1,141 @@
+#pragma once
+// The program's main window: the registry of its 39 screens, the screens it builds itself, the two
+// navigation bars, the one InfoManager, the open chapter with its data and library, the title strip
+// with its caption buttons, and the navigation between screens with its history and back.
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+
+#include "data/InfoManager.h"
+#include "framework/FrameWindow.h"
+#include "platform/ui/Geometry.h"
+#include "shell/CharBar.h"
+#include "shell/GlobalNavBar.h"
+#include "shell/LessonNavBar.h"
+
+class CHelpWindow;
+class PlaceholderCanvas;
+class SignInPlaceholder;
+
+class CMainFrame : public TFrameWindow {
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // ---- hooks of the framework frame ----
+    void GetCreateParams(FrameCreateParams& params) override;
+    std::shared_ptr<const platform::ui::Bitmap> GetFrameIcon() override;
+    void CloseSpeechDatabase() override;
+    void OpenSpeechDatabase(const std::string& name) override;
+    void RestoreNavigation(const NavRecord* record) override;
+    bool ReleaseCanvas(TCanvas* screen) override;
+    void OnCanvasActivated(TCanvas* screen) override;
+    InfoManager* GetInfoManager() override;
+
+    // ---- chapters ----
+    bool OpenChapter(std::string chapterId);
+    bool OpenChapterNumber(int number);
+    bool OpenChapterLibrary(const std::string& chapterId);
+    // Chapter ids come from course data and downloads and name files: only short ids of letters
+    // and digits are taken.
+    static bool IsValidChapterId(const std::string& chapterId);
+    const std::string& GetChapter() const { return m_strChapterId; }
+
+    // ---- navigation ----
+    LRESULT OnNavigate(int target);
+    void PushHistory(int screenId);
+    void GoBack();
+    // A recorded screen to return to: as a restore of that record.
+    void GoBack(const NavRecord* record) override { RestoreNavigation(record); }
+    // A navigation deferred while a screen was being activated is posted again.
+    void PostPendingNavigation();
+    const std::list<NavRecord>& GetHistory() const { return m_lstHistory; }
+    const NavRecord& GetNavBack() const { return m_navBack; }
+    int GetCurrentId() const { return m_nCurrentId; }
+    bool IsRestoring() const { return m_bRestoring; }
+
+    // ---- screens the frame serves ----
+    void ShowSignIn();
+    void ShowTour();
+    void ShowConversation();
+    void ShowMediaScreen(bool tourMode);
+    void ShowExtendedCourse(bool chapters);
+    void ShowCourseChapters(const std::string& course);
+    void ShowDictionary();
+    void ShowHelp();
+    // The help page a screen id opens (the context numbers of the help file).
+    static int HelpContextFor(int screenId);
+
+    void SetCulturalMovie(int number);
+    const std::string& GetCulturalMovie() const { return m_strCulturalMovie; }
+    void SetUserName(const std::string& name) {
+        if (!name.empty()) m_strUserName = name;
+    }
+    std::string GetUserName() const { return m_strUserName; }
+    CLessonNavBar& GetLessonBar() { return m_lessonBar; }
+    CGlobalNavBar& GetGlobalBar() { return m_globalBar; }
+    void ShowLessonBar(bool show);
+    void ShowGlobalBar(bool show);
+    // Screens and exercises with edit fields ask for the character bar and give it up again; the
+    // answer is the bar's top-left corner in client coordinates, (0, 0) without a bar.
+    platform::ui::Point ShowCharBar(bool show, const platform::ui::Point* position = nullptr);
+    CCharBar* GetCharBar() const { return m_pCharBar.get(); }
+
+    // The caption buttons in client coordinates.
+    Rect CloseButtonRect() const;
+    Rect MinimizeButtonRect() const;
+    bool StartScreenShown() const { return m_bStartShown; }
+    // The help page last asked for (its context), and its window once made.
+    int GetLastHelpContext() const { return m_nLastHelpContext; }
+    CHelpWindow* GetHelpWindow() const { return m_pHelp.get(); }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    int OnCreate();
+    void BuildTitle();
+    void OnPaint();
+    void RegisterScreens();
+    // A frame-built screen: made once with its flags, named by the text of `nameVariable`.
+    std::unique_ptr<PlaceholderCanvas> MakeFrameScreen(const std::string& className, std::uint16_t id,
+                                                       std::uint32_t flags, const std::string& name,
+                                                       const std::string& backdrop);
+    // The frame's navigation state as the lesson bar reads it for its back item.
+    shell::NavigationView NavigationState() const;
+    // Records the back target and history for a screen the frame shows itself (media screens).
+    void RecordOwnNavigation(int id);
+    NavRecord CurrentRecord(int screenId) const;
+
+    std::list<NavRecord> m_lstHistory;
+    std::string m_strCulturalMovie;
+    std::string m_strTitle;
+    std::string m_strUserName;
+    int m_nCulturalMovie = 0;
+    bool m_bRestoring = false;
+    bool m_bHistoryTailIsCurrent = true;
+    int m_nCurrentId = 141;
+    int m_nPendingTarget = 0;
+    std::unique_ptr<CCharBar> m_pCharBar;
+    CGlobalNavBar m_globalBar;
+    CLessonNavBar m_lessonBar;
+    // Screens the frame builds itself (stand-ins until their classes come).
+    std::unique_ptr<PlaceholderCanvas> m_pExtCourseMain;
+    std::unique_ptr<PlaceholderCanvas> m_pCourseChapters;
+    std::string m_strCourseChapters;
+    std::unique_ptr<PlaceholderCanvas> m_pMediaScreen;
+    bool m_bMediaTourMode = false;
+    std::unique_ptr<PlaceholderCanvas> m_pTour;
+    std::unique_ptr<SignInPlaceholder> m_pSignIn;
+    std::unique_ptr<PlaceholderCanvas> m_pConversation;
+    std::unique_ptr<PlaceholderCanvas> m_pDictionary;
+    std::unique_ptr<CHelpWindow> m_pHelp;
+    InfoManager m_infoManager;
+    bool m_bInfoLoaded = false;
+    bool m_bStartShown = false;
+    int m_nLastHelpContext = 0;
+};
+
+// The main window of the current thread as the program's frame, or null.
+CMainFrame* GetMainFrame();
+// Before the first sign-in showing of the run; tests start it anew.
+void ResetFirstSignIn();

@@ -1,0 +1,314 @@
+// The frame's window: creation, the title strip and caption buttons, the bars kept in step with the
+// screen, and the screens the frame builds itself.
+#include <filesystem>
+
+#include "framework/StringTable.h"
+#include "framework/TextManager.h"
+#include "framework/TextStyle.h"
+#include "platform/core/Log.h"
+#include "platform/ui/DeviceContext.h"
+#include "platform/ui/WindowSystem.h"
+#include "shell/HelpWindow.h"
+#include "shell/MainApp.h"
+#include "shell/MainFrame.h"
+#include "shell/PlaceholderCanvas.h"
+#include "shell/ShellMessages.h"
+#include "shell/ShellScreens.h"
+
+namespace ui = platform::ui;
+
+namespace {
+
+constexpr int kStrip = 20;
+constexpr int kTitleWidth = 300;
+constexpr ui::WPARAM kScMinimize = 0xF020;
+constexpr ui::WPARAM kScMaximize = 0xF030;
+constexpr ui::WPARAM kScRestore = 0xF120;
+
+} // namespace
+
+ui::Rect CMainFrame::CloseButtonRect() const {
+    const Rect client = HasWindow() ? ui::getClientRect(m_hWnd) : Rect{};
+    return {client.right - 16, 2, client.right, 18};
+}
+
+ui::Rect CMainFrame::MinimizeButtonRect() const {
+    const Rect close = CloseButtonRect();
+    return {close.left - 18, 2, close.right - 18, 18};
+}
+
+void CMainFrame::RegisterScreens() {
+    LogInfo("KOBAL: Starting add cavas section");
+    for (const ShellScreen& s : ShellScreens()) {
+        const std::string className = s.className;
+        const std::uint16_t id = s.id;
+        RegisterCanvas(className, [className, id] { return std::unique_ptr<TCanvas>(new PlaceholderCanvas(className, id)); },
+                       id, s.flags, s.backdrop);
+    }
+    LogInfo("KOBAL: Done adding cavases");
+    LogInfo("KOBAL: Creating toolbar");
+}
+
+int CMainFrame::OnCreate() {
+    ShowSignIn();
+    RegisterScreens();
+    m_globalBar.Create(this, GetAppString("DEFAULT"));
+    m_lessonBar.Create(this, "ANI_NAVBARCRACK");
+    m_lessonBar.SetNavigationSource([this] { return NavigationState(); });
+    ShowGlobalBar(true);
+    LogInfo("KOBAL: Toolbar done");
+    BuildTitle();
+    SetCulturalMovie(1);
+    SetHotRect(0, CloseButtonRect());
+    SetHotRect(1, MinimizeButtonRect());
+    return 0;
+}
+
+void CMainFrame::BuildTitle() { m_strTitle = GetAppString("TITLE"); }
+
+void CMainFrame::OnPaint() {
+    ui::PaintDC paint(m_hWnd);
+    ui::DeviceContext& dc = paint.dc();
+    const Rect client = ui::getClientRect(m_hWnd);
+    dc.fillSolidRect({0, 0, client.right, kStrip}, ui::RGB(45, 62, 79));
+    TTextManager* text = GetTextManager();
+    TTextStyle* style = text ? text->GetStyle(16) : nullptr;
+    if (style && style->GetFont()) dc.selectFont(style->GetFont());
+    dc.setBkMode(1);
+    dc.setTextColor(ui::RGB(255, 255, 255));
+    Rect title{(client.width() - kTitleWidth) / 2, 0, (client.width() + kTitleWidth) / 2, kStrip};
+    dc.drawText(m_strTitle, title, 0x1 | 0x4 | 0x20);
+    // The caption buttons: a cross to close, a bar to minimise.
+    for (const Rect& r : {CloseButtonRect(), MinimizeButtonRect()}) {
+        dc.fillSolidRect(r, ui::RGB(192, 192, 192));
+        dc.fillSolidRect({r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, ui::RGB(224, 224, 224));
+    }
+    const Rect c = CloseButtonRect();
+    for (int i = 4; i < 12; ++i) {
+        dc.fillSolidRect({c.left + i, c.top + i, c.left + i + 1, c.top + i + 1}, ui::RGB(0, 0, 0));
+        dc.fillSolidRect({c.left + 15 - i, c.top + i, c.left + 16 - i, c.top + i + 1}, ui::RGB(0, 0, 0));
+    }
+    const Rect m = MinimizeButtonRect();
+    dc.fillSolidRect({m.left + 4, m.bottom - 5, m.right - 4, m.bottom - 3}, ui::RGB(0, 0, 0));
+}
+
+void CMainFrame::ShowLessonBar(bool show) {
+    if (!m_lessonBar.HasWindow()) return;
+    ui::showWindow(m_lessonBar.GetSafeHwnd(), show ? ui::SW_SHOW : ui::SW_HIDE);
+    RecalcBars();
+}
+
+void CMainFrame::ShowGlobalBar(bool show) {
+    if (!m_globalBar.HasWindow()) return;
+    ui::showWindow(m_globalBar.GetSafeHwnd(), show ? ui::SW_SHOW : ui::SW_HIDE);
+    RecalcBars();
+}
+
+void CMainFrame::OnCanvasActivated(TCanvas* screen) {
+    // No screen keeps a lesson-bar state of its own yet: the lesson screens bring theirs.
+    if (screen) shell::ArrangeNavBars(*screen, 0, m_globalBar, m_lessonBar, *this);
+}
+
+ui::Point CMainFrame::ShowCharBar(bool show, const ui::Point* position) {
+    return shell::ShowCharBar(m_pCharBar, m_hWnd, show, position);
+}
+
+shell::NavigationView CMainFrame::NavigationState() const {
+    shell::NavigationView view;
+    view.hasFrame = true;
+    view.hasCurrentScreen = GetCurrentCanvas() != nullptr;
+    view.currentId = m_nCurrentId;
+    if (const TCanvas* previous = GetPreviousCanvas()) {
+        view.hasPreviousScreen = true;
+        view.previousId = previous->GetCanvasIdValue();
+    }
+    view.backId = m_navBack.screenId;
+    if (const CMainApp* app = GetMainApp()) view.courseMode = app->m_nCourseMode;
+    return view;
+}
+
+void CMainFrame::SetCulturalMovie(int number) {
+    m_nCulturalMovie = number;
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%02d", number);
+    m_strCulturalMovie = GetAppString("LanguagePrefix") + "CM" + digits;
+}
+
+std::unique_ptr<PlaceholderCanvas> CMainFrame::MakeFrameScreen(const std::string& className, std::uint16_t id,
+                                                               std::uint32_t flags, const std::string& name,
+                                                               const std::string& backdrop) {
+    auto screen = std::make_unique<PlaceholderCanvas>(className, id);
+    screen->SetFlags(flags);
+    screen->SetCanvasIdValue(id);
+    if (!screen->Create(name, backdrop)) LogError("CMainFrame: the screen %s could not be made", className.c_str());
+    return screen;
+}
+
+void CMainFrame::ShowSignIn() {
+    if (FirstSignIn()) m_globalBar.SelectBar(8);
+    if (!m_pSignIn) {
+        m_pSignIn = std::make_unique<SignInPlaceholder>();
+        m_pSignIn->SetFlags(0x40);
+        m_pSignIn->SetCanvasIdValue(kIdSignIn);
+        m_pSignIn->Create(GetAppString("CCanvasSignIn"), "BCK_HOME");
+        // The sign-in screen asks for the course data as it is made.
+        GetInfoManager();
+    }
+    ShowLessonBar(false);
+    if (m_pSignIn->HasWindow()) ShowCanvas(m_pSignIn.get());
+    m_bStartShown = m_pSignIn->HasWindow() && m_pSignIn->GetBackdrop() && m_pSignIn->GetBackdrop()->GetResource();
+    if (FirstSignIn()) {
+        if (CMainApp* app = GetMainApp()) app->StartInitThread();
+        FirstSignIn() = false;
+    }
+}
+
+void CMainFrame::ShowTour() {
+    if (!OpenChapter("00")) return;
+    if (!m_pTour) m_pTour = MakeFrameScreen("CCanvasTour", kIdTour, 0x24040, GetAppString("CCanvasTour1"), "BCK_BASIC");
+    if (m_pTour->HasWindow()) ShowCanvas(m_pTour.get());
+}
+
+void CMainFrame::ShowConversation() {
+    if (!m_pConversation)
+        m_pConversation = MakeFrameScreen("CCanvasConversation", kIdConversation, 0x58,
+                                          GetAppString("CCanvasConversation"), "BCK_TAN33");
+    if (m_pConversation->HasWindow()) ShowCanvas(m_pConversation.get());
+}
+
+void CMainFrame::ShowMediaScreen(bool tourMode) {
+    const int id = tourMode ? kIdTourMedia : kIdCultural;
+    if (tourMode) {
+        if (!OpenChapter("00")) return;
+    } else {
+        m_strChapterId = "CULTURAL";
+        TFrameworkApp* app = GetFrameworkApp();
+        const int cd = app ? app->GetCDForChapter("CULTURAL") : 99;
+        if (app) app->GetCDLocation().SetCurrentCD(cd);
+        if (!app || cd == 99 || app->GetCDPath().empty()) {
+            m_strChapterId.clear();
+            return;
+        }
+    }
+    if (m_nCurrentId != id) RecordOwnNavigation(id);
+    if (!m_pMediaScreen || m_bMediaTourMode != tourMode) {
+        m_pMediaScreen.reset();
+        m_bMediaTourMode = tourMode;
+        m_pMediaScreen = MakeFrameScreen("CCanvasCulturalTheater", static_cast<std::uint16_t>(id), 0x4050,
+                                         GetAppString(tourMode ? "CCanvasTour" : "CCanvasCulturalTheater"), "BCK_MEDIA");
+    }
+    if (m_pMediaScreen->HasWindow()) ShowCanvas(m_pMediaScreen.get());
+}
+
+void CMainFrame::ShowExtendedCourse(bool chapters) {
+    const int course = 0; // the learner's course arrives with the user preferences
+    std::string text;
+    if (course == 2) text = GetAppString("TRAVEL");
+    if (course == 3) text = GetAppString(GetAppString("Language") == "French" ? "SHOPPING" : "BUSINESS");
+    if (course == 4) text = GetAppString("EVERYDAY");
+    if (course >= 2 && chapters) {
+        ShowCourseChapters(text);
+        return;
+    }
+    if (!m_pExtCourseMain)
+        m_pExtCourseMain = MakeFrameScreen("CCanvasExtCourseMain", kIdExtendedCourse, 0x4040,
+                                           GetAppString("CCanvasExtCourseMain"), "BCK_EXTEND");
+    m_pExtCourseMain->SetBackdrop("BCK_EXTEND");
+    m_nCurrentId = kIdExtendedCourse;
+    if (m_pExtCourseMain->HasWindow()) ShowCanvas(m_pExtCourseMain.get());
+}
+
+void CMainFrame::ShowCourseChapters(const std::string& course) {
+    if (course.empty()) return;
+    if (!m_pCourseChapters || m_strCourseChapters != course) {
+        m_pCourseChapters.reset();
+        m_strCourseChapters = course;
+        m_pCourseChapters = MakeFrameScreen("CCanvasExtCourseSubMenu", kIdExtendedCourse, 0x4800, course, "BCK_EXTEND");
+    } else {
+        m_pCourseChapters->SetBackdrop("BCK_EXTEND");
+    }
+    m_nCurrentId = kIdExtendedCourse;
+    if (m_pCourseChapters->HasWindow()) ShowCanvas(m_pCourseChapters.get());
+}
+
+void CMainFrame::ShowDictionary() { LogInfo("CMainFrame: the dictionary is not built yet"); }
+
+int CMainFrame::HelpContextFor(int screenId) {
+    switch (screenId) {
+    case 320: case 321: case 322: case 341: return 1500;
+    case 337: return 170;
+    case 339: return 310;
+    default: return screenId;
+    }
+}
+
+void CMainFrame::ShowHelp() {
+    m_nLastHelpContext = HelpContextFor(m_nCurrentId);
+    LogInfo("CMainFrame::ShowHelp: context %d", m_nLastHelpContext);
+    if (!m_pHelp) m_pHelp = std::make_unique<CHelpWindow>(this);
+    if (!m_pHelp->ShowContext(m_nLastHelpContext)) LogError("CMainFrame::ShowHelp: the help window could not be made");
+}
+
+ui::LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case ui::WM_CREATE: {
+        if (TFrameWindow::WindowProc(message, wParam, lParam) == -1) return -1;
+        return OnCreate();
+    }
+    case ui::WM_PAINT:
+        OnPaint();
+        return 0;
+    case ui::WM_SIZE: {
+        const LRESULT r = TFrameWindow::WindowProc(message, wParam, lParam);
+        const Rect client = ui::getClientRect(m_hWnd);
+        SetHotRect(0, CloseButtonRect());
+        SetHotRect(1, MinimizeButtonRect());
+        const Rect strip{0, 0, client.right, kStrip};
+        ui::invalidateRect(m_hWnd, &strip, false);
+        return r;
+    }
+    case ui::WM_LBUTTONDOWN: {
+        const ui::Point p = ui::lParamToPoint(lParam);
+        if (MinimizeButtonRect().contains(p)) ui::postMessage(m_hWnd, ui::WM_SYSCOMMAND, kScMinimize, 0);
+        else if (CloseButtonRect().contains(p)) ui::postMessage(m_hWnd, ui::WM_CLOSE, 0, 0);
+        return TFrameWindow::WindowProc(message, wParam, lParam);
+    }
+    case ui::WM_ACTIVATE: {
+        const LRESULT r = TFrameWindow::WindowProc(message, wParam, lParam);
+        LogInfo("Frame Activate");
+        return r;
+    }
+    case ui::WM_SYSCOMMAND:
+        if (wParam == kScMinimize) ui::showWindow(m_hWnd, ui::SW_MINIMIZE);
+        else if (wParam == kScMaximize) ui::showWindow(m_hWnd, ui::SW_MAXIMIZE);
+        else if (wParam == kScRestore) ui::showWindow(m_hWnd, ui::SW_RESTORE);
+        return 0;
+    case ui::WM_COMMAND:
+        if (ui::LOWORD(wParam) == ID_APP_EXIT) {
+            ui::postMessage(m_hWnd, ui::WM_CLOSE, 0, 0);
+            return 0;
+        }
+        return TFrameWindow::WindowProc(message, wParam, lParam);
+    case MSG_NAVIGATE: {
+        const LRESULT r = OnNavigate(static_cast<int>(lParam));
+        PostPendingNavigation();
+        return r;
+    }
+    case MSG_SET_LESSONBAR_STATE:
+        if (wParam == 3) {
+            m_lessonBar.HighlightBar(4);
+            m_lessonBar.SelectItemByValue(m_nCurrentId);
+        }
+        return 1;
+    case MSG_OPEN_CHAPTER:
+        return OpenChapterNumber(static_cast<int>(wParam)) ? 1 : 0;
+    case MSG_INIT_MESSAGE: {
+        const std::string text =
+            framework::ProgramStringTable().Find(static_cast<unsigned>(wParam)).value_or(std::to_string(wParam));
+        ui::messageBox(m_hWnd, text, GetAppString("TITLE"), ui::MB_OK);
+        return 0;
+    }
+    default:
+        return TFrameWindow::WindowProc(message, wParam, lParam);
+    }
+}

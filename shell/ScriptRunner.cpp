@@ -1,0 +1,351 @@
+#include "shell/ScriptRunner.h"
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+#include "platform/core/Clock.h"
+#include "platform/core/Log.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/WindowSystem.h"
+#include "shell/MainFrame.h"
+#include "shell/ShellMessages.h"
+
+namespace ui = platform::ui;
+
+namespace {
+
+constexpr const char* kWindowClass = "ParlavoScript";
+constexpr ui::UINT_PTR kPollTimer = 1;
+constexpr ui::UINT kPollMs = 25;
+constexpr double kDefaultWaitSeconds = 10;
+
+std::mutex g_speakMutex; // guards g_speak, set at start-up
+ScriptRunner::SpeakHook g_speak;
+
+std::uint64_t steadyMs() {
+    using namespace std::chrono;
+    return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+bool toInt(const std::string& word, long long& value) {
+    if (word.empty()) return false;
+    std::size_t used = 0;
+    try {
+        value = std::stoll(word, &used, 10);
+    } catch (...) {
+        return false;
+    }
+    return used == word.size();
+}
+
+bool toSeconds(const std::string& word, double& value) {
+    std::size_t used = 0;
+    try {
+        value = std::stod(word, &used);
+    } catch (...) {
+        return false;
+    }
+    return used == word.size() && value >= 0 && value <= 3600;
+}
+
+struct Shape {
+    int minArgs;
+    int maxArgs;
+    bool rest; // the command takes the rest of the line as its one argument
+};
+
+const std::map<std::string, Shape>& shapes() {
+    static const std::map<std::string, Shape> table = {
+        {"click", {2, 2, false}},    {"drag", {4, 4, false}},       {"key", {1, 1, false}},
+        {"type", {1, 1, true}},      {"navigate", {1, 1, false}},   {"wait-screen", {1, 2, false}},
+        {"wait-log", {1, 1, true}},  {"shot", {1, 1, false}},       {"speak", {1, 1, false}},
+        {"clock", {1, 1, false}},    {"log", {1, 1, true}},         {"quit", {0, 0, false}},
+    };
+    return table;
+}
+
+} // namespace
+
+// The window the steps run from: posted steps and the poll timer arrive through the message loop,
+// between the program's own messages.
+class ScriptRunner::Window {
+public:
+    explicit Window(ScriptRunner& runner) {
+        ui::WindowClass cls;
+        cls.name = kWindowClass;
+        ui::registerClass(cls);
+        hwnd = ui::createWindowEx(0, kWindowClass, "", ui::WS_POPUP, {0, 0, 1, 1}, {});
+        ui::desktop().setWindowProc(hwnd, [&runner](ui::HWND h, ui::UINT m, ui::WPARAM w, ui::LPARAM l) -> ui::LRESULT {
+            if (m == MSG_SCRIPT_STEP || (m == ui::WM_TIMER && w == kPollTimer)) {
+                runner.Step();
+                return 0;
+            }
+            return ui::defWindowProc(h, m, w, l);
+        });
+    }
+    ~Window() {
+        if (ui::Desktop::current() && ui::isWindow(hwnd)) ui::destroyWindow(hwnd);
+    }
+    ui::HWND hwnd;
+};
+
+// Everything the program logs goes on to where it went before, and is kept for `wait-log`.
+class ScriptRunner::LogTee final : public platform::LogSink {
+public:
+    LogTee() { previous_ = platform::setLogSink(this); }
+    ~LogTee() { platform::setLogSink(previous_); }
+    void write(std::string_view piece) override {
+        if (previous_)
+            previous_->write(piece);
+        else
+            std::fwrite(piece.data(), 1, piece.size(), stderr);
+        std::lock_guard lock(mutex_);
+        seen_ += piece;
+    }
+    bool Contains(const std::string& text) {
+        std::lock_guard lock(mutex_);
+        return seen_.find(text) != std::string::npos;
+    }
+
+private:
+    platform::LogSink* previous_ = nullptr;
+    std::mutex mutex_; // guards seen_: every thread logs
+    std::string seen_;
+};
+
+// The wall clock standing at a set time; the monotonic clock goes on as the one it replaced.
+class ScriptRunner::StandingClock final : public platform::Clock {
+public:
+    explicit StandingClock(std::int64_t wallMs) : wall_(wallMs) { previous_ = platform::setClock(this); }
+    ~StandingClock() override { platform::setClock(previous_); }
+    std::uint64_t monotonicMs() override { return base().monotonicMs(); }
+    std::int64_t wallMs() override { return wall_; }
+    void sleepMs(std::uint32_t ms) override { base().sleepMs(ms); }
+
+private:
+    platform::Clock& base() { return previous_ ? *previous_ : system_; }
+    std::int64_t wall_;
+    platform::Clock* previous_ = nullptr;
+    platform::SystemClock system_;
+};
+
+ScriptRunner::ScriptRunner() = default;
+
+ScriptRunner::~ScriptRunner() {
+    m_window.reset();
+    m_clock.reset();
+    m_log.reset();
+}
+
+void ScriptRunner::SetSpeakHook(SpeakHook hook) {
+    std::lock_guard lock(g_speakMutex);
+    g_speak = std::move(hook);
+}
+
+int ScriptRunner::VirtualKeyFromName(const std::string& name) {
+    static const std::map<std::string, int> keys = {
+        {"return", ui::VK_RETURN}, {"enter", ui::VK_RETURN}, {"escape", ui::VK_ESCAPE}, {"tab", ui::VK_TAB},
+        {"space", ui::VK_SPACE},   {"backspace", ui::VK_BACK}, {"left", ui::VK_LEFT},   {"right", ui::VK_RIGHT},
+        {"up", ui::VK_UP},         {"down", ui::VK_DOWN},      {"home", ui::VK_HOME},   {"end", ui::VK_END},
+        {"pageup", ui::VK_PRIOR},  {"pagedown", ui::VK_NEXT},  {"delete", ui::VK_DELETE}, {"insert", ui::VK_INSERT},
+        {"left shift", ui::VK_SHIFT}, {"left ctrl", ui::VK_CONTROL}, {"left alt", ui::VK_MENU},
+    };
+    std::string lower;
+    for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (const auto it = keys.find(lower); it != keys.end()) return it->second;
+    if (lower.size() == 1 && std::isalnum(static_cast<unsigned char>(lower[0])))
+        return std::toupper(static_cast<unsigned char>(lower[0]));
+    if (lower.size() >= 2 && lower.size() <= 3 && lower[0] == 'f') {
+        long long n = 0;
+        if (toInt(lower.substr(1), n) && n >= 1 && n <= 12) return ui::VK_F1 + static_cast<int>(n) - 1;
+    }
+    return 0;
+}
+
+bool ScriptRunner::Load(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        m_error = "script " + file + ": cannot be read";
+        m_failed = true;
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return LoadText(text.str(), file);
+}
+
+bool ScriptRunner::LoadText(const std::string& text, const std::string& name) {
+    m_name = name;
+    m_commands.clear();
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line[start] == '#') continue;
+        Command command;
+        command.line = number;
+        const std::size_t end = line.find_first_of(" \t", start);
+        command.name = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::size_t restStart = end == std::string::npos ? std::string::npos : line.find_first_not_of(" \t", end);
+        command.text = restStart == std::string::npos ? std::string() : line.substr(restStart);
+        const auto shape = shapes().find(command.name);
+        auto fail = [&](const std::string& why) {
+            m_error = "script " + m_name + " line " + std::to_string(number) + ": " + why;
+            m_failed = true;
+            return false;
+        };
+        if (shape == shapes().end()) return fail("unknown command \"" + command.name + "\"");
+        if (shape->second.rest) {
+            if (!command.text.empty()) command.args.push_back(command.text);
+        } else {
+            std::istringstream words(command.text);
+            for (std::string w; words >> w;) command.args.push_back(w);
+        }
+        const int count = static_cast<int>(command.args.size());
+        if (count < shape->second.minArgs || count > shape->second.maxArgs)
+            return fail(command.name + ": wrong number of arguments");
+        m_commands.push_back(std::move(command));
+    }
+    return true;
+}
+
+void ScriptRunner::Start(ui::HWND frame) {
+    m_frame = frame;
+    m_log = std::make_unique<LogTee>();
+    m_window = std::make_unique<Window>(*this);
+    LogInfo("Script %s: %d commands", m_name.c_str(), static_cast<int>(m_commands.size()));
+    ui::postMessage(m_window->hwnd, MSG_SCRIPT_STEP, 0, 0);
+}
+
+ui::Point ScriptRunner::ToScreen(int x, int y) const { return ui::clientToScreen(m_frame, {x, y}); }
+
+void ScriptRunner::Fail(const Command& command, const std::string& why) {
+    m_failed = true;
+    m_error = "script " + m_name + " line " + std::to_string(command.line) + ": " + command.name + ": " + why;
+    LogError("%s", m_error.c_str());
+    End();
+}
+
+void ScriptRunner::End() {
+    if (m_finished) return;
+    m_finished = true;
+    if (m_window) ui::killTimer(m_window->hwnd, kPollTimer);
+    if (!m_failed) LogInfo("Script %s: done", m_name.c_str());
+    if (ui::isWindow(m_frame)) ui::postMessage(m_frame, ui::WM_CLOSE, 0, 0);
+}
+
+void ScriptRunner::Step() {
+    if (m_finished) return;
+    if (m_next >= m_commands.size()) {
+        End();
+        return;
+    }
+    const Command& command = m_commands[m_next];
+    if (!m_waiting) {
+        m_waiting = true;
+        double seconds = kDefaultWaitSeconds;
+        if ((command.name == "wait-screen" && command.args.size() == 2 && !toSeconds(command.args[1], seconds))) {
+            Fail(command, "\"" + command.args[1] + "\" is not a number of seconds");
+            return;
+        }
+        m_deadline = steadyMs() + static_cast<std::uint64_t>(seconds * 1000);
+    }
+    const bool done = Run(command);
+    if (m_finished) return;
+    if (!done) {
+        if (steadyMs() > m_deadline) {
+            Fail(command, "not met within its time");
+            return;
+        }
+        ui::setTimer(m_window->hwnd, kPollTimer, kPollMs);
+        return;
+    }
+    ui::killTimer(m_window->hwnd, kPollTimer);
+    m_waiting = false;
+    ++m_next;
+    ui::postMessage(m_window->hwnd, MSG_SCRIPT_STEP, 0, 0);
+}
+
+bool ScriptRunner::Run(const Command& command) {
+    const auto& a = command.args;
+    ui::Desktop& desk = ui::desktop();
+    std::vector<long long> numbers;
+    if (command.name == "click" || command.name == "drag" || command.name == "navigate" ||
+        command.name == "wait-screen" || command.name == "clock") {
+        const std::size_t count = command.name == "wait-screen" ? 1 : a.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            long long n = 0;
+            if (!toInt(a[i], n)) {
+                Fail(command, "\"" + a[i] + "\" is not a whole number");
+                return true;
+            }
+            numbers.push_back(n);
+        }
+    }
+    if (command.name == "click") {
+        const ui::Point p = ToScreen(static_cast<int>(numbers[0]), static_cast<int>(numbers[1]));
+        desk.injectMouseMove(p);
+        desk.injectClick(p);
+    } else if (command.name == "drag") {
+        const ui::Point from = ToScreen(static_cast<int>(numbers[0]), static_cast<int>(numbers[1]));
+        const ui::Point to = ToScreen(static_cast<int>(numbers[2]), static_cast<int>(numbers[3]));
+        desk.injectMouseMove(from);
+        desk.injectMouseDown(from);
+        constexpr int kMoves = 8;
+        for (int i = 1; i <= kMoves; ++i)
+            desk.injectMouseMove({from.x + (to.x - from.x) * i / kMoves, from.y + (to.y - from.y) * i / kMoves});
+        desk.injectMouseUp(to);
+    } else if (command.name == "key") {
+        const int vk = VirtualKeyFromName(a[0]);
+        if (vk == 0) {
+            Fail(command, "unknown key \"" + a[0] + "\"");
+            return true;
+        }
+        desk.injectKey(vk);
+    } else if (command.name == "type") {
+        desk.injectText(a[0]);
+    } else if (command.name == "navigate") {
+        ui::postMessage(m_frame, MSG_NAVIGATE, 0, static_cast<ui::LPARAM>(numbers[0]));
+    } else if (command.name == "wait-screen") {
+        CMainFrame* frame = GetMainFrame();
+        return frame && frame->GetCurrentId() == numbers[0] && !frame->IsBusy() && frame->GetCurrentCanvas() &&
+               frame->GetCurrentCanvas()->IsShown();
+    } else if (command.name == "wait-log") {
+        return m_log->Contains(a[0]);
+    } else if (command.name == "shot") {
+        desk.pumpPending();
+        const ui::Rect r = ui::getWindowRect(m_frame);
+        const ui::Bitmap& frame = desk.frame();
+        ui::Bitmap shot(r.width(), r.height());
+        for (int y = 0; y < r.height(); ++y)
+            for (int x = 0; x < r.width(); ++x) {
+                const int fx = r.left + x, fy = r.top + y;
+                if (fx >= 0 && fy >= 0 && fx < frame.width() && fy < frame.height()) shot.set(x, y, frame.at(fx, fy));
+            }
+        if (!ui::savePng(shot, a[0])) Fail(command, "cannot write " + a[0]);
+    } else if (command.name == "speak") {
+        SpeakHook hook;
+        {
+            std::lock_guard lock(g_speakMutex);
+            hook = g_speak;
+        }
+        std::string error = "this program has no speech server";
+        if (!hook || !hook(a[0], error)) Fail(command, error);
+    } else if (command.name == "clock") {
+        m_clock.reset();
+        m_clock = std::make_unique<StandingClock>(numbers[0] * 1000);
+    } else if (command.name == "log") {
+        LogInfo("%s", a[0].c_str());
+    } else if (command.name == "quit") {
+        End();
+    }
+    return true;
+}

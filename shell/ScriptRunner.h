@@ -1,0 +1,83 @@
+#pragma once
+// Runs a script of commands against the running program, one command a line, from its message loop:
+// input is injected into the window system's queue as the display's own would be, so it takes the
+// same paths as real input, headless and under a display. Commands:
+//   click X Y            a left click at client coordinates of the main window
+//   drag X1 Y1 X2 Y2     press, moves, release
+//   key NAME             a key down and up (SDL key names: Return, Escape, Tab, Space, Left, F1, A...)
+//   type TEXT            the text typed
+//   navigate ID          MSG_NAVIGATE to the main frame
+//   wait-screen ID [S]   until the screen with that id is active (default 10 s)
+//   wait-log TEXT [S]    until the log has shown the text since the script started (default 10 s)
+//   shot FILE.png        the main window's frame as a picture
+//   speak FILE.wav       the next listening hears the file through the speech server's wave microphone
+//   clock SECONDS        the wall clock the program reads stands at that time (seconds since 1970)
+//   log TEXT             a line in the log
+//   quit                 ends the program
+// Blank lines and lines starting with '#' are skipped. The first command that fails ends the run
+// with "script FILE line N: ..." in the log; the program then closes. After the last command the
+// program closes too.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Messages.h"
+
+class ScriptRunner {
+public:
+    struct Command {
+        int line = 0;
+        std::string name;
+        std::vector<std::string> args; // the words after the name; `type`, `log` and `wait-log` keep one
+        std::string text;               // the rest of the line after the name
+    };
+
+    ScriptRunner();
+    ~ScriptRunner();
+    ScriptRunner(const ScriptRunner&) = delete;
+    ScriptRunner& operator=(const ScriptRunner&) = delete;
+
+    // Reads and checks every line; false (with Error()) for a file that cannot be read or a line
+    // that is no command.
+    bool Load(const std::string& file);
+    bool LoadText(const std::string& text, const std::string& name = "script");
+    // Starts the run: the first command runs from the message loop once the loop is running.
+    void Start(platform::ui::HWND frame);
+
+    bool Finished() const { return m_finished; }
+    bool Failed() const { return m_failed; }
+    const std::string& Error() const { return m_error; }
+    const std::vector<Command>& Commands() const { return m_commands; }
+
+    // How `speak` reaches the speech server (installed where the speech library is linked in).
+    using SpeakHook = std::function<bool(const std::string& waveFile, std::string& error)>;
+    static void SetSpeakHook(SpeakHook hook);
+    // The SDL name of a key as a virtual key; 0 for an unknown name.
+    static int VirtualKeyFromName(const std::string& name);
+
+private:
+    class Window;
+    class LogTee;
+    class StandingClock;
+    void Step();
+    // One command: true when done, false when it must be polled again; a failure sets m_error.
+    bool Run(const Command& command);
+    void Fail(const Command& command, const std::string& why);
+    void End();
+    platform::ui::Point ToScreen(int x, int y) const;
+
+    std::string m_name;
+    std::vector<Command> m_commands;
+    std::size_t m_next = 0;
+    std::uint64_t m_deadline = 0; // of the polling command, on the steady clock
+    bool m_waiting = false;
+    bool m_finished = false;
+    bool m_failed = false;
+    std::string m_error;
+    platform::ui::HWND m_frame;
+    std::unique_ptr<Window> m_window;
+    std::unique_ptr<LogTee> m_log;
+    std::unique_ptr<StandingClock> m_clock;
+};

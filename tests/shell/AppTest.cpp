@@ -1,0 +1,170 @@
+// The application object: text styles by layout, row heights, the single instance and the init
+// thread's waits with a slow speech server.
+#include "tests/shell/ProgramFixture.h"
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "framework/TextManager.h"
+#include "framework/TextStyle.h"
+#include "shell/SingleInstance.h"
+
+using namespace shelltest;
+
+TEST(ShellApp, StylesScaleWithTheLayout) {
+    CourseFolder folder;
+    platform::ui::Desktop desk{platform::ui::DesktopOptions{platform::ui::BackendKind::Headless, {1024, 768}}};
+    struct Case {
+        int layout;
+        int style10;
+        int style15; // not scaled
+        int rowHeight;
+    };
+    for (const Case& c : {Case{0, 16, 11, 26}, Case{1, 19, 11, 30}, Case{2, 20, 11, 38}}) {
+        SCOPED_TRACE(c.layout);
+        CMainApp app;
+        ASSERT_TRUE(app.InitFramework());
+        app.SetLayoutModeValue(c.layout);
+        app.SetRowHeights();
+        app.InitTextStyles();
+        TTextManager* text = app.GetTextManager();
+        ASSERT_NE(text->GetStyle(10), nullptr);
+        EXPECT_EQ(text->GetStyle(10)->GetPointSize(), c.style10);
+        EXPECT_EQ(text->GetStyle(15)->GetPointSize(), c.style15);
+        EXPECT_FALSE(text->GetStyle(15)->IsTransparent());
+        EXPECT_EQ(text->GetStyle(48)->GetWeight(), 800);
+        EXPECT_FALSE(text->GetStyle(49)->IsDoubleSize());
+        EXPECT_EQ(text->GetStyle(16)->GetBackColor(), GetAppColor("TEAL_TEXT"));
+        EXPECT_EQ(text->GetStyle(57)->GetTextColor(), GetAppColor("RED_FLYOVER_TEXT"));
+        EXPECT_EQ(g_nRowHeight, c.rowHeight);
+        EXPECT_EQ(g_nFlexButtonHeight, c.rowHeight);
+        app.ExitInstance();
+    }
+}
+
+TEST(ShellApp, ASecondInstanceAsksTheFirstToMaximise) {
+    CourseFolder folder;
+    std::atomic<int> asked{0};
+    SingleInstance first;
+    ASSERT_EQ(first.Claim("Parlavo English", [&] { ++asked; }), SingleInstance::Outcome::First);
+    {
+        SingleInstance second;
+        EXPECT_EQ(second.Claim("Parlavo English", [] {}), SingleInstance::Outcome::Second);
+    }
+    for (int i = 0; i < 500 && asked == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(asked, 1);
+    // Another caption is another program.
+    SingleInstance other;
+    EXPECT_EQ(other.Claim("Parlavo French", [] {}), SingleInstance::Outcome::First);
+    // A runtime folder open to others is not used.
+    fs::permissions(folder.runtime() / "parlavo", fs::perms::group_write, fs::perm_options::add);
+    SingleInstance unsafe;
+    EXPECT_EQ(unsafe.Claim("Parlavo English", [] {}), SingleInstance::Outcome::NoFolder);
+}
+
+namespace {
+
+// The speech start as a slow server answers it, with the waits recorded and ended at once.
+class SlowSpeechApp : public CMainApp {
+public:
+    std::vector<int> firstPhase;  // results the server gives, one per call from the init thread
+    std::vector<int> secondPhase; // results on the user-interface thread
+    std::vector<std::pair<int, std::uint32_t>> waits;
+    std::vector<unsigned> messages;
+    bool threadEnds = true;
+    bool eventTimesOut = false;
+    std::mutex mutex; // guards the records: the init thread writes too
+
+    bool ready = false;
+
+protected:
+    bool CreateInitSpeechServer() override { return true; }
+    int StartSpeechPhase(const std::string&) override {
+        std::lock_guard lock(mutex);
+        const bool ui = platform::ui::Desktop::current() && platform::ui::Desktop::current()->onUiThread();
+        auto& list = ui ? secondPhase : firstPhase;
+        std::this_thread::sleep_for(std::chrono::milliseconds(ui ? 0 : 20));
+        if (list.empty()) return 1;
+        const int r = list.front();
+        list.erase(list.begin());
+        if (ui && r == 0) ready = true;
+        return r;
+    }
+    bool IsSpeechReady() override { return ready; }
+    bool WaitInitEvent(int index, std::uint32_t ms) override {
+        {
+            std::lock_guard lock(mutex);
+            waits.emplace_back(index, ms);
+        }
+        if (index == 2 && eventTimesOut) return false;
+        return InitEvent(index).wait(index == 2 ? 10000 : 0);
+    }
+    bool WaitInitThreadEnd(std::uint32_t ms) override {
+        {
+            std::lock_guard lock(mutex);
+            waits.emplace_back(-1, ms);
+        }
+        return threadEnds && CMainApp::WaitInitThreadEnd(10000);
+    }
+    void ShowInitMessage(unsigned id) override {
+        std::lock_guard lock(mutex);
+        messages.push_back(id);
+    }
+};
+
+} // namespace
+
+TEST(ShellApp, InitThreadStartsSpeechInTwoPhases) {
+    CourseFolder folder;
+    platform::ui::Desktop desk{platform::ui::DesktopOptions{platform::ui::BackendKind::Headless, {1024, 768}}};
+    struct Case {
+        const char* name;
+        std::vector<int> first;
+        std::vector<int> second;
+        bool eventTimesOut;
+        bool threadEnds;
+        int firstCalls;
+        std::vector<std::pair<int, std::uint32_t>> waits;
+        std::vector<unsigned> messages;
+        int additional;
+    };
+    const Case cases[] = {
+        {"ready after two tries", {3, 10}, {10, 0}, false, true, 2, {{2, 100000}, {1, 10000}, {-1, 20000}}, {}, 0},
+        {"five failures", {3, 3, 3, 3, 3, 3}, {}, false, true, 5, {{2, 100000}, {1, 10000}, {-1, 20000}}, {61270}, 1},
+        {"second phase fails", {10}, {7}, false, true, 1, {{2, 100000}, {1, 10000}, {-1, 20000}}, {61270}, 1},
+        {"thread too slow", {10}, {}, true, true, 1, {{2, 100000}}, {61269}, 1},
+        {"thread does not end", {10}, {0}, false, false, 1, {{2, 100000}, {1, 10000}, {-1, 20000}}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SlowSpeechApp app;
+        app.firstPhase = c.first;
+        app.secondPhase = c.second;
+        app.eventTimesOut = c.eventTimesOut;
+        app.threadEnds = c.threadEnds;
+        app.StartInitThread();
+        app.VerifyInitialized(2);
+        // The program closes on a time-out; the thread goes on to its end meanwhile.
+        if (c.eventTimesOut) app.InitEvent(2).wait(10000);
+        std::lock_guard lock(app.mutex);
+        EXPECT_EQ(static_cast<int>(c.first.size() - app.firstPhase.size()), c.firstCalls);
+        EXPECT_EQ(app.waits, c.waits);
+        EXPECT_EQ(app.messages, c.messages);
+        EXPECT_EQ(app.HasInitThread(), c.eventTimesOut || !c.threadEnds);
+        EXPECT_EQ(app.ready ? 0 : 1, c.additional);
+    }
+}
+
+TEST(ShellApp, ADieRequestBeforeTheThreadRunsEndsItAtOnce) {
+    CourseFolder folder;
+    SlowSpeechApp app;
+    app.firstPhase = {0};
+    app.InitEvent(2).set();
+    app.StartInitThread();
+    app.DeleteInitThread();
+    EXPECT_FALSE(app.HasInitThread());
+    EXPECT_EQ(app.firstPhase.size(), 1u); // never asked
+    EXPECT_TRUE(app.messages.empty());
+}
