@@ -24,6 +24,7 @@
 #include "platform/ui/Desktop.h"
 #include "platform/ui/WindowSystem.h"
 #include "speech/InstallSpeechServer.h"
+#include "speech/KWSpeechServer.h"
 
 namespace ui = platform::ui;
 
@@ -72,6 +73,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     InstallSpeechServer();
+    CMainApp::SetSpeechStart({[](CKWSpeechServer& server, const std::string& path, const std::string& name, int mode) {
+                                  return server.Initialize(path, name, mode);
+                              },
+                              [](CKWSpeechServer& server) { return server.IsReady(); }});
     // A malformed line of the program's own resources is logged; the program still starts.
     LoadProgramResources();
     CMainApp app;

@@ -1,0 +1,118 @@
+#pragma once
+// Running the program on the built sample course from a test: its own settings, data and runtime
+// folders, a log, and the places and colours a walk of the shell clicks and checks.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <sys/wait.h>
+
+#include "platform/ui/Bitmap.h"
+#include "tests/support/TestFiles.h"
+
+namespace apptest {
+
+namespace fs = std::filesystem;
+namespace ui = platform::ui;
+
+inline const fs::path kCourse = fs::path(PARLAVO_SOURCE_DIR) / "course" / "built";
+
+class ProgramRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::path(PARLAVO_TEST_TMP) / "app" / test->test_suite_name() / test->name();
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "config" / "parlavo");
+        // Fontconfig keeps a cache it never frees; leaks of our own still fail the sanitizer build.
+        std::ofstream(dir_ / "leaks.supp") << "leak:libfontconfig\n";
+    }
+    // The user's settings as an installer leaves them: where the libraries are.
+    // With a CD path, the learner's setting stands over the course folder's.
+    void setLibraryFolder(const fs::path& folder, const std::string& cdPath = {}) {
+        std::ofstream out(dir_ / "config" / "parlavo" / "registry.reg");
+        std::string escaped;
+        for (char c : folder.string()) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+        out << "[Software\\Quillmark\\Parlavo English\\Path]\n\"TRL\"=\"" << escaped << "\"\n";
+        if (!cdPath.empty()) out << "\"CD Path\"=\"" << cdPath << "\"\n";
+    }
+    // The shell command that runs the program in `course`, its output going to log.txt.
+    std::string command(const std::string& args, const std::string& display, const fs::path& course) const {
+        return "cd '" + course.string() + "' && exec env " + display + " XDG_RUNTIME_DIR='" + runtime_ + "' LSAN_OPTIONS=suppressions='" +
+               (dir_ / "leaks.supp").string() + "' XDG_CONFIG_HOME='" + (dir_ / "config").string() +
+               "' PARLAVO_DATA_HOME='" + (dir_ / "data").string() + "' '" PARLAVO_PROGRAM "' " + args + " >'" +
+               (dir_ / "log.txt").string() + "' 2>&1";
+    }
+    int run(const std::string& args, const std::string& display = "PARLAVO_UI=headless", const fs::path& course = kCourse) {
+        const int status = std::system(command(args, display, course).c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string log() const {
+        std::ifstream in(dir_ / "log.txt");
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    // The parts of the sample course that start-up reads, to be damaged one at a time.
+    fs::path copyCourse() const {
+        const fs::path course = dir_ / "course";
+        fs::create_directories(course / "DATA");
+        fs::copy_file(kCourse / "Parlavo.reg", course / "Parlavo.reg");
+        fs::copy_file(kCourse / "DATA" / "App.plv", course / "DATA" / "App.plv");
+        fs::copy(kCourse / "TRL", course / "TRL", fs::copy_options::recursive);
+        return course;
+    }
+    fs::path dir_;
+    std::string runtime_ = testsupport::runtimeDir();
+};
+
+
+// Where a walk clicks, in the main window's client area on a 1024 x 768 screen: the middles of the
+// global bar's items (laid out from the left in their text style's font, help at the right end),
+// of the lesson bar's arrows and back items, of the sign-in place's button, and of the CD question's
+// Cancel button and the help window's close button (both windows centred on the screen).
+constexpr int kBarY = 31;
+enum GlobalItem { kHome, kBack, kProgress, kSettings, kDictionary, kGrammar, kOnline };
+inline constexpr int kGlobalItemX[] = {24, 68, 124, 205, 292, 371, 441};
+constexpr int kHelpX = 996;
+constexpr int kLessonBarY = 72;
+constexpr int kLeftArrowX = 240, kRightArrowX = 264;
+constexpr int kMenuBackX = 999;         // bars 3 to 6: "Menú"
+constexpr int kChangeBarBackX = 960;    // bar 7: "Volver a la lección"
+constexpr int kSignInButtonX = 512, kSignInButtonY = 514;
+constexpr int kCancelCDX = 591, kCancelCDY = 465;
+constexpr int kCloseHelpX = 732, kCloseHelpY = 563;
+
+inline std::string click(int x, int y) { return "click " + std::to_string(x) + " " + std::to_string(y) + "\n"; }
+inline std::string clickGlobal(GlobalItem item) { return click(kGlobalItemX[item], kBarY); }
+
+constexpr ui::Pixel kStrip = 0xFF2D3E4F;     // the title strip and the global bar
+constexpr ui::Pixel kLessonBar = 0xFFDECEAA; // the lesson bar's artwork (tan)
+constexpr ui::Pixel kCDFace = 0xFFF0E6CD;    // the CD question's face
+constexpr ui::Pixel kHelpCaption = 0xFF000080;
+constexpr ui::Pixel kHelpPage = 0xFFFFFFCC;  // the help pages' background
+
+inline bool isStrip(ui::Pixel p) { return (p & 0xFFFFFF) == (kStrip & 0xFFFFFF); }
+inline bool is(ui::Pixel p, ui::Pixel colour) { return (p & 0xFFFFFF) == (colour & 0xFFFFFF); }
+
+// How many pixels of a rectangle are near white (the active bars' titles) or differ from `ground`.
+inline int countWhite(const ui::Bitmap& b, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const ui::Pixel p = b.at(x, y);
+            n += ((p >> 16) & 0xFF) > 230 && ((p >> 8) & 0xFF) > 230 && (p & 0xFF) > 230;
+        }
+    return n;
+}
+inline int countNot(const ui::Bitmap& b, ui::Pixel ground, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += !is(b.at(x, y), ground);
+    return n;
+}
+
+
+} // namespace apptest
