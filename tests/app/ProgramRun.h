@@ -88,6 +88,12 @@ constexpr int kCloseHelpX = 732, kCloseHelpY = 563;
 inline std::string click(int x, int y) { return "click " + std::to_string(x) + " " + std::to_string(y) + "\n"; }
 inline std::string clickGlobal(GlobalItem item) { return click(kGlobalItemX[item], kBarY); }
 
+// The script lines that take a learner from the program's start to the home screen (102), the way a
+// learner gets there. Walks of later screens start with it; it changes with the sign-in place.
+inline std::string reachHome() {
+    return "wait-screen 141 60\n" + click(kSignInButtonX, kSignInButtonY) + "wait-screen 102 20\n";
+}
+
 constexpr ui::Pixel kStrip = 0xFF2D3E4F;     // the title strip and the global bar
 constexpr ui::Pixel kLessonBar = 0xFFDECEAA; // the lesson bar's artwork (tan)
 constexpr ui::Pixel kCDFace = 0xFFF0E6CD;    // the CD question's face
