@@ -13,6 +13,7 @@
 
 #include "app/ProgramResources.h"
 #include "bench/BenchSupport.h"
+#include "bench/shell/BenchCourse.h"
 #include "data/InfoManager.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Desktop.h"
@@ -29,10 +30,6 @@ namespace ui = platform::ui;
 constexpr int kLearners = 50;
 constexpr int kLessons = 30;
 
-struct Silent : platform::LogSink {
-    void write(std::string_view) override {}
-};
-
 std::string learnerFile(int n) {
     char name[32];
     std::snprintf(name, sizeof name, "Learner%02d.usr", n);
@@ -40,17 +37,7 @@ std::string learnerFile(int n) {
 }
 
 void BM_SignInActivation(benchmark::State& state) {
-    const fs::path previous = fs::current_path();
-    const fs::path dir = fs::temp_directory_path() / ("parlavo-bench-signin-" + std::to_string(getpid()));
-    fs::create_directories(dir / "run");
-    fs::permissions(dir / "run", fs::perms::owner_all, fs::perm_options::replace);
-    ::setenv("PARLAVO_DATA_HOME", (dir / "data").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
-    fs::current_path(fs::path(PARLAVO_SOURCE_DIR) / "course" / "built");
-    Silent silent;
-    platform::LogSink* previousSink = platform::setLogSink(&silent);
-    LoadProgramResources();
+    benchshell::Course course;
     {
         ui::Desktop desk{ui::DesktopOptions{ui::BackendKind::Headless, {1024, 768}}};
         ResetFirstSignIn();
@@ -90,9 +77,6 @@ void BM_SignInActivation(benchmark::State& state) {
         desk.pumpPending();
         app.ExitInstance();
     }
-    platform::setLogSink(previousSink);
-    fs::current_path(previous);
-    fs::remove_all(dir);
 }
 
 } // namespace
