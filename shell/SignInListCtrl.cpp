@@ -64,8 +64,10 @@ std::string CSignInListCtrl::CleanUserName(const std::string& typed) {
         if (u < 0x20 || u == 0x7F || std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos) continue;
         clean += c;
     }
+    // The learner's file is the name and ".usr": a name ending in a dot would give "..", which no
+    // learner's file name may hold.
     const bool onlyDots = clean.find_first_not_of('.') == std::string::npos;
-    if (onlyDots || clean.find("..") != std::string::npos) return {};
+    if (onlyDots || clean.find("..") != std::string::npos || clean.back() == '.') return {};
     return clean;
 }
 

@@ -61,7 +61,7 @@ public:
     std::string GetRowText(int row, int column = 0) const;
     const SignInUserList& GetUserEntries() const { return m_entries; }
     // A typed name as a file-name stem: its first letter upper-cased, the characters file names cannot
-    // hold removed; empty when nothing usable is left (only dots, or ".." inside).
+    // hold removed; empty when nothing usable is left (only dots, ".." inside, a dot at the end).
     static std::string CleanUserName(const std::string& typed);
 
     bool PreTranslateMessage(const platform::ui::MSG& message) override;

@@ -265,7 +265,7 @@ TEST_F(SignInTest, ANameStopsAtFifteenCharacters) {
 TEST(SignInNames, TypedNamesBecomeFileNameStems) {
     const std::pair<const char*, const char*> cases[] = {
         {"anna", "Anna"}, {"a/b:c", "Abc"}, {"x\x01y*", "Xy"}, {"\xF1u", "\xD1u"}, {"..", ""}, {"...", ""},
-        {"a..b", ""},     {"/", ""},        {"Ann.", "Ann."},  {"<>", ""},       {"\\..", ""},
+        {"a..b", ""},     {"/", ""},        {"Ann.", ""}, {"A.nn", "A.nn"},  {"<>", ""},       {"\\..", ""},
     };
     for (const auto& [typed, stem] : cases) EXPECT_EQ(CSignInListCtrl::CleanUserName(typed), stem) << typed;
 }
