@@ -466,8 +466,9 @@ def record_panel(kind="full", size="156x128", ramp=None):
 
 def _record_face(w, h, icon, state, t):
     """One look of a record-control toggle: a round face with its icon; `t` from 0 (the idle icon:
-    a red dot to record, a triangle to play) to 1 (the square that stops)."""
-    im = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    a red dot to record, a triangle to play) to 1 (the square that stops). The control draws its
+    buttons as rectangles, so the face lies on the panel's colour."""
+    im = Image.new("RGBA", (w, h), theme("navy") + (255,))
     d = ImageDraw.Draw(im)
     face = {"normal": (230, 230, 230), "pressed": (180, 180, 180), "hover": (255, 255, 255),
             "disabled": (120, 120, 120)}[state]
@@ -486,7 +487,7 @@ def _record_face(w, h, icon, state, t):
     else:
         k = 1 - 0.4 * t
         d.polygon([(cx - r * 0.8 * k, cy - r * k), (cx + r * k, cy), (cx - r * 0.8 * k, cy + r * k)], fill=ink)
-    return indices(im, ramp=None)
+    return indices(im, ramp=None, key=False)
 
 
 def record_toggle(icon="record", size="44x44", steps="3", ramp=None):
@@ -498,7 +499,7 @@ def record_toggle(icon="record", size="44x44", steps="3", ramp=None):
     frames += [_record_face(w, h, icon, s, 1) for s in states]
     n = int(steps)
     frames += [_record_face(w, h, icon, "hover", (i + 1) / (n + 1)) for i in range(n)]
-    return frames, {"values": {6: 0, 7: 0}}
+    return frames, {}
 
 
 RECIPES = {
