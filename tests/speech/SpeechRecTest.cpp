@@ -5,6 +5,7 @@
 #include "framework/FrameWindow.h"
 #include "framework/SpeechRecGauge.h"
 #include "framework/ToggleButton.h"
+#include "platform/audio/Microphone.h"
 #include "platform/audio/WaveFile.h"
 #include "platform/speech/AsrTypes.h"
 #include "speech/RecordMeter.h"
@@ -135,26 +136,26 @@ TEST_F(SpeechRecs, StopsByTheTimeLimitOrTheEngineAreNotScored) {
 TEST_F(SpeechRecs, TheParentPlaysTheModelOncePerRecordCommandEvenWhenTheStartIsRetried) {
     auto rec = makeRec();
     rec->SetNotifyParent(true);
-    // Every start of the first round fails: the control dispatches and tries one more round.
-    for (int i = 0; i < TSpeechRec::kMicOnAttempts; ++i) engine->failNext("asrRecAcqOpen", 30);
-    std::size_t mark = engine->calls().size();
-    click(*rec->GetRecordButton());
-    EXPECT_TRUE(rec->IsRecording());
-    EXPECT_EQ(callCount(mark, "asrRecAcqOpen"), 101u);
-    EXPECT_EQ(parent.Count(MSG_RECOBJ_PLAY_MODEL), 1);
-    EXPECT_EQ(parent.Commands(), std::vector<int>{50});
-    click(*rec->GetRecordButton());
-
-    // Both rounds fail: back to idle as after a stop.
-    parent.heard.clear();
-    for (int i = 0; i < 2 * TSpeechRec::kMicOnAttempts; ++i) engine->failNext("asrRecAcqOpen", 30);
+    // No microphone: every start fails, the control dispatches and tries one more round, then
+    // returns to idle as after a stop.
+    platform::audio::CaptureOptions missing;
+    missing.waveFile = dir / "no-such-microphone.wav";
+    platform::audio::setMicrophoneOptions(missing);
     click(*rec->GetRecordButton());
     EXPECT_FALSE(rec->IsRecording());
-    EXPECT_FALSE(rec->GetRecordButton()->IsSelected());
-    EXPECT_TRUE(rec->GetRecordButton()->IsEnabled());
+    EXPECT_EQ(log.count("PLVV: the microphone did not start in 100 attempts"), 2u) << "the record command and its retry";
     EXPECT_EQ(parent.Count(MSG_RECOBJ_PLAY_MODEL), 1);
     EXPECT_EQ(parent.Commands(), (std::vector<int>{50, 51}));
+    EXPECT_FALSE(rec->GetRecordButton()->IsSelected());
+    EXPECT_TRUE(rec->GetRecordButton()->IsEnabled());
     EXPECT_FALSE(server->IsCapturing());
+
+    // The next record command announces the model again, once.
+    speakTone(300);
+    click(*rec->GetRecordButton());
+    EXPECT_TRUE(rec->IsRecording());
+    EXPECT_EQ(parent.Count(MSG_RECOBJ_PLAY_MODEL), 2);
+    click(*rec->GetRecordButton());
 }
 
 TEST_F(SpeechRecs, AStartThatSucceedsAfterFailedAttemptsRecordsOnceAndTheModelPlaysOnce) {
