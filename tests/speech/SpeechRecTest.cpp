@@ -289,7 +289,7 @@ TEST_F(SpeechRecs, AContextTheDatabaseLacksLeavesRecordingDoingNothing) {
     EXPECT_EQ(bare.Record(), 0);
 }
 
-TEST_F(SpeechRecs, DeactivatingStopsTheRecordingAndForgetsItActivatingListensAgain) {
+TEST_F(SpeechRecs, DeactivatingActivatingReconnectingAndTheScreensOwnCommands) {
     auto rec = makeRec();
     click(*rec->GetRecordButton());
     ASSERT_TRUE(rec->IsRecording());
@@ -307,4 +307,22 @@ TEST_F(SpeechRecs, DeactivatingStopsTheRecordingAndForgetsItActivatingListensAga
     EXPECT_EQ(rec->GetClient()->GetClientId(), 0);
     EXPECT_EQ(rec->ReconnectClient(), 0);
     EXPECT_NE(rec->GetClient()->GetClientId(), 0);
+
+    // A screen starts a recording itself as a click would; a disabled control takes no clicks.
+    parent.heard.clear();
+    rec->StartRecording(0);
+    EXPECT_TRUE(rec->IsRecording());
+    EXPECT_TRUE(rec->GetRecordButton()->IsSelected());
+    EXPECT_EQ(parent.Commands(), std::vector<int>{50});
+    rec->ForceStop(0);
+    EXPECT_FALSE(rec->IsRecording());
+    rec->Enable(0);
+    EXPECT_FALSE(ui::isWindowEnabled(rec->GetSafeHwnd()));
+    EXPECT_FALSE(rec->GetRecordButton()->IsEnabled());
+    EXPECT_FALSE(rec->GetPlayButton()->IsEnabled());
+    click(*rec->GetRecordButton());
+    EXPECT_FALSE(rec->IsRecording());
+    EXPECT_EQ(parent.Commands(), (std::vector<int>{50, 51}));
+    rec->Enable(1);
+    EXPECT_TRUE(rec->GetRecordButton()->IsEnabled());
 }
