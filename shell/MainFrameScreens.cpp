@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/WindowSystem.h"
+#include "shell/DictionaryDialog.h"
 #include "shell/HelpWindow.h"
 #include "shell/MainApp.h"
 #include "shell/MainFrame.h"
@@ -231,7 +232,19 @@ void CMainFrame::ShowCourseChapters(const std::string& course) {
     if (m_pCourseChapters->HasWindow()) ShowCanvas(m_pCourseChapters.get());
 }
 
-void CMainFrame::ShowDictionary() { LogInfo("CMainFrame: the dictionary is not built yet"); }
+void CMainFrame::ShowDictionary() {
+    if (m_pDictionary && m_pDictionary->HasWindow()) {
+        ui::desktop().setActiveWindow(m_pDictionary->GetSafeHwnd());
+        return;
+    }
+    m_pDictionary = std::make_unique<CDictionaryDialog>();
+    if (!m_pDictionary->Create()) {
+        LogError("CMainFrame: the dictionary window could not be made");
+        m_pDictionary.reset();
+        return;
+    }
+    ui::showWindow(m_pDictionary->GetSafeHwnd(), ui::SW_SHOW);
+}
 
 int CMainFrame::HelpContextFor(int screenId) {
     switch (screenId) {
@@ -300,6 +313,9 @@ ui::LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             m_lessonBar.SelectItemByValue(m_nCurrentId);
         }
         return 1;
+    case MSG_DICTIONARY_CLOSED:
+        if (m_pDictionary && !m_pDictionary->HasWindow()) m_pDictionary.reset();
+        return 0;
     case MSG_OPEN_CHAPTER:
         return OpenChapterNumber(static_cast<int>(wParam)) ? 1 : 0;
     case MSG_INIT_MESSAGE: {
