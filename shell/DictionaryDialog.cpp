@@ -94,35 +94,23 @@ bool CDictionaryDialog::OnInitDialog() {
 
 void CDictionaryDialog::CreateControls() {
     const dictionary::DictionaryState& state = State();
-    const ui::COLORREF noKey = static_cast<framework::COLORREF>(-1);
-
-    Layout close = readLayout(kCloseId, {});
-    close.rect = {306, 3, 316, 13};
+    // The buttons' places are fixed: no layout string of theirs changes them.
+    auto makeButton = [this](auto& button, const char* artwork, unsigned id, Rect rect) {
+        button->Setup(this, artwork, id, &rect);
+        button->Create(0, nullptr, static_cast<framework::COLORREF>(-1), &rect, id, 0);
+    };
     m_pClose = std::make_unique<TPushButton>();
-    m_pClose->Setup(this, "ANI_BUTTONS_CLOSE", kCloseId, &close.rect);
-    m_pClose->Create(0, nullptr, noKey, &close.rect, kCloseId, 0);
-
-    Layout direction = readLayout(kDirectionToggleId, {});
-    direction.rect = {131, 26, 141, 36};
+    makeButton(m_pClose, "ANI_BUTTONS_CLOSE", kCloseId, {306, 3, 316, 13});
     m_pDirection = std::make_unique<TToggleButton>(50);
-    m_pDirection->Setup(this, "ANI_DICTIONARY_DICTSLIDER", kDirectionToggleId, &direction.rect);
-    m_pDirection->Create(0, nullptr, noKey, &direction.rect, kDirectionToggleId, 0);
+    makeButton(m_pDirection, "ANI_DICTIONARY_DICTSLIDER", kDirectionToggleId, {131, 26, 141, 36});
     m_pDirection->SetSelected(state.direction == 1);
     m_pDirection->SetAnimated(0);
-
-    Layout mode = readLayout(kModeToggleId, {});
-    mode.rect = {131, 47, 141, 57};
     m_pMode = std::make_unique<TToggleButton>(50);
-    m_pMode->Setup(this, "ANI_DICTIONARY_DICTSLIDER", kModeToggleId, &mode.rect);
-    m_pMode->Create(0, nullptr, noKey, &mode.rect, kModeToggleId, 0);
+    makeButton(m_pMode, "ANI_DICTIONARY_DICTSLIDER", kModeToggleId, {131, 47, 141, 57});
     m_pMode->SetSelected(state.topic == 0);
     m_pMode->SetAnimated(0);
-
-    Layout topic = readLayout(kTopicButtonId, {});
-    topic.rect = {7, 62, 307, 85};
     m_pTopicButton = std::make_unique<TPushButton>();
-    m_pTopicButton->Setup(this, "ANI_DICTIONARY_DICTSELTOPIC", kTopicButtonId, &topic.rect);
-    m_pTopicButton->Create(0, nullptr, noKey, &topic.rect, kTopicButtonId, 0);
+    makeButton(m_pTopicButton, "ANI_DICTIONARY_DICTSELTOPIC", kTopicButtonId, {7, 62, 307, 85});
 
     Layout edit = readLayout(kEditId, {});
     edit.rect = {116, 65, 307, 85};

@@ -46,15 +46,17 @@ void CDictionaryList::DrawItem(const ui::DRAWITEMSTRUCT& item) {
     ui::DeviceContext& dc = *item.hDC;
     ui::DcStateSaver keep(dc);
     framework::SelectPalette(dc, framework::CopyActivePalette());
-    Rect row = item.rcItem;
     const Rect client = ui::getClientRect(m_hWnd);
-    row = {row.left, row.top, std::min(row.right, client.right), std::min(row.bottom, client.bottom)};
+    const Rect& full = item.rcItem;
+    const Rect row{full.left, full.top, std::min(full.right, client.right), std::min(full.bottom, client.bottom)};
     if (row.empty()) return;
     const bool selected = (item.itemState & ui::ODS_SELECTED) != 0;
+    dc.intersectClipRect(row);
     dc.fillSolidRect(row, selected ? m_crSelection : m_crBackground);
     dc.setBkMode(ui::TRANSPARENT);
     dc.setTextColor(selected ? m_crBackground : m_crText);
-    DrawMarkedText(dc, record->m_strText, row);
+    // The text keeps its place in the whole row; a row cut by the bottom edge shows its top part.
+    DrawMarkedText(dc, record->m_strText, {row.left, full.top, row.right, full.bottom});
 }
 
 void CDictionaryList::DrawMarkedText(ui::DeviceContext& dc, const std::string& text, const Rect& rect) const {
