@@ -9,6 +9,8 @@
 #include "platform/core/Log.h"
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/WindowSystem.h"
+#include "shell/CanvasCustom.h"
+#include "shell/CanvasProgress.h"
 #include "shell/DictionaryDialog.h"
 #include "shell/HelpWindow.h"
 #include "shell/MainApp.h"
@@ -23,6 +25,13 @@ namespace ui = platform::ui;
 namespace {
 
 constexpr int kStrip = 20;
+
+// The registered screen of a class, or its stand-in while the class is still to come.
+std::unique_ptr<TCanvas> makeScreen(const std::string& className, std::uint16_t id) {
+    if (className == "CCanvasCustom") return std::make_unique<CCanvasCustom>();
+    if (className == "CCanvasProgress") return std::make_unique<CCanvasProgress>();
+    return std::make_unique<PlaceholderCanvas>(className, id);
+}
 constexpr int kTitleWidth = 300;
 constexpr ui::WPARAM kScMinimize = 0xF020;
 constexpr ui::WPARAM kScMaximize = 0xF030;
@@ -45,8 +54,7 @@ void CMainFrame::RegisterScreens() {
     for (const ShellScreen& s : ShellScreens()) {
         const std::string className = s.className;
         const std::uint16_t id = s.id;
-        RegisterCanvas(className, [className, id] { return std::unique_ptr<TCanvas>(new PlaceholderCanvas(className, id)); },
-                       id, s.flags, s.backdrop);
+        RegisterCanvas(className, [className, id] { return makeScreen(className, id); }, id, s.flags, s.backdrop);
     }
     LogInfo("KOBAL: Done adding cavases");
     LogInfo("KOBAL: Creating toolbar");
