@@ -89,6 +89,7 @@ bool CDictionaryDialog::OnInitDialog() {
     CreateControls();
     m_rcHot = {Rect{79, 21, 127, 39}, Rect{152, 21, 203, 39}, Rect{79, 45, 127, 58}, Rect{152, 45, 203, 58}};
     if (m_pEdit && m_pEdit->HasWindow()) ui::setFocus(m_pEdit->GetSafeHwnd());
+    LogInfo("Dictionary: open with %zu rows", m_rows.size());
     return false;
 }
 
