@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "data/DictionaryRecords.h"
+#include "framework/NamedValueTable.h"
 #include "framework/Picture.h"
 #include "framework/PushButton.h"
 #include "framework/ToggleButton.h"
@@ -203,6 +204,22 @@ TEST_F(DictionaryTest, ClosingLetsTheFrameGoAndAReopenedWindowShowsTheLastChoice
     EXPECT_TRUE(again.GetDirectionToggle()->IsSelected());
     EXPECT_NE(RowText(again, 0).find("#Biuairplane :"), std::string::npos);
     EXPECT_TRUE(visible(again.GetLabel(1)));
+}
+
+TEST_F(DictionaryTest, ACourseInTheLearnersOwnLanguageShowsOnlyItsWords) {
+    auto* same = const_cast<AppVariable*>(GetAppVariables()->Find("FOREIGN_IS_NATIVE"));
+    ASSERT_NE(same, nullptr);
+    same->integer = 1;
+    CDictionaryDialog::State().direction = 1;
+    CDictionaryDialog& d = Open();
+    EXPECT_FALSE(visible(d.GetDirectionToggle()));
+    EXPECT_FALSE(visible(d.GetLabel(0)));
+    EXPECT_FALSE(visible(d.GetLabel(1)));
+    for (const auto& row : d.GetRows()) EXPECT_EQ(row.text.find(':'), std::string::npos) << row.text;
+    // The hidden toggle's labels do nothing.
+    Click(d, {170, 30});
+    EXPECT_EQ(CDictionaryDialog::State().direction, 1);
+    same->integer = 0;
 }
 
 } // namespace
