@@ -1,7 +1,6 @@
 #include "shell/DictionaryWords.h"
 
 #include <algorithm>
-#include <map>
 
 #include "data/DataList.h"
 #include "data/DictionaryRecords.h"
@@ -57,18 +56,15 @@ void forEachLink(const DataList& links, Fn&& fn) {
 
 } // namespace
 
-int CompareWords(std::string_view a, std::string_view b) {
-    a = skipOpeningMark(a);
-    b = skipOpeningMark(b);
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char x = fold(static_cast<unsigned char>(a[i]));
-        const unsigned char y = fold(static_cast<unsigned char>(b[i]));
-        if (x != y) return x < y ? -1 : 1;
-    }
-    if (a.size() == b.size()) return 0;
-    return a.size() < b.size() ? -1 : 1;
+// The text a word sorts by: byte by byte (unsigned, a shorter text first) it orders as the words do.
+std::string SortKey(std::string_view word) {
+    word = skipOpeningMark(word);
+    std::string key(word.size(), '\0');
+    for (std::size_t i = 0; i < word.size(); ++i) key[i] = static_cast<char>(fold(static_cast<unsigned char>(word[i])));
+    return key;
 }
+
+int CompareWords(std::string_view a, std::string_view b) { return SortKey(a).compare(SortKey(b)); }
 
 std::string WordRowText(const CDATAGDictionary& word, int direction, bool foreignIsNative) {
     const std::string& foreignArticle = word.m_strText1;
@@ -95,10 +91,13 @@ std::string TopicRowText(const std::string& title) { return "    " + title; }
 std::vector<DictionaryRow> ListWords(const DataList& words, const DataList& topics, const DataList& links,
                                      int direction, std::uint32_t topic, bool foreignIsNative) {
     std::vector<DictionaryRow> rows;
-    std::vector<const CDATAGDictionary*> sorted;
+    std::vector<std::pair<std::string, const CDATAGDictionary*>> sorted;
+    auto toSort = [&](const CDATAGDictionary* w) {
+        sorted.emplace_back(SortKey(direction == 0 ? w->m_strWord2 : w->m_strWord1), w);
+    };
     if (topic == 0) {
         words.ForEach([&](CDATABase* record) {
-            if (const auto* w = dynamic_cast<const CDATAGDictionary*>(record)) sorted.push_back(w);
+            if (const auto* w = dynamic_cast<const CDATAGDictionary*>(record)) toSort(w);
         });
     } else {
         bool first = true;
@@ -113,15 +112,13 @@ std::vector<DictionaryRow> ListWords(const DataList& words, const DataList& topi
             if (link.m_nOrder >= 1)
                 rows.push_back({DictionaryRow::kWord, w->m_nID, WordRowText(*w, direction, foreignIsNative)});
             else
-                sorted.push_back(w);
+                toSort(w);
         });
     }
     // Equal words keep their arrival order, as an insertion before the first greater word does.
-    std::stable_sort(sorted.begin(), sorted.end(), [direction](const CDATAGDictionary* a, const CDATAGDictionary* b) {
-        return direction == 0 ? CompareWords(a->m_strWord2, b->m_strWord2) < 0
-                              : CompareWords(a->m_strWord1, b->m_strWord1) < 0;
-    });
-    for (const CDATAGDictionary* w : sorted)
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    rows.reserve(rows.size() + sorted.size());
+    for (const auto& [key, w] : sorted)
         rows.push_back({DictionaryRow::kWord, w->m_nID, WordRowText(*w, direction, foreignIsNative)});
     return rows;
 }
@@ -143,16 +140,22 @@ std::vector<DictionaryRow> ListTopics(const DataList& topics, const DataList& li
 void SortLinks(DataList& links) {
     OwningObList* list = links.GetList();
     if (!list) return;
-    std::vector<CDATABase*> records(list->begin(), list->end());
-    auto keyOf = [](const CDATABase* r) {
-        const auto* link = dynamic_cast<const CDATAGDictionaryManager*>(r);
-        return link ? std::pair<std::uint32_t, std::int32_t>{link->m_nTopic, link->m_nOrder}
-                    : std::pair<std::uint32_t, std::int32_t>{0, 0};
+    struct Entry {
+        std::uint32_t topic;
+        std::int32_t order;
+        CDATABase* record;
     };
-    std::stable_sort(records.begin(), records.end(),
-                     [&](const CDATABase* a, const CDATABase* b) { return keyOf(a) < keyOf(b); });
+    std::vector<Entry> entries;
+    entries.reserve(static_cast<std::size_t>(list->GetCount()));
+    for (CDATABase* record : *list) {
+        const auto* link = dynamic_cast<const CDATAGDictionaryManager*>(record);
+        entries.push_back({link ? link->m_nTopic : 0, link ? link->m_nOrder : 0, record});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return a.topic != b.topic ? a.topic < b.topic : a.order < b.order;
+    });
     std::size_t i = 0;
-    for (POSITION p = list->GetHeadPosition(); p != nullptr; list->GetNext(p)) list->SlotAt(p) = records[i++];
+    for (POSITION p = list->GetHeadPosition(); p != nullptr; list->GetNext(p)) list->SlotAt(p) = entries[i++].record;
 }
 
 int FindRow(const std::vector<DictionaryRow>& rows, std::string_view text, int selected, bool again) {
