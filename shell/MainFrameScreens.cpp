@@ -11,6 +11,7 @@
 #include "platform/ui/WindowSystem.h"
 #include "shell/CanvasCustom.h"
 #include "shell/CanvasProgress.h"
+#include "shell/CanvasSignIn.h"
 #include "shell/DictionaryDialog.h"
 #include "shell/HelpWindow.h"
 #include "shell/MainApp.h"
@@ -159,7 +160,7 @@ std::unique_ptr<PlaceholderCanvas> CMainFrame::MakeFrameScreen(const std::string
 void CMainFrame::ShowSignIn() {
     if (FirstSignIn()) m_globalBar.SelectBar(8);
     if (!m_pSignIn) {
-        m_pSignIn = std::make_unique<SignInPlaceholder>();
+        m_pSignIn = std::make_unique<CCanvasSignIn>(this);
         m_pSignIn->SetFlags(0x40);
         m_pSignIn->SetCanvasIdValue(kIdSignIn);
         m_pSignIn->Create(GetAppString("CCanvasSignIn"), "BCK_HOME");

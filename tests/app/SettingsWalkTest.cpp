@@ -120,7 +120,7 @@ TEST_F(SettingsWalk, SettingsProgressAndDictionaryFromHome) {
 
     // The next run: the same learner finds the choices again and a recorded result marked.
     const fs::path user = learnerFile();
-    if (user.empty()) GTEST_SKIP() << "no learner signs in on the way home yet: nothing to find again";
+    ASSERT_FALSE(user.empty()) << "the learner's file";
     {
         InfoManager info("");
         info.m_strUserPath = user.string();
@@ -134,10 +134,15 @@ TEST_F(SettingsWalk, SettingsProgressAndDictionaryFromHome) {
         result.m_bForce = true;
         info.m_UserDataManager.AddProgress(result);
     }
-    std::ofstream(script) << reachHome() << clickGlobal(kSettings) << "wait-screen 160\n" << shot("again-settings.png")
+    std::ofstream(script) << signInAgain() << clickGlobal(kSettings) << "wait-screen 160\n" << shot("again-settings.png")
                           << clickGlobal(kProgress) << "wait-screen 161\n" << shot("again-progress.png") << "quit\n";
     ASSERT_EQ(run("--script " + script.string()), 0) << log();
-    EXPECT_EQ(load("again-settings.png").pixels(), load("settings-everyday.png").pixels());
+    // The screen below the bars as the first run left it: everyday life, high sensitivity.
+    const ui::Bitmap again = load("again-settings.png"), before = load("settings-everyday.png");
+    int differ = 0;
+    for (int y = 100; y < again.height(); ++y)
+        for (int x = 0; x < again.width(); ++x) differ += again.at(x, y) != before.at(x, y);
+    EXPECT_EQ(differ, 0);
     EXPECT_GT(count(load("again-progress.png"), kCheckGreen, kReportX - 10, kReportY - 10, kReportX + 30,
                     kReportY + 200), 5);
     copyShots("");
