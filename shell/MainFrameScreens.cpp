@@ -8,6 +8,9 @@
 #include "platform/core/Log.h"
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/WindowSystem.h"
+#include "shell/CanvasBasicLessonsMenu.h"
+#include "shell/CanvasBasicMain.h"
+#include "shell/CanvasExtCourseSubMenu.h"
 #include "shell/HelpWindow.h"
 #include "shell/MainApp.h"
 #include "shell/MainFrame.h"
@@ -37,13 +40,24 @@ ui::Rect CMainFrame::MinimizeButtonRect() const {
     return {close.left - 18, 2, close.right - 18, 18};
 }
 
+namespace {
+
+// The screen object of a registered class; a stand-in for the classes still to come.
+std::unique_ptr<TCanvas> MakeRegisteredScreen(const std::string& className, std::uint16_t id) {
+    if (className == "CCanvasBasicMain") return std::make_unique<CCanvasBasicMain>();
+    if (className == "CCanvasBasicLessonsMenu") return std::make_unique<CCanvasBasicLessonsMenu>();
+    return std::make_unique<PlaceholderCanvas>(className, id);
+}
+
+} // namespace
+
 void CMainFrame::RegisterScreens() {
     LogInfo("KOBAL: Starting add cavas section");
     for (const ShellScreen& s : ShellScreens()) {
         const std::string className = s.className;
         const std::uint16_t id = s.id;
-        RegisterCanvas(className, [className, id] { return std::unique_ptr<TCanvas>(new PlaceholderCanvas(className, id)); },
-                       id, s.flags, s.backdrop);
+        RegisterCanvas(className, [className, id] { return MakeRegisteredScreen(className, id); }, id, s.flags,
+                       s.backdrop);
     }
     LogInfo("KOBAL: Done adding cavases");
     LogInfo("KOBAL: Creating toolbar");
@@ -138,10 +152,15 @@ std::unique_ptr<PlaceholderCanvas> CMainFrame::MakeFrameScreen(const std::string
                                                                std::uint32_t flags, const std::string& name,
                                                                const std::string& backdrop) {
     auto screen = std::make_unique<PlaceholderCanvas>(className, id);
-    screen->SetFlags(flags);
-    screen->SetCanvasIdValue(id);
-    if (!screen->Create(name, backdrop)) LogError("CMainFrame: the screen %s could not be made", className.c_str());
+    SetUpFrameScreen(*screen, className, id, flags, name, backdrop);
     return screen;
+}
+
+void CMainFrame::SetUpFrameScreen(TCanvas& screen, const std::string& className, std::uint16_t id, std::uint32_t flags,
+                                  const std::string& name, const std::string& backdrop) {
+    screen.SetFlags(flags);
+    screen.SetCanvasIdValue(id);
+    if (!screen.Create(name, backdrop)) LogError("CMainFrame: the screen %s could not be made", className.c_str());
 }
 
 void CMainFrame::ShowSignIn() {
@@ -220,10 +239,10 @@ void CMainFrame::ShowExtendedCourse(bool chapters) {
 
 void CMainFrame::ShowCourseChapters(const std::string& course) {
     if (course.empty()) return;
-    if (!m_pCourseChapters || m_strCourseChapters != course) {
+    if (!m_pCourseChapters || m_pCourseChapters->GetCourseName() != course) {
         m_pCourseChapters.reset();
-        m_strCourseChapters = course;
-        m_pCourseChapters = MakeFrameScreen("CCanvasExtCourseSubMenu", kIdExtendedCourse, 0x4800, course, "BCK_EXTEND");
+        m_pCourseChapters = std::make_unique<CCanvasExtCourseSubMenu>();
+        SetUpFrameScreen(*m_pCourseChapters, "CCanvasExtCourseSubMenu", kIdExtendedCourse, 0x4800, course, "BCK_EXTEND");
     } else {
         m_pCourseChapters->SetBackdrop("BCK_EXTEND");
     }
