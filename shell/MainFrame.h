@@ -14,6 +14,7 @@
 #include "shell/GlobalNavBar.h"
 #include "shell/LessonNavBar.h"
 
+class CCanvasExtCourseMain;
 class CCanvasExtCourseSubMenu;
 class CHelpWindow;
 class PlaceholderCanvas;
@@ -123,7 +124,7 @@ protected:
     CGlobalNavBar m_globalBar;
     CLessonNavBar m_lessonBar;
     // Screens the frame builds itself (stand-ins until their classes come).
-    std::unique_ptr<PlaceholderCanvas> m_pExtCourseMain;
+    std::unique_ptr<CCanvasExtCourseMain> m_pExtCourseMain;
     std::unique_ptr<CCanvasExtCourseSubMenu> m_pCourseChapters;
     std::unique_ptr<PlaceholderCanvas> m_pMediaScreen;
     bool m_bMediaTourMode = false;

@@ -11,6 +11,7 @@
 #include "platform/ui/WindowSystem.h"
 #include "shell/CanvasBasicLessonsMenu.h"
 #include "shell/CanvasBasicMain.h"
+#include "shell/CanvasExtCourseMain.h"
 #include "shell/CanvasExtCourseSubMenu.h"
 #include "shell/HelpWindow.h"
 #include "shell/MainApp.h"
@@ -19,6 +20,7 @@
 #include "shell/Progress.h"
 #include "shell/ShellMessages.h"
 #include "shell/ShellScreens.h"
+#include "shell/UserPreferences.h"
 
 namespace ui = platform::ui;
 
@@ -223,18 +225,21 @@ void CMainFrame::ShowMediaScreen(bool tourMode) {
 }
 
 void CMainFrame::ShowExtendedCourse(bool chapters) {
-    const int course = 0; // the learner's course arrives with the user preferences
+    const int course = GetUserCourse();
     std::string text;
     if (course == 2) text = GetAppString("TRAVEL");
     if (course == 3) text = GetAppString(GetAppString("Language") == "French" ? "SHOPPING" : "BUSINESS");
     if (course == 4) text = GetAppString("EVERYDAY");
-    if (course >= 2 && chapters) {
+    // A course number that names no course (a learner's file may hold any) chooses again.
+    if (!text.empty() && chapters) {
         ShowCourseChapters(text);
         return;
     }
-    if (!m_pExtCourseMain)
-        m_pExtCourseMain = MakeFrameScreen("CCanvasExtCourseMain", kIdExtendedCourse, 0x4040,
-                                           GetAppString("CCanvasExtCourseMain"), "BCK_EXTEND");
+    if (!m_pExtCourseMain) {
+        m_pExtCourseMain = std::make_unique<CCanvasExtCourseMain>();
+        SetUpFrameScreen(*m_pExtCourseMain, "CCanvasExtCourseMain", kIdExtendedCourse, 0x4040,
+                         GetAppString("CCanvasExtCourseMain"), "BCK_EXTEND");
+    }
     m_pExtCourseMain->SetBackdrop("BCK_EXTEND");
     m_nCurrentId = kIdExtendedCourse;
     if (m_pExtCourseMain->HasWindow()) ShowCanvas(m_pExtCourseMain.get());

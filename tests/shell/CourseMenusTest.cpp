@@ -15,7 +15,11 @@
 #include "resources/TResourceManager.h"
 #include "shell/CanvasBasicLessonsMenu.h"
 #include "shell/CanvasBasicMain.h"
+#include "shell/CanvasExtCourseMain.h"
 #include "shell/CanvasExtCourseSubMenu.h"
+#include "shell/IconListBox.h"
+#include "shell/Progress.h"
+#include "shell/UserPreferences.h"
 
 using namespace shelltest;
 namespace ui = platform::ui;
@@ -43,9 +47,17 @@ void ReplaceInFile(const fs::path& file, const std::string& from, const std::str
 
 class CourseMenus : public ShellTest {
 protected:
-    void TearDown() override {
-        framework::SetLessonNameHook({});
-        ShellTest::TearDown();
+    // A learner's file becomes the current one, as the sign-in makes it.
+    void SignIn(const std::string& name) {
+        InfoManager& info = *frame().GetInfoManager();
+        info.m_UserDataManager.ClearAll();
+        info.m_strUserPath = info.GetUserFilePath(name + ".usr");
+        info.m_UserDataManager.LoadAll();
+    }
+    // Lesson 50 is done when both its activities have a result; a travel chapter by its conversation.
+    static void CompleteBasicLesson50() {
+        RecordProgress(2, 4, 80, 0, true, "50", 1);
+        RecordProgress(2, 5, 70, 0, true, "50", 1);
     }
     template <class Screen>
     Screen& Shown() {
@@ -167,8 +179,9 @@ TEST_F(WithoutChapter00, AHubWhoseChapterDoesNotOpenStays) {
 }
 
 TEST_F(CourseMenus, TheLessonsMenuPagesElevenUnitsWithTheirPicturesAndMarks) {
-    framework::SetLessonNameHook([](const std::string& key) { return key == "50" ? std::string("12/15/2026") : ""; });
     Start();
+    SignIn("Ann");
+    CompleteBasicLesson50();
     Go(341);
     auto& menu = Shown<CCanvasBasicLessonsMenu>();
     std::vector<std::string> keys;
@@ -212,11 +225,10 @@ TEST_F(CourseMenus, TheLessonsMenuPagesElevenUnitsWithTheirPicturesAndMarks) {
     EXPECT_EQ(menu.GetItemPicture()->GetResourceName(), "ANI_BASICSMENU_UNIT5");
 
     // Marks follow the learner's lessons at the next showing.
-    framework::SetLessonNameHook([](const std::string& key) { return key == "61" ? std::string("x") : ""; });
+    SignIn("Bea");
     Go(322);
     Go(341);
-    EXPECT_FALSE(Checked(*list.GetEntries(0)[1]));
-    EXPECT_TRUE(Checked(*list.GetEntries(0)[3]));
+    for (int i = 0; i < 10; ++i) EXPECT_FALSE(Checked(*list.GetEntries(0)[i])) << i;
     EXPECT_EQ(list.GetPageCount(), 2);
 
     // A unit opens its chapter, then its introduction.
@@ -269,8 +281,9 @@ TEST_F(CourseMenus, ABasicCourseWithoutLessonsShowsOnlyTheTitleAndThePicture) {
 }
 
 TEST_F(CourseMenus, TheChapterMenuListsItsCourseWithPicturesAndMarks) {
-    framework::SetLessonNameHook([](const std::string& key) { return key == "02" ? std::string("x") : ""; });
     Start();
+    SignIn("Ann");
+    RecordProgress(9, 18, 60, 0, true, "02", 2); // the conversation of chapter 02
     frame().ShowCourseChapters(GetAppString("TRAVEL"));
     desk.pumpPending();
     auto& menu = Shown<CCanvasExtCourseSubMenu>();
@@ -315,7 +328,7 @@ TEST_F(CourseMenus, TheChapterMenuListsItsCourseWithPicturesAndMarks) {
     ClickOn(*everyday.GetChangeCourseButton());
     // The course screen shows under the course menus' id.
     EXPECT_EQ(frame().GetCurrentId(), 321);
-    EXPECT_EQ(dynamic_cast<CCanvasExtCourseSubMenu*>(frame().GetCurrentCanvas()), nullptr);
+    EXPECT_NE(dynamic_cast<CCanvasExtCourseMain*>(frame().GetCurrentCanvas()), nullptr);
 }
 
 TEST_F(CourseMenus, TheChapterMenuKnowsItsCourseByItsName) {
@@ -353,4 +366,81 @@ TEST_F(FrenchCourse, TheShoppingMenuHasTheShoppingTitle) {
     EXPECT_EQ(menu.GetTitle()->GetText(), GetAppString("HOME_SHOP_DESC"));
     EXPECT_EQ(menu.GetIntroPromptName(), "SND_PROMPT_SCRINTROSHOPPING");
     EXPECT_EQ(Ids(*menu.GetMenu(), 0), (std::vector<int>{2}));
+}
+
+TEST_F(CourseMenus, ALearnerWithoutACourseChoosesOneAndGoesOnToItsChapters) {
+    Start();
+    SignIn("Ann");
+    ASSERT_EQ(GetUserCourse(), 0);
+    Go(321);
+    auto& courses = Shown<CCanvasExtCourseMain>();
+    EXPECT_EQ(courses.GetIntroPromptName(), "SND_PROMPT_SCRINTROEXTCOURSE");
+    // Travel, until the learner chooses; leaving by any way keeps it.
+    EXPECT_EQ(courses.GetCourse(), 2);
+    EXPECT_TRUE(courses.GetRadio(2)->IsSelected());
+    EXPECT_FALSE(courses.GetRadio(2)->GetMouseInput());
+    EXPECT_FALSE(courses.GetRadio(3)->IsSelected());
+    EXPECT_EQ(courses.GetDescription()->GetText(), GetAppString("HOME_TRAVEL_DESC"));
+    EXPECT_EQ(courses.GetItemPicture()->GetResourceName(), "ANI_HOMEMENU_TRAVEL");
+    EXPECT_EQ(courses.GetChapterList()->GetCurrentCourse(), 2);
+    EXPECT_EQ(courses.GetRadio(3)->GetText(), GetAppString("BUSINESS"));
+    Go(322);
+    EXPECT_EQ(GetUserCourse(), 2);
+
+    // A radio shows its course; the chosen one ignores the mouse.
+    Go(346);
+    ClickOn(*courses.GetRadio(3));
+    EXPECT_EQ(courses.GetCourse(), 3);
+    EXPECT_TRUE(courses.GetRadio(3)->IsSelected());
+    EXPECT_FALSE(courses.GetRadio(3)->GetMouseInput());
+    EXPECT_FALSE(courses.GetRadio(2)->IsSelected());
+    EXPECT_TRUE(courses.GetRadio(2)->GetMouseInput());
+    EXPECT_EQ(courses.GetDescription()->GetText(), GetAppString("HOME_BUS_DESC"));
+    EXPECT_EQ(courses.GetItemPicture()->GetResourceName(), "ANI_HOMEMENU_BUSINESS");
+    EXPECT_EQ(courses.GetChapterList()->GetCurrentCourse(), 3);
+    ASSERT_EQ(courses.GetChapterList()->GetItems().size(), 1U);
+    EXPECT_EQ(courses.GetChapterList()->GetItems()[0].text, "En el hotel");
+
+    // Continue stores the course and shows its chapters.
+    ClickOn(*courses.GetContinueButton());
+    EXPECT_EQ(GetUserCourse(), 3);
+    auto& chapters = Shown<CCanvasExtCourseSubMenu>();
+    EXPECT_EQ(chapters.GetCourseName(), GetAppString("BUSINESS"));
+    EXPECT_EQ(Ids(*chapters.GetMenu(), 0), (std::vector<int>{2}));
+    // The course menus' id now shows the chapters; changing course goes back to the choice.
+    Go(102);
+    Go(321);
+    EXPECT_EQ(&Shown<CCanvasExtCourseSubMenu>(), &chapters);
+    ClickOn(*chapters.GetChangeCourseButton());
+    EXPECT_EQ(&Shown<CCanvasExtCourseMain>(), &courses);
+    EXPECT_TRUE(courses.GetRadio(3)->IsSelected());
+    EXPECT_TRUE(boxes.empty());
+}
+
+// A course number the screens do not offer (a learner's file may hold any) chooses travel, and the
+// course menus' id shows the choice instead of nothing.
+TEST_F(CourseMenus, ACourseOfNoKnownNumberShowsTheChoice) {
+    Start();
+    SignIn("Ann");
+    ASSERT_EQ(SetUserCourse(7), 1);
+    Go(321);
+    auto& courses = Shown<CCanvasExtCourseMain>();
+    EXPECT_EQ(courses.GetCourse(), 2);
+    EXPECT_TRUE(courses.GetRadio(2)->IsSelected());
+    ClickOn(*courses.GetContinueButton());
+    EXPECT_EQ(GetUserCourse(), 2);
+    EXPECT_EQ(Shown<CCanvasExtCourseSubMenu>().GetCourseName(), GetAppString("TRAVEL"));
+}
+
+TEST_F(FrenchCourse, TheBusinessCourseIsShopping) {
+    Start();
+    SignIn("Ann");
+    ASSERT_EQ(SetUserCourse(3), 1);
+    Go(346);
+    auto& courses = Shown<CCanvasExtCourseMain>();
+    EXPECT_EQ(courses.GetRadio(3)->GetText(), GetAppString("SHOPPING"));
+    EXPECT_EQ(courses.GetDescription()->GetText(), GetAppString("HOME_SHOP_DESC"));
+    EXPECT_EQ(courses.GetItemPicture()->GetResourceName(), "ANI_HOMEMENU_SHOPPING");
+    ClickOn(*courses.GetContinueButton());
+    EXPECT_EQ(Shown<CCanvasExtCourseSubMenu>().GetCourseName(), GetAppString("SHOPPING"));
 }
