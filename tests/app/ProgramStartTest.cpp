@@ -211,13 +211,17 @@ TEST_F(ProgramStart, AScriptWalksTheBarsTheLessonArrowsTheHelpAndTheCDQuestion) 
         EXPECT_EQ(picture->width(), 1024) << name;
         EXPECT_TRUE(isStrip(picture->at(4, 4))) << name;     // the title strip
         EXPECT_TRUE(isStrip(picture->at(700, 31))) << name;  // the global bar between its items and help
-        // The placeholder's panel: dark border, white inside, at the screen's centre.
+        // The placeholder's panel: dark border, white inside, at the screen's centre (the course
+        // menu is a screen of its own).
         const int cx = 512, cy = 42 + (picture->height() - 42) / 2;
-        if (std::string(name) != "cd.png" && std::string(name) != "help.png") {
+        if (std::string(name) != "cd.png" && std::string(name) != "help.png" && std::string(name) != "321.png") {
             EXPECT_EQ(picture->at(cx - 150, cy + 60) & 0xFFFFFF, 0xFFFFFFu) << name;
         }
         shots.emplace(name, std::move(*picture));
     }
+    // The lesson bar's menu item leads to the course menu: a learner without a course chooses one,
+    // beside the white list of the course's lessons.
+    EXPECT_EQ(shots.at("321.png").at(680, 500) & 0xFFFFFF, 0xFFFFFFu);
     // The locked bar draws its titles dimmed; the active one in white.
     EXPECT_EQ(countWhite(shots.at("141.png"), 2, 22, 473, 40), 0);
     EXPECT_GT(countWhite(shots.at("102.png"), 2, 22, 473, 40), 100);
