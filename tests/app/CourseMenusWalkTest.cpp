@@ -30,12 +30,28 @@ constexpr int kFirstChapterX = 600, kFirstChapterY = 310;
 constexpr int kChangeCourseX = 230, kChangeCourseY = 621;
 constexpr int kChaptersRuleX = 520;
 constexpr int kListX = 680, kListY = 500;                  // inside the course screen's lesson list
+// Hovering: a drag from the backdrop across an entry's text to past its end moves over the entry
+// without clicking it (the button lets go of the mouse where its text ends).
+const std::string kHoverWords = "drag 540 494 840 494\n";     // the hub's "Palabras básicas"
+const std::string kHoverSixthUnit = "drag 520 527 760 527\n"; // "La ciudad"
+const std::string kHoverHotel = "drag 525 343 745 343\n";     // the second chapter
+constexpr ui::Rect kHubPicture{213, 351, 517, 655}, kUnitPicture{194, 284, 485, 575},
+    kChapterPicture{197, 298, 501, 602};
 constexpr ui::Pixel kBlack = 0xFF000000;
 constexpr ui::Pixel kWhite = 0xFFFFFFFF;
 constexpr ui::Pixel kRadioDot = 0xFFCC0000;                // the selected radio's dot
 
-const char* const kShots[] = {"322.png", "341.png", "341-page2.png", "341-page1.png", "330.png", "321.png",
-                              "321-business.png", "chapters.png", "317.png", "chapters-again.png", "346.png"};
+const char* const kShots[] = {"322.png",          "322-hover.png", "341.png",     "341-hover.png",  "341-page2.png",
+                              "341-page1.png",    "330.png",       "321.png",     "321-business.png", "chapters.png",
+                              "chapters-hover.png", "317.png",     "chapters-again.png", "346.png"};
+
+// How many sampled pixels of a rectangle differ between two shots.
+int differing(const ui::Bitmap& a, const ui::Bitmap& b, const ui::Rect& r) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; y += 5)
+        for (int x = r.left; x < r.right; x += 5) n += a.at(x, y) != b.at(x, y);
+    return n;
+}
 
 class CourseMenusWalk : public ProgramRun {
 protected:
@@ -43,15 +59,17 @@ protected:
         auto shot = [&](const char* name) { return "shot " + (dir_ / name).string() + "\n"; };
         return reachHome() +
                "# the basic course hub (the home screen is still a stand-in: reached by its id)\n"
-               "navigate 322\nwait-screen 322\n" + shot("322.png") +
+               "navigate 322\nwait-screen 322\n" + shot("322.png") + kHoverWords + shot("322-hover.png") +
                "# its lessons menu, both pages, and a lesson\n" + click(kHubLessonsX, kHubLessonsY) +
-               "wait-screen 341\n" + shot("341.png") + click(kNextPageX, kNextPageY) + shot("341-page2.png") +
+               "wait-screen 341\n" + shot("341.png") + kHoverSixthUnit + shot("341-hover.png") +
+               click(kNextPageX, kNextPageY) + shot("341-page2.png") +
                click(kPreviousPageX, kPreviousPageY) + shot("341-page1.png") + click(kUnitSaludosX, kUnitSaludosY) +
                "wait-screen 330\n" + shot("330.png") +
                "# the extended course: no course yet, so the choice; business, then travel and on\n"
                "navigate 321\nwait-screen 321\n" + shot("321.png") + click(kBusinessRadioX, kRadioY) +
                shot("321-business.png") + click(kTravelRadioX, kRadioY) + click(kContinueX, kContinueY) +
-               shot("chapters.png") + click(kFirstChapterX, kFirstChapterY) + "wait-screen 317\n" + shot("317.png") +
+               shot("chapters.png") + kHoverHotel + shot("chapters-hover.png") +
+               click(kFirstChapterX, kFirstChapterY) + "wait-screen 317\n" + shot("317.png") +
                "# back to the chapters, and to the choice of course\n"
                "navigate 321\nwait-screen 321\n" + shot("chapters-again.png") + click(kChangeCourseX, kChangeCourseY) +
                shot("346.png") + "log walked\nquit\n";
@@ -82,9 +100,13 @@ protected:
         EXPECT_TRUE(is(hub.at(kHubRuleX, 450), kBlack));
         EXPECT_TRUE(is(hub.at(400, kHubRuleY), kBlack));
         EXPECT_GT(dark(hub, 580, 310, 800, 570), 500) << "the five entries";
+        // The hovered entry's picture and description.
+        EXPECT_GT(differing(hub, shots.at("322-hover.png"), kHubPicture), 500);
+        EXPECT_GT(differing(hub, shots.at("322-hover.png"), {250, 220, 520, 290}), 20);
         // The lessons menu: ten units on page 1, the eleventh alone on page 2, page 1 again.
         EXPECT_TRUE(is(shots.at("341.png").at(kLessonsRuleX, 450), kBlack));
         EXPECT_GT(dark(shots.at("341.png"), 540, 360, 800, 700), 1000);
+        EXPECT_GT(differing(shots.at("341.png"), shots.at("341-hover.png"), kUnitPicture), 500) << "the sixth unit";
         EXPECT_EQ(dark(shots.at("341-page2.png"), 540, 360, 800, 700), 0);
         EXPECT_GT(dark(shots.at("341-page2.png"), 540, 315, 800, 350), 100) << "the eleventh unit";
         EXPECT_GT(dark(shots.at("341-page1.png"), 540, 360, 800, 700), 1000);
@@ -97,16 +119,14 @@ protected:
         EXPECT_FALSE(is(travel.at(kEverydayRadioX, kRadioY), kRadioDot));
         EXPECT_TRUE(is(business.at(kBusinessRadioX, kRadioY), kRadioDot));
         EXPECT_FALSE(is(business.at(kTravelRadioX, kRadioY), kRadioDot));
-        int changed = 0;
-        for (int y = 350; y < 650; y += 5)
-            for (int x = 40; x < 350; x += 5) changed += travel.at(x, y) != business.at(x, y);
-        EXPECT_GT(changed, 500) << "the course picture follows the radio";
+        EXPECT_GT(differing(travel, business, {40, 350, 350, 650}), 500) << "the course picture follows the radio";
         // The chapter menu: its rule, its entries and no lesson list; the same after the goals.
         for (const char* name : {"chapters.png", "chapters-again.png"}) {
             EXPECT_TRUE(is(shots.at(name).at(kChaptersRuleX, 450), kBlack)) << name;
             EXPECT_FALSE(is(shots.at(name).at(kListX, kListY), kWhite)) << name;
             EXPECT_GT(dark(shots.at(name), 540, 295, 800, 385), 200) << name;
         }
+        EXPECT_GT(differing(shots.at("chapters.png"), shots.at("chapters-hover.png"), kChapterPicture), 500);
         // Change course: the choice again, travel kept.
         EXPECT_TRUE(is(shots.at("346.png").at(kListX, kListY), kWhite));
         EXPECT_TRUE(is(shots.at("346.png").at(kTravelRadioX, kRadioY), kRadioDot));
