@@ -16,6 +16,7 @@
 #include "resources/TResourceManager.h"
 #include "shell/CanvasExtCourseMain.h"
 #include "shell/CanvasExtCourseSubMenu.h"
+#include "shell/CanvasSignIn.h"
 #include "shell/HelpWindow.h"
 #include "shell/MainApp.h"
 #include "shell/PlaceholderCanvas.h"

@@ -13,6 +13,7 @@
 #include "shell/CanvasBasicMain.h"
 #include "shell/CanvasExtCourseMain.h"
 #include "shell/CanvasExtCourseSubMenu.h"
+#include "shell/CanvasSignIn.h"
 #include "shell/HelpWindow.h"
 #include "shell/MainApp.h"
 #include "shell/MainFrame.h"
@@ -171,7 +172,7 @@ void CMainFrame::SetUpFrameScreen(TCanvas& screen, const std::string& className,
 void CMainFrame::ShowSignIn() {
     if (FirstSignIn()) m_globalBar.SelectBar(8);
     if (!m_pSignIn) {
-        m_pSignIn = std::make_unique<SignInPlaceholder>();
+        m_pSignIn = std::make_unique<CCanvasSignIn>(this);
         m_pSignIn->SetFlags(0x40);
         m_pSignIn->SetCanvasIdValue(kIdSignIn);
         m_pSignIn->Create(GetAppString("CCanvasSignIn"), "BCK_HOME");
