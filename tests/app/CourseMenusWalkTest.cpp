@@ -1,13 +1,16 @@
 // The course menus in the program on the sample course, walked through its script hook: the basic
-// course hub, its lessons menu turned to its second page and back, a lesson opened; the extended
-// course's choice of course, a course radio, continue to the chapters, a chapter opening its goals,
-// and back to the choice of course. Each screen is checked by its id and by the pixels of its shot.
+// course hub, its lessons menu with the check mark of a lesson the learner has done, turned to its
+// second page and back, a lesson opened; the extended course's choice of course, a course radio,
+// continue to the chapters, a chapter opening its goals, and back to the choice of course; an entry
+// of each menu hovered. Each screen is checked by its id and by the pixels of its shot.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <map>
 #include <string>
 
+#include "data/InfoManager.h"
+#include "data/UserDataManager.h"
 #include "platform/ui/Bitmap.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/support/Xvfb.h"
@@ -20,6 +23,7 @@ namespace {
 constexpr int kHubLessonsX = 648, kHubLessonsY = 440;      // the hub's "Lecciones"
 constexpr int kHubRuleX = 549, kHubRuleY = 334;            // the hub's vertical and horizontal rules
 constexpr int kUnitSaludosX = 605, kUnitSaludosY = 371;    // the second unit
+constexpr int kFirstUnitY = 332, kThirdUnitY = 410;
 constexpr int kNextPageX = 614, kNextPageY = 726;          // below page 1
 constexpr int kPreviousPageX = 614, kPreviousPageY = 294;  // above page 2
 constexpr int kLessonsRuleX = 517;
@@ -55,9 +59,35 @@ int differing(const ui::Bitmap& a, const ui::Bitmap& b, const ui::Rect& r) {
 
 class CourseMenusWalk : public ProgramRun {
 protected:
+    // A first run makes the learner Ana; her results then say she has done basic lesson 50 (both
+    // its activities), as its screens record them; the walk signs her in again.
+    void PrepareLearnerWithALessonDone() {
+        const fs::path script = dir_ / "first.txt";
+        std::ofstream(script) << reachHome("Ana") << "quit\n";
+        ASSERT_EQ(run("--script " + script.string()), 0) << log();
+        fs::path file;
+        for (const auto& e : fs::recursive_directory_iterator(dir_ / "data"))
+            if (e.path().filename() == "Ana.usr") file = e.path();
+        ASSERT_FALSE(file.empty());
+        InfoManager info("");
+        info.m_strUserPath = file.string();
+        ASSERT_TRUE(info.m_UserDataManager.LoadAll());
+        for (const std::uint32_t activity : {4u, 5u}) {
+            ProgressResult result;
+            result.m_strLesson = "50";
+            result.m_nCourse = 1;
+            result.m_nSection = 2;
+            result.m_nActivity = activity;
+            result.m_nScore = 90;
+            result.m_strDateTime = "12/15/26 09:30";
+            info.m_UserDataManager.AddProgress(result);
+        }
+        ASSERT_TRUE(info.m_UserDataManager.SaveAll());
+    }
+
     std::string Script() const {
         auto shot = [&](const char* name) { return "shot " + (dir_ / name).string() + "\n"; };
-        return reachHome() +
+        return signInAgain() +
                "# the basic course hub (the home screen is still a stand-in: reached by its id)\n"
                "navigate 322\nwait-screen 322\n" + shot("322.png") + kHoverWords + shot("322-hover.png") +
                "# its lessons menu, both pages, and a lesson\n" + click(kHubLessonsX, kHubLessonsY) +
@@ -106,6 +136,12 @@ protected:
         // The lessons menu: ten units on page 1, the eleventh alone on page 2, page 1 again.
         EXPECT_TRUE(is(shots.at("341.png").at(kLessonsRuleX, 450), kBlack));
         EXPECT_GT(dark(shots.at("341.png"), 540, 360, 800, 700), 1000);
+        // Lesson 50, the second unit, has the check mark; the first and third the blank box, which
+        // is white inside.
+        const auto whiteInBox = [&](int row) { return countWhite(shots.at("341.png"), 551, row - 5, 565, row + 6); };
+        EXPECT_GT(whiteInBox(kFirstUnitY), 50);
+        EXPECT_EQ(whiteInBox(kUnitSaludosY), 0);
+        EXPECT_GT(whiteInBox(kThirdUnitY), 50);
         EXPECT_GT(differing(shots.at("341.png"), shots.at("341-hover.png"), kUnitPicture), 500) << "the sixth unit";
         EXPECT_EQ(dark(shots.at("341-page2.png"), 540, 360, 800, 700), 0);
         EXPECT_GT(dark(shots.at("341-page2.png"), 540, 315, 800, 350), 100) << "the eleventh unit";
@@ -137,6 +173,7 @@ protected:
 
 TEST_F(CourseMenusWalk, HeadlessTheBasicAndTheExtendedCourseMenus) {
     setLibraryFolder(kCourse / "TRL");
+    PrepareLearnerWithALessonDone();
     const fs::path script = dir_ / "walk.txt";
     std::ofstream(script) << Script();
     ASSERT_EQ(run("--script " + script.string()), 0) << log();
@@ -150,6 +187,7 @@ TEST_F(CourseMenusWalk, UnderADisplay) {
     testsupport::Xvfb xvfb("1024x768x24");
     ASSERT_TRUE(xvfb.ready());
     setLibraryFolder(kCourse / "TRL");
+    PrepareLearnerWithALessonDone();
     const fs::path script = dir_ / "walk.txt";
     std::ofstream(script) << Script();
     ASSERT_EQ(run("--script " + script.string(), xvfb.programEnvironment()), 0) << log();
