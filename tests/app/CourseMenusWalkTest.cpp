@@ -89,19 +89,19 @@ protected:
         auto shot = [&](const char* name) { return "shot " + (dir_ / name).string() + "\n"; };
         return signInAgain() +
                "# the basic course hub (the home screen is still a stand-in: reached by its id)\n"
-               "navigate 322\nwait-screen 322\n" + shot("322.png") + kHoverWords + shot("322-hover.png") +
+               "navigate 322\nwait-screen 322 30\n" + shot("322.png") + kHoverWords + shot("322-hover.png") +
                "# its lessons menu, both pages, and a lesson\n" + click(kHubLessonsX, kHubLessonsY) +
-               "wait-screen 341\n" + shot("341.png") + kHoverSixthUnit + shot("341-hover.png") +
+               "wait-screen 341 30\n" + shot("341.png") + kHoverSixthUnit + shot("341-hover.png") +
                click(kNextPageX, kNextPageY) + shot("341-page2.png") +
                click(kPreviousPageX, kPreviousPageY) + shot("341-page1.png") + click(kUnitSaludosX, kUnitSaludosY) +
-               "wait-screen 330\n" + shot("330.png") +
+               "wait-screen 330 30\n" + shot("330.png") +
                "# the extended course: no course yet, so the choice; business, then travel and on\n"
-               "navigate 321\nwait-screen 321\n" + shot("321.png") + click(kBusinessRadioX, kRadioY) +
+               "navigate 321\nwait-screen 321 30\n" + shot("321.png") + click(kBusinessRadioX, kRadioY) +
                shot("321-business.png") + click(kTravelRadioX, kRadioY) + click(kContinueX, kContinueY) +
                shot("chapters.png") + kHoverHotel + shot("chapters-hover.png") +
-               click(kFirstChapterX, kFirstChapterY) + "wait-screen 317\n" + shot("317.png") +
+               click(kFirstChapterX, kFirstChapterY) + "wait-screen 317 30\n" + shot("317.png") +
                "# back to the chapters, and to the choice of course\n"
-               "navigate 321\nwait-screen 321\n" + shot("chapters-again.png") + click(kChangeCourseX, kChangeCourseY) +
+               "navigate 321\nwait-screen 321 30\n" + shot("chapters-again.png") + click(kChangeCourseX, kChangeCourseY) +
                shot("346.png") + "log walked\nquit\n";
     }
 
