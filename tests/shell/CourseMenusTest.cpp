@@ -305,6 +305,11 @@ TEST_F(CourseMenus, TheChapterMenuListsItsCourseWithPicturesAndMarks) {
     EXPECT_EQ(menu.GetItemPicture()->GetResourceName(), "ANI_CHAPMENU_02");
     EXPECT_EQ(CCanvasExtCourseSubMenu::ChapterPicture(3), "ANI_CHAPMENU_03");
     EXPECT_EQ(CCanvasExtCourseSubMenu::ChapterPicture(12), "ANI_CHAPMENU_12");
+    // A chapter without a picture in the libraries: the menu stays and shows the stand-in picture.
+    menu.ShowChapterPicture(12);
+    desk.pumpPending();
+    EXPECT_EQ(menu.GetItemPicture()->GetResourceName(), "ANI_CHAPMENU_12");
+    EXPECT_EQ(&Shown<CCanvasExtCourseSubMenu>(), &menu);
 
     // The same course keeps its menu; another course gets its own.
     frame().ShowCourseChapters(GetAppString("TRAVEL"));
@@ -398,6 +403,9 @@ TEST_F(CourseMenus, ALearnerWithoutACourseChoosesOneAndGoesOnToItsChapters) {
     EXPECT_EQ(courses.GetDescription()->GetText(), GetAppString("HOME_BUS_DESC"));
     EXPECT_EQ(courses.GetItemPicture()->GetResourceName(), "ANI_HOMEMENU_BUSINESS");
     EXPECT_EQ(courses.GetChapterList()->GetCurrentCourse(), 3);
+    ClickOn(*courses.GetRadio(3));
+    EXPECT_TRUE(courses.GetRadio(3)->IsSelected()) << "a click on the chosen radio does nothing";
+    EXPECT_EQ(courses.GetCourse(), 3);
     ASSERT_EQ(courses.GetChapterList()->GetItems().size(), 1U);
     EXPECT_EQ(courses.GetChapterList()->GetItems()[0].text, "En el hotel");
 
