@@ -17,6 +17,7 @@
 #include "shell/CanvasExtCourseMain.h"
 #include "shell/CanvasExtCourseSubMenu.h"
 #include "shell/CanvasSignIn.h"
+#include "shell/DictionaryDialog.h"
 #include "shell/HelpWindow.h"
 #include "shell/MainApp.h"
 #include "shell/PlaceholderCanvas.h"
@@ -44,6 +45,7 @@ CMainFrame::~CMainFrame() {
     // The help window and the frame-built screens go before the framework frame and its registered
     // screens.
     m_pHelp.reset();
+    m_pDictionary.reset();
     m_pExtCourseMain.reset();
     m_pCourseChapters.reset();
     m_pMediaScreen.reset();

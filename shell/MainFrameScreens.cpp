@@ -11,9 +11,12 @@
 #include "platform/ui/WindowSystem.h"
 #include "shell/CanvasBasicLessonsMenu.h"
 #include "shell/CanvasBasicMain.h"
+#include "shell/CanvasCustom.h"
 #include "shell/CanvasExtCourseMain.h"
 #include "shell/CanvasExtCourseSubMenu.h"
+#include "shell/CanvasProgress.h"
 #include "shell/CanvasSignIn.h"
+#include "shell/DictionaryDialog.h"
 #include "shell/HelpWindow.h"
 #include "shell/MainApp.h"
 #include "shell/MainFrame.h"
@@ -28,6 +31,15 @@ namespace ui = platform::ui;
 namespace {
 
 constexpr int kStrip = 20;
+
+// The registered screen of a class, or its stand-in while the class is still to come.
+std::unique_ptr<TCanvas> makeScreen(const std::string& className, std::uint16_t id) {
+    if (className == "CCanvasCustom") return std::make_unique<CCanvasCustom>();
+    if (className == "CCanvasProgress") return std::make_unique<CCanvasProgress>();
+    if (className == "CCanvasBasicMain") return std::make_unique<CCanvasBasicMain>();
+    if (className == "CCanvasBasicLessonsMenu") return std::make_unique<CCanvasBasicLessonsMenu>();
+    return std::make_unique<PlaceholderCanvas>(className, id);
+}
 constexpr int kTitleWidth = 300;
 constexpr ui::WPARAM kScMinimize = 0xF020;
 constexpr ui::WPARAM kScMaximize = 0xF030;
@@ -45,24 +57,12 @@ ui::Rect CMainFrame::MinimizeButtonRect() const {
     return {close.left - 18, 2, close.right - 18, 18};
 }
 
-namespace {
-
-// The screen object of a registered class; a stand-in for the classes still to come.
-std::unique_ptr<TCanvas> MakeRegisteredScreen(const std::string& className, std::uint16_t id) {
-    if (className == "CCanvasBasicMain") return std::make_unique<CCanvasBasicMain>();
-    if (className == "CCanvasBasicLessonsMenu") return std::make_unique<CCanvasBasicLessonsMenu>();
-    return std::make_unique<PlaceholderCanvas>(className, id);
-}
-
-} // namespace
-
 void CMainFrame::RegisterScreens() {
     LogInfo("KOBAL: Starting add cavas section");
     for (const ShellScreen& s : ShellScreens()) {
         const std::string className = s.className;
         const std::uint16_t id = s.id;
-        RegisterCanvas(className, [className, id] { return MakeRegisteredScreen(className, id); }, id, s.flags,
-                       s.backdrop);
+        RegisterCanvas(className, [className, id] { return makeScreen(className, id); }, id, s.flags, s.backdrop);
     }
     LogInfo("KOBAL: Done adding cavases");
     LogInfo("KOBAL: Creating toolbar");
@@ -259,7 +259,19 @@ void CMainFrame::ShowCourseChapters(const std::string& course) {
     if (m_pCourseChapters->HasWindow()) ShowCanvas(m_pCourseChapters.get());
 }
 
-void CMainFrame::ShowDictionary() { LogInfo("CMainFrame: the dictionary is not built yet"); }
+void CMainFrame::ShowDictionary() {
+    if (m_pDictionary && m_pDictionary->HasWindow()) {
+        ui::desktop().setActiveWindow(m_pDictionary->GetSafeHwnd());
+        return;
+    }
+    m_pDictionary = std::make_unique<CDictionaryDialog>();
+    if (!m_pDictionary->Create()) {
+        LogError("CMainFrame: the dictionary window could not be made");
+        m_pDictionary.reset();
+        return;
+    }
+    ui::showWindow(m_pDictionary->GetSafeHwnd(), ui::SW_SHOW);
+}
 
 int CMainFrame::HelpContextFor(int screenId) {
     switch (screenId) {
@@ -328,6 +340,9 @@ ui::LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             m_lessonBar.SelectItemByValue(m_nCurrentId);
         }
         return 1;
+    case MSG_DICTIONARY_CLOSED:
+        if (m_pDictionary && !m_pDictionary->HasWindow()) m_pDictionary.reset();
+        return 0;
     case MSG_OPEN_CHAPTER:
         return OpenChapterNumber(static_cast<int>(wParam)) ? 1 : 0;
     case MSG_INIT_MESSAGE: {

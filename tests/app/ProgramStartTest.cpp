@@ -188,7 +188,7 @@ TEST_F(ProgramStart, AScriptWalksTheBarsTheLessonArrowsTheHelpAndTheCDQuestion) 
                           << clickGlobal(kGrammar) << "wait-screen 167\n"
                           << clickGlobal(kOnline) << "wait-screen 307\n"
                           << clickGlobal(kBack) << "wait-screen 167\n"
-                          << clickGlobal(kDictionary) << "wait-log the dictionary is not built yet\n"
+                          << clickGlobal(kDictionary) << "wait-log Dictionary: open with\n" << click(663, 182)
                           << clickGlobal(kHome) << "wait-screen 102\n"
                           << "# a lesson: the arrows step its sections, committed after a pause\n"
                           << "navigate 313\nwait-screen 313\n" << shot("313.png")
@@ -217,9 +217,10 @@ TEST_F(ProgramStart, AScriptWalksTheBarsTheLessonArrowsTheHelpAndTheCDQuestion) 
         EXPECT_TRUE(isStrip(picture->at(4, 4))) << name;     // the title strip
         EXPECT_TRUE(isStrip(picture->at(700, 31))) << name;  // the global bar between its items and help
         // The placeholders' panel (white inside) at the screen's centre; on the sign-in screen the
-        // learners' list is there, and the course menu is a screen of its own.
+        // learners' list is there; the settings and the course menu are screens of their own.
         const int cx = 512, cy = 42 + (picture->height() - 42) / 2;
-        if (std::string(name) != "cd.png" && std::string(name) != "help.png" && std::string(name) != "321.png") {
+        const std::string shotName = name;
+        if (shotName != "cd.png" && shotName != "help.png" && shotName != "321.png" && shotName.rfind("160", 0) != 0) {
             EXPECT_EQ(picture->at(cx - 150, cy + 60) & 0xFFFFFF, 0xFFFFFFu) << name;
         }
         shots.emplace(name, std::move(*picture));
