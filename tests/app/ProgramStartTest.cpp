@@ -225,9 +225,9 @@ TEST_F(ProgramStart, AScriptWalksTheBarsTheLessonArrowsTheHelpAndTheCDQuestion) 
         }
         shots.emplace(name, std::move(*picture));
     }
-    // The lesson bar's menu item leads to the course menu: a learner without a course chooses one,
-    // beside the white list of the course's lessons.
-    EXPECT_EQ(shots.at("321.png").at(680, 500) & 0xFFFFFF, 0xFFFFFFu);
+    // The lesson bar's menu item leads to the course menus: the settings gave the learner the
+    // travel course, so its chapters, with the rule between their picture and their list.
+    EXPECT_EQ(shots.at("321.png").at(520, 450) & 0xFFFFFF, 0u);
     // The locked bar draws its titles dimmed; the active one in white.
     EXPECT_EQ(countWhite(shots.at("141.png"), 2, 22, 473, 40), 0);
     EXPECT_GT(countWhite(shots.at("102.png"), 2, 22, 473, 40), 100);
