@@ -14,6 +14,8 @@
 #include "platform/ui/WindowSystem.h"
 #include "resources/TLibrary.h"
 #include "resources/TResourceManager.h"
+#include "shell/CanvasExtCourseMain.h"
+#include "shell/CanvasExtCourseSubMenu.h"
 #include "shell/CanvasSignIn.h"
 #include "shell/DictionaryDialog.h"
 #include "shell/HelpWindow.h"

@@ -14,6 +14,8 @@
 #include "shell/GlobalNavBar.h"
 #include "shell/LessonNavBar.h"
 
+class CCanvasExtCourseMain;
+class CCanvasExtCourseSubMenu;
 class CDictionaryDialog;
 class CHelpWindow;
 class PlaceholderCanvas;
@@ -99,7 +101,10 @@ protected:
     void BuildTitle();
     void OnPaint();
     void RegisterScreens();
-    // A frame-built screen: made once with its flags, named by the text of `nameVariable`.
+    // A frame-built screen's flags, id and window, named `name`.
+    void SetUpFrameScreen(TCanvas& screen, const std::string& className, std::uint16_t id, std::uint32_t flags,
+                          const std::string& name, const std::string& backdrop);
+    // A frame-built stand-in: made once with its flags, named `name`.
     std::unique_ptr<PlaceholderCanvas> MakeFrameScreen(const std::string& className, std::uint16_t id,
                                                        std::uint32_t flags, const std::string& name,
                                                        const std::string& backdrop);
@@ -122,9 +127,8 @@ protected:
     CGlobalNavBar m_globalBar;
     CLessonNavBar m_lessonBar;
     // Screens the frame builds itself (stand-ins until their classes come).
-    std::unique_ptr<PlaceholderCanvas> m_pExtCourseMain;
-    std::unique_ptr<PlaceholderCanvas> m_pCourseChapters;
-    std::string m_strCourseChapters;
+    std::unique_ptr<CCanvasExtCourseMain> m_pExtCourseMain;
+    std::unique_ptr<CCanvasExtCourseSubMenu> m_pCourseChapters;
     std::unique_ptr<PlaceholderCanvas> m_pMediaScreen;
     bool m_bMediaTourMode = false;
     std::unique_ptr<PlaceholderCanvas> m_pTour;

@@ -9,7 +9,11 @@
 #include "platform/core/Log.h"
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/WindowSystem.h"
+#include "shell/CanvasBasicLessonsMenu.h"
+#include "shell/CanvasBasicMain.h"
 #include "shell/CanvasCustom.h"
+#include "shell/CanvasExtCourseMain.h"
+#include "shell/CanvasExtCourseSubMenu.h"
 #include "shell/CanvasProgress.h"
 #include "shell/CanvasSignIn.h"
 #include "shell/DictionaryDialog.h"
@@ -20,6 +24,7 @@
 #include "shell/Progress.h"
 #include "shell/ShellMessages.h"
 #include "shell/ShellScreens.h"
+#include "shell/UserPreferences.h"
 
 namespace ui = platform::ui;
 
@@ -31,6 +36,8 @@ constexpr int kStrip = 20;
 std::unique_ptr<TCanvas> makeScreen(const std::string& className, std::uint16_t id) {
     if (className == "CCanvasCustom") return std::make_unique<CCanvasCustom>();
     if (className == "CCanvasProgress") return std::make_unique<CCanvasProgress>();
+    if (className == "CCanvasBasicMain") return std::make_unique<CCanvasBasicMain>();
+    if (className == "CCanvasBasicLessonsMenu") return std::make_unique<CCanvasBasicLessonsMenu>();
     return std::make_unique<PlaceholderCanvas>(className, id);
 }
 constexpr int kTitleWidth = 300;
@@ -151,10 +158,15 @@ std::unique_ptr<PlaceholderCanvas> CMainFrame::MakeFrameScreen(const std::string
                                                                std::uint32_t flags, const std::string& name,
                                                                const std::string& backdrop) {
     auto screen = std::make_unique<PlaceholderCanvas>(className, id);
-    screen->SetFlags(flags);
-    screen->SetCanvasIdValue(id);
-    if (!screen->Create(name, backdrop)) LogError("CMainFrame: the screen %s could not be made", className.c_str());
+    SetUpFrameScreen(*screen, className, id, flags, name, backdrop);
     return screen;
+}
+
+void CMainFrame::SetUpFrameScreen(TCanvas& screen, const std::string& className, std::uint16_t id, std::uint32_t flags,
+                                  const std::string& name, const std::string& backdrop) {
+    screen.SetFlags(flags);
+    screen.SetCanvasIdValue(id);
+    if (!screen.Create(name, backdrop)) LogError("CMainFrame: the screen %s could not be made", className.c_str());
 }
 
 void CMainFrame::ShowSignIn() {
@@ -214,18 +226,21 @@ void CMainFrame::ShowMediaScreen(bool tourMode) {
 }
 
 void CMainFrame::ShowExtendedCourse(bool chapters) {
-    const int course = 0; // the learner's course arrives with the user preferences
+    const int course = GetUserCourse();
     std::string text;
     if (course == 2) text = GetAppString("TRAVEL");
     if (course == 3) text = GetAppString(GetAppString("Language") == "French" ? "SHOPPING" : "BUSINESS");
     if (course == 4) text = GetAppString("EVERYDAY");
-    if (course >= 2 && chapters) {
+    // A course number that names no course (a learner's file may hold any) chooses again.
+    if (!text.empty() && chapters) {
         ShowCourseChapters(text);
         return;
     }
-    if (!m_pExtCourseMain)
-        m_pExtCourseMain = MakeFrameScreen("CCanvasExtCourseMain", kIdExtendedCourse, 0x4040,
-                                           GetAppString("CCanvasExtCourseMain"), "BCK_EXTEND");
+    if (!m_pExtCourseMain) {
+        m_pExtCourseMain = std::make_unique<CCanvasExtCourseMain>();
+        SetUpFrameScreen(*m_pExtCourseMain, "CCanvasExtCourseMain", kIdExtendedCourse, 0x4040,
+                         GetAppString("CCanvasExtCourseMain"), "BCK_EXTEND");
+    }
     m_pExtCourseMain->SetBackdrop("BCK_EXTEND");
     m_nCurrentId = kIdExtendedCourse;
     if (m_pExtCourseMain->HasWindow()) ShowCanvas(m_pExtCourseMain.get());
@@ -233,10 +248,10 @@ void CMainFrame::ShowExtendedCourse(bool chapters) {
 
 void CMainFrame::ShowCourseChapters(const std::string& course) {
     if (course.empty()) return;
-    if (!m_pCourseChapters || m_strCourseChapters != course) {
+    if (!m_pCourseChapters || m_pCourseChapters->GetCourseName() != course) {
         m_pCourseChapters.reset();
-        m_strCourseChapters = course;
-        m_pCourseChapters = MakeFrameScreen("CCanvasExtCourseSubMenu", kIdExtendedCourse, 0x4800, course, "BCK_EXTEND");
+        m_pCourseChapters = std::make_unique<CCanvasExtCourseSubMenu>();
+        SetUpFrameScreen(*m_pCourseChapters, "CCanvasExtCourseSubMenu", kIdExtendedCourse, 0x4800, course, "BCK_EXTEND");
     } else {
         m_pCourseChapters->SetBackdrop("BCK_EXTEND");
     }

@@ -217,13 +217,17 @@ TEST_F(ProgramStart, AScriptWalksTheBarsTheLessonArrowsTheHelpAndTheCDQuestion) 
         EXPECT_TRUE(isStrip(picture->at(4, 4))) << name;     // the title strip
         EXPECT_TRUE(isStrip(picture->at(700, 31))) << name;  // the global bar between its items and help
         // The placeholders' panel (white inside) at the screen's centre; on the sign-in screen the
-        // learners' list is there.
+        // learners' list is there; the settings and the course menu are screens of their own.
         const int cx = 512, cy = 42 + (picture->height() - 42) / 2;
-        if (std::string(name) != "cd.png" && std::string(name) != "help.png" && std::string(name).rfind("160", 0) != 0) {
+        const std::string shotName = name;
+        if (shotName != "cd.png" && shotName != "help.png" && shotName != "321.png" && shotName.rfind("160", 0) != 0) {
             EXPECT_EQ(picture->at(cx - 150, cy + 60) & 0xFFFFFF, 0xFFFFFFu) << name;
         }
         shots.emplace(name, std::move(*picture));
     }
+    // The lesson bar's menu item leads to the course menus: the settings gave the learner the
+    // travel course, so its chapters, with the rule between their picture and their list.
+    EXPECT_EQ(shots.at("321.png").at(520, 450) & 0xFFFFFF, 0u);
     // The locked bar draws its titles dimmed; the active one in white.
     EXPECT_EQ(countWhite(shots.at("141.png"), 2, 22, 473, 40), 0);
     EXPECT_GT(countWhite(shots.at("102.png"), 2, 22, 473, 40), 100);

@@ -225,7 +225,9 @@ TEST(CourseData, GlobalDataHoldsTheCourseAndLeadsToItsFiles) {
         EXPECT_TRUE(exists(".\\DATA\\Chapter Libraries\\Chap" + item->m_strChapter + ".trl"));
         chapters.insert(item->m_strChapter);
     }
-    EXPECT_EQ(chapters, (std::set<std::string>{"00", "01", "02", "50"}));
+    // The basic course has eleven lessons, more than one page of its menu.
+    EXPECT_EQ(chapters, (std::set<std::string>{"00", "01", "02", "50", "60", "61", "62", "63", "64", "65", "66",
+                                               "67", "68"}));
 
     // The cultural menu offers CultMovTotal movies by number; the frame names movie n by
     // LanguagePrefix, "CM" and n in two digits.
@@ -300,7 +302,7 @@ TEST(CourseData, GlobalDataHoldsTheCourseAndLeadsToItsFiles) {
 TEST(CourseData, EveryChapterOpensWithoutAReport) {
     InCourseFolder here;
     auto vars = appVariables();
-    for (const char* chapter : {"00", "01", "02", "50"}) {
+    for (const char* chapter : {"00", "01", "02", "50", "60", "61", "62", "63", "64", "65", "66", "67", "68"}) {
         SCOPED_TRACE(chapter);
         LoadedCourse course(chapter);
         auto manager = startUpLibraries(*vars);

@@ -1,0 +1,69 @@
+#include "shell/CanvasMenuBase.h"
+
+#include "platform/ui/DeviceContext.h"
+#include "platform/ui/WindowSystem.h"
+
+namespace ui = platform::ui;
+
+CCanvasMenuBase::MenuAnchor CCanvasMenuBase::PlaceOnMenu(const Rect& reference, int sizeMode, int positionMode,
+                                                         LayoutAnchor* sibling, int relation, int gapX, int gapY) {
+    MenuAnchor placed{std::make_unique<LayoutAnchor>(this), reference};
+    LayoutAnchor& anchor = *placed.anchor;
+    anchor.m_nSizeMode = sizeMode;
+    anchor.m_nPositionMode = positionMode;
+    if (sibling) {
+        anchor.m_nPositionMode = 4;
+        anchor.SetSibling(sibling);
+        anchor.m_nRelation = relation;
+        anchor.SetOffsets(gapX, gapY);
+    }
+    anchor.SetReference(kReference, reference);
+    anchor.Apply(placed.rect);
+    return placed;
+}
+
+LayoutAnchor* CCanvasMenuBase::BindToMenu(TWnd& control, MenuAnchor placed) {
+    if (!control.HasWindow()) return nullptr;
+    LayoutAnchor* anchor = AddAnchor(control.GetSafeHwnd(), std::move(placed.anchor));
+    // A sibling placed after this one starts from where this one is now.
+    if (anchor) anchor->SetLastRect(placed.rect);
+    ui::showWindow(control.GetSafeHwnd(), ui::SW_SHOW);
+    return anchor;
+}
+
+TCanvas::Rect CCanvasMenuBase::ClientRectOf(const TWnd& child) {
+    if (!child.HasWindow()) return {};
+    return ui::mapWindowRect({}, ui::getParent(child.GetSafeHwnd()), ui::getWindowRect(child.GetSafeHwnd()));
+}
+
+TCanvas::Rect CCanvasMenuBase::ToClient(const Rect& screenRect) const {
+    if (!HasWindow()) return {};
+    return ui::mapWindowRect({}, m_hWnd, screenRect);
+}
+
+void CCanvasMenuBase::DrawRule(ui::DeviceContext& dc, int x1, int y1, int x2, int y2) {
+    dc.moveTo({x1, y1});
+    dc.lineTo({x2, y2});
+}
+
+ui::LRESULT CCanvasMenuBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case ui::WM_ERASEBKGND: {
+        const LRESULT r = TCanvas::WindowProc(message, wParam, lParam);
+        if (auto* dc = reinterpret_cast<ui::DeviceContext*>(wParam)) DrawRuleLines(*dc);
+        return r;
+    }
+    case ui::WM_SIZE: {
+        const LRESULT r = TCanvas::WindowProc(message, wParam, lParam);
+        if (m_bRepaintOnSize && HasWindow()) ui::invalidateRect(m_hWnd, nullptr, false);
+        return r;
+    }
+    case ui::WM_WINDOWPOSCHANGED: {
+        const LRESULT r = TCanvas::WindowProc(message, wParam, lParam);
+        if (m_bEraseOnPosChanged && HasWindow()) ui::invalidateRect(m_hWnd, nullptr, true);
+        return r;
+    }
+    default:
+        return TCanvas::WindowProc(message, wParam, lParam);
+    }
+}
