@@ -165,7 +165,7 @@ int runTest(int argc, char**) {
         return fail("the recording could not be played back");
     const auto* raw = reinterpret_cast<const std::uint8_t*>(recording.samples.data());
     std::memcpy(regions.first.data(), raw, regions.first.size());
-    std::memcpy(regions.second.data(), raw + regions.first.size(), regions.second.size());
+    if (!regions.second.empty()) std::memcpy(regions.second.data(), raw + regions.first.size(), regions.second.size());
     sound->unlock(regions);
     std::atomic<bool> played{false};
     sound->setStopCallback([&played] { played = true; });
