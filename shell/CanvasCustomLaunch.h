@@ -1,9 +1,11 @@
 #pragma once
-// A program the settings screen starts for the learner (the microphone test): run by its path, or
-// found on PATH when the path names no folder, with no arguments and no shell. A waiting thread
+// A program the settings screen starts for the learner (the microphone test): run by its path, or,
+// when the path names no folder, found next to the running program first and then on PATH; with no
+// arguments and no shell. A waiting thread
 // posts `message` to the window when the program has ended, so its end is handled on the
 // user-interface thread.
 #include <atomic>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -22,6 +24,14 @@ public:
     // False (nothing posted) when the program could not be started or one is still running.
     bool Start(const std::string& path, platform::ui::HWND window, platform::ui::UINT message);
     bool IsRunning() const { return m_running.load(); }
+
+    // The folder bare names are looked for in first: the running program's own, unless set (tests;
+    // an empty path restores the default). One setting for the process.
+    static std::filesystem::path ProgramFolder();
+    static void SetProgramFolder(const std::filesystem::path& folder);
+    // The file `name` starts: ProgramFolder()/name when `name` has no folder and an executable file
+    // of that name is there, else `name` itself.
+    static std::string Locate(const std::string& name);
 
 private:
     void Reap();

@@ -244,4 +244,43 @@ TEST_F(CanvasCustomTest, TheMicrophoneTestRunsItsProgramAndTheSoundsComeBackAfte
     EXPECT_FALSE(screen->GetMicTest().IsRunning());
 }
 
+TEST_F(CanvasCustomTest, TheMicrophoneTestsBareNameIsFoundBesideTheProgramBeforePath) {
+    // Unless told otherwise, "beside the program" is the running binary's own folder.
+    EXPECT_EQ(fs::canonical(ProgramLaunch::ProgramFolder()), fs::canonical(fs::path(PARLAVO_BINARY_DIR) / "tests" / "shell"));
+
+    auto* setting = const_cast<AppVariable*>(GetAppVariables()->Find("MICTEST_PATH"));
+    ASSERT_NE(setting, nullptr);
+    const fs::path beside = dir / "beside";
+    const fs::path onPath = dir / "onpath";
+    const fs::path marker = dir / "ran";
+    auto script = [&](const fs::path& folder, const std::string& name, bool executable) {
+        fs::create_directories(folder);
+        std::ofstream(folder / name) << "#!/bin/sh\necho " << folder.filename().string() << " > '" << marker.string() << "'\n";
+        ::chmod((folder / name).c_str(), executable ? 0755 : 0644);
+    };
+    script(beside, "mictest", true);
+    script(onPath, "mictest", true);
+    script(onPath, "pathonly", true);
+    script(beside, "plain", false); // not a program: the one on PATH runs
+    script(onPath, "plain", true);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (onPath.string() + ":" + path).c_str(), 1);
+    ProgramLaunch::SetProgramFolder(beside);
+
+    Open();
+    for (const auto& [name, ran] : {std::pair{"mictest", "beside"}, {"pathonly", "onpath"}, {"plain", "onpath"}}) {
+        fs::remove(marker);
+        setting->text = name;
+        Command(CCanvasCustom::kMicTest);
+        for (int i = 0; i < 500 && screen->GetMicTest().IsRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        desk.pumpPending();
+        std::ifstream in(marker);
+        std::string found;
+        std::getline(in, found);
+        EXPECT_EQ(found, ran) << name;
+    }
+    ProgramLaunch::SetProgramFolder({});
+    ::setenv("PATH", path.c_str(), 1);
+}
+
 } // namespace

@@ -1,22 +1,16 @@
 // The speech server's demonstration tool on the built course's speech database.
 #include "EngineTestSupport.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string output;
-};
+using testsupport::Outcome;
 
 // sr-demo with `arguments`, its work folder inside the test's own; standard output and error.
 // Under the address sanitizer the recognizer library's own leaks are set aside, as in the test
@@ -26,14 +20,7 @@ Outcome srDemo(const std::filesystem::path& work, const std::string& arguments) 
     std::ofstream(suppressions) << "leak:libpocketsphinx.so\nleak:libsphinxbase.so\n";
     const std::string command = "TMPDIR='" + work.string() + "' LSAN_OPTIONS='suppressions=" + suppressions.string() +
                                 "' " + SR_DEMO + " " + arguments + " 2>&1";
-    Outcome outcome;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return outcome;
-    std::array<char, 512> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) outcome.output += buffer.data();
-    const int status = pclose(pipe);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
+    return testsupport::runCapturing(command);
 }
 
 TEST(SrDemo, RecordsThroughTheServerAndScoresTheRecordingOnTheCoursesDatabase) {

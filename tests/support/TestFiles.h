@@ -2,6 +2,8 @@
 // Helpers every test binary shares: a folder of its own per test, and running a command line.
 #include <sys/wait.h>
 
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -38,6 +40,25 @@ inline std::string runtimeDir() {
 inline int run(const std::string& command, bool quiet = false) {
     const int status = std::system((quiet ? command + " >/dev/null 2>&1" : command).c_str());
     return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// What a command line wrote to standard output, and its exit code (-1 when it did not end normally
+// or did not start).
+struct Outcome {
+    int status = -1;
+    std::string output;
+};
+
+// Runs `command` through the shell and keeps its standard output (add "2>&1" for its errors too).
+inline Outcome runCapturing(const std::string& command) {
+    Outcome outcome;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return outcome;
+    std::array<char, 512> buffer{};
+    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) outcome.output += buffer.data();
+    const int status = ::pclose(pipe);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return outcome;
 }
 
 } // namespace testsupport
