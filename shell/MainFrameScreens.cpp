@@ -8,6 +8,11 @@
 #include "platform/core/Log.h"
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/WindowSystem.h"
+#include "shell/CanvasCredits.h"
+#include "shell/CanvasCultMenu.h"
+#include "shell/CanvasHome.h"
+#include "shell/CanvasIntro.h"
+#include "shell/CanvasPronunc.h"
 #include "shell/HelpWindow.h"
 #include "shell/MainApp.h"
 #include "shell/MainFrame.h"
@@ -24,6 +29,22 @@ constexpr int kTitleWidth = 300;
 constexpr ui::WPARAM kScMinimize = 0xF020;
 constexpr ui::WPARAM kScMaximize = 0xF030;
 constexpr ui::WPARAM kScRestore = 0xF120;
+
+// The registered screens whose classes exist; the others show their stand-in.
+template <class T>
+CanvasEntry::Factory make() {
+    return [] { return std::unique_ptr<TCanvas>(new T()); };
+}
+CanvasEntry::Factory builtScreen(std::uint16_t id) {
+    switch (id) {
+    case kIdHome: return make<CCanvasHome>();
+    case 201: return make<CCanvasCultMenu>();
+    case 317: return make<CCanvasIntro>();
+    case 320: return make<CCanvasPronunc>();
+    case kIdCredits: return make<CCanvasCredits>();
+    default: return {};
+    }
+}
 
 } // namespace
 
@@ -42,8 +63,9 @@ void CMainFrame::RegisterScreens() {
     for (const ShellScreen& s : ShellScreens()) {
         const std::string className = s.className;
         const std::uint16_t id = s.id;
-        RegisterCanvas(className, [className, id] { return std::unique_ptr<TCanvas>(new PlaceholderCanvas(className, id)); },
-                       id, s.flags, s.backdrop);
+        CanvasEntry::Factory factory = builtScreen(id);
+        if (!factory) factory = [className, id] { return std::unique_ptr<TCanvas>(new PlaceholderCanvas(className, id)); };
+        RegisterCanvas(className, std::move(factory), id, s.flags, s.backdrop);
     }
     LogInfo("KOBAL: Done adding cavases");
     LogInfo("KOBAL: Creating toolbar");

@@ -211,9 +211,9 @@ TEST_F(ProgramStart, AScriptWalksTheBarsTheLessonArrowsTheHelpAndTheCDQuestion) 
         EXPECT_EQ(picture->width(), 1024) << name;
         EXPECT_TRUE(isStrip(picture->at(4, 4))) << name;     // the title strip
         EXPECT_TRUE(isStrip(picture->at(700, 31))) << name;  // the global bar between its items and help
-        // The placeholder's panel: dark border, white inside, at the screen's centre.
+        // The placeholder's panel: dark border, white inside, at the screen's centre (home is built).
         const int cx = 512, cy = 42 + (picture->height() - 42) / 2;
-        if (std::string(name) != "cd.png" && std::string(name) != "help.png") {
+        if (std::string(name) != "cd.png" && std::string(name) != "help.png" && std::string(name) != "102.png") {
             EXPECT_EQ(picture->at(cx - 150, cy + 60) & 0xFFFFFF, 0xFFFFFFu) << name;
         }
         shots.emplace(name, std::move(*picture));
