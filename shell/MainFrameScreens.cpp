@@ -2,6 +2,7 @@
 // screen, and the screens the frame builds itself.
 #include <filesystem>
 
+#include "framework/MenuButtonList.h"
 #include "framework/StringTable.h"
 #include "framework/TextManager.h"
 #include "framework/TextStyle.h"
@@ -17,6 +18,7 @@
 #include "shell/MainApp.h"
 #include "shell/MainFrame.h"
 #include "shell/PlaceholderCanvas.h"
+#include "shell/Progress.h"
 #include "shell/ShellMessages.h"
 #include "shell/ShellScreens.h"
 
@@ -72,6 +74,7 @@ void CMainFrame::RegisterScreens() {
 }
 
 int CMainFrame::OnCreate() {
+    framework::SetLessonNameHook(GetLessonName);
     ShowSignIn();
     RegisterScreens();
     m_globalBar.Create(this, GetAppString("DEFAULT"));
