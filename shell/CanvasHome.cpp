@@ -11,11 +11,7 @@
 #include "shell/CanvasHomeMenus.h"
 #include "shell/MainApp.h"
 #include "shell/ShellMessages.h"
-#if __has_include("shell/UserPreferences.h")
 #include "shell/UserPreferences.h"
-#else
-static int GetUserCourse() { return -1; } // TEMP until the learner's preferences land
-#endif
 
 namespace ui = platform::ui;
 
