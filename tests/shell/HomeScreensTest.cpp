@@ -57,6 +57,21 @@ protected:
             ids.push_back(static_cast<int>(msg.lParam));
         return ids;
     }
+    // The screen as shown, also left in /work/shots/home for a look.
+    ui::Bitmap Shot(const char* name) {
+        desk.pumpPending();
+        desk.present();
+        std::error_code ec;
+        fs::create_directories("/work/shots/home", ec);
+        if (!ec) desk.saveFrame(fs::path("/work/shots/home") / name);
+        return desk.frame();
+    }
+    static int CountDark(const ui::Bitmap& b, const ui::Rect& r) {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) n += (b.at(x, y) & 0xFFFFFF) < 0x303030;
+        return n;
+    }
     static void Hover(TButtonText* entry) {
         ASSERT_NE(entry, nullptr);
         // The list's entries report a hover from the second move inside.
@@ -339,6 +354,17 @@ TEST_F(HomeScreens, TheGoalsComeFromTheChaptersIntroductionRecords) {
     ASSERT_NE(goals->GetItemPicture(), nullptr);
     EXPECT_EQ(goals->GetItemPicture()->GetResourceName(), "ANI_GOALS_PIC");
     const ui::Rect picture = goals->GetPictureRect();
+    // On screen: the heading and the goal lines in dark text right of the picture, the rule between.
+    {
+        const ui::Bitmap shot = Shot("317.png");
+        const ui::Point origin = ui::clientToScreen(goals->GetSafeHwnd(), {0, 0});
+        const ui::Rect text{origin.x + picture.right + 50, origin.y + picture.top - 20, origin.x + 1000,
+                            origin.y + picture.top + 8 * g_nFlexButtonHeight};
+        EXPECT_GT(CountDark(shot, text), 1500);
+        const ui::Rect rule{origin.x + picture.right + 28, origin.y + picture.top, origin.x + picture.right + 33,
+                            origin.y + picture.bottom};
+        EXPECT_GT(CountDark(shot, rule), picture.height() - 2);
+    }
     // Rows: heading one row high, goals two, right of the picture.
     const ui::Rect heading = ui::mapWindowRect({}, goals->GetSafeHwnd(), ui::getWindowRect(goals->GetGoalLabel(0)->GetSafeHwnd()));
     EXPECT_EQ(heading, (ui::Rect{picture.right + 50, picture.top - 20, 1024 - 20, picture.top - 20 + g_nFlexButtonHeight}));
@@ -450,8 +476,15 @@ TEST_F(HomeScreens, TheCreditsEndWithTheNoticeAndNoTimer) {
     StartProgram(true);
     Go(kIdHome);
     SteppedCredits credits;
+    credits.SetFlags(0x4060);
+    credits.SetCanvasIdValue(kIdCredits);
     ASSERT_TRUE(credits.Create("CCanvasCredits", "BCK_MEDIA"));
-    credits.Start();
+    // Shown as the frame shows the credits: the activation starts them.
+    frame().ShowCanvas(&credits);
+    // Painted first: a repaint shows the backdrop alone, as the ticks' drawing is not kept.
+    desk.pumpPending();
+    for (int t = 0; t < 40; ++t) credits.Tick();
+    const ui::Bitmap rolling = Shot("347-rolling.png");
     int ticks = 0;
     while (!credits.IsFinished() && ticks < 20000) {
         credits.Tick();
@@ -461,12 +494,27 @@ TEST_F(HomeScreens, TheCreditsEndWithTheNoticeAndNoTimer) {
     EXPECT_TRUE(credits.AreTextsDone());
     EXPECT_EQ(credits.GetTextsLeft(), 0u);
     EXPECT_FALSE(credits.IsNoticeShown());
+    const ui::Bitmap ended = Shot("347-ended.png");
     credits.Tick();
     EXPECT_TRUE(credits.IsNoticeShown());
     EXPECT_EQ(credits.GetStrip(0), nullptr);
     EXPECT_FALSE(credits.IsRunning());
     credits.Tick();
-    EXPECT_EQ(credits.GetTicks(), ticks + 1);
+    EXPECT_EQ(credits.GetTicks(), ticks + 41);
+    // The notice in the middle of the screen, where the strips had been erased; a strip while rolling.
+    const ui::Bitmap notice = Shot("347-notice.png");
+    const ui::Point origin = ui::clientToScreen(credits.GetSafeHwnd(), {0, 0});
+    const int c = (ui::getClientRect(credits.GetSafeHwnd()).width() - 500) / 2;
+    int changed = 0;
+    for (int y = origin.y + 100; y < origin.y + 300; ++y)
+        for (int x = origin.x + c; x < origin.x + c + 500; ++x) changed += notice.at(x, y) != ended.at(x, y);
+    EXPECT_GT(changed, 1000);
+    int strip = 0;
+    for (int y = origin.y + 200; y < origin.y + 420; ++y)
+        for (int x = origin.x + c; x < origin.x + c + 500; ++x) strip += rolling.at(x, y) != ended.at(x, y);
+    EXPECT_GT(strip, 300);
+    // Another screen before the credits go.
+    Go(kIdProgress);
 }
 
 TEST(CreditsBlur, TheBoxFilterAveragesIndicesWithTheKeyOutside) {
