@@ -131,7 +131,12 @@ void CCanvasCredits::Stop() {
         m_pTimer->StopTimer();
         m_pTimer.reset();
     }
-    if (m_pTextManager) m_pTextManager->SelectLookupTable(0);
+    // Only a run that was started changed the lookup table; the manager is asked for again, since a
+    // screen destroyed at exit may outlive the one the run used.
+    if (m_pTextManager) {
+        if (TTextManager* text = GetTextManager()) text->SelectLookupTable(0);
+        m_pTextManager = nullptr;
+    }
     FreeStrips();
     m_lstTexts.clear();
 }
