@@ -14,6 +14,7 @@
 #include "platform/ui/WindowSystem.h"
 #include "resources/TLibrary.h"
 #include "resources/TResourceManager.h"
+#include "shell/CanvasSignIn.h"
 #include "shell/HelpWindow.h"
 #include "shell/MainApp.h"
 #include "shell/PlaceholderCanvas.h"

@@ -16,7 +16,7 @@
 
 class CHelpWindow;
 class PlaceholderCanvas;
-class SignInPlaceholder;
+class CCanvasSignIn;
 
 class CMainFrame : public TFrameWindow {
 public:
@@ -89,6 +89,7 @@ public:
     // The help page last asked for (its context), and its window once made.
     int GetLastHelpContext() const { return m_nLastHelpContext; }
     CHelpWindow* GetHelpWindow() const { return m_pHelp.get(); }
+    CCanvasSignIn* GetSignIn() const { return m_pSignIn.get(); }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -125,7 +126,7 @@ protected:
     std::unique_ptr<PlaceholderCanvas> m_pMediaScreen;
     bool m_bMediaTourMode = false;
     std::unique_ptr<PlaceholderCanvas> m_pTour;
-    std::unique_ptr<SignInPlaceholder> m_pSignIn;
+    std::unique_ptr<CCanvasSignIn> m_pSignIn;
     std::unique_ptr<PlaceholderCanvas> m_pConversation;
     std::unique_ptr<PlaceholderCanvas> m_pDictionary;
     std::unique_ptr<CHelpWindow> m_pHelp;

@@ -14,6 +14,7 @@
 #include "shell/CanvasHome.h"
 #include "shell/CanvasIntro.h"
 #include "shell/CanvasPronunc.h"
+#include "shell/CanvasSignIn.h"
 #include "shell/HelpWindow.h"
 #include "shell/MainApp.h"
 #include "shell/MainFrame.h"
@@ -172,7 +173,7 @@ std::unique_ptr<PlaceholderCanvas> CMainFrame::MakeFrameScreen(const std::string
 void CMainFrame::ShowSignIn() {
     if (FirstSignIn()) m_globalBar.SelectBar(8);
     if (!m_pSignIn) {
-        m_pSignIn = std::make_unique<SignInPlaceholder>();
+        m_pSignIn = std::make_unique<CCanvasSignIn>(this);
         m_pSignIn->SetFlags(0x40);
         m_pSignIn->SetCanvasIdValue(kIdSignIn);
         m_pSignIn->Create(GetAppString("CCanvasSignIn"), "BCK_HOME");

@@ -293,6 +293,7 @@ def flex(style="navy", size="30x30", ramp=None, frames_n="2"):
     w, h = (int(v) for v in size.split("x"))
     looks = {"navy": [(theme("navy"), WHITE), (theme("darkteal"), theme("gold"))],
              "panel": [(theme("cream"), theme("navy")), (theme("tan"), theme("navy"))],
+             "header": [(theme("darkteal"), theme("navy")), (theme("navy"), theme("navy"))],
              "tab": [(theme("navy"), WHITE), (theme("slate"), (204, 204, 204))]}[style]
     frames = []
     for fill, edge in looks[:int(frames_n)]:

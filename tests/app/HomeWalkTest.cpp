@@ -33,7 +33,7 @@ namespace {
 constexpr int kHomeEntryX = 160;
 constexpr int kHomeEntryY[] = {351, 410, 469, 528, 587}; // pronunciation, basic, extended, downloads, movies
 constexpr int kSmallButtonY = 256;
-constexpr int kSignInX = 660, kTourX = 785, kExitX = 865;
+constexpr int kHomeSignInX = 660, kHomeTourX = 785, kHomeExitX = 865;
 constexpr int kPronEntryX = 640;
 constexpr int kPronEntryY[] = {332, 386, 440, 494, 548};
 constexpr int kMovieX = 750;
@@ -103,13 +103,12 @@ protected:
         s += press(kHomeEntryX, kHomeEntryY[1]) + "wait-screen 322\n" + clickGlobal(kHome) + "wait-screen 102\n";
         s += press(kHomeEntryX, kHomeEntryY[2]) + "wait-screen 321\n" + clickGlobal(kHome) + "wait-screen 102\n";
         s += press(kHomeEntryX, kHomeEntryY[3]) + "wait-screen 339\n" + clickGlobal(kHome) + "wait-screen 102\n";
-        s += press(kTourX, kSmallButtonY) + "wait-screen 308\n" + clickGlobal(kHome) + "wait-screen 102\n";
-        s += press(kSignInX, kSmallButtonY) + "wait-screen 141\n" + click(kSignInButtonX, kSignInButtonY) +
-             "wait-screen 102\n";
+        s += press(kHomeTourX, kSmallButtonY) + "wait-screen 308\n" + clickGlobal(kHome) + "wait-screen 102\n";
+        s += press(kHomeSignInX, kSmallButtonY) + signInAgain();
         s += "# the credits roll\n";
         s += "navigate 347\nwait-screen 347\nwait-log KOBAL: Credits: the first strip is sharp\n" + shot("347.png");
         s += clickGlobal(kHome) + "wait-screen 102\n";
-        s += "# exit ends the program\n" + press(kExitX, kSmallButtonY) + "wait-log never\n";
+        s += "# exit ends the program\n" + press(kHomeExitX, kSmallButtonY) + "wait-log never\n";
         return s;
     }
     void checkWalk(const std::string& suffix) {

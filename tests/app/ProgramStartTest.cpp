@@ -2,6 +2,8 @@
 // when its main window is closed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,19 +51,21 @@ TEST_F(ProgramStart, ShowsTheHomeBackdropAndEndsWhenClosed) {
     const TFrame& f = tile->GetFrames().front();
     const auto& colours = tile->GetPaletteColours();
     // The screen starts below the frame's 20-pixel top strip and the 22-pixel global bar; the tile
-    // repeats across it, around the sign-in place's panel and button in its middle.
+    // repeats across it, around the sign-in screen's title, its learners with their headers and
+    // buttons, and the promotion page below them.
     int checked = 0;
-    const int middle = 42 + (frame->height() - 42) / 2;
+    const ui::Rect controls[] = {{0, 42, 500, 184}, {72, 306, 950, 564}, {262, 618, 763, 713}};
     for (int y = 42; y < frame->height(); y += 97) {
         for (int x = 0; x < frame->width(); x += 89) {
-            if (x > 320 && x < 704 && y > middle - 90 && y < middle + 140) continue;
+            if (std::any_of(std::begin(controls), std::end(controls), [&](const ui::Rect& r) { return r.contains({x, y}); }))
+                continue;
             const int tx = x % f.m_nWidth, ty = (y - 42) % f.m_nHeight;
             const auto& c = colours[f.m_pixels[static_cast<std::size_t>(ty) * f.m_nRowLength + tx]];
             ASSERT_EQ(frame->at(x, y), ui::pixelFromRgb(c.red, c.green, c.blue)) << x << "," << y;
             ++checked;
         }
     }
-    EXPECT_GT(checked, 50);
+    EXPECT_GT(checked, 40);
     manager.ReleaseResource(tile);
 }
 
@@ -174,9 +178,10 @@ TEST_F(ProgramStart, AScriptWalksTheBarsTheLessonArrowsTheHelpAndTheCDQuestion) 
     setLibraryFolder(kCourse / "TRL", "AUTO");
     const fs::path script = dir_ / "walk.txt";
     auto shot = [&](const char* name) { return "shot " + (dir_ / name).string() + "\n"; };
-    std::ofstream(script) << "# the sign-in place: its locked bar does nothing\n"
+    std::ofstream(script) << "# the sign-in screen: its locked bar does nothing; a new learner signs in\n"
                           << "wait-screen 141 60\n" << shot("141.png") << clickGlobal(kProgress)
-                          << click(kSignInButtonX, kSignInButtonY) << "wait-screen 102\n" << shot("102.png")
+                          << "# the bar keeps the mouse until it has left it\n" << click(700, 250)
+                          << reachHome() << shot("102.png")
                           << "# every global bar item, and back\n"
                           << clickGlobal(kProgress) << "wait-screen 161\n"
                           << clickGlobal(kSettings) << "wait-screen 160\n" << shot("160.png")
@@ -211,7 +216,8 @@ TEST_F(ProgramStart, AScriptWalksTheBarsTheLessonArrowsTheHelpAndTheCDQuestion) 
         EXPECT_EQ(picture->width(), 1024) << name;
         EXPECT_TRUE(isStrip(picture->at(4, 4))) << name;     // the title strip
         EXPECT_TRUE(isStrip(picture->at(700, 31))) << name;  // the global bar between its items and help
-        // The placeholder's panel: dark border, white inside, at the screen's centre (home is built).
+        // The placeholders' panel (white inside) at the screen's centre; on the sign-in screen the
+        // learners' list is there; home is built.
         const int cx = 512, cy = 42 + (picture->height() - 42) / 2;
         if (std::string(name) != "cd.png" && std::string(name) != "help.png" && std::string(name) != "102.png") {
             EXPECT_EQ(picture->at(cx - 150, cy + 60) & 0xFFFFFF, 0xFFFFFFu) << name;
@@ -259,15 +265,16 @@ TEST_F(ProgramStart, AFailedScriptCommandNamesItsLine) {
     EXPECT_NE(log().find("line 2: key: unknown key"), std::string::npos) << log();
 }
 
-// Real input: xdotool clicks the sign-in place's button in the program's window on a private X server.
+// Real input: xdotool clicks the sign-in screen's NEW_USER button in the program's window on a private
+// X server and types the new learner's name.
 TEST_F(ProgramStart, AWalkThroughRealInputUnderADisplay) {
     if (!testsupport::haveProgram("Xvfb") || !testsupport::haveProgram("xdotool")) GTEST_SKIP() << "no Xvfb or xdotool";
     testsupport::Xvfb xvfb("1024x768x24");
     ASSERT_TRUE(xvfb.ready());
     setLibraryFolder(kCourse / "TRL");
     const fs::path script = dir_ / "real.txt";
-    std::ofstream(script) << "wait-screen 141 120\nlog walk-ready\nwait-screen 102 120\nshot " << (dir_ / "real.png").string()
-                          << "\nquit\n";
+    std::ofstream(script) << "wait-screen 141 120\nlog walk-ready\nwait-log List rect is\nlog typing-ready\n"
+                          << "wait-screen 102 120\nshot " << (dir_ / "real.png").string() << "\nquit\n";
     const std::string cmd = command("--script " + script.string(), xvfb.programEnvironment(), kCourse);
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
@@ -285,6 +292,9 @@ TEST_F(ProgramStart, AWalkThroughRealInputUnderADisplay) {
                               "xdotool mousemove --window $w $((" + std::to_string(kSignInButtonX) + "*WIDTH/1024)) $((" +
                               std::to_string(kSignInButtonY) + "*HEIGHT/768)) click 1'";
     EXPECT_EQ(testsupport::run(click, true), 0);
+    for (int i = 0; i < 6000 && log().find("typing-ready") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(testsupport::run(display + "sh -c 'xdotool type Ana && xdotool key Return'", true), 0);
     int status = 0;
     pid_t ended = 0;
     for (int i = 0; i < 6000 && ended == 0; ++i) {

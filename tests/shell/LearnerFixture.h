@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ShellFixture.h"
 #include "data/GlobalRecords.h"
@@ -37,6 +38,13 @@ public:
     InfoManager* GetInfoManager() override { return withInfo ? &info : nullptr; }
     InfoManager info{""};
     bool withInfo = true;
+    std::vector<int> navigations; // the screen ids of MSG_NAVIGATE, in order
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == 0x8040) navigations.push_back(static_cast<int>(lParam));
+        return TFrameWindow::WindowProc(message, wParam, lParam);
+    }
 };
 
 inline void CheckArtwork(resources::LibraryWriter& w) { AddArtwork(w, "ANI_CHECK", 1113, 12, 10, 200); }

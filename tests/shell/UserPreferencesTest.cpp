@@ -76,7 +76,8 @@ TEST_F(UserPreferencesTest, SpeechLevelsSendTheRejectionAndStoreTheSensitivity) 
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0], std::make_pair(2, c.rejection));
         EXPECT_EQ(GetPreference(0), c.sensitivity);
-        const CDATAUsrPreferences* stored = StoredPreferences(*ReadBack());
+        const auto other = ReadBack();
+        const CDATAUsrPreferences* stored = StoredPreferences(*other);
         ASSERT_NE(stored, nullptr);
         EXPECT_EQ(stored->m_nSpeechLevel, static_cast<std::uint32_t>(c.sensitivity));
     }
