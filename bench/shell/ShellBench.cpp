@@ -2,22 +2,16 @@
 //  - start to the first frame (application, libraries, styles, frame, sign-in place, bars) against an
 //    empty top-level window made and presented;
 //  - a switch to a cached screen, and one that evicts a screen from the cache (ten screens in turn
-//    with a cache of eight) against one full repaint and present of the frame;
-//  - one tick of the credits (every strip blurred and drawn over the backdrop) against a memcpy of
-//    the strips' bytes; its share of the 80 ms between ticks is the counter "share_of_80ms".
+//    with a cache of eight) against one full repaint and present of the frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <vector>
 #include <string>
 
 #include <unistd.h>
 
 #include "app/ProgramResources.h"
-#include "bench/BenchSupport.h"
-#include "shell/CanvasCredits.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/WindowSystem.h"
@@ -111,53 +105,8 @@ void BM_FullPresent(benchmark::State& state) {
     closeApp(desk, app);
 }
 
-// The credits stepped by the benchmark rather than by their timer.
-class SteppedCredits : public CCanvasCredits {
-protected:
-    bool StartTimer() override { return false; }
-};
-
-void BM_CreditsTick(benchmark::State& state) {
-    Course course;
-    ui::Desktop desk{headless()};
-    ResetFirstSignIn();
-    CMainApp app;
-    if (!app.InitInstance()) state.SkipWithError("start-up failed");
-    const ui::HWND frame = app.GetMainFrame()->GetSafeHwnd();
-    ui::postMessage(frame, MSG_NAVIGATE, 0, kIdHome);
-    desk.pumpPending();
-    {
-        SteppedCredits credits;
-        credits.SetFlags(0x4060);
-        credits.Create("CCanvasCredits", "BCK_MEDIA");
-        app.GetMainFrame()->ShowCanvas(&credits);
-        desk.pumpPending();
-        // Every strip moving: past the last one's start.
-        for (int i = 0; i < 130; ++i) credits.Tick();
-        const std::size_t bytes = static_cast<std::size_t>(credits.GetStripCount()) * CCanvasCredits::kStripWidth *
-                                  CCanvasCredits::kStripHeight;
-        std::vector<unsigned char> from(bytes, 33), to(bytes);
-        bench::timePair(
-            state,
-            [&] {
-                if (credits.IsNoticeShown()) credits.Start();
-                credits.Tick();
-            },
-            [&] {
-                std::memcpy(to.data(), from.data(), bytes);
-                benchmark::DoNotOptimize(to.data());
-            },
-            "memcpy");
-        state.counters["share_of_80ms"] = state.counters["ours_us"] / 80000.0;
-        ui::postMessage(frame, MSG_NAVIGATE, 0, kIdProgress);
-        desk.pumpPending();
-    }
-    closeApp(desk, app);
-}
-
 } // namespace
 
-BENCHMARK(BM_CreditsTick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EmptyWindowFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FullPresent)->Unit(benchmark::kMicrosecond);
