@@ -14,6 +14,7 @@
 #include "shell/GlobalNavBar.h"
 #include "shell/LessonNavBar.h"
 
+class CDictionaryDialog;
 class CHelpWindow;
 class PlaceholderCanvas;
 class CCanvasSignIn;
@@ -63,6 +64,7 @@ public:
     void ShowExtendedCourse(bool chapters);
     void ShowCourseChapters(const std::string& course);
     void ShowDictionary();
+    CDictionaryDialog* GetDictionary() const { return m_pDictionary.get(); }
     void ShowHelp();
     // The help page a screen id opens (the context numbers of the help file).
     static int HelpContextFor(int screenId);
@@ -128,7 +130,7 @@ protected:
     std::unique_ptr<PlaceholderCanvas> m_pTour;
     std::unique_ptr<CCanvasSignIn> m_pSignIn;
     std::unique_ptr<PlaceholderCanvas> m_pConversation;
-    std::unique_ptr<PlaceholderCanvas> m_pDictionary;
+    std::unique_ptr<CDictionaryDialog> m_pDictionary;
     std::unique_ptr<CHelpWindow> m_pHelp;
     InfoManager m_infoManager;
     bool m_bInfoLoaded = false;

@@ -11,10 +11,13 @@
 #include "platform/ui/WindowSystem.h"
 #include "shell/CanvasCredits.h"
 #include "shell/CanvasCultMenu.h"
+#include "shell/CanvasCustom.h"
 #include "shell/CanvasHome.h"
 #include "shell/CanvasIntro.h"
+#include "shell/CanvasProgress.h"
 #include "shell/CanvasPronunc.h"
 #include "shell/CanvasSignIn.h"
+#include "shell/DictionaryDialog.h"
 #include "shell/HelpWindow.h"
 #include "shell/MainApp.h"
 #include "shell/MainFrame.h"
@@ -28,26 +31,22 @@ namespace ui = platform::ui;
 namespace {
 
 constexpr int kStrip = 20;
+
+// The registered screen of a class, or its stand-in while the class is still to come.
+std::unique_ptr<TCanvas> makeScreen(const std::string& className, std::uint16_t id) {
+    if (className == "CCanvasCustom") return std::make_unique<CCanvasCustom>();
+    if (className == "CCanvasProgress") return std::make_unique<CCanvasProgress>();
+    if (className == "CCanvasHome") return std::make_unique<CCanvasHome>();
+    if (className == "CCanvasCultMenu") return std::make_unique<CCanvasCultMenu>();
+    if (className == "CCanvasIntro") return std::make_unique<CCanvasIntro>();
+    if (className == "CCanvasPronunc") return std::make_unique<CCanvasPronunc>();
+    if (className == "CCanvasCredits") return std::make_unique<CCanvasCredits>();
+    return std::make_unique<PlaceholderCanvas>(className, id);
+}
 constexpr int kTitleWidth = 300;
 constexpr ui::WPARAM kScMinimize = 0xF020;
 constexpr ui::WPARAM kScMaximize = 0xF030;
 constexpr ui::WPARAM kScRestore = 0xF120;
-
-// The registered screens whose classes exist; the others show their stand-in.
-template <class T>
-CanvasEntry::Factory make() {
-    return [] { return std::unique_ptr<TCanvas>(new T()); };
-}
-CanvasEntry::Factory builtScreen(std::uint16_t id) {
-    switch (id) {
-    case kIdHome: return make<CCanvasHome>();
-    case 201: return make<CCanvasCultMenu>();
-    case 317: return make<CCanvasIntro>();
-    case 320: return make<CCanvasPronunc>();
-    case kIdCredits: return make<CCanvasCredits>();
-    default: return {};
-    }
-}
 
 } // namespace
 
@@ -66,9 +65,7 @@ void CMainFrame::RegisterScreens() {
     for (const ShellScreen& s : ShellScreens()) {
         const std::string className = s.className;
         const std::uint16_t id = s.id;
-        CanvasEntry::Factory factory = builtScreen(id);
-        if (!factory) factory = [className, id] { return std::unique_ptr<TCanvas>(new PlaceholderCanvas(className, id)); };
-        RegisterCanvas(className, std::move(factory), id, s.flags, s.backdrop);
+        RegisterCanvas(className, [className, id] { return makeScreen(className, id); }, id, s.flags, s.backdrop);
     }
     LogInfo("KOBAL: Done adding cavases");
     LogInfo("KOBAL: Creating toolbar");
@@ -257,7 +254,19 @@ void CMainFrame::ShowCourseChapters(const std::string& course) {
     if (m_pCourseChapters->HasWindow()) ShowCanvas(m_pCourseChapters.get());
 }
 
-void CMainFrame::ShowDictionary() { LogInfo("CMainFrame: the dictionary is not built yet"); }
+void CMainFrame::ShowDictionary() {
+    if (m_pDictionary && m_pDictionary->HasWindow()) {
+        ui::desktop().setActiveWindow(m_pDictionary->GetSafeHwnd());
+        return;
+    }
+    m_pDictionary = std::make_unique<CDictionaryDialog>();
+    if (!m_pDictionary->Create()) {
+        LogError("CMainFrame: the dictionary window could not be made");
+        m_pDictionary.reset();
+        return;
+    }
+    ui::showWindow(m_pDictionary->GetSafeHwnd(), ui::SW_SHOW);
+}
 
 int CMainFrame::HelpContextFor(int screenId) {
     switch (screenId) {
@@ -326,6 +335,9 @@ ui::LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             m_lessonBar.SelectItemByValue(m_nCurrentId);
         }
         return 1;
+    case MSG_DICTIONARY_CLOSED:
+        if (m_pDictionary && !m_pDictionary->HasWindow()) m_pDictionary.reset();
+        return 0;
     case MSG_OPEN_CHAPTER:
         return OpenChapterNumber(static_cast<int>(wParam)) ? 1 : 0;
     case MSG_INIT_MESSAGE: {

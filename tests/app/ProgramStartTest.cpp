@@ -188,7 +188,7 @@ TEST_F(ProgramStart, AScriptWalksTheBarsTheLessonArrowsTheHelpAndTheCDQuestion) 
                           << clickGlobal(kGrammar) << "wait-screen 167\n"
                           << clickGlobal(kOnline) << "wait-screen 307\n"
                           << clickGlobal(kBack) << "wait-screen 167\n"
-                          << clickGlobal(kDictionary) << "wait-log the dictionary is not built yet\n"
+                          << clickGlobal(kDictionary) << "wait-log Dictionary: open with\n" << click(663, 182)
                           << clickGlobal(kHome) << "wait-screen 102\n"
                           << "# a lesson: the arrows step its sections, committed after a pause\n"
                           << "navigate 313\nwait-screen 313\n" << shot("313.png")
@@ -219,7 +219,8 @@ TEST_F(ProgramStart, AScriptWalksTheBarsTheLessonArrowsTheHelpAndTheCDQuestion) 
         // The placeholders' panel (white inside) at the screen's centre; on the sign-in screen the
         // learners' list is there; home is built.
         const int cx = 512, cy = 42 + (picture->height() - 42) / 2;
-        if (std::string(name) != "cd.png" && std::string(name) != "help.png" && std::string(name) != "102.png") {
+        if (std::string(name) != "cd.png" && std::string(name) != "help.png" && std::string(name).rfind("160", 0) != 0 &&
+            std::string(name) != "102.png") {
             EXPECT_EQ(picture->at(cx - 150, cy + 60) & 0xFFFFFF, 0xFFFFFFu) << name;
         }
         shots.emplace(name, std::move(*picture));
