@@ -11,10 +11,15 @@
 #include "platform/ui/WindowSystem.h"
 #include "shell/CanvasBasicLessonsMenu.h"
 #include "shell/CanvasBasicMain.h"
+#include "shell/CanvasCredits.h"
+#include "shell/CanvasCultMenu.h"
 #include "shell/CanvasCustom.h"
 #include "shell/CanvasExtCourseMain.h"
 #include "shell/CanvasExtCourseSubMenu.h"
+#include "shell/CanvasHome.h"
+#include "shell/CanvasIntro.h"
 #include "shell/CanvasProgress.h"
+#include "shell/CanvasPronunc.h"
 #include "shell/CanvasSignIn.h"
 #include "shell/DictionaryDialog.h"
 #include "shell/HelpWindow.h"
@@ -38,6 +43,11 @@ std::unique_ptr<TCanvas> makeScreen(const std::string& className, std::uint16_t 
     if (className == "CCanvasProgress") return std::make_unique<CCanvasProgress>();
     if (className == "CCanvasBasicMain") return std::make_unique<CCanvasBasicMain>();
     if (className == "CCanvasBasicLessonsMenu") return std::make_unique<CCanvasBasicLessonsMenu>();
+    if (className == "CCanvasHome") return std::make_unique<CCanvasHome>();
+    if (className == "CCanvasCultMenu") return std::make_unique<CCanvasCultMenu>();
+    if (className == "CCanvasIntro") return std::make_unique<CCanvasIntro>();
+    if (className == "CCanvasPronunc") return std::make_unique<CCanvasPronunc>();
+    if (className == "CCanvasCredits") return std::make_unique<CCanvasCredits>();
     return std::make_unique<PlaceholderCanvas>(className, id);
 }
 constexpr int kTitleWidth = 300;

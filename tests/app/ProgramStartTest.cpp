@@ -217,10 +217,11 @@ TEST_F(ProgramStart, AScriptWalksTheBarsTheLessonArrowsTheHelpAndTheCDQuestion) 
         EXPECT_TRUE(isStrip(picture->at(4, 4))) << name;     // the title strip
         EXPECT_TRUE(isStrip(picture->at(700, 31))) << name;  // the global bar between its items and help
         // The placeholders' panel (white inside) at the screen's centre; on the sign-in screen the
-        // learners' list is there; the settings and the course menu are screens of their own.
+        // learners' list is there; home, the settings and the course menu are screens of their own.
         const int cx = 512, cy = 42 + (picture->height() - 42) / 2;
         const std::string shotName = name;
-        if (shotName != "cd.png" && shotName != "help.png" && shotName != "321.png" && shotName.rfind("160", 0) != 0) {
+        if (shotName != "cd.png" && shotName != "help.png" && shotName != "321.png" && shotName != "102.png" &&
+            shotName.rfind("160", 0) != 0) {
             EXPECT_EQ(picture->at(cx - 150, cy + 60) & 0xFFFFFF, 0xFFFFFFu) << name;
         }
         shots.emplace(name, std::move(*picture));

@@ -1,0 +1,245 @@
+#include "shell/CanvasCredits.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "framework/BackDrop.h"
+#include "framework/FrameworkApp.h"
+#include "framework/StringTable.h"
+#include "framework/TextManager.h"
+#include "framework/Timer.h"
+#include "platform/core/Log.h"
+#include "platform/ui/DeviceContext.h"
+#include "platform/ui/WindowSystem.h"
+
+namespace ui = platform::ui;
+
+namespace {
+
+struct LayoutRow {
+    int barOffset, startY, stripCount, spacing, holdTicks;
+};
+constexpr LayoutRow kLayouts[] = {{44, 360, 4, 27, 90}, {50, 450, 5, 28, 120}, {60, 500, 5, 30, 130}};
+
+constexpr int kBlurRows = 40;
+constexpr int kBlurTop = 5;
+constexpr int kNoticeWidth = 500;
+constexpr int kNoticeHeight = 200;
+
+const std::uint8_t kKeyBytes[8] = {33, 33, 33, 33, 33, 33, 33, 33};
+
+BlitSettings keyed() {
+    BlitSettings s = TBackDrop::DefaultSettings();
+    s.key = kKeyBytes;
+    s.mode = 1;
+    return s;
+}
+
+} // namespace
+
+CCanvasCredits::CCanvasCredits() = default;
+
+CCanvasCredits::~CCanvasCredits() { Stop(); }
+
+const CreditStrip* CCanvasCredits::GetStrip(int index) const {
+    return index >= 0 && index < 5 ? m_apStrips[static_cast<std::size_t>(index)].get() : nullptr;
+}
+
+bool CCanvasCredits::IsRunning() const { return m_pTimer && m_pTimer->IsRunning(); }
+
+void CCanvasCredits::BlurRow(const std::uint8_t* in, std::uint8_t* out, int width, int blur) {
+    const int n = blur + 1;
+    const int half = blur / 2;
+    auto at = [&](int x) { return x < 0 || x >= width ? kKey : static_cast<int>(in[x]); };
+    // A running sum over the window [x + half - blur, x + half].
+    int sum = 0;
+    for (int i = half - blur; i <= half; ++i) sum += at(i);
+    for (int x = 0; x < width; ++x) {
+        out[x] = static_cast<std::uint8_t>(sum / n);
+        sum += at(x + half + 1) - at(x + half - blur);
+    }
+}
+
+void CCanvasCredits::TakeTexts(CreditStrip& strip) {
+    strip.strFirst.clear();
+    strip.strSecond.clear();
+    if (!m_lstTexts.empty()) {
+        strip.strFirst = std::move(m_lstTexts.front());
+        m_lstTexts.pop_front();
+    }
+    if (!m_lstTexts.empty()) {
+        strip.strSecond = std::move(m_lstTexts.front());
+        m_lstTexts.pop_front();
+    }
+}
+
+void CCanvasCredits::RenderLines(CreditStrip& strip) {
+    strip.pSurface = std::make_unique<TBackDrop>(kStripWidth, kStripHeight, static_cast<std::uint8_t>(kKey));
+    if (!m_pTextManager) return;
+    m_pTextManager->DrawText(strip.pSurface.get(), m_pTextManager->GetStyle(56), strip.strFirst, 0, 0, kStripWidth,
+                             kStripHeight, TM_CENTER);
+    if (!strip.strSecond.empty())
+        m_pTextManager->DrawText(strip.pSurface.get(), m_pTextManager->GetStyle(57), strip.strSecond, 0, 19,
+                                 kStripWidth, kStripHeight, TM_CENTER);
+}
+
+void CCanvasCredits::Start() {
+    Stop();
+    const int mode = std::clamp(GetLayoutMode(), 0, 2);
+    const LayoutRow& row = kLayouts[mode];
+    m_nBarOffset = row.barOffset;
+    m_nStartY = row.startY;
+    m_nStripCount = row.stripCount;
+    m_nSpacing = row.spacing;
+    m_nHoldTicks = row.holdTicks;
+    m_nStripX = (ui::getClientRect(m_hWnd).width() - kStripWidth) / 2;
+    m_bTextsDone = m_bFinished = 0;
+    m_bNoticeShown = false;
+    m_nTicks = 0;
+    m_pTextManager = GetTextManager();
+
+    const framework::StringTable& table = framework::ProgramStringTable();
+    for (int i = 0; i < kTextCount; ++i)
+        m_lstTexts.push_back(table.Find(kFirstTextId + static_cast<unsigned>(i)).value_or(std::string()));
+
+    for (int i = 0; i < m_nStripCount; ++i) {
+        auto strip = std::make_unique<CreditStrip>();
+        strip->x = m_nStripX;
+        strip->y = m_nStartY;
+        strip->nHoldTicks = m_nHoldTicks;
+        strip->pOwner = this;
+        strip->nIndex = i;
+        strip->nDelay = i == 0 ? 0 : m_apStrips[static_cast<std::size_t>(i - 1)]->nDelay + m_nSpacing;
+        TakeTexts(*strip);
+        RenderLines(*strip);
+        m_apStrips[static_cast<std::size_t>(i)] = std::move(strip);
+    }
+    m_pComposeSurface = std::make_unique<TBackDrop>(kStripWidth, kStripHeight, static_cast<std::uint8_t>(kKey));
+    m_pBlurSurface = std::make_unique<TBackDrop>(kStripWidth, kStripHeight, static_cast<std::uint8_t>(kKey));
+
+    m_pTimer = std::make_unique<TTimer>(kTickMs, true);
+    const auto listener = MakeCallback(this, &CCanvasCredits::OnTimer);
+    m_pTimer->SetListener(&listener);
+    StartTimer();
+}
+
+bool CCanvasCredits::StartTimer() { return m_pTimer && m_pTimer->StartTimer(); }
+
+void CCanvasCredits::Stop() {
+    // The timer goes first: no tick can come once anything below is freed.
+    if (m_pTimer) {
+        m_pTimer->StopTimer();
+        m_pTimer.reset();
+    }
+    // Only a run that was started changed the lookup table; the manager is asked for again, since a
+    // screen destroyed at exit may outlive the one the run used.
+    if (m_pTextManager) {
+        if (TTextManager* text = GetTextManager()) text->SelectLookupTable(0);
+        m_pTextManager = nullptr;
+    }
+    FreeStrips();
+    m_lstTexts.clear();
+}
+
+void CCanvasCredits::FreeStrips() {
+    for (auto& strip : m_apStrips) strip.reset();
+    m_pBlurSurface.reset();
+    m_pComposeSurface.reset();
+}
+
+void CCanvasCredits::OnTimer(void*) { Tick(); }
+
+void CCanvasCredits::DrawStrip(const CreditStrip& strip, bool overlay) {
+    TBackDrop* backdrop = GetSurface();
+    if (!backdrop || !m_pComposeSurface) return;
+    const Rect area{strip.x, strip.y + m_nBarOffset, strip.x + kStripWidth, strip.y + m_nBarOffset + kStripHeight};
+    m_pComposeSurface->Blit(0, 0, backdrop, area, TBackDrop::DefaultSettings());
+    if (overlay && m_pBlurSurface)
+        m_pComposeSurface->Blit(0, 0, m_pBlurSurface.get(), {0, 6, kStripWidth, 44}, keyed());
+    if (!HasWindow() || !ui::isWindowVisible(m_hWnd)) return;
+    ui::DeviceContext dc = ui::desktop().clientDC(m_hWnd);
+    const auto previous = dc.selectPalette(m_palette);
+    dc.realizePalette();
+    m_pComposeSurface->Draw(dc, strip.x, strip.y, kStripWidth, kStripHeight, 0, 0, kStripWidth, kStripHeight);
+    dc.selectPalette(previous);
+}
+
+void CCanvasCredits::Recycle(CreditStrip& strip) {
+    if (!m_lstTexts.empty()) {
+        TakeTexts(strip);
+        DrawStrip(strip, false);
+        strip.nBlur = 25;
+        strip.y = m_nStartY;
+        strip.nSharpenTicks = 12;
+        strip.nDelay = 0;
+        strip.nHoldTicks = m_nHoldTicks;
+        RenderLines(strip);
+    } else if (!m_bTextsDone) {
+        m_nParkCount = m_nStripCount - 2;
+        strip.nDelay = kParked;
+        m_bTextsDone = 1;
+        DrawStrip(strip, false);
+    } else if (m_nParkCount > 0) {
+        strip.nDelay = kParked;
+        DrawStrip(strip, false);
+        --m_nParkCount;
+    } else {
+        DrawStrip(strip, false);
+        m_bFinished = 1;
+    }
+}
+
+void CCanvasCredits::Tick() {
+    if (m_bNoticeShown) return;
+    ++m_nTicks;
+    if (m_bFinished) {
+        if (m_pTimer) m_pTimer->StopTimer();
+        DrawNotice();
+        return;
+    }
+    for (auto& held : m_apStrips) {
+        if (!held || !m_pBlurSurface) continue;
+        CreditStrip& strip = *held;
+        const int pitch = strip.pSurface->GetPitch();
+        const int blurPitch = m_pBlurSurface->GetPitch();
+        for (int r = 0; r < kBlurRows; ++r)
+            BlurRow(strip.pSurface->GetBits() + r * pitch, m_pBlurSurface->GetBits() + (r + kBlurTop) * blurPitch,
+                    kStripWidth, strip.nBlur);
+        if (strip.nDelay <= 0) {
+            if (strip.nSharpenTicks > 0)
+                strip.nBlur -= 2;
+            else if (strip.nHoldTicks < 0 && strip.nBlur < 36)
+                strip.nBlur += 2;
+            DrawStrip(strip, true);
+            strip.y -= 3;
+            --strip.nHoldTicks;
+            --strip.nSharpenTicks;
+            if (strip.nIndex == 0 && strip.nSharpenTicks == 0) LogInfo("KOBAL: Credits: the first strip is sharp");
+            if (strip.y <= 35) Recycle(strip);
+        }
+        --strip.nDelay;
+    }
+}
+
+void CCanvasCredits::DrawNotice() {
+    FreeStrips();
+    m_bNoticeShown = true;
+    TBackDrop* backdrop = GetSurface();
+    if (!backdrop) return;
+    TBackDrop text(kNoticeWidth, kNoticeHeight, static_cast<std::uint8_t>(kKey));
+    TBackDrop composed(kNoticeWidth, kNoticeHeight, static_cast<std::uint8_t>(kKey));
+    if (m_pTextManager)
+        m_pTextManager->DrawText(&text, m_pTextManager->GetStyle(57),
+                                 framework::ProgramStringTable().Find(kNoticeId).value_or(std::string()), 0, 0,
+                                 kNoticeWidth, kNoticeHeight, TM_CENTER | TM_WORDBREAK);
+    const int c = (ui::getClientRect(m_hWnd).width() - kNoticeWidth) / 2;
+    composed.Blit(0, 0, backdrop, {c, m_nBarOffset + 100, c + kNoticeWidth, m_nBarOffset + 300},
+                  TBackDrop::DefaultSettings());
+    composed.Blit(0, 0, &text, {0, 0, kNoticeWidth, kNoticeHeight}, keyed());
+    if (!HasWindow() || !ui::isWindowVisible(m_hWnd)) return;
+    ui::DeviceContext dc = ui::desktop().clientDC(m_hWnd);
+    const auto previous = dc.selectPalette(m_palette);
+    dc.realizePalette();
+    composed.Draw(dc, c, 100, kNoticeWidth, kNoticeHeight, 0, 0, kNoticeWidth, kNoticeHeight);
+    dc.selectPalette(previous);
+}
