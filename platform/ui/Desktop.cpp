@@ -76,13 +76,21 @@ Desktop::Desktop(DesktopOptions options)
       queue_(*backend_), tree_(backend_->screenSize()), compositor_(tree_, *backend_),
       input_(*this, tree_, queue_, *backend_) {
     if (gCurrent.exchange(this) != nullptr) std::fprintf(stderr, "parlavo: a second desktop replaces the first\n");
-    backend_->setDragTest([this](Point screen) { return movesDisplay(screen); });
+    if (options_.borderless) backend_->setDragTest([this](Point screen) { return movesDisplay(screen); });
 }
 
 bool Desktop::movesDisplay(Point screen) {
     LRESULT code = HTNOWHERE;
-    tree_.hitTest(screen, [&](HWND h, Point p) { return sendMessage(h, WM_NCHITTEST, 0, pointToLParam(p)); }, &code);
-    return code == HTCAPTION;
+    const HWND hit =
+        tree_.hitTest(screen, [&](HWND h, Point p) { return sendMessage(h, WM_NCHITTEST, 0, pointToLParam(p)); }, &code);
+    if (code != HTCAPTION) return false;
+    // Only a window that fills the screen stands for the display's window; a smaller one (a dialog
+    // dragged by its face) moves inside the screen.
+    const WindowRecord* top = tree_.find(tree_.topLevelOf(hit));
+    const Size size = compositor_.screenSize();
+    if (!top) return false;
+    const Rect r = tree_.screenRect(*top);
+    return r.left <= 0 && r.top <= 0 && r.right >= size.cx && r.bottom >= size.cy;
 }
 
 Desktop::~Desktop() {

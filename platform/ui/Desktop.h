@@ -146,7 +146,8 @@ public:
     bool setWindowRgn(HWND hwnd, std::optional<Region> region, bool redraw); // window coordinates
     std::optional<Region> getWindowRgn(HWND hwnd) const;
     HWND windowFromPoint(Point screen);
-    // A press here lets the window manager move the display's window: a caption (HTCAPTION).
+    // A press here lets the window manager move the display's window: the caption (HTCAPTION) of
+    // a window that fills the screen.
     bool movesDisplay(Point screen);
     HWND childWindowFromPoint(HWND parent, Point client) const { return tree_.childAt(parent, client); }
 

@@ -436,6 +436,10 @@ TEST(Desktop, CaptionsMoveTheDisplayAndMinimisedWindowsComeBackWithIt) {
     desk.pumpPending();
     EXPECT_TRUE(desk.movesDisplay({100, 5}));
     EXPECT_FALSE(desk.movesDisplay({100, 50}));
+    // A smaller window's caption drags that window inside the screen.
+    const HWND dialog = createWindowEx(0, "#Captioned", "", WS_POPUP | WS_VISIBLE, Rect{200, 100, 300, 200}, {});
+    EXPECT_FALSE(desk.movesDisplay({250, 105}));
+    destroyWindow(dialog);
     desk.injectMouseDown({100, 5});
     desk.injectMouseMove({150, 60});
     desk.injectMouseUp({150, 60});
