@@ -77,6 +77,8 @@ public:
     // Also kept for a reopen: a value set here outlives ChangeDatabase (the learner's sensitivity).
     std::int32_t SetParameter(std::int32_t id, std::int32_t value);
     int GetParameter(std::int32_t id, std::int32_t* value);
+    // The TimeOut of the settings file, which the record controls restore when they close.
+    std::int32_t GetTimeOutSetting() const { return m_nTimeOut; }
     int ServerRelease(bool deleteClients);
     void ReportEngineError(std::int32_t code, const std::string& operation, const std::string& function);
     bool IsReady() const { return m_bReady; }

@@ -424,6 +424,84 @@ def toggle_slider(size="10x10", ramp=None):
     return frames, {}
 
 
+# --------------------------------------------------------------------------------------------
+# The record control: a panel with the record and play toggles, the level gauge and, along its
+# bottom, the slot of the bar meter the program draws (34,116)-(121,120) in the full panel and
+# (8,37)-(114,43) in the compact one.
+
+def _slot(d, box):
+    x0, y0, x1, y1 = box
+    d.rectangle((x0 - 2, y0 - 2, x1 + 1, y1 + 1), fill=BLACK, outline=theme("slate"))
+
+
+def record_panel(kind="full", size="156x128", ramp=None):
+    """The record control's background. `full`: rounded all round (the top-left pixel is the key),
+    with the gauge's well; `nometer`: a square top edge and rounded bottom corners (the bottom-left
+    pixel is the key); `compact`: the exercises' short strip, rounded."""
+    w, h = (int(v) for v in size.split("x"))
+    im = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(im)
+    edge, fill = theme("darkteal"), theme("navy")
+    if kind == "nometer":
+        d.rounded_rectangle((0, 0, w - 1, h - 1), radius=12, fill=fill, outline=edge, width=2)
+        d.rectangle((0, 0, w - 1, 14), fill=fill)
+        d.line((0, 0, w - 1, 0), fill=edge, width=2)
+        d.line((0, 0, 0, 14), fill=edge, width=2)
+        d.line((w - 2, 0, w - 2, 14), fill=edge, width=2)
+    else:
+        d.rounded_rectangle((0, 0, w - 1, h - 1), radius=12, fill=fill, outline=edge, width=2)
+    if kind == "compact":
+        _slot(d, (8, 37, 114, 43))
+        values = {6: 0, 7: 0}
+    else:
+        top = 62 if kind == "full" else 76
+        for x, text in ((46, "Grabar"), (110, "Escuchar")):
+            centred_text(d, (x - 32, top, x + 32, top + 14), text, theme("gold"), 12, bold=True)
+        if kind == "full":
+            d.rectangle((9, 83, 146, 104), fill=BLACK)
+        _slot(d, (34, 116, 121, 120))
+        values = {6: 0, 7: 0} if kind == "full" else {6: 0, 7: h - 1}
+    return [indices(im, ramp)], {"values": values}
+
+
+def _record_face(w, h, icon, state, t):
+    """One look of a record-control toggle: a round face with its icon; `t` from 0 (the idle icon:
+    a red dot to record, a triangle to play) to 1 (the square that stops). The control draws its
+    buttons as rectangles, so the face lies on the panel's colour."""
+    im = Image.new("RGBA", (w, h), theme("navy") + (255,))
+    d = ImageDraw.Draw(im)
+    face = {"normal": (230, 230, 230), "pressed": (180, 180, 180), "hover": (255, 255, 255),
+            "disabled": (120, 120, 120)}[state]
+    off = 1 if state == "pressed" else 0
+    d.ellipse((0, 0, w - 1, h - 1), fill=(20, 30, 50))
+    d.ellipse((1 + off, 1 + off, w - 2, h - 2), fill=face)
+    cx, cy, r = w / 2 + off, h / 2 + off, min(w, h) * 0.24
+    ink = {"record": (204, 0, 0), "play": (0, 120, 60)}[icon]
+    if state == "disabled":
+        ink = (153, 153, 153)
+    if t >= 1:
+        d.rectangle((cx - r * 0.85, cy - r * 0.85, cx + r * 0.85, cy + r * 0.85), fill=BLACK if state != "disabled" else ink)
+    elif icon == "record":
+        rr = r * (1 - 0.3 * t)
+        d.ellipse((cx - rr, cy - rr, cx + rr, cy + rr), fill=ink)
+    else:
+        k = 1 - 0.4 * t
+        d.polygon([(cx - r * 0.8 * k, cy - r * k), (cx + r * k, cy), (cx - r * 0.8 * k, cy + r * k)], fill=ink)
+    return indices(im, ramp=None, key=False)
+
+
+def record_toggle(icon="record", size="44x44", steps="3", ramp=None):
+    """A record-control toggle: 0-3 idle (normal, pressed, hover, disabled), 4-7 running (the stop
+    square), then the select animation from the idle icon to the square."""
+    w, h = (int(v) for v in size.split("x"))
+    states = ("normal", "pressed", "hover", "disabled")
+    frames = [_record_face(w, h, icon, s, 0) for s in states]
+    frames += [_record_face(w, h, icon, s, 1) for s in states]
+    n = int(steps)
+    frames += [_record_face(w, h, icon, "hover", (i + 1) / (n + 1)) for i in range(n)]
+    return frames, {}
+
+
 RECIPES = {
     "backdrop": backdrop,
     "word": picture_word,
@@ -443,6 +521,8 @@ RECIPES = {
     "gauge": gauge,
     "slider": toggle_slider,
     "switch": toggle_switch,
+    "recordpanel": record_panel,
+    "recordtoggle": record_toggle,
 }
 
 
