@@ -31,6 +31,8 @@ extern const unsigned char kCursor165Png[];
 extern const std::size_t kCursor165Png_size;
 extern const unsigned char kNotePng[];
 extern const std::size_t kNotePng_size;
+extern const unsigned char kCheckPng[];
+extern const std::size_t kCheckPng_size;
 extern const unsigned char kNoteHoverPng[];
 extern const std::size_t kNoteHoverPng_size;
 extern const unsigned char kBitmap162Png[];
@@ -70,7 +72,7 @@ const CursorResource kCursors[] = {
     {framework::kHandCursorId, kCursor165Png, kCursor165Png_size, {11, 1}},
 };
 
-// The bitmaps: the list's note marks and the edit box's frame button.
+// The bitmaps: the list's note marks, the progress report's check mark and the edit box's frame button.
 struct BitmapResource {
     std::string name;
     const unsigned char* png;
@@ -79,6 +81,7 @@ struct BitmapResource {
 const BitmapResource kBitmaps[] = {
     {framework::kNoteBitmap, kNotePng, kNotePng_size},
     {framework::kNoteHoverBitmap, kNoteHoverPng, kNoteHoverPng_size},
+    {"IDB_CHECK", kCheckPng, kCheckPng_size},
     {framework::ProgramBitmapName(framework::kEditFrameBitmapId), kBitmap162Png, kBitmap162Png_size},
 };
 

@@ -309,8 +309,12 @@ bool TFrameworkApp::DoIdleWork() {
     return true;
 }
 
+platform::RegistryStore& TFrameworkApp::GetProfileStore() {
+    return m_profileStore ? *m_profileStore : platform::RegistryStore::user();
+}
+
 std::string TFrameworkApp::GetProfileValue(std::string_view key) {
-    platform::RegistryStore& store = m_profileStore ? *m_profileStore : platform::RegistryStore::user();
+    platform::RegistryStore& store = GetProfileStore();
     std::string path = "Software\\";
     if (!m_strRegistryKey.empty()) {
         path += m_strRegistryKey;

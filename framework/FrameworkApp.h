@@ -175,6 +175,9 @@ public:
     // The store the profile lives in: the user's registry store unless one is set (tests).
     void SetProfileStore(platform::RegistryStore* store) { m_profileStore = store; }
     void SetMachineProfileStore(platform::RegistryStore* store) { m_machineStore = store; }
+    // The user's settings (written), and the machine's (read-only; null when the course has none).
+    platform::RegistryStore& GetProfileStore();
+    platform::RegistryStore* GetMachineProfileStore() const { return m_machineStore; }
     const std::string& GetRegistryKey() const { return m_strRegistryKey; }
 
     // The palette index table: 0..255 on a palette-indexed display, all 0 otherwise.

@@ -14,6 +14,8 @@
 #include "platform/ui/WindowSystem.h"
 #include "resources/TLibrary.h"
 #include "resources/TResourceManager.h"
+#include "shell/CanvasSignIn.h"
+#include "shell/DictionaryDialog.h"
 #include "shell/HelpWindow.h"
 #include "shell/MainApp.h"
 #include "shell/PlaceholderCanvas.h"
@@ -41,6 +43,7 @@ CMainFrame::~CMainFrame() {
     // The help window and the frame-built screens go before the framework frame and its registered
     // screens.
     m_pHelp.reset();
+    m_pDictionary.reset();
     m_pExtCourseMain.reset();
     m_pCourseChapters.reset();
     m_pMediaScreen.reset();

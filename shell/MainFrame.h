@@ -14,9 +14,10 @@
 #include "shell/GlobalNavBar.h"
 #include "shell/LessonNavBar.h"
 
+class CDictionaryDialog;
 class CHelpWindow;
 class PlaceholderCanvas;
-class SignInPlaceholder;
+class CCanvasSignIn;
 
 class CMainFrame : public TFrameWindow {
 public:
@@ -63,6 +64,7 @@ public:
     void ShowExtendedCourse(bool chapters);
     void ShowCourseChapters(const std::string& course);
     void ShowDictionary();
+    CDictionaryDialog* GetDictionary() const { return m_pDictionary.get(); }
     void ShowHelp();
     // The help page a screen id opens (the context numbers of the help file).
     static int HelpContextFor(int screenId);
@@ -89,6 +91,7 @@ public:
     // The help page last asked for (its context), and its window once made.
     int GetLastHelpContext() const { return m_nLastHelpContext; }
     CHelpWindow* GetHelpWindow() const { return m_pHelp.get(); }
+    CCanvasSignIn* GetSignIn() const { return m_pSignIn.get(); }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -125,9 +128,9 @@ protected:
     std::unique_ptr<PlaceholderCanvas> m_pMediaScreen;
     bool m_bMediaTourMode = false;
     std::unique_ptr<PlaceholderCanvas> m_pTour;
-    std::unique_ptr<SignInPlaceholder> m_pSignIn;
+    std::unique_ptr<CCanvasSignIn> m_pSignIn;
     std::unique_ptr<PlaceholderCanvas> m_pConversation;
-    std::unique_ptr<PlaceholderCanvas> m_pDictionary;
+    std::unique_ptr<CDictionaryDialog> m_pDictionary;
     std::unique_ptr<CHelpWindow> m_pHelp;
     InfoManager m_infoManager;
     bool m_bInfoLoaded = false;

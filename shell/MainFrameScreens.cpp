@@ -2,16 +2,22 @@
 // screen, and the screens the frame builds itself.
 #include <filesystem>
 
+#include "framework/MenuButtonList.h"
 #include "framework/StringTable.h"
 #include "framework/TextManager.h"
 #include "framework/TextStyle.h"
 #include "platform/core/Log.h"
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/WindowSystem.h"
+#include "shell/CanvasCustom.h"
+#include "shell/CanvasProgress.h"
+#include "shell/CanvasSignIn.h"
+#include "shell/DictionaryDialog.h"
 #include "shell/HelpWindow.h"
 #include "shell/MainApp.h"
 #include "shell/MainFrame.h"
 #include "shell/PlaceholderCanvas.h"
+#include "shell/Progress.h"
 #include "shell/ShellMessages.h"
 #include "shell/ShellScreens.h"
 
@@ -20,6 +26,13 @@ namespace ui = platform::ui;
 namespace {
 
 constexpr int kStrip = 20;
+
+// The registered screen of a class, or its stand-in while the class is still to come.
+std::unique_ptr<TCanvas> makeScreen(const std::string& className, std::uint16_t id) {
+    if (className == "CCanvasCustom") return std::make_unique<CCanvasCustom>();
+    if (className == "CCanvasProgress") return std::make_unique<CCanvasProgress>();
+    return std::make_unique<PlaceholderCanvas>(className, id);
+}
 constexpr int kTitleWidth = 300;
 constexpr ui::WPARAM kScMinimize = 0xF020;
 constexpr ui::WPARAM kScMaximize = 0xF030;
@@ -42,14 +55,14 @@ void CMainFrame::RegisterScreens() {
     for (const ShellScreen& s : ShellScreens()) {
         const std::string className = s.className;
         const std::uint16_t id = s.id;
-        RegisterCanvas(className, [className, id] { return std::unique_ptr<TCanvas>(new PlaceholderCanvas(className, id)); },
-                       id, s.flags, s.backdrop);
+        RegisterCanvas(className, [className, id] { return makeScreen(className, id); }, id, s.flags, s.backdrop);
     }
     LogInfo("KOBAL: Done adding cavases");
     LogInfo("KOBAL: Creating toolbar");
 }
 
 int CMainFrame::OnCreate() {
+    framework::SetLessonNameHook(GetLessonName);
     ShowSignIn();
     RegisterScreens();
     m_globalBar.Create(this, GetAppString("DEFAULT"));
@@ -147,7 +160,7 @@ std::unique_ptr<PlaceholderCanvas> CMainFrame::MakeFrameScreen(const std::string
 void CMainFrame::ShowSignIn() {
     if (FirstSignIn()) m_globalBar.SelectBar(8);
     if (!m_pSignIn) {
-        m_pSignIn = std::make_unique<SignInPlaceholder>();
+        m_pSignIn = std::make_unique<CCanvasSignIn>(this);
         m_pSignIn->SetFlags(0x40);
         m_pSignIn->SetCanvasIdValue(kIdSignIn);
         m_pSignIn->Create(GetAppString("CCanvasSignIn"), "BCK_HOME");
@@ -231,7 +244,19 @@ void CMainFrame::ShowCourseChapters(const std::string& course) {
     if (m_pCourseChapters->HasWindow()) ShowCanvas(m_pCourseChapters.get());
 }
 
-void CMainFrame::ShowDictionary() { LogInfo("CMainFrame: the dictionary is not built yet"); }
+void CMainFrame::ShowDictionary() {
+    if (m_pDictionary && m_pDictionary->HasWindow()) {
+        ui::desktop().setActiveWindow(m_pDictionary->GetSafeHwnd());
+        return;
+    }
+    m_pDictionary = std::make_unique<CDictionaryDialog>();
+    if (!m_pDictionary->Create()) {
+        LogError("CMainFrame: the dictionary window could not be made");
+        m_pDictionary.reset();
+        return;
+    }
+    ui::showWindow(m_pDictionary->GetSafeHwnd(), ui::SW_SHOW);
+}
 
 int CMainFrame::HelpContextFor(int screenId) {
     switch (screenId) {
@@ -311,6 +336,9 @@ ui::LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             m_lessonBar.SelectItemByValue(m_nCurrentId);
         }
         return 1;
+    case MSG_DICTIONARY_CLOSED:
+        if (m_pDictionary && !m_pDictionary->HasWindow()) m_pDictionary.reset();
+        return 0;
     case MSG_OPEN_CHAPTER:
         return OpenChapterNumber(static_cast<int>(wParam)) ? 1 : 0;
     case MSG_INIT_MESSAGE: {

@@ -170,8 +170,9 @@ def picture_label(text, size="112x24", ramp=None, bg="navy", fg="white"):
     return [indices(im, ramp)], {"values": {6: 0, 7: 0}}
 
 
-def panel(size="320x400", ramp=None, title="", bg="cream"):
-    """A dialog face: a framed panel with an optional title bar."""
+def panel(size="320x400", ramp=None, title="", bg="cream", texts=""):
+    """A dialog face: a framed panel with an optional title bar, and texts centred in boxes
+    ("LEFT,TOP,RIGHT,BOTTOM=text" separated by "|")."""
     w, h = (int(v) for v in size.split("x"))
     im = Image.new("RGBA", (w, h), theme(bg) + (255,))
     d = ImageDraw.Draw(im)
@@ -179,6 +180,9 @@ def panel(size="320x400", ramp=None, title="", bg="cream"):
     if title:
         d.rectangle((3, 3, w - 4, 20), fill=theme("navy"))
         centred_text(d, (6, 3, w - 30, 20), title, WHITE, 13, bold=True)
+    for item in filter(None, texts.split("|")):
+        box, text = item.split("=", 1)
+        centred_text(d, tuple(int(v) for v in box.split(",")), text, theme("navy"), 12)
     return [indices(im, ramp, key=False)], {}
 
 
@@ -293,6 +297,7 @@ def flex(style="navy", size="30x30", ramp=None, frames_n="2"):
     w, h = (int(v) for v in size.split("x"))
     looks = {"navy": [(theme("navy"), WHITE), (theme("darkteal"), theme("gold"))],
              "panel": [(theme("cream"), theme("navy")), (theme("tan"), theme("navy"))],
+             "header": [(theme("darkteal"), theme("navy")), (theme("navy"), theme("navy"))],
              "tab": [(theme("navy"), WHITE), (theme("slate"), (204, 204, 204))]}[style]
     frames = []
     for fill, edge in looks[:int(frames_n)]:

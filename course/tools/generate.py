@@ -399,12 +399,38 @@ def make_html(src, out):
     log("html: done")
 
 
+def make_promotion(src, out):
+    """The sibling product's promotion page (code page 1252) and its picture, which the builder packs
+    into the archive that the course's settings name."""
+    from PIL import Image, ImageDraw
+    dest = os.path.join(out, "promotion")
+    if os.path.isdir(dest):
+        shutil.rmtree(dest)
+    os.makedirs(dest)
+    with open(os.path.join(src, "promotion", "Index.html"), encoding="utf-8") as f:
+        text = f.read()
+    with open(os.path.join(dest, "Index.html"), "wb") as f:
+        f.write(text.encode("cp1252"))
+    colours = [(255, 255, 204), (0, 51, 153), (255, 255, 255), (204, 0, 0)]
+    img = Image.new("P", (80, 60), 0)
+    flat = [c for rgb in colours for c in rgb]
+    img.putpalette(flat + [0] * (768 - len(flat)))
+    d = ImageDraw.Draw(img)
+    # A flag of three bands in a frame.
+    d.rectangle([8, 8, 29, 51], fill=1)
+    d.rectangle([30, 8, 50, 51], fill=2)
+    d.rectangle([51, 8, 71, 51], fill=3)
+    d.rectangle([8, 8, 71, 51], outline=1)
+    img.save(os.path.join(dest, "promo.gif"), "GIF")
+    log("promotion: done")
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--src", default=os.path.join(here, "..", "src"))
     ap.add_argument("--out", default=os.path.join(here, "..", "..", "build", "course-stage"))
-    ap.add_argument("--only", nargs="*", default=["app", "data", "libraries", "movies", "html"])
+    ap.add_argument("--only", nargs="*", default=["app", "data", "libraries", "movies", "html", "promotion"])
     args = ap.parse_args()
     src, out = os.path.abspath(args.src), os.path.abspath(args.out)
     cache = os.path.join(out, "cache")
@@ -425,6 +451,8 @@ def main():
         jobs.append((make_movies, (src, out, cache)))
     if "html" in args.only:
         jobs.append((make_html, (src, out)))
+    if "promotion" in args.only:
+        jobs.append((make_promotion, (src, out)))
     try:
         with ProcessPoolExecutor(max_workers=min(workers(), len(jobs) or 1)) as pool:
             futures = [pool.submit(fn, *fn_args) for fn, fn_args in jobs]

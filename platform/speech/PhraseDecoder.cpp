@@ -53,6 +53,12 @@
 //    them: the "worst gap", stretches of 8 frames or more), catches one wrong word in an otherwise
 //    fitting phrase, and speech where the path has silence. The score is a falling line
 //    (scoreForGap) of the larger of the word gap and the worst gap less 25.
+// 4. Pauses. A word the speaker adds inside the phrase often lies under the path's silence between
+//    two words rather than under a decoy (silence costs nothing in the grammar, a loop pays per
+//    phone). A pause of 8 frames or more between two words that is within 6 dB of the words' mean
+//    level and fits the free phones 35 or more per frame better than silence is speech the phrase
+//    does not account for: the answer is "###", as when a decoy wins. A real pause is far quieter
+//    than the words (its noise 15 dB or more under them) or fits silence.
 //
 // Calibration, on the development part of the evaluation set (tests/platform/speech, speech-eval:
 // espeak-ng voices of US English and of other accents, MBROLA US voices; several speeds, levels,
@@ -74,6 +80,27 @@
 //   fall below the 2500 that makes a result valid.
 // - a loop in place of a word that pays more per phone of the word (a margin growing with the
 //   word's length) kept 3 right phrases more in 100 and let as many near misses more through.
+// - speech in a pause (4), on the whole development part: near misses accepted from 9.2 % to
+//   6.7 %, right phrases from 88.5 % to 88.2 %. Replayed on the recorded paths, within 10 or 15 dB,
+//   or from 3 frames, it cost 1 to 9 right phrases in 100 for at most 1.5 near misses more.
+// - the line after it: moving it or the worst gap's allowance trades one for the other; 5 % of
+//   near misses would cost right phrases from 88.2 % to 82.4 %.
+// Measured and left out:
+// - a per-word check, each word's gap against the loop over its span alone: at any threshold it
+//   cost more right phrases than it stopped near misses (replayed: near misses 6.5 % to 5.6 % for
+//   right phrases 88.3 % to 82.8 %, a word's gap 35 per frame over the rest of its phrase's); the same
+//   with the gap less a share per frame, scaled by the root of the word's length, or for short
+//   words alone did no better. A swapped word's fit is often as good as a right word's here.
+// - the loop with context-dependent phones (-allphone_ci no): over five times the loop's time.
+// - wider beams (1e-60 and 1e-80) for the 68 phrases where the grammar search found no path
+//   (mostly other accents): it found one for 39 and 52 of them, but only 3 scored above 3100, the
+//   rest lost to the decoys; at 2.2 and 8.2 times the decoding time.
+// - the decoys in two halves on the two decoders at once (swaps, and insertions after the loop):
+//   no faster with every core busy, and the fit, measured from each search's own per-frame best,
+//   moved with it (scores of right phrases rose, near misses with them).
+// - one loop after each word serving the insertion there, the next word's swap and the whole
+//   utterance (they cost the same to enter, so the same paths): the same results and no faster,
+//   the acoustic scores all loops share being most of the decoy pass's time.
 //
 // "Rejection" moves the line: 35 (the learner's medium sensitivity) is neutral, every point above
 // takes 40 off the score and every point below adds 40 (25 = low sensitivity: +400, 45 = high:
@@ -108,6 +135,11 @@ constexpr double kInsertEntry = 0.01;       // probability of entering a loop in
 // An inserted stretch this many dB under the phrase's words is background (noise, other voices),
 // not a word the speaker added: an added word is spoken as loud as the others.
 constexpr double kBackgroundDb = 15.0;
+// A pause of the path between two words is speech when it lasts this many frames, lies within this
+// many dB of the words' mean level and fits the free phones this much better per frame than silence.
+constexpr int kMinPauseFrames = 8;
+constexpr double kPauseSpeechDb = 6.0;
+constexpr double kPauseSpeechGap = 35.0;
 
 // Preparation: speech is what lies within this many dB of the loudest 10 ms frame; the cut keeps
 // this many frames around it; the noise floor lies this many dB under the loudest frame.
@@ -517,6 +549,47 @@ static bool onlyBackgroundAdded(const std::vector<Segment>& decoyPath, const std
                        [&](const auto& span) { return powerOver(samples, count, span.first, span.second) < limit; });
 }
 
+// The level of a span in dB (of the 16-bit sample scale).
+static double levelOver(const std::int16_t* samples, std::size_t count, int firstFrame, int lastFrame) {
+    return 10.0 * std::log10(powerOver(samples, count, firstFrame, lastFrame) + 1.0);
+}
+
+// True when the path lays silence between two of its words over audio as loud as the words that
+// fits the free phones clearly better than silence: speech the phrase does not account for, a word
+// the speaker added or said in place of a short one (see "How a score is made", 3).
+static bool speechInPause(const std::vector<Segment>& path, const LoopScores& loop, const std::int16_t* samples,
+                          std::size_t count) {
+    double wordLevel = 0.0;
+    int wordFrames = 0;
+    std::size_t firstWord = path.size();
+    std::size_t lastWord = 0;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (path[i].isWord()) {
+            const int n = path[i].last - path[i].first + 1;
+            wordLevel += levelOver(samples, count, path[i].first, path[i].last) * n;
+            wordFrames += n;
+            firstWord = std::min(firstWord, i);
+            lastWord = i;
+        }
+    }
+    if (wordFrames == 0) {
+        return false;
+    }
+    wordLevel /= wordFrames;
+    for (std::size_t i = firstWord + 1; i < lastWord; ++i) {
+        const Segment& seg = path[i];
+        const int n = seg.last - seg.first + 1;
+        if (seg.isWord() || n < kMinPauseFrames) {
+            continue;
+        }
+        const double gap = (loop.over(seg.first, seg.last) - static_cast<double>(seg.ascr)) / n;
+        if (levelOver(samples, count, seg.first, seg.last) >= wordLevel - kPauseSpeechDb && gap >= kPauseSpeechGap) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::vector<ScoredPhrase> PhraseDecoder::decode(const std::int16_t* samples, std::size_t count, int rejection,
                                                 DecodeDiagnostics* diagnostics) {
     Impl& d = *m_impl;
@@ -630,11 +703,17 @@ std::vector<ScoredPhrase> PhraseDecoder::decode(const std::int16_t* samples, std
             diag.worstWordGap = std::max(diag.worstWordGap, gap / n);
         }
         if (diagnostics != nullptr) {
-            diag.segments += seg.word + ":" + std::to_string(n) + ":" + std::to_string(static_cast<int>(gap)) + " ";
+            diag.segments += seg.word + ":" + std::to_string(n) + ":" + std::to_string(static_cast<int>(gap)) + ":" +
+                             std::to_string(std::lround(levelOver(samples, count, seg.first, seg.last))) + " ";
         }
     }
     for (const auto& seg : loopPath) {
         loopScore += seg.ascr;
+    }
+    if (speechInPause(path, loop, samples, count)) {
+        diag.hypothesis += " +speech in a pause+";
+        diag.decoyWon = true;
+        return finish();
     }
     diag.gap = diag.frames > 0 ? static_cast<double>(loopScore - grammarScore) / diag.frames : 0.0;
     diag.wordGap = wordFrames > 0 ? static_cast<double>(loopScore - grammarScore) / wordFrames : 0.0;

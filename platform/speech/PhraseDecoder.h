@@ -36,7 +36,7 @@ struct DecodeDiagnostics {
     double gap = 0.0;       // per-frame acoustic distance to the free phone loop
     double wordGap = 0.0;   // the same per frame of the phrase's words
     double worstWordGap = 0.0; // the largest gap of one word or silence of the path, per frame
-    std::string segments;      // the phrase's path: word:frames:gap ...
+    std::string segments;      // the phrase's path: word:frames:gap:dB ...
     int frames = 0;
     double milliseconds = 0.0;
     double plainMs = 0.0, checkMs = 0.0;

@@ -71,7 +71,7 @@ protected:
 
 // Where a walk clicks, in the main window's client area on a 1024 x 768 screen: the middles of the
 // global bar's items (laid out from the left in their text style's font, help at the right end),
-// of the lesson bar's arrows and back items, of the sign-in place's button, and of the CD question's
+// of the lesson bar's arrows and back items, of the sign-in screen's buttons, and of the CD question's
 // Cancel button and the help window's close button (both windows centred on the screen).
 constexpr int kBarY = 31;
 enum GlobalItem { kHome, kBack, kProgress, kSettings, kDictionary, kGrammar, kOnline };
@@ -81,7 +81,11 @@ constexpr int kLessonBarY = 72;
 constexpr int kLeftArrowX = 240, kRightArrowX = 264;
 constexpr int kMenuBackX = 999;         // bars 3 to 6: "Menú"
 constexpr int kChangeBarBackX = 960;    // bar 7: "Volver a la lección"
-constexpr int kSignInButtonX = 512, kSignInButtonY = 514;
+constexpr int kSignInButtonsY = 544; // START, NEW_USER, REMOVE and EXIT below the learners
+constexpr int kStartX = 380, kNewUserX = 541, kRemoveX = 703, kExitX = 866;
+constexpr int kFirstLearnerY = 345;  // the first row of the learners
+// The button that begins a new learner.
+constexpr int kSignInButtonX = kNewUserX, kSignInButtonY = kSignInButtonsY;
 constexpr int kCancelCDX = 591, kCancelCDY = 465;
 constexpr int kCloseHelpX = 732, kCloseHelpY = 563;
 
@@ -89,9 +93,15 @@ inline std::string click(int x, int y) { return "click " + std::to_string(x) + "
 inline std::string clickGlobal(GlobalItem item) { return click(kGlobalItemX[item], kBarY); }
 
 // The script lines that take a learner from the program's start to the home screen (102), the way a
-// learner gets there. Walks of later screens start with it; it changes with the sign-in place.
-inline std::string reachHome() {
-    return "wait-screen 141 60\n" + click(kSignInButtonX, kSignInButtonY) + "wait-screen 102 20\n";
+// learner gets there: a new learner's name typed on the sign-in screen and Enter. Walks of later
+// screens start with it (each run has its own data, so the learner is new).
+inline std::string reachHome(const std::string& learner = "Ana") {
+    return "wait-screen 141 60\n" + click(kNewUserX, kSignInButtonsY) + "wait-log List rect is\ntype " + learner +
+           "\nkey Return\nwait-screen 102 20\n";
+}
+// The same for a later run on the same data: the learner signed in last is chosen; START.
+inline std::string signInAgain() {
+    return "wait-screen 141 60\n" + click(kStartX, kSignInButtonsY) + "wait-screen 102 20\n";
 }
 
 constexpr ui::Pixel kStrip = 0xFF2D3E4F;     // the title strip and the global bar

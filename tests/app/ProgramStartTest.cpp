@@ -2,6 +2,8 @@
 // when its main window is closed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,19 +55,21 @@ TEST_F(ProgramStart, ShowsTheHomeBackdropAndEndsWhenClosed) {
     const TFrame& f = tile->GetFrames().front();
     const auto& colours = tile->GetPaletteColours();
     // The screen starts below the frame's 20-pixel top strip and the 22-pixel global bar; the tile
-    // repeats across it, around the sign-in place's panel and button in its middle.
+    // repeats across it, around the sign-in screen's title, its learners with their headers and
+    // buttons, and the promotion page below them.
     int checked = 0;
-    const int middle = 42 + (frame->height() - 42) / 2;
+    const ui::Rect controls[] = {{0, 42, 500, 184}, {72, 306, 950, 564}, {262, 618, 763, 713}};
     for (int y = 42; y < frame->height(); y += 97) {
         for (int x = 0; x < frame->width(); x += 89) {
-            if (x > 320 && x < 704 && y > middle - 90 && y < middle + 140) continue;
+            if (std::any_of(std::begin(controls), std::end(controls), [&](const ui::Rect& r) { return r.contains({x, y}); }))
+                continue;
             const int tx = x % f.m_nWidth, ty = (y - 42) % f.m_nHeight;
             const auto& c = colours[f.m_pixels[static_cast<std::size_t>(ty) * f.m_nRowLength + tx]];
             ASSERT_EQ(frame->at(x, y), ui::pixelFromRgb(c.red, c.green, c.blue)) << x << "," << y;
             ++checked;
         }
     }
-    EXPECT_GT(checked, 50);
+    EXPECT_GT(checked, 40);
     manager.ReleaseResource(tile);
 }
 
@@ -193,16 +197,17 @@ TEST_P(ProgramWalk, AScriptWalksTheBarsTheLessonArrowsTheHelpAndTheCDQuestion) {
     setLibraryFolder(kCourse / "TRL", "AUTO");
     const fs::path script = dir_ / "walk.txt";
     auto shot = [&](const char* name) { return "shot " + (dir_ / name).string() + "\n"; };
-    std::ofstream(script) << "# the sign-in place: its locked bar does nothing\n"
+    std::ofstream(script) << "# the sign-in screen: its locked bar does nothing; a new learner signs in\n"
                           << "wait-screen 141 60\n" << shot("141.png") << clickGlobal(kProgress)
-                          << click(kSignInButtonX, kSignInButtonY) << "wait-screen 102\n" << shot("102.png")
+                          << "# the bar keeps the mouse until it has left it\n" << click(700, 250)
+                          << reachHome() << shot("102.png")
                           << "# every global bar item, and back\n"
                           << clickGlobal(kProgress) << "wait-screen 161\n"
                           << clickGlobal(kSettings) << "wait-screen 160\n" << shot("160.png")
                           << clickGlobal(kGrammar) << "wait-screen 167\n"
                           << clickGlobal(kOnline) << "wait-screen 307\n"
                           << clickGlobal(kBack) << "wait-screen 167\n"
-                          << clickGlobal(kDictionary) << "wait-log the dictionary is not built yet\n"
+                          << clickGlobal(kDictionary) << "wait-log Dictionary: open with\n" << click(663, 182)
                           << clickGlobal(kHome) << "wait-screen 102\n"
                           << "# a lesson: the arrows step its sections, committed after a pause\n"
                           << "navigate 313\nwait-screen 313\n" << shot("313.png")
@@ -230,9 +235,10 @@ TEST_P(ProgramWalk, AScriptWalksTheBarsTheLessonArrowsTheHelpAndTheCDQuestion) {
         EXPECT_EQ(picture->width(), 1024) << name;
         EXPECT_TRUE(isStrip(picture->at(4, 4))) << name;     // the title strip
         EXPECT_TRUE(isStrip(picture->at(700, 31))) << name;  // the global bar between its items and help
-        // The placeholder's panel: dark border, white inside, at the screen's centre.
+        // The placeholders' panel (white inside) at the screen's centre; on the sign-in screen the
+        // learners' list is there.
         const int cx = 512, cy = 42 + (picture->height() - 42) / 2;
-        if (std::string(name) != "cd.png" && std::string(name) != "help.png") {
+        if (std::string(name) != "cd.png" && std::string(name) != "help.png" && std::string(name).rfind("160", 0) != 0) {
             EXPECT_EQ(picture->at(cx - 150, cy + 60) & 0xFFFFFF, 0xFFFFFFu) << name;
         }
         shots.emplace(name, std::move(*picture));
@@ -338,9 +344,9 @@ private:
 
 } // namespace
 
-// Real input under a window manager: xdotool clicks the sign-in place's button, drags the title strip
-// (the window manager moves the borderless window), and clicks the minimise button (the window goes
-// to its icon); brought back, it shows the frame again.
+// Real input under a window manager: xdotool clicks the sign-in screen's NEW_USER button and types the
+// new learner's name, drags the title strip (the window manager moves the borderless window), and
+// clicks the minimise button (the window goes to its icon); brought back, it shows the frame again.
 TEST_F(ProgramStart, AWalkThroughRealInputUnderADisplay) {
     for (const char* program : {"Xvfb", "xdotool", "xprop", "openbox"})
         if (!testsupport::haveProgram(program)) GTEST_SKIP() << "no " << program;
@@ -351,8 +357,9 @@ TEST_F(ProgramStart, AWalkThroughRealInputUnderADisplay) {
     ASSERT_TRUE(manager.ready());
     setLibraryFolder(kCourse / "TRL");
     const fs::path script = dir_ / "real.txt";
-    std::ofstream(script) << "wait-screen 141 120\nlog walk-ready\nwait-screen 102 120\nlog home-reached\n"
-                          << "wait-log is back from its icon 120\nshot " << (dir_ / "real.png").string() << "\nquit\n";
+    std::ofstream(script) << "wait-screen 141 120\nlog walk-ready\nwait-log List rect is\nlog typing-ready\n"
+                          << "wait-screen 102 120\nlog home-reached\nwait-log is back from its icon 120\nshot "
+                          << (dir_ / "real.png").string() << "\nquit\n";
     const std::string cmd = command("--script " + script.string(), xvfb.programEnvironment(), kCourse);
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
@@ -378,6 +385,8 @@ TEST_F(ProgramStart, AWalkThroughRealInputUnderADisplay) {
                                    std::to_string(kSignInButtonY) + " click 1",
                                true),
               0);
+    EXPECT_TRUE(waitForLog("typing-ready")) << log();
+    EXPECT_EQ(testsupport::run(display + "sh -c 'xdotool type Ana && xdotool key Return'", true), 0);
     ASSERT_TRUE(waitForLog("home-reached")) << log();
 
     // A drag on the strip, away from the title and the caption buttons.

@@ -1,6 +1,7 @@
 // Moving between screens: the history behind back, the saved back target and the bars' states.
 #include "tests/shell/ProgramFixture.h"
 
+#include "shell/CanvasSignIn.h"
 #include "shell/PlaceholderCanvas.h"
 #include "shell/ShellScreens.h"
 
@@ -22,7 +23,7 @@ TEST_F(ShellTest, StartsOnTheSignInPlaceWithTheLockedBar) {
     EXPECT_EQ(frame().GetGlobalBar().GetCurrentBarId(), 8);
     ASSERT_NE(frame().GetCurrentCanvas(), nullptr);
     EXPECT_TRUE(frame().StartScreenShown());
-    EXPECT_NE(dynamic_cast<PlaceholderCanvas&>(*frame().GetCurrentCanvas()).PanelText().find("141"), std::string::npos);
+    EXPECT_NE(dynamic_cast<CCanvasSignIn*>(frame().GetCurrentCanvas()), nullptr);
     // Every registered screen, once each, with the registry's cache flag.
     EXPECT_EQ(ShellScreens().size(), 39u);
     for (const ShellScreen& s : ShellScreens()) {

@@ -59,7 +59,7 @@ TEST(SpokenSet, RecognisesPhrasesAndRejectsNearMissesAndOtherSounds) {
     const SpokenFigures figures = tally(items);
     std::fputs(report(items, figures, true).c_str(), stdout);
     // Floors under what the slice measured, with room for its few files per part, so that a change
-    // that loses ground fails (the full set: 89 and 82 % right, 12 and 9 % near misses accepted).
+    // that loses ground fails (the full set: 88 and 81 % right, 7 and 8 % near misses accepted).
     for (const char* part : {"dev", "held"}) {
         const std::string p = part;
         EXPECT_GE(figures.find(figures.right, p + "/all/all").percent(), 70.0) << part;
@@ -141,6 +141,38 @@ TEST(SpokenSet, AWordAddedAfterThePhraseCountsOnlyWhenSpokenAsLoud) {
         } else {
             EXPECT_EQ(r.front().phrase, 0) << diag.hypothesis;
             EXPECT_GT(r.front().score, 3100) << diag.hypothesis;
+        }
+    }
+}
+
+// A word the speaker adds inside the phrase may lie under the path's silence between two words
+// rather than under a decoy; silence as loud as the words and unlike silence is such a word (the
+// answer is wrong), while the phrase said as written keeps its words.
+TEST(SpokenSet, AWordAddedInsideThePhraseIsNotTakenForAPause) {
+    auto decoder = decoderFor({"where do you live", "I am lost", "it is raining today", "I would like the chicken"});
+    ASSERT_TRUE(decoder);
+    struct Case {
+        const char* text;
+        const char* voice;
+        int phrase; // the phrase heard, -1 where the answer is wrong
+    };
+    const Case cases[] = {
+        {"it is not raining today", "en-us-nyc", -1},
+        {"I would like the green chicken", "en-us+f1", -1},
+        {"it is raining today", "en-us-nyc", 2},
+        {"I would like the chicken", "en-us+f1", 3},
+    };
+    for (const Case& c : cases) {
+        const auto samples = samplesAt(spoken(c.text, c.voice), 16000);
+        DecodeDiagnostics diag;
+        const auto r = decoder->decode(samples.data(), samples.size(), 35, &diag);
+        const std::string seen = std::string(c.text) + ": " + diag.hypothesis + " " + std::to_string(r.front().score) +
+                                 " " + diag.segments;
+        if (c.phrase < 0) {
+            EXPECT_TRUE(r.front().phrase < 0 || r.front().score < 2500) << seen;
+        } else {
+            EXPECT_EQ(r.front().phrase, c.phrase) << seen;
+            EXPECT_GT(r.front().score, 3100) << seen;
         }
     }
 }

@@ -1,0 +1,421 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "LearnerFixture.h"
+#include "framework/NamedValueTable.h"
+#include "platform/core/Clock.h"
+#include "platform/ui/controls/ListViewMessages.h"
+#include "shell/CanvasSignIn.h"
+#include "shell/Progress.h"
+#include "shell/ShellMessages.h"
+#include "shell/UserPreferences.h"
+#include "tests/support/FileFaults.h"
+#include "tests/support/TreeSnapshot.h"
+
+namespace {
+
+using namespace learner_test;
+
+const std::string kSignInVariables = R"(TITLE = "Parlavo"
+NAME_COLUMN = "Name"
+COURSE_COLUMN = "Course"
+LESSONS_COLUMN = "Lessons"
+STUDYPLAN_COLUMN = "Plan"
+START = "Start"
+NEW_USER = "New"
+REMOVE = "Remove"
+EXIT = "Exit"
+NONE_SELECTED = "None"
+ARE_YOU_SURE = "Sure?"
+NO_USER_SEL = "No learner"
+CURRENT_USER = "Current learner"
+YES = "Yes"
+NO = "No"
+OF = "of"
+TRAVEL = "Travel"
+BUSINESS = "Business"
+EVERYDAY = "Everyday"
+NO_COURSE_SEL = "No course"
+DUPLICATE_NAME_MSG = "Duplicate"
+NO_SEL_MSG = "Choose"
+NO_ENTRY_MSG = "Nobody"
+SEL_ONE_MSG = "One only"
+DAMAGED_USER_MSG = "Damaged"
+)";
+
+std::string readAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class SignInTest : public LearnerTest {
+protected:
+    SignInTest() : LearnerTest(kSignInVariables) {}
+    void SetUp() override {
+        LearnerTest::SetUp();
+        frame.info.m_strUserPath.clear();
+        frame.info.m_UserDataManager.ClearAll();
+        desk.setMessageBoxHook([this](const ui::MessageBoxRequest& r) {
+            boxes.push_back(r.text);
+            return answer;
+        });
+    }
+    void TearDown() override {
+        screen.reset();
+        LearnerTest::TearDown();
+    }
+    // A learner's file as an earlier run left it.
+    void Learner(const std::string& fileName, int course, const std::string& courseName = {}, int sensitivity = 0,
+                 int intro = 1) {
+        InfoManager other("");
+        other.m_strUserPath = ".\\DATA\\" + fileName;
+        auto p = std::make_unique<CDATAUsrPreferences>();
+        p->m_nCourse = static_cast<std::uint32_t>(course);
+        p->m_strCourseName = courseName;
+        p->m_nSpeechLevel = static_cast<std::uint32_t>(sensitivity);
+        p->m_nIntroPrompts = static_cast<std::uint32_t>(intro);
+        ASSERT_TRUE(other.m_UserDataManager.AddPreferences(std::move(p)));
+    }
+    void RawFile(const std::string& name, std::size_t bytes) {
+        std::ofstream(dir / "DATA" / name, std::ios::binary) << std::string(bytes, 'x');
+    }
+    void Open() {
+        screen = std::make_unique<CCanvasSignIn>(&frame);
+        screen->SetFlags(0x40);
+        ASSERT_TRUE(screen->Create("CCanvasSignIn", "BCK_MEDIA"));
+        frame.ShowCanvas(screen.get());
+        desk.pumpPending();
+        list = screen->GetUserList();
+        ASSERT_NE(list, nullptr);
+    }
+    std::vector<std::string> Rows() const {
+        std::vector<std::string> out;
+        for (int i = 0; i < list->GetItemCount(); ++i)
+            out.push_back(list->GetRowText(i, 0) + "|" + list->GetRowText(i, 1) + "|" + list->GetRowText(i, 2) + "|" +
+                          list->GetRowText(i, 3));
+        return out;
+    }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> out;
+        for (int i = 0; i < list->GetItemCount(); ++i) out.push_back(list->GetRowText(i));
+        return out;
+    }
+    void Command(int id) {
+        ui::postMessage(screen->GetSafeHwnd(), MSG_FLEXBUTTON_UP, static_cast<ui::WPARAM>(id), 0);
+        desk.pumpPending();
+    }
+    // Navigations the screen posted to the frame.
+    std::vector<int> Navigations() {
+        desk.pumpPending();
+        return std::exchange(frame.navigations, {});
+    }
+    ui::HWND Editor() const {
+        return ui::HWND::fromParam(
+            static_cast<std::uintptr_t>(ui::sendMessage(list->GetSafeHwnd(), ui::LVM_GETEDITCONTROL, 0, 0)));
+    }
+    void Key(int vk) {
+        desk.injectKey(vk);
+        desk.pumpPending();
+    }
+    void Type(const std::string& text) {
+        desk.injectText(text);
+        desk.pumpPending();
+    }
+    std::set<std::string> DataFiles() const {
+        std::set<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir / "DATA")) out.insert(e.path().filename().string());
+        return out;
+    }
+
+    std::unique_ptr<CCanvasSignIn> screen;
+    CSignInListCtrl* list = nullptr;
+    std::vector<std::string> boxes;
+    int answer = ui::IDYES;
+};
+
+TEST_F(SignInTest, LearnersAreListedByNameWithTheirCourseLessonsAndPlan) {
+    GlobalDataManager& global = frame.info.m_GlobalDataManager;
+    for (const char* code : {"05", "06", "07"}) global.m_dlCourseItems.Add(CourseItem(3, code, code));
+    for (const char* code : {"50", "51"}) global.m_dlCourseItems.Add(CourseItem(1, code, code));
+    Learner("bob.usr", 3);
+    Learner("anna.USR", 2);
+    Learner("Carl.usr", 0, "Plan A");
+    {
+        // Bob completed one of his course's three lessons.
+        InfoManager other("");
+        other.m_strUserPath = ".\\DATA\\bob.usr";
+        other.m_UserDataManager.LoadAll();
+        ProgressResult r;
+        r.m_strLesson = "06";
+        r.m_nSection = 9;
+        r.m_nActivity = 18;
+        r.m_nScore = 80;
+        r.m_strDateTime = "12/01/26 10:00";
+        r.m_bForce = true;
+        other.m_UserDataManager.AddProgress(r);
+    }
+    RawFile("Dana.usr", 700); // damaged: listed, never written
+    RawFile("notes.txt", 10);
+    Open();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"anna|Travel|0 of 0|No", "bob|Business|1 of 3|No",
+                                                "Carl|No course|0 of 2|Yes", "Dana|No course|0 of 2|No"}));
+    EXPECT_EQ(readAll(dir / "DATA" / "Dana.usr"), std::string(700, 'x'));
+    EXPECT_TRUE(boxes.empty());
+    // No remembered learner: the first row is chosen and REMOVE stays off.
+    EXPECT_EQ(list->GetSelectedIndex(), 0);
+    EXPECT_TRUE(screen->GetButton(CCanvasSignIn::kStart).IsEnabled());
+    EXPECT_FALSE(screen->GetButton(CCanvasSignIn::kRemove).IsEnabled());
+}
+
+TEST_F(SignInTest, TheRememberedLearnerIsChosen) {
+    Learner("Anna.usr", 0);
+    Learner("Bea.usr", 0);
+    ASSERT_TRUE(WriteAppProfileString("Current learner", "bea"));
+    Open();
+    EXPECT_EQ(list->GetRowText(list->GetSelectedIndex()), "Bea");
+    EXPECT_TRUE(screen->GetButton(CCanvasSignIn::kRemove).IsEnabled());
+}
+
+TEST_F(SignInTest, ANewNameIsCapitalisedCreatedAndSignedIn) {
+    Open();
+    EXPECT_FALSE(screen->GetButton(CCanvasSignIn::kStart).IsEnabled());
+    Command(CCanvasSignIn::kNewUser);
+    ASSERT_TRUE(list->IsEditing());
+    EXPECT_FALSE(screen->GetButton(CCanvasSignIn::kNewUser).IsEnabled());
+    Type("anna");
+    Key(ui::VK_RETURN);
+    EXPECT_FALSE(list->IsEditing());
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Anna"}));
+    ASSERT_TRUE(fs::exists(UserFile("Anna")));
+    auto stored = ReadBack("Anna");
+    EXPECT_EQ(stored->m_UserDataManager.m_dlPreferences.GetCount(), 1);
+    EXPECT_EQ(stored->m_UserDataManager.m_dlStatistics.GetCount(), 1);
+    EXPECT_EQ(frame.info.m_strUserPath, ".\\DATA\\Anna.USR");
+    EXPECT_EQ(GetAppProfileString("Current learner"), "Anna");
+    const std::vector<int> navigations = Navigations();
+    ASSERT_FALSE(navigations.empty());
+    EXPECT_TRUE(std::all_of(navigations.begin(), navigations.end(), [](int id) { return id == 102; }));
+    EXPECT_TRUE(boxes.empty());
+
+    // The same name in any case is refused and writes nothing.
+    const auto before = testsupport::snapshotTree(dir / "DATA");
+    for (const char* typed : {"ANNA", "anna"}) {
+        Command(CCanvasSignIn::kNewUser);
+        Type(typed);
+        Key(ui::VK_RETURN);
+    }
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Duplicate", "Duplicate"}));
+    EXPECT_EQ(testsupport::snapshotTree(dir / "DATA"), before);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Anna"}));
+    EXPECT_TRUE(Navigations().empty());
+}
+
+TEST_F(SignInTest, TypeAheadSelectsOrStartsANewLearner) {
+    Learner("Jan.usr", 0);
+    Open();
+    ui::setFocus(list->GetSafeHwnd());
+    Key('J');
+    ASSERT_TRUE(list->IsEditing());
+    EXPECT_EQ(ui::getWindowText(Editor()), "J");
+    // Accepting the new row's text unchanged creates nothing: the row goes away.
+    Key(ui::VK_RETURN);
+    EXPECT_FALSE(list->IsEditing());
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Jan"}));
+    EXPECT_FALSE(fs::exists(UserFile("J")));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(Navigations().empty());
+
+    Learner("J.usr", 0);
+    list->Refresh(true);
+    ui::setFocus(list->GetSafeHwnd());
+    Key('J');
+    EXPECT_FALSE(list->IsEditing());
+    EXPECT_EQ(list->GetRowText(list->GetSelectedIndex()), "J");
+    // Up and down move the selection; past the ends nothing moves.
+    Key(ui::VK_DOWN);
+    EXPECT_EQ(list->GetRowText(list->GetSelectedIndex()), "Jan");
+    Key(ui::VK_DOWN);
+    EXPECT_EQ(list->GetRowText(list->GetSelectedIndex()), "Jan");
+    Key(ui::VK_UP);
+    EXPECT_EQ(list->GetRowText(list->GetSelectedIndex()), "J");
+}
+
+TEST_F(SignInTest, ANameStopsAtFifteenCharacters) {
+    Open();
+    Command(CCanvasSignIn::kNewUser);
+    ASSERT_TRUE(list->IsEditing());
+    Type("Abcdefghijklmnop");
+    EXPECT_EQ(ui::getWindowText(Editor()), "Abcdefghijklmno");
+    Key('Q');
+    EXPECT_EQ(ui::getWindowText(Editor()), "Abcdefghijklmno");
+    Key(ui::VK_BACK);
+    Type("Z");
+    EXPECT_EQ(ui::getWindowText(Editor()), "AbcdefghijklmnZ");
+    Key(ui::VK_RETURN);
+    EXPECT_TRUE(fs::exists(UserFile("AbcdefghijklmnZ")));
+}
+
+TEST(SignInNames, TypedNamesBecomeFileNameStems) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"anna", "Anna"}, {"a/b:c", "Abc"}, {"x\x01y*", "Xy"}, {"\xF1u", "\xD1u"}, {"..", ""}, {"...", ""},
+        {"a..b", ""},     {"/", ""},        {"Ann.", "Ann."},  {"<>", ""},       {"\\..", ""},
+    };
+    for (const auto& [typed, stem] : cases) EXPECT_EQ(CSignInListCtrl::CleanUserName(typed), stem) << typed;
+}
+
+TEST_F(SignInTest, AnUnusableNameCreatesNothing) {
+    Open();
+    const auto before = testsupport::snapshotTree(dir);
+    for (const char* typed : {"..", "/", "a..b"}) {
+        Command(CCanvasSignIn::kNewUser);
+        Type(typed);
+        Key(ui::VK_RETURN);
+        EXPECT_FALSE(list->IsEditing()) << typed;
+    }
+    EXPECT_EQ(list->GetItemCount(), 0);
+    EXPECT_TRUE(Navigations().empty());
+    EXPECT_EQ(testsupport::snapshotTree(dir), before);
+}
+
+TEST_F(SignInTest, StartWithoutAChoiceExplainsWhy) {
+    Open();
+    Command(CCanvasSignIn::kStart);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Nobody"}));
+    Learner("Ann.usr", 0);
+    list->Refresh(true);
+    ui::LVITEM none;
+    none.stateMask = ui::LVIS_SELECTED;
+    ui::sendMessage(list->GetSafeHwnd(), ui::LVM_SETITEMSTATE, static_cast<ui::WPARAM>(-1), reinterpret_cast<ui::LPARAM>(&none));
+    Command(CCanvasSignIn::kStart);
+    EXPECT_EQ(boxes.back(), "Choose");
+    Command(CCanvasSignIn::kRemove);
+    EXPECT_EQ(boxes.back(), "None");
+    EXPECT_TRUE(Navigations().empty());
+    // EXIT leaves even with nobody chosen.
+    Command(CCanvasSignIn::kExit);
+    EXPECT_EQ(Navigations(), (std::vector<int>{323}));
+}
+
+TEST_F(SignInTest, SigningInLoadsTheLearnersSettings) {
+    Learner("Ann.usr", 2, "", 3, 0);
+    Learner("Bob.usr", 0);
+    std::vector<std::pair<int, int>> sent;
+    SetSpeechParameterSink([&](int id, int value) { sent.emplace_back(id, value); });
+    Open();
+    list->SelectUser("ann");
+    Command(CCanvasSignIn::kStart);
+    SetSpeechParameterSink(nullptr);
+    EXPECT_EQ(sent, (std::vector<std::pair<int, int>>{{2, 45}}));
+    EXPECT_FALSE(app.table.GetIntroPromptSwitch());
+    EXPECT_EQ(frame.info.m_strUserPath, ".\\DATA\\Ann.USR");
+    EXPECT_EQ(screen->GetPreferences().m_strSignInName, "Ann");
+    EXPECT_EQ(GetUserCourse(), 2);
+    EXPECT_EQ(Navigations(), (std::vector<int>{102}));
+    EXPECT_EQ(GetAppProfileString("Current learner"), "Ann");
+}
+
+TEST_F(SignInTest, ResultsNotYetWrittenAreKeptWhenTheLearnerComesBack) {
+    Learner("Ann.usr", 0);
+    Learner("Bob.usr", 0);
+    Open();
+    list->SelectUser("Ann");
+    Command(CCanvasSignIn::kStart);
+    RecordProgress(8, 28, 70, 0, false, "05", 0); // waits for two more before it is written
+    EXPECT_EQ(ReadBack("Ann")->m_UserDataManager.m_dlProgress.GetCount(), 0);
+    screen->ActivateCanvas(false);
+    screen->ActivateCanvas(true);
+    desk.pumpPending();
+    EXPECT_EQ(ReadBack("Ann")->m_UserDataManager.m_dlProgress.GetCount(), 1);
+}
+
+TEST_F(SignInTest, ADamagedFileIsReportedAndKeptAsideAtSignIn) {
+    RawFile("Dana.usr", 700);
+    Open();
+    list->SelectUser("Dana");
+    Command(CCanvasSignIn::kStart);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Damaged"}));
+    // The file as it was is kept beside the new one.
+    bool keptAside = false;
+    for (const auto& e : fs::directory_iterator(dir / "DATA"))
+        keptAside |= e.path().filename() != "Dana.usr" && readAll(e.path()) == std::string(700, 'x');
+    EXPECT_TRUE(keptAside);
+}
+
+TEST_F(SignInTest, RemovingDeletesSmallFilesAndKeepsBigOnesAsBackups) {
+    RawFile("Small.usr", 3000);
+    RawFile("Big.usr", 3001);
+    RawFile("Anna.usr", 4000);
+    RawFile("Anna.dat", 5);
+    RawFile("Anna2.dat", 6);
+    Open();
+    answer = ui::IDNO;
+    list->SelectUser("Small");
+    Command(CCanvasSignIn::kRemove);
+    EXPECT_TRUE(fs::exists(dir / "DATA" / "Small.usr"));
+    answer = ui::IDYES;
+    for (const char* name : {"Small", "Big", "Anna"}) {
+        list->SelectUser(name);
+        Command(CCanvasSignIn::kRemove);
+    }
+    EXPECT_EQ(DataFiles(), (std::set<std::string>{"Anna.dat", "Anna2.dat", "Anna3.dat", "Big.dat"}));
+    EXPECT_EQ(fs::file_size(dir / "DATA" / "Big.dat"), 3001u);
+    EXPECT_EQ(fs::file_size(dir / "DATA" / "Anna3.dat"), 4000u);
+    EXPECT_EQ(fs::file_size(dir / "DATA" / "Anna.dat"), 5u);
+    EXPECT_EQ(list->GetItemCount(), 0);
+}
+
+TEST_F(SignInTest, AFailedRemovalKeepsTheLearner) {
+    RawFile("Small.usr", 10);
+    RawFile("Big.usr", 4000);
+    Open();
+    for (const auto& [name, op] : {std::pair{"Small", testsupport::FileFaults::Op::Unlink},
+                                   std::pair{"Big", testsupport::FileFaults::Op::Rename}}) {
+        testsupport::FileFaults faults(0, testsupport::FileFaults::Mode::Once, EIO, op);
+        list->SelectUser(name);
+        Command(CCanvasSignIn::kRemove);
+    }
+    EXPECT_EQ(DataFiles(), (std::set<std::string>{"Big.usr", "Small.usr"}));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Big", "Small"}));
+}
+
+TEST_F(SignInTest, ButtonsFollowTheSelectionAndTheEditor) {
+    Learner("Ann.usr", 0);
+    Open();
+    struct Case {
+        bool editing;
+        int selected;
+        int start, newUser, remove; // -1: left as it was
+    };
+    TButtonFlex& start = screen->GetButton(CCanvasSignIn::kStart);
+    const Case cases[] = {{false, 1, 1, 1, 1}, {false, 0, 0, 1, 0}, {false, -3, 0, 1, 0}};
+    for (const Case& c : cases) {
+        screen->UpdateButtons(c.selected);
+        EXPECT_EQ(start.IsEnabled(), c.start != 0);
+        EXPECT_EQ(screen->GetButton(CCanvasSignIn::kNewUser).IsEnabled(), c.newUser != 0);
+        EXPECT_EQ(screen->GetButton(CCanvasSignIn::kRemove).IsEnabled(), c.remove != 0);
+    }
+    Command(CCanvasSignIn::kNewUser);
+    ASSERT_TRUE(list->IsEditing());
+    for (const bool before : {true, false}) {
+        start.Enable(before);
+        screen->UpdateButtons(0);
+        EXPECT_EQ(start.IsEnabled(), before);
+        EXPECT_FALSE(screen->GetButton(CCanvasSignIn::kNewUser).IsEnabled());
+        EXPECT_FALSE(screen->GetButton(CCanvasSignIn::kRemove).IsEnabled());
+    }
+    screen->UpdateButtons(2);
+    EXPECT_TRUE(start.IsEnabled());
+    EXPECT_FALSE(screen->GetButton(CCanvasSignIn::kRemove).IsEnabled());
+    Key(ui::VK_ESCAPE);
+    EXPECT_FALSE(list->IsEditing());
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Ann"}));
+}
+
+} // namespace
