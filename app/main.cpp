@@ -17,6 +17,7 @@
 
 #include "app/CloseSignals.h"
 #include "app/ProgramResources.h"
+#include "app/ScriptSpeech.h"
 #include "platform/audio/SoundDevice.h"
 #include "shell/MainApp.h"
 #include "shell/MainFrame.h"
@@ -63,7 +64,12 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    ui::Desktop desktop{ui::DesktopOptions{}};
+    // The frame draws its own title strip and caption buttons: the display's window has no frame of
+    // the window manager's and is the screen the frame fills.
+    ui::DesktopOptions display;
+    display.borderless = true;
+    display.window = display.screen;
+    ui::Desktop desktop{display};
     // Without a display nobody could see or close the window; only an asked-for headless run (or one
     // that ends by itself) goes on.
     const char* uiChoice = std::getenv("PARLAVO_UI");
@@ -73,6 +79,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     InstallSpeechServer();
+    InstallScriptSpeech();
     CMainApp::SetSpeechStart({[](CKWSpeechServer& server, const std::string& path, const std::string& name, int mode) {
                                   return server.Initialize(path, name, mode);
                               },

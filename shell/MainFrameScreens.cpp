@@ -317,6 +317,17 @@ ui::LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         ui::invalidateRect(m_hWnd, &strip, false);
         return r;
     }
+    case ui::WM_NCHITTEST: {
+        const LRESULT hit = TFrameWindow::WindowProc(message, wParam, lParam);
+        // Maximised, the frame fills the screen the display's window shows: its strip still moves
+        // that window on the display (the window system itself keeps a maximised frame in place).
+        const ui::Point p = ui::screenToClient(m_hWnd, ui::lParamToPoint(lParam));
+        const Rect client = ui::getClientRect(m_hWnd);
+        if (hit == ui::HTCLIENT && (ui::getStyle(m_hWnd) & ui::WS_MAXIMIZE) && p.y >= 0 && p.y < kStrip &&
+            client.contains(p) && !CloseButtonRect().contains(p) && !MinimizeButtonRect().contains(p))
+            return ui::HTCAPTION;
+        return hit;
+    }
     case ui::WM_LBUTTONDOWN: {
         const ui::Point p = ui::lParamToPoint(lParam);
         if (MinimizeButtonRect().contains(p)) ui::postMessage(m_hWnd, ui::WM_SYSCOMMAND, kScMinimize, 0);

@@ -63,7 +63,7 @@ const std::map<std::string, Shape>& shapes() {
     static const std::map<std::string, Shape> table = {
         {"click", {2, 2, false}},    {"drag", {4, 4, false}},       {"key", {1, 1, false}},
         {"type", {1, 1, true}},      {"navigate", {1, 1, false}},   {"wait-screen", {1, 2, false}},
-        {"wait-log", {1, 1, true}},  {"shot", {1, 1, false}},       {"speak", {1, 1, false}},
+        {"wait-log", {1, 2, true}},  {"shot", {1, 1, false}},       {"speak", {1, 1, false}},
         {"clock", {1, 1, false}},    {"log", {1, 1, true}},         {"quit", {0, 0, false}},
     };
     return table;
@@ -205,6 +205,13 @@ bool ScriptRunner::LoadText(const std::string& text, const std::string& name) {
         if (shape == shapes().end()) return fail("unknown command \"" + command.name + "\"");
         if (shape->second.rest) {
             if (!command.text.empty()) command.args.push_back(command.text);
+            // `wait-log TEXT SECONDS`: a last word that is a number of seconds is the time allowed.
+            const std::size_t last = command.text.find_last_of(" \t");
+            double seconds = 0;
+            if (command.name == "wait-log" && last != std::string::npos && toSeconds(command.text.substr(last + 1), seconds)) {
+                const std::size_t textEnd = command.text.find_last_not_of(" \t", last);
+                command.args = {command.text.substr(0, textEnd + 1), command.text.substr(last + 1)};
+            }
         } else {
             std::istringstream words(command.text);
             for (std::string w; words >> w;) command.args.push_back(w);
@@ -252,7 +259,8 @@ void ScriptRunner::Step() {
     if (!m_waiting) {
         m_waiting = true;
         double seconds = kDefaultWaitSeconds;
-        if ((command.name == "wait-screen" && command.args.size() == 2 && !toSeconds(command.args[1], seconds))) {
+        if ((command.name == "wait-screen" || command.name == "wait-log") && command.args.size() == 2 &&
+            !toSeconds(command.args[1], seconds)) {
             Fail(command, "\"" + command.args[1] + "\" is not a number of seconds");
             return;
         }

@@ -10,7 +10,7 @@
 //   wait-screen ID [S]   until the screen with that id is active (default 10 s)
 //   wait-log TEXT [S]    until the log has shown the text since the script started (default 10 s)
 //   shot FILE.png        the main window's frame as a picture
-//   speak FILE.wav       the next listening hears the file through the speech server's wave microphone
+//   speak FILE.wav       the speech server's next listening hears the file (through the speak hook)
 //   clock SECONDS        the wall clock the program reads stands at that time (seconds since 1970)
 //   log TEXT             a line in the log
 //   quit                 ends the program
@@ -30,7 +30,9 @@ public:
     struct Command {
         int line = 0;
         std::string name;
-        std::vector<std::string> args; // the words after the name; `type`, `log` and `wait-log` keep one
+        // The words after the name; `type` and `log` keep the rest of the line as one, `wait-log` too
+        // with a last word that is a number of seconds apart.
+        std::vector<std::string> args;
         std::string text;               // the rest of the line after the name
     };
 

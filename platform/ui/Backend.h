@@ -2,6 +2,7 @@
 // What the window system needs of a display: wait for input or a wake-up, present a frame, show a
 // cursor, hold the clipboard. Two back ends exist: headless (memory only, input injected) and SDL2.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,7 +12,8 @@
 
 namespace platform::ui {
 
-enum class InputKind { MouseMove, MouseDown, MouseUp, MouseWheel, KeyDown, KeyUp, Text, Close };
+// Restored: the display's window came back from its icon.
+enum class InputKind { MouseMove, MouseDown, MouseUp, MouseWheel, KeyDown, KeyUp, Text, Close, Restored };
 enum class MouseButton { Left, Right, Middle };
 
 struct InputEvent {
@@ -50,6 +52,13 @@ public:
     virtual void setIcon(const Bitmap& icon) = 0;
     virtual std::string clipboardText() = 0; // cp1252
     virtual void setClipboardText(const std::string& cp1252) = 0;
+    // Where a press lets the window manager move the display's window (a borderless window's title
+    // strip); asked on the user-interface thread with screen coordinates.
+    using DragTest = std::function<bool(Point screen)>;
+    virtual void setDragTest(DragTest) {}
+    // The display's window to its icon, and back.
+    virtual void minimise() {}
+    virtual void restore() {}
 };
 
 std::unique_ptr<Backend> makeHeadlessBackend(Size screen);
@@ -59,6 +68,7 @@ struct SdlOptions {
     Size window{1032, 776};
     bool maximised = false;
     std::string title = "Parlavo";
+    bool borderless = false; // the program draws its own title strip
 };
 // Null when SDL video cannot start (no display).
 std::unique_ptr<Backend> makeSdlBackend(const SdlOptions& options);

@@ -125,12 +125,13 @@ LRESULT setClassCursor(Desktop& desktop, const WindowTree& tree, HWND hwnd, WPAR
     return 0;
 }
 
-// A press on the caption drags the top-level window until the button is released.
+// A press on the caption drags the top-level window until the button is released; a maximised
+// window stays where it is.
 LRESULT pressCaption(const WindowTree& tree, InputRouter& input, HWND hwnd, WPARAM wParam, LPARAM lParam) {
     if (static_cast<LRESULT>(wParam) != HTCAPTION || !tree.isEnabled(hwnd)) return 0;
     const HWND top = tree.topLevelOf(hwnd);
     const WindowRecord* t = tree.find(top);
-    if (!t) return 0;
+    if (!t || (t->style & WS_MAXIMIZE)) return 0;
     input.startCaptionDrag(top, lParamToPoint(lParam) - tree.screenRect(*t).topLeft());
     return 0;
 }

@@ -36,7 +36,7 @@ std::unique_ptr<Backend> chooseBackend(const DesktopOptions& o) {
                                                                                 : BackendKind::Headless;
     }
     if (kind == BackendKind::Sdl) {
-        if (auto b = makeSdlBackend({o.screen, o.window, o.maximised, o.title})) return b;
+        if (auto b = makeSdlBackend({o.screen, o.window, o.maximised, o.title, o.borderless})) return b;
         std::fprintf(stderr, "parlavo: SDL video is not available, drawing headless\n");
     }
     return makeHeadlessBackend(o.screen);
@@ -76,9 +76,25 @@ Desktop::Desktop(DesktopOptions options)
       queue_(*backend_), tree_(backend_->screenSize()), compositor_(tree_, *backend_),
       input_(*this, tree_, queue_, *backend_) {
     if (gCurrent.exchange(this) != nullptr) std::fprintf(stderr, "parlavo: a second desktop replaces the first\n");
+    if (options_.borderless) backend_->setDragTest([this](Point screen) { return movesDisplay(screen); });
+}
+
+bool Desktop::movesDisplay(Point screen) {
+    LRESULT code = HTNOWHERE;
+    const HWND hit =
+        tree_.hitTest(screen, [&](HWND h, Point p) { return sendMessage(h, WM_NCHITTEST, 0, pointToLParam(p)); }, &code);
+    if (code != HTCAPTION) return false;
+    // Only a window that fills the screen stands for the display's window; a smaller one (a dialog
+    // dragged by its face) moves inside the screen.
+    const WindowRecord* top = tree_.find(tree_.topLevelOf(hit));
+    const Size size = compositor_.screenSize();
+    if (!top) return false;
+    const Rect r = tree_.screenRect(*top);
+    return r.left <= 0 && r.top <= 0 && r.right >= size.cx && r.bottom >= size.cy;
 }
 
 Desktop::~Desktop() {
+    backend_->setDragTest({});
     // Destroy what is left so every window sees WM_DESTROY.
     const std::vector<HWND> tops = tree_.children({});
     for (auto it = tops.rbegin(); it != tops.rend(); ++it) destroyWindow(*it);
@@ -381,6 +397,16 @@ bool Desktop::showWindow(HWND h, int cmd) {
     if (!w || w->destroying) return false;
     const bool was = (w->style & WS_VISIBLE) != 0;
     const bool show = cmd != SW_HIDE && cmd != SW_MINIMIZE;
+    // A top-level window stands for the display's window: minimised, that goes to its icon.
+    if (w->parent == tree_.root()) {
+        if (cmd == SW_MINIMIZE && !(w->style & WS_MINIMIZE)) {
+            w->style |= WS_MINIMIZE;
+            backend_->minimise();
+        } else if (show && (w->style & WS_MINIMIZE)) {
+            w->style &= ~WS_MINIMIZE;
+            backend_->restore();
+        }
+    }
     if (was == show) return was;
     sendMessage(h, WM_SHOWWINDOW, show ? 1 : 0, 0);
     w = tree_.find(h);

@@ -52,6 +52,9 @@ struct DesktopOptions {
     Size window{1032, 776}; // the SDL window; the frame is scaled into it
     bool maximised = false;
     std::string title = "Parlavo";
+    // No frame of the window manager's: a top-level window's caption (WM_NCHITTEST answering
+    // HTCAPTION) is where the display's window is moved.
+    bool borderless = false;
 };
 
 class Desktop {
@@ -143,6 +146,9 @@ public:
     bool setWindowRgn(HWND hwnd, std::optional<Region> region, bool redraw); // window coordinates
     std::optional<Region> getWindowRgn(HWND hwnd) const;
     HWND windowFromPoint(Point screen);
+    // A press here lets the window manager move the display's window: the caption (HTCAPTION) of
+    // a window that fills the screen.
+    bool movesDisplay(Point screen);
     HWND childWindowFromPoint(HWND parent, Point client) const { return tree_.childAt(parent, client); }
 
     // The compositor (DesktopPaint.cpp).

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/core/Log.h"
 #include "platform/ui/Desktop.h"
 
 namespace platform::ui {
@@ -54,6 +55,7 @@ void InputRouter::route(const InputEvent& e) {
     case InputKind::KeyUp:
     case InputKind::Text: routeKeyboard(e, time); return;
     case InputKind::Close: routeClose(); return;
+    case InputKind::Restored: routeRestored(); return;
     }
 }
 
@@ -162,6 +164,16 @@ void InputRouter::routeClose() {
         desktop_.postMessage(main, WM_CLOSE, 0, 0);
     else
         desktop_.postQuitMessage(0);
+}
+
+void InputRouter::routeRestored() {
+    // The window manager brought the display's window back: so come the windows minimised with it.
+    for (const HWND h : tree_.children({})) {
+        const WindowRecord* w = tree_.find(h);
+        if (!w || !(w->style & WS_MINIMIZE)) continue;
+        LogInfo("The display's window is back from its icon: its minimised window shows again");
+        desktop_.showWindow(h, SW_RESTORE);
+    }
 }
 
 // ---- capture, focus, activation ----

@@ -55,6 +55,7 @@ private:
     bool dragCaption(const InputEvent& e, DWORD time);
     void routeKeyboard(const InputEvent& e, DWORD time);
     void routeClose();
+    void routeRestored();
     HWND keyboardTarget() const;
     WPARAM mouseKeys() const;
 

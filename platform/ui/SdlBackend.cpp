@@ -56,7 +56,8 @@ public:
     bool start(const SdlOptions& o) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
         screen_ = o.screen;
-        Uint32 flags = SDL_WINDOW_RESIZABLE | (o.maximised ? SDL_WINDOW_MAXIMIZED : 0);
+        Uint32 flags = SDL_WINDOW_RESIZABLE | (o.maximised ? SDL_WINDOW_MAXIMIZED : 0) |
+                       (o.borderless ? SDL_WINDOW_BORDERLESS : 0);
         window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.window.cx,
                                    o.window.cy, flags);
         if (!window_) return false;
@@ -190,7 +191,23 @@ public:
 
     Uint32 windowId() const { return SDL_GetWindowID(window_); }
 
+    void setDragTest(DragTest test) override {
+        dragTest_ = std::move(test);
+        SDL_SetWindowHitTest(window_, dragTest_ ? &SdlBackend::hitTest : nullptr, this);
+    }
+    void minimise() override { SDL_MinimizeWindow(window_); }
+    void restore() override { SDL_RestoreWindow(window_); }
+
 private:
+    // SDL asks with window pixels; the window system answers in frame pixels.
+    static SDL_HitTestResult SDLCALL hitTest(SDL_Window*, const SDL_Point* area, void* data) {
+        auto* self = static_cast<SdlBackend*>(data);
+        float x = 0, y = 0;
+        SDL_RenderWindowToLogical(self->renderer_, area->x, area->y, &x, &y);
+        const bool drag = self->dragTest_ && self->dragTest_({static_cast<int>(x), static_cast<int>(y)});
+        return drag ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
+    }
+
     void translate(const SDL_Event& e, std::vector<InputEvent>& out) {
         InputEvent ie;
         switch (e.type) {
@@ -223,6 +240,10 @@ private:
         case SDL_QUIT:
             ie.kind = InputKind::Close;
             break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event != SDL_WINDOWEVENT_RESTORED) return;
+            ie.kind = InputKind::Restored;
+            break;
         default: return;
         }
         if (ie.kind == InputKind::MouseMove || ie.kind == InputKind::MouseDown || ie.kind == InputKind::MouseUp)
@@ -238,6 +259,7 @@ private:
     std::map<int, SDL_Cursor*> cursors_;
     SDL_Cursor* custom_ = nullptr;
     Point lastMouse_;
+    DragTest dragTest_;
 };
 
 } // namespace

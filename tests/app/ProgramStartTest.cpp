@@ -9,14 +9,18 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 
+#include "platform/audio/WaveFile.h"
 #include "platform/ui/Bitmap.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/Xvfb.h"
@@ -89,12 +93,14 @@ TEST_F(ProgramStart, MissingLibrariesDoNotStopTheStartButAreNamed) {
 
 // Each damaged start-up file is named in the log, whatever else follows from it.
 TEST_F(ProgramStart, DamagedStartUpFilesAreNamed) {
+    static constexpr const char* kMissing = "(missing)";
     struct Case {
         const char* name;
         const char* file;        // below the course folder
         const char* content;     // nullptr: a folder of that name
         const char* said;        // what the log names
     } cases[] = {
+        {"App.plv is missing", "DATA/App.plv", kMissing, "App.plv could not be read: "},
         {"App.plv is a folder", "DATA/App.plv", nullptr, "App.plv could not be read: "},
         {"App.plv is noise", "DATA/App.plv", "\x01\x02\xff\xfe noise", "App.plv gives no TITLE"},
         {"Parlavo.reg is noise", "Parlavo.reg", "garbage\n", "Parlavo.reg line 1 is not a [key]"},
@@ -105,7 +111,9 @@ TEST_F(ProgramStart, DamagedStartUpFilesAreNamed) {
     for (const Case& c : cases) {
         const fs::path course = copyCourse();
         const fs::path file = course / c.file;
-        if (c.content == nullptr) {
+        if (c.content == kMissing) {
+            fs::remove(file);
+        } else if (c.content == nullptr) {
             fs::remove(file);
             fs::create_directories(file);
         } else if (*c.content == '\0') {
@@ -172,8 +180,19 @@ TEST_F(ProgramStart, TermAndInterruptSignalsCloseTheProgram) {
 
 } // namespace
 
+// The walk runs headless and on a private X server, the program as the README runs it.
+class ProgramWalk : public ProgramRun, public ::testing::WithParamInterface<bool> {};
+
 // Every screen the walk reaches is checked by its id (wait-screen) and by the pixels of its shot.
-TEST_F(ProgramStart, AScriptWalksTheBarsTheLessonArrowsTheHelpAndTheCDQuestion) {
+TEST_P(ProgramWalk, AScriptWalksTheBarsTheLessonArrowsTheHelpAndTheCDQuestion) {
+    std::unique_ptr<testsupport::Xvfb> xvfb;
+    std::string display = "PARLAVO_UI=headless";
+    if (GetParam()) {
+        if (!testsupport::haveProgram("Xvfb")) GTEST_SKIP() << "no Xvfb";
+        xvfb = std::make_unique<testsupport::Xvfb>("1024x768x24");
+        ASSERT_TRUE(xvfb->ready());
+        display = xvfb->programEnvironment();
+    }
     // No CD in any drive: the cultural theatre's CD is asked for.
     setLibraryFolder(kCourse / "TRL", "AUTO");
     const fs::path script = dir_ / "walk.txt";
@@ -205,7 +224,7 @@ TEST_F(ProgramStart, AScriptWalksTheBarsTheLessonArrowsTheHelpAndTheCDQuestion) 
                           << "navigate 335\n" << shot("cd.png") << click(kCancelCDX, kCancelCDY)
                           << "wait-screen 321\n" << shot("321.png")
                           << "key Escape\ntype hello\ndrag 10 300 20 310\nclock 1000000000\nlog walked\nquit\n";
-    ASSERT_EQ(run("--script " + script.string()), 0) << log();
+    ASSERT_EQ(run("--script " + script.string(), display), 0) << log();
     EXPECT_NE(log().find("walked"), std::string::npos);
 
     std::map<std::string, ui::Bitmap> shots;
@@ -251,6 +270,9 @@ TEST_F(ProgramStart, AScriptWalksTheBarsTheLessonArrowsTheHelpAndTheCDQuestion) 
     EXPECT_FALSE(is(shots.at("321.png").at(420, 350), kCDFace));
 }
 
+INSTANTIATE_TEST_SUITE_P(Display, ProgramWalk, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "UnderXvfb" : "Headless"; });
+
 TEST_F(ProgramStart, AFailedScriptCommandNamesItsLine) {
     setLibraryFolder(kCourse / "TRL");
     const fs::path script = dir_ / "bad.txt";
@@ -268,18 +290,81 @@ TEST_F(ProgramStart, AFailedScriptCommandNamesItsLine) {
     std::ofstream(script) << "wait-screen 141 60\nkey NoSuchKey\n";
     EXPECT_EQ(run("--script " + script.string()), 4);
     EXPECT_NE(log().find("line 2: key: unknown key"), std::string::npos) << log();
+
+    // `speak` hands a wave file to the speech server's next listening; a file that is none fails.
+    const fs::path wave = dir_ / "hello.wav", missing = dir_ / "missing.wav";
+    const std::vector<std::uint8_t> samples(2000, 0);
+    const auto bytes = platform::audio::makeWave({1, 11025, 16}, samples);
+    std::ofstream(wave, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(script) << "wait-screen 141 60\nspeak " << wave.string() << "\nspeak " << missing.string() << "\n";
+    EXPECT_EQ(run("--script " + script.string()), 4);
+    EXPECT_NE(log().find("speak: the speech server's next listening hears " + wave.string() + " (0.09 s)"), std::string::npos)
+        << log();
+    EXPECT_NE(log().find("line 3: speak: " + missing.string() + ": "), std::string::npos) << log();
 }
 
-// Real input: xdotool clicks the sign-in screen's NEW_USER button in the program's window on a private
-// X server and types the new learner's name.
+namespace {
+
+// What a shell command prints, its last line break taken off.
+std::string output(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+        pclose(p);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    return out;
+}
+
+// A window manager on the private X server, for the moves and icons a borderless window asks of it.
+class WindowManager {
+public:
+    WindowManager(const std::string& display, const fs::path& home) : display_(display) {
+        pid_ = fork();
+        if (pid_ == 0) {
+            setenv("DISPLAY", display.c_str(), 1);
+            setenv("HOME", home.c_str(), 1);
+            execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Ready once it names itself on the root window.
+        for (int i = 0; i < 500 && !ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ~WindowManager() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool ready() const {
+        return output("DISPLAY=" + display_ + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
+               std::string::npos;
+    }
+
+private:
+    std::string display_;
+    pid_t pid_ = -1;
+};
+
+} // namespace
+
+// Real input under a window manager: xdotool clicks the sign-in screen's NEW_USER button and types the
+// new learner's name, drags the title strip (the window manager moves the borderless window), and
+// clicks the minimise button (the window goes to its icon); brought back, it shows the frame again.
 TEST_F(ProgramStart, AWalkThroughRealInputUnderADisplay) {
-    if (!testsupport::haveProgram("Xvfb") || !testsupport::haveProgram("xdotool")) GTEST_SKIP() << "no Xvfb or xdotool";
-    testsupport::Xvfb xvfb("1024x768x24");
+    for (const char* program : {"Xvfb", "xdotool", "xprop", "openbox"})
+        if (!testsupport::haveProgram(program)) GTEST_SKIP() << "no " << program;
+    testsupport::Xvfb xvfb("1280x1024x24");
     ASSERT_TRUE(xvfb.ready());
+    fs::create_directories(dir_ / "home");
+    WindowManager manager(xvfb.display(), dir_ / "home");
+    ASSERT_TRUE(manager.ready());
     setLibraryFolder(kCourse / "TRL");
     const fs::path script = dir_ / "real.txt";
     std::ofstream(script) << "wait-screen 141 120\nlog walk-ready\nwait-log List rect is\nlog typing-ready\n"
-                          << "wait-screen 102 120\nshot " << (dir_ / "real.png").string() << "\nquit\n";
+                          << "wait-screen 102 120\nlog home-reached\nwait-log is back from its icon 120\nshot "
+                          << (dir_ / "real.png").string() << "\nquit\n";
     const std::string cmd = command("--script " + script.string(), xvfb.programEnvironment(), kCourse);
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
@@ -288,18 +373,51 @@ TEST_F(ProgramStart, AWalkThroughRealInputUnderADisplay) {
         _exit(127);
     }
     // A sanitizer build on a loaded machine starts slowly: wait generously for the program.
-    for (int i = 0; i < 6000 && log().find("walk-ready") == std::string::npos; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    auto waitForLog = [&](const std::string& text) {
+        for (int i = 0; i < 6000 && log().find(text) == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return log().find(text) != std::string::npos;
+    };
     const std::string display = "DISPLAY=" + xvfb.display() + " ";
-    // The program's window shows the 1024 x 768 screen scaled to its own size.
-    const std::string click = display + "sh -c 'w=$(xdotool search --name \"Parlavo\" | head -1); "
-                              "eval $(xdotool getwindowgeometry --shell $w); "
-                              "xdotool mousemove --window $w $((" + std::to_string(kSignInButtonX) + "*WIDTH/1024)) $((" +
-                              std::to_string(kSignInButtonY) + "*HEIGHT/768)) click 1'";
-    EXPECT_EQ(testsupport::run(click, true), 0);
-    for (int i = 0; i < 6000 && log().find("typing-ready") == std::string::npos; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(waitForLog("walk-ready")) << log();
+    const std::string window = output(display + "xdotool search --name Parlavo | head -1");
+    ASSERT_FALSE(window.empty());
+    // The window is the 1024 x 768 screen the frame fills, without a frame of the window manager's.
+    const std::string geometry = display + "xdotool getwindowgeometry --shell " + window;
+    const std::string before = output(geometry);
+    EXPECT_NE(before.find("WIDTH=1024\nHEIGHT=768"), std::string::npos) << before;
+    EXPECT_EQ(testsupport::run(display + "xdotool mousemove --window " + window + " " + std::to_string(kSignInButtonX) + " " +
+                                   std::to_string(kSignInButtonY) + " click 1",
+                               true),
+              0);
+    EXPECT_TRUE(waitForLog("typing-ready")) << log();
     EXPECT_EQ(testsupport::run(display + "sh -c 'xdotool type Ana && xdotool key Return'", true), 0);
+    ASSERT_TRUE(waitForLog("home-reached")) << log();
+
+    // A drag on the strip, away from the title and the caption buttons.
+    EXPECT_EQ(testsupport::run(display + "xdotool mousemove --window " + window +
+                                   " 200 8 sleep 0.3 mousedown 1 sleep 0.3 mousemove_relative 40 30 sleep 0.3 "
+                                   "mousemove_relative 40 30 sleep 0.3 mouseup 1 sleep 0.3",
+                               true),
+              0);
+    const std::string after = output(geometry);
+    auto coordinate = [](const std::string& shell, const char* name) {
+        const std::size_t at = shell.find(std::string(name) + "=");
+        return at == std::string::npos ? -1 : std::atoi(shell.c_str() + at + std::strlen(name) + 1);
+    };
+    EXPECT_EQ(coordinate(after, "X") - coordinate(before, "X"), 80) << before << "\n" << after;
+    EXPECT_EQ(coordinate(after, "Y") - coordinate(before, "Y"), 60) << before << "\n" << after;
+
+    // The minimise button, left of the close button at the strip's right end.
+    EXPECT_EQ(testsupport::run(display + "xdotool mousemove --window " + window + " 998 10 click 1", true), 0);
+    std::string state;
+    for (int i = 0; i < 250 && state.find("Iconic") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        state = output(display + "xprop -id " + window + " WM_STATE");
+    }
+    EXPECT_NE(state.find("Iconic"), std::string::npos) << state;
+    EXPECT_EQ(testsupport::run(display + "xdotool windowactivate " + window, true), 0);
+
     int status = 0;
     pid_t ended = 0;
     for (int i = 0; i < 6000 && ended == 0; ++i) {
@@ -315,4 +433,6 @@ TEST_F(ProgramStart, AWalkThroughRealInputUnderADisplay) {
     const auto shot = ui::loadPng(dir_ / "real.png");
     ASSERT_TRUE(shot);
     EXPECT_TRUE(isStrip(shot->at(4, 4)));
+    // Shown again: the home screen's frame, not an empty screen.
+    EXPECT_TRUE(isStrip(shot->at(700, 31)));
 }

@@ -218,3 +218,21 @@ TEST_F(ShellTest, BarsFollowTheScreenFlags) {
 
 // The whole shell runs in this binary: fontconfig's one cache, which it never frees, is not ours.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
+// A back asked for while a screen is being activated does nothing: no navigation, the history kept.
+TEST_F(ShellTest, BackWhileBusyDoesNothing) {
+    Start();
+    Go(102);
+    Go(161);
+    class BacksDuringActivation : public PlaceholderCanvas {
+    public:
+        BacksDuringActivation() : PlaceholderCanvas("BacksDuringActivation", 901) {}
+        void OnCanvasSetActive() override { GetMainFrame()->GoBack(); }
+    };
+    frame().RegisterCanvas("BacksDuringActivation", [] { return std::unique_ptr<TCanvas>(new BacksDuringActivation()); },
+                           901, 0, "BCK_HOME");
+    Go(901);
+    desk.pumpPending();
+    EXPECT_EQ(frame().GetCurrentId(), 901);
+    EXPECT_EQ(historyIds(frame()), (std::vector<int>{102, 161, 901}));
+}

@@ -420,3 +420,39 @@ TEST(Desktop, EnvironmentChoosesTheBackEnd) {
         unsetenv("PARLAVO_UI");
     EXPECT_EQ(Desktop::current(), nullptr);
 }
+
+// The display's window: a caption moves it (the window manager drags it), a maximised window stays
+// in place inside the screen, and a minimised top-level window comes back with the display's window.
+TEST(Desktop, CaptionsMoveTheDisplayAndMinimisedWindowsComeBackWithIt) {
+    Desktop desk{DesktopOptions{BackendKind::Headless, kScreen}};
+    WindowClass cls;
+    cls.name = "#Captioned";
+    cls.proc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_NCHITTEST) return lParamToPoint(l).y < getWindowRect(h).top + 10 ? HTCAPTION : HTCLIENT;
+        return defWindowProc(h, m, w, l);
+    };
+    registerClass(cls);
+    const HWND w = createWindowEx(0, "#Captioned", "", WS_POPUP | WS_VISIBLE | WS_MAXIMIZE, Rect{0, 0, 320, 240}, {});
+    desk.pumpPending();
+    EXPECT_TRUE(desk.movesDisplay({100, 5}));
+    EXPECT_FALSE(desk.movesDisplay({100, 50}));
+    // A smaller window's caption drags that window inside the screen.
+    const HWND dialog = createWindowEx(0, "#Captioned", "", WS_POPUP | WS_VISIBLE, Rect{200, 100, 300, 200}, {});
+    EXPECT_FALSE(desk.movesDisplay({250, 105}));
+    destroyWindow(dialog);
+    desk.injectMouseDown({100, 5});
+    desk.injectMouseMove({150, 60});
+    desk.injectMouseUp({150, 60});
+    desk.pumpPending();
+    EXPECT_EQ(getWindowRect(w), (Rect{0, 0, 320, 240}));
+
+    showWindow(w, SW_MINIMIZE);
+    EXPECT_TRUE(getStyle(w) & WS_MINIMIZE);
+    EXPECT_FALSE(isWindowVisible(w));
+    InputEvent back;
+    back.kind = InputKind::Restored;
+    desk.inject(back);
+    desk.pumpPending();
+    EXPECT_TRUE(isWindowVisible(w));
+    EXPECT_FALSE(getStyle(w) & WS_MINIMIZE);
+}
