@@ -58,7 +58,8 @@ Course loadCourse() {
     if (!info.m_GlobalDataManager.LoadAll() || !info.m_ChapterDataManager.LoadAll()) return course;
     const GlobalDataManager& global = info.m_GlobalDataManager;
     for (const auto* item : records<CDATAGCourseItems>(global.m_dlCourseItems))
-        if (item->m_nCourse <= 2) course.items.emplace_back(static_cast<int>(item->m_nID), item->m_strTitle);
+        // The demo shows the first four items of the first two courses.
+        if (item->m_nCourse <= 2 && course.items.size() < 4) course.items.emplace_back(static_cast<int>(item->m_nID), item->m_strTitle);
     for (const auto* h : records<CDATACHeadings>(info.m_ChapterDataManager.m_dlHeadings))
         course.headings.emplace_back(static_cast<int>(h->m_nID), h->m_strHeading);
     for (const auto* tip : records<CDATAGLearningTips>(global.m_dlLearningTips))
