@@ -115,7 +115,7 @@ void CCanvasCultMenu::ConstructObjects() {
     // 6. The picture, centred on the column's height.
     const int a = m_pMenu->GetAddedCount() * 30 / 2;
     m_rcPictureReference = {60, a - 60, 380, a + 180};
-    auto anchor = shell::MakeMenuAnchor(*this, m_rcPictureReference, 5, 3);
+    auto anchor = shell::MakeMenuAnchor(this, m_rcPictureReference, 5, 3);
     m_pItemPicture = std::make_unique<TPicture>();
     m_pItemPicture->Create("", shell::ApplyAnchor(*anchor), this);
     AddAnchor(m_pItemPicture->GetSafeHwnd(), std::move(anchor));

@@ -8,6 +8,7 @@
 #include "framework/SoundManager.h"
 #include "platform/core/Log.h"
 #include "platform/ui/WindowSystem.h"
+#include "shell/CanvasHomeMenus.h"
 #include "shell/IconListBox.h"
 #include "shell/MainApp.h"
 #include "shell/ShellMessages.h"
@@ -19,7 +20,6 @@ using Rect = platform::ui::Rect;
 namespace {
 
 // The client area every anchor of the screen is set against.
-const Rect kReference{0, 0, 632, 426};
 
 struct AnchorSpec {
     Rect reference;
@@ -33,17 +33,13 @@ struct AnchorSpec {
 
 // The anchor of a control and the rectangle it gives now.
 std::unique_ptr<LayoutAnchor> makeAnchor(const IAnchorParent* parent, const AnchorSpec& spec, Rect& placed) {
-    auto anchor = std::make_unique<LayoutAnchor>(parent);
-    anchor->m_nSizeMode = spec.sizeMode;
-    anchor->m_nPositionMode = spec.positionMode;
+    auto anchor = shell::MakeMenuAnchor(parent, spec.reference, spec.sizeMode, spec.positionMode);
     if (spec.sibling) {
         anchor->SetSibling(spec.sibling);
         anchor->m_nRelation = spec.relation;
         anchor->SetOffsets(spec.gapX, spec.gapY);
     }
-    anchor->SetReference(kReference, spec.reference);
-    placed = spec.reference;
-    anchor->Apply(placed);
+    placed = shell::ApplyAnchor(*anchor);
     return anchor;
 }
 
@@ -257,7 +253,7 @@ ui::LRESULT CCanvasCustom::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
         case kSensitivityHigh: ChooseSensitivity(3); break;
         case kMicTest: StartMicTest(); break;
         case kCredits:
-            if (TFrameWindow* frame = GetFrameWindow()) ui::postMessage(frame->GetSafeHwnd(), MSG_NAVIGATE, 0, kIdCredits);
+            shell::PostNavigate(kIdCredits);
             break;
         default: break;
         }

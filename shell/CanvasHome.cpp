@@ -84,11 +84,11 @@ void CCanvasHome::ConstructObjects() {
     const int mode = GetLayoutMode();
     m_pTitlePicture = std::make_unique<TPicture>();
     m_pTitlePicture->CreateAt(std::string("ANI_TITLE") + kModes[mode < 0 || mode > 2 ? 0 : mode], 0, 0, this);
-    AddAnchor(m_pTitlePicture->GetSafeHwnd(), shell::MakeMenuAnchor(*this, {0, 0, 400, 114}, 0, 0));
+    AddAnchor(m_pTitlePicture->GetSafeHwnd(), shell::MakeMenuAnchor(this, {0, 0, 400, 114}, 0, 0));
     ui::showWindow(m_pTitlePicture->GetSafeHwnd(), ui::SW_SHOW);
 
     // 4. The item picture, right of the first entry.
-    auto pictureAnchor = shell::MakeMenuAnchor(*this, {480, 175, 665, 360}, 5, 3);
+    auto pictureAnchor = shell::MakeMenuAnchor(this, {480, 175, 665, 360}, 5, 3);
     shell::PlaceBeside(*pictureAnchor, first, 0, 70, -10);
     m_pItemPicture = std::make_unique<TPicture>();
     m_pItemPicture->Create("", shell::ApplyAnchor(*pictureAnchor), this);
@@ -96,18 +96,18 @@ void CCanvasHome::ConstructObjects() {
     ui::showWindow(m_pItemPicture->GetSafeHwnd(), ui::SW_SHOW);
 
     // 5 to 7. Sign-in above the picture, then tour and exit in a row.
-    auto signIn = shell::MakeMenuAnchor(*this, {400, 80, 475, 110}, 3, 3);
+    auto signIn = shell::MakeMenuAnchor(this, {400, 80, 475, 110}, 3, 3);
     shell::PlaceBeside(*signIn, picture, 4, 0, 30);
     m_pSignInButton = MakeSmallButton(std::move(signIn), GetAppString("SIGNIN_HOME"), kIdSignIn, &m_pSignInAnchor);
-    auto tour = shell::MakeMenuAnchor(*this, {470, 80, 530, 110}, 3, 3);
+    auto tour = shell::MakeMenuAnchor(this, {470, 80, 530, 110}, 3, 3);
     shell::PlaceBeside(*tour, m_pSignInAnchor, 0, 0, 0);
     m_pTourButton = MakeSmallButton(std::move(tour), GetAppString("TOUR"), kIdTourMedia, &m_pTourAnchor);
-    auto exit = shell::MakeMenuAnchor(*this, {530, 80, 580, 110}, 3, 3);
+    auto exit = shell::MakeMenuAnchor(this, {530, 80, 580, 110}, 3, 3);
     shell::PlaceBeside(*exit, m_pTourAnchor, 0, 0, 0);
     m_pExitButton = MakeSmallButton(std::move(exit), GetAppString("EXIT"), kIdExit, nullptr);
 
     // 8. The description label below the last entry.
-    auto labelAnchor = shell::MakeMenuAnchor(*this, {50, 335, 400, 385}, 3, 3);
+    auto labelAnchor = shell::MakeMenuAnchor(this, {50, 335, 400, 385}, 3, 3);
     shell::PlaceBeside(*labelAnchor, last, 1, 0, 30);
     const Rect r = shell::ApplyAnchor(*labelAnchor);
     m_pDescription = std::make_unique<TButtonText>(0x10);

@@ -11,9 +11,9 @@ namespace ui = platform::ui;
 
 namespace shell {
 
-std::unique_ptr<LayoutAnchor> MakeMenuAnchor(TCanvas& screen, const ui::Rect& reference, int sizeMode,
+std::unique_ptr<LayoutAnchor> MakeMenuAnchor(const IAnchorParent* screen, const ui::Rect& reference, int sizeMode,
                                              int positionMode) {
-    auto anchor = std::make_unique<LayoutAnchor>(&screen);
+    auto anchor = std::make_unique<LayoutAnchor>(screen);
     anchor->m_nSizeMode = sizeMode;
     anchor->m_nPositionMode = positionMode;
     anchor->SetReference(kMenuReference, reference);

@@ -18,7 +18,7 @@ namespace shell {
 inline constexpr platform::ui::Rect kMenuReference{0, 0, 632, 426};
 
 // An anchor of `screen` for a child at `reference` (in the reference client area).
-std::unique_ptr<LayoutAnchor> MakeMenuAnchor(TCanvas& screen, const platform::ui::Rect& reference, int sizeMode,
+std::unique_ptr<LayoutAnchor> MakeMenuAnchor(const IAnchorParent* screen, const platform::ui::Rect& reference, int sizeMode,
                                              int positionMode);
 // The anchor placed relative to `sibling` (position mode 4) with the relation and gaps given.
 void PlaceBeside(LayoutAnchor& anchor, LayoutAnchor* sibling, int relation, int gapX, int gapY);

@@ -89,7 +89,7 @@ void CCanvasIntro::OnCanvasSetActive() {
     rect.left = screen.left + 20;
     rect.right = screen.left + 225;
     rect.bottom = rect.top + 225;
-    auto anchor = shell::MakeMenuAnchor(*this, rect, 5, 3);
+    auto anchor = shell::MakeMenuAnchor(this, rect, 5, 3);
     m_rcPicture = shell::ApplyAnchor(*anchor);
     m_pItemPicture = std::make_unique<TPicture>();
     m_pItemPicture->Create("ANI_GOALS_PIC", m_rcPicture, this);

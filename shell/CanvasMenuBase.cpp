@@ -1,5 +1,7 @@
 #include "shell/CanvasMenuBase.h"
 
+#include "shell/CanvasHomeMenus.h"
+
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/WindowSystem.h"
 
@@ -7,18 +9,9 @@ namespace ui = platform::ui;
 
 CCanvasMenuBase::MenuAnchor CCanvasMenuBase::PlaceOnMenu(const Rect& reference, int sizeMode, int positionMode,
                                                          LayoutAnchor* sibling, int relation, int gapX, int gapY) {
-    MenuAnchor placed{std::make_unique<LayoutAnchor>(this), reference};
-    LayoutAnchor& anchor = *placed.anchor;
-    anchor.m_nSizeMode = sizeMode;
-    anchor.m_nPositionMode = positionMode;
-    if (sibling) {
-        anchor.m_nPositionMode = 4;
-        anchor.SetSibling(sibling);
-        anchor.m_nRelation = relation;
-        anchor.SetOffsets(gapX, gapY);
-    }
-    anchor.SetReference(kReference, reference);
-    anchor.Apply(placed.rect);
+    MenuAnchor placed{shell::MakeMenuAnchor(this, reference, sizeMode, positionMode), {}};
+    shell::PlaceBeside(*placed.anchor, sibling, relation, gapX, gapY);
+    placed.rect = shell::ApplyAnchor(*placed.anchor);
     return placed;
 }
 
@@ -33,17 +26,15 @@ LayoutAnchor* CCanvasMenuBase::BindToMenu(TWnd& control, MenuAnchor placed) {
 
 TCanvas::Rect CCanvasMenuBase::ClientRectOf(const TWnd& child) {
     if (!child.HasWindow()) return {};
-    return ui::mapWindowRect({}, ui::getParent(child.GetSafeHwnd()), ui::getWindowRect(child.GetSafeHwnd()));
+    return shell::ChildRect(ui::getParent(child.GetSafeHwnd()), child.GetSafeHwnd());
 }
 
 TCanvas::Rect CCanvasMenuBase::ToClient(const Rect& screenRect) const {
-    if (!HasWindow()) return {};
-    return ui::mapWindowRect({}, m_hWnd, screenRect);
+    return HasWindow() ? shell::ToClient(m_hWnd, screenRect) : Rect{};
 }
 
 void CCanvasMenuBase::DrawRule(ui::DeviceContext& dc, int x1, int y1, int x2, int y2) {
-    dc.moveTo({x1, y1});
-    dc.lineTo({x2, y2});
+    shell::DrawRule(dc, {x1, y1}, {x2, y2});
 }
 
 ui::LRESULT CCanvasMenuBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -6,6 +6,7 @@
 
 #include "framework/Canvas.h"
 #include "framework/LayoutAnchor.h"
+#include "shell/CanvasHomeMenus.h"
 
 namespace platform::ui {
 class DeviceContext;
@@ -13,7 +14,7 @@ class DeviceContext;
 
 class CCanvasMenuBase : public TCanvas {
 public:
-    static constexpr Rect kReference{0, 0, 632, 426};
+    static constexpr Rect kReference = shell::kMenuReference;
 
     // An anchor for `reference` (in 632 x 426) and the rectangle it gives for the current size.
     struct MenuAnchor {

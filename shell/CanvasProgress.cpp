@@ -11,6 +11,7 @@
 #include "platform/core/TextCase.h"
 #include "platform/ui/WindowSystem.h"
 #include "platform/ui/controls/ControlMessages.h"
+#include "shell/CanvasHomeMenus.h"
 #include "shell/MainApp.h"
 #include "shell/Progress.h"
 #include "shell/ShellMessages.h"
@@ -21,18 +22,13 @@ using Rect = platform::ui::Rect;
 
 namespace {
 
-const Rect kReference{0, 0, 632, 426};
 constexpr const char* kCheckBitmap = "IDB_CHECK";
 
 // Size and position modes of an anchor set against the reference client area.
 std::unique_ptr<LayoutAnchor> anchorAt(const IAnchorParent* parent, const Rect& reference, int sizeMode, int positionMode,
                                        Rect& placed) {
-    auto anchor = std::make_unique<LayoutAnchor>(parent);
-    anchor->m_nSizeMode = sizeMode;
-    anchor->m_nPositionMode = positionMode;
-    anchor->SetReference(kReference, reference);
-    placed = reference;
-    anchor->Apply(placed);
+    auto anchor = shell::MakeMenuAnchor(parent, reference, sizeMode, positionMode);
+    placed = shell::ApplyAnchor(*anchor);
     return anchor;
 }
 

@@ -41,7 +41,7 @@ std::string CCanvasPronunc::GetIntroPromptName() { return "SND_PROMPT_SCRINTRO" 
 
 void CCanvasPronunc::ConstructObjects() {
     // 1. The welcome label, right-aligned and word-wrapped.
-    auto labelAnchor = shell::MakeMenuAnchor(*this, {140, 80, 320, 140}, 3, 3);
+    auto labelAnchor = shell::MakeMenuAnchor(this, {140, 80, 320, 140}, 3, 3);
     Rect r = shell::ApplyAnchor(*labelAnchor);
     m_pDescription = std::make_unique<TButtonText>(0x12);
     m_pDescription->CreateLabel(32, GetAppString("WELCOME_PRON"), r.left, r.top, r.right, r.bottom, this);
@@ -56,7 +56,7 @@ void CCanvasPronunc::ConstructObjects() {
         for (TButtonText* entry : m_pMenu->GetEntries(page)) entry->SetHoverCallback(&hover);
 
     // 3. The picture.
-    auto pictureAnchor = shell::MakeMenuAnchor(*this, {132, 160, 320, 348}, 5, 3);
+    auto pictureAnchor = shell::MakeMenuAnchor(this, {132, 160, 320, 348}, 5, 3);
     r = shell::ApplyAnchor(*pictureAnchor);
     m_pItemPicture = std::make_unique<TPicture>();
     m_pItemPicture->Create("ANI_PRONMENU_ABC", r, this);

@@ -17,6 +17,7 @@
 #include "platform/core/TimeText.h"
 #include "platform/ui/WindowSystem.h"
 #include "platform/ui/controls/ListViewMessages.h"
+#include "shell/CanvasHomeMenus.h"
 #include "shell/MainApp.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellMessages.h"
@@ -27,7 +28,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const ui::Rect kReference{0, 0, 632, 426};
 constexpr std::size_t kBigFileBytes = 3000;
 constexpr const char* kPromotionKey = "Software\\Havelstone Software\\KVB";
 constexpr const char* kPromotionFolder = ".\\DATA\\havels";
@@ -72,10 +72,7 @@ TButtonFlex& CCanvasSignIn::GetButton(int command) {
 
 std::unique_ptr<LayoutAnchor> CCanvasSignIn::MakeAnchor(const Rect& reference, int sizeMode, int positionMode,
                                                         LayoutAnchor* sibling, int relation) {
-    auto anchor = std::make_unique<LayoutAnchor>(this);
-    anchor->SetReference(kReference, reference);
-    anchor->m_nSizeMode = sizeMode;
-    anchor->m_nPositionMode = positionMode;
+    auto anchor = shell::MakeMenuAnchor(this, reference, sizeMode, positionMode);
     anchor->m_nRelation = relation;
     if (sibling) anchor->SetSibling(sibling);
     return anchor;
@@ -328,8 +325,7 @@ void CCanvasSignIn::StartProgram(std::string fileName) {
         if (NamedValueTable* table = GetAppVariables()) table->SetIntroPromptSwitch(GetPreference(1) != 0);
     }
     LogInfo("KOBAL: Posting message to mainframe");
-    if (TFrameWindow* frame = GetFrameWindow(); frame && frame->HasWindow())
-        ui::postMessage(frame->GetSafeHwnd(), MSG_NAVIGATE, 0, kIdHome);
+    shell::PostNavigate(kIdHome);
     ui::setCursor(previous);
 }
 
