@@ -104,6 +104,11 @@
 //   with the gap less a share per frame, scaled by the root of the word's length, or for short
 //   words alone did no better. A swapped word's fit is often as good as a right word's here.
 // - the loop with context-dependent phones (-allphone_ci no): over five times the loop's time.
+// - AH as AO in the accent variants ("of", "much"): right phrases 89.8 % to 90.1 %, near misses
+//   7.1 % to 8.3 %. A narrower beam (1e-40) for the decoy pass: right phrases 90.9 %, near misses
+//   7.8 %, other speech 1.4 %.
+// - speech before the first word or after the last under the path's silence (8 frames in a row
+//   within 6 or 10 dB of the words): 2 or 3 right phrases lost in 1056 for 1 or 2 near misses.
 // - wider beams (1e-60 and 1e-80) for the 68 phrases where the grammar search found no path
 //   (mostly other accents): it found one for 39 and 52 of them, but only 3 scored above 3100, the
 //   rest lost to the decoys; at 2.2 and 8.2 times the decoding time.
