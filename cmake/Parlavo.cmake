@@ -4,6 +4,17 @@ add_compile_options(-Wall -Wextra -Wpedantic -Wno-unused-parameter)
 if(PARLAVO_WERROR)
   add_compile_options(-Werror)
 endif()
+if(PARLAVO_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # In a batch every source but the batch file counts as a header to gcc, which then warns about any
+  # class that holds a file-local type; that is sound within the one translation unit.
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+endif()
+if(PARLAVO_UNITY AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  # clang judges a private field unused only when it sees every member of the class defined; a batch
+  # holding a class's sources with another's changes which classes it judges, so the warning would
+  # come and go with the batching. The fields it names are the classes' documented state.
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-unused-private-field>)
+endif()
 
 if(PARLAVO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
@@ -136,6 +147,8 @@ function(parlavo_bench name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   find_package(benchmark REQUIRED)
   add_executable(${name} ${B_SOURCES})
+  # Benchmarks are small and each sets up its own scene under the same names.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE PARLAVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endfunction()

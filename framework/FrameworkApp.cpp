@@ -34,7 +34,7 @@ TFrameworkApp* g_currentApp = nullptr;
 // start-up.
 std::array<std::uint16_t, 256> g_paletteIndexTable{};
 
-constexpr ui::UINT kWmDeviceChange = 0x0219;
+constexpr ui::UINT kDeviceChangeMessage = 0x0219;
 
 constexpr const char* kNeeds256Colours =
     "Parlavo requires 256 color mode to run.  Please adjust your display settings for 256 or more colors "
@@ -70,7 +70,7 @@ void TFrameworkApp::CheckMountedMedia() {
     for (const framework::DeviceChange& change : m_mountWatch.Check()) {
         TFrameWindow* frame = GetFrameWindow();
         if (!frame || !frame->HasWindow()) continue;
-        ui::sendMessage(frame->GetSafeHwnd(), kWmDeviceChange, change.event, change.isMediaVolume ? 1 : 0);
+        ui::sendMessage(frame->GetSafeHwnd(), kDeviceChangeMessage, change.event, change.isMediaVolume ? 1 : 0);
     }
 }
 

@@ -11,7 +11,7 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr const char* kClassName = "PLVScrollBarClass";
+constexpr const char* kScrollBarClassName = "PLVScrollBarClass";
 constexpr std::uint32_t kPollMs = 50;
 constexpr int kInitialPolls = 10;
 constexpr int kTwipsPerInch = 1440;
@@ -23,11 +23,11 @@ PLVScrollBar::~PLVScrollBar() { DestroyWindow(); }
 
 PLVScrollBar::BOOL PLVScrollBar::Create(HWND parent, int left, int top, int right, int bottom) {
     ui::WindowClass cls;
-    cls.name = kClassName;
+    cls.name = kScrollBarClassName;
     cls.style = ui::CS_GLOBALCLASS | ui::CS_BYTEALIGNWINDOW;
     cls.proc = &TWnd::BoundProc;
     ui::registerClass(cls); // a class already registered stays as it was
-    const bool made = CreateBound(ui::WS_EX_CONTROLPARENT, kClassName, "PLVScrollBar",
+    const bool made = CreateBound(ui::WS_EX_CONTROLPARENT, kScrollBarClassName, "PLVScrollBar",
                                   ui::WS_CHILD | ui::WS_VISIBLE | ui::WS_CLIPSIBLINGS,
                                   Rect{left, top, right, bottom}, parent, 0);
     if (!made) return 0;

@@ -14,7 +14,7 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr const char* kClassName = "PLVPopMenuClass";
+constexpr const char* kPopupClassName = "PLVPopMenuClass";
 constexpr const char* kSeparatorText = "-----";
 constexpr unsigned kOpenLeft = 8;
 constexpr int kStripWidth = 20;
@@ -117,13 +117,13 @@ TPopupMenu::BOOL TPopupMenu::CreateWindow(HWND owner, const Rect& rect, int id) 
         ui::moveWindow(m_hWnd, rect, false);
     } else {
         ui::WindowClass cls;
-        cls.name = kClassName;
+        cls.name = kPopupClassName;
         cls.style = ui::CS_OWNDC;
         cls.proc = &TWnd::BoundProc;
         cls.cursor = framework::LoadProgramCursor(framework::kHandCursorId);
         ui::registerClass(cls);
         const ui::DWORD ex = ui::WS_EX_CONTROLPARENT | ui::WS_EX_TOOLWINDOW | ui::WS_EX_TOPMOST | ui::WS_EX_NOPARENTNOTIFY;
-        if (!CreateBound(ex, kClassName, "PLVPopMenu", ui::WS_CHILD, rect, ui::desktop().desktopWindow(), 0)) return 0;
+        if (!CreateBound(ex, kPopupClassName, "PLVPopMenu", ui::WS_CHILD, rect, ui::desktop().desktopWindow(), 0)) return 0;
     }
     ui::setWindowPos(m_hWnd, ui::HWND_TOPMOST, 0, 0, 0, 0, ui::SWP_NOMOVE | ui::SWP_NOSIZE);
     ui::showWindow(m_hWnd, ui::SW_SHOW);

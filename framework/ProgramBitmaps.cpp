@@ -6,7 +6,7 @@
 namespace framework {
 namespace {
 
-std::mutex g_mutex; // guards the table: start-up registers, controls load
+std::mutex g_bitmapsMutex; // guards the table: start-up registers, controls load
 
 std::map<std::string, std::shared_ptr<const platform::ui::Bitmap>>& bitmaps() {
     static std::map<std::string, std::shared_ptr<const platform::ui::Bitmap>> table;
@@ -18,7 +18,7 @@ std::map<std::string, std::shared_ptr<const platform::ui::Bitmap>>& bitmaps() {
 std::string ProgramBitmapName(unsigned id) { return "#" + std::to_string(id); }
 
 void SetProgramBitmap(const std::string& name, std::shared_ptr<const platform::ui::Bitmap> bitmap) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_bitmapsMutex);
     if (bitmap)
         bitmaps()[name] = std::move(bitmap);
     else
@@ -26,7 +26,7 @@ void SetProgramBitmap(const std::string& name, std::shared_ptr<const platform::u
 }
 
 std::shared_ptr<const platform::ui::Bitmap> LoadProgramBitmap(const std::string& name) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_bitmapsMutex);
     const auto it = bitmaps().find(name);
     return it == bitmaps().end() ? nullptr : it->second;
 }

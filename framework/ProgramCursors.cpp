@@ -6,7 +6,7 @@
 namespace framework {
 namespace {
 
-std::mutex g_mutex; // guards the image table: the program fills it before any window exists
+std::mutex g_cursorsMutex; // guards the image table: the program fills it before any window exists
 
 std::map<unsigned, std::shared_ptr<const platform::ui::CursorImage>>& images() {
     static std::map<unsigned, std::shared_ptr<const platform::ui::CursorImage>> table;
@@ -16,7 +16,7 @@ std::map<unsigned, std::shared_ptr<const platform::ui::CursorImage>>& images() {
 } // namespace
 
 void SetProgramCursor(unsigned id, std::shared_ptr<const platform::ui::CursorImage> image) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_cursorsMutex);
     if (image)
         images()[id] = std::move(image);
     else
@@ -27,7 +27,7 @@ platform::ui::Cursor LoadProgramCursor(unsigned id) {
     namespace ui = platform::ui;
     std::shared_ptr<const ui::CursorImage> image;
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_cursorsMutex);
         const auto it = images().find(id);
         if (it != images().end()) image = it->second;
     }

@@ -6,7 +6,7 @@
 namespace framework {
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_iconsMutex;
 
 std::map<unsigned, std::shared_ptr<const platform::ui::Bitmap>>& icons() {
     static std::map<unsigned, std::shared_ptr<const platform::ui::Bitmap>> table;
@@ -16,7 +16,7 @@ std::map<unsigned, std::shared_ptr<const platform::ui::Bitmap>>& icons() {
 } // namespace
 
 void SetProgramIcon(unsigned id, std::shared_ptr<const platform::ui::Bitmap> icon) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_iconsMutex);
     if (icon)
         icons()[id] = std::move(icon);
     else
@@ -24,7 +24,7 @@ void SetProgramIcon(unsigned id, std::shared_ptr<const platform::ui::Bitmap> ico
 }
 
 std::shared_ptr<const platform::ui::Bitmap> LoadProgramIcon(unsigned id) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_iconsMutex);
     const auto it = icons().find(id);
     return it == icons().end() ? nullptr : it->second;
 }

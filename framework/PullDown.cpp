@@ -12,7 +12,7 @@
 namespace ui = platform::ui;
 
 namespace {
-constexpr const char* kClassName = "PLVPullDownClass";
+constexpr const char* kPullDownClassName = "PLVPullDownClass";
 constexpr int kBottomGap = 10;
 } // namespace
 
@@ -80,13 +80,13 @@ void TPullDown::SetRect(int left, int top, int right, int bottom) {
 
 bool TPullDown::CreateBox() {
     ui::WindowClass cls;
-    cls.name = kClassName;
+    cls.name = kPullDownClassName;
     cls.style = ui::CS_OWNDC;
     cls.proc = &TWnd::BoundProc;
     cls.cursor = ui::loadCursor(ui::SystemCursor::Arrow);
     ui::registerClass(cls);
     const ui::DWORD ex = ui::WS_EX_CONTROLPARENT | ui::WS_EX_TOOLWINDOW | ui::WS_EX_TOPMOST | ui::WS_EX_NOPARENTNOTIFY;
-    if (!CreateBound(ex, kClassName, "PLVPullDown", ui::WS_CHILD | ui::WS_VISIBLE, Rect{}, ui::desktop().desktopWindow(), 0))
+    if (!CreateBound(ex, kPullDownClassName, "PLVPullDown", ui::WS_CHILD | ui::WS_VISIBLE, Rect{}, ui::desktop().desktopWindow(), 0))
         return false;
     m_palette = framework::CopyActivePalette();
     ui::showWindow(m_hWnd, ui::SW_HIDE);

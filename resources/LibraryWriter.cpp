@@ -25,12 +25,12 @@ void writeBytes(const std::filesystem::path& path, std::span<const std::uint8_t>
     }
 }
 
-void put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
+void write16(std::vector<std::uint8_t>& out, std::uint32_t v) {
     out.push_back(static_cast<std::uint8_t>(v & 0xFF));
     out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
 }
 
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+void write32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) {
         out.push_back(static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF));
     }
@@ -181,20 +181,20 @@ std::vector<std::uint8_t> makeWavePcm(std::span<const std::int16_t> samples, int
     std::vector<std::uint8_t> out;
     const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
     putId(out, "RIFF");
-    put32(out, 36 + dataBytes);
+    write32(out, 36 + dataBytes);
     putId(out, "WAVE");
     putId(out, "fmt ");
-    put32(out, 16);
-    put16(out, 1);
-    put16(out, static_cast<std::uint32_t>(channels));
-    put32(out, rate);
-    put32(out, rate * static_cast<std::uint32_t>(channels) * 2);
-    put16(out, static_cast<std::uint32_t>(channels) * 2);
-    put16(out, 16);
+    write32(out, 16);
+    write16(out, 1);
+    write16(out, static_cast<std::uint32_t>(channels));
+    write32(out, rate);
+    write32(out, rate * static_cast<std::uint32_t>(channels) * 2);
+    write16(out, static_cast<std::uint32_t>(channels) * 2);
+    write16(out, 16);
     putId(out, "data");
-    put32(out, dataBytes);
+    write32(out, dataBytes);
     for (std::int16_t s : samples) {
-        put16(out, static_cast<std::uint16_t>(s));
+        write16(out, static_cast<std::uint16_t>(s));
     }
     return out;
 }
@@ -205,23 +205,23 @@ std::vector<std::uint8_t> makeWaveAc24(std::span<const std::int16_t> samples, in
     const std::uint32_t blockAlign = platform::codec::kFrameBytesPerChannel * ch;
     std::vector<std::uint8_t> out;
     putId(out, "RIFF");
-    put32(out, static_cast<std::uint32_t>(4 + 26 + 12 + 8 + coded.size() + (coded.size() & 1U)));
+    write32(out, static_cast<std::uint32_t>(4 + 26 + 12 + 8 + coded.size() + (coded.size() & 1U)));
     putId(out, "WAVE");
     putId(out, "fmt ");
-    put32(out, 18);
-    put16(out, platform::codec::kWaveFormatTag);
-    put16(out, ch);
-    put32(out, rate);
-    put32(out, static_cast<std::uint32_t>(static_cast<std::uint64_t>(rate) * blockAlign / platform::codec::kSamplesPerFrame));
-    put16(out, blockAlign);
-    put16(out, 16); // the decoded samples' width, which the decoder takes as its bytes per sample
-    put16(out, 0);
+    write32(out, 18);
+    write16(out, platform::codec::kWaveFormatTag);
+    write16(out, ch);
+    write32(out, rate);
+    write32(out, static_cast<std::uint32_t>(static_cast<std::uint64_t>(rate) * blockAlign / platform::codec::kSamplesPerFrame));
+    write16(out, blockAlign);
+    write16(out, 16); // the decoded samples' width, which the decoder takes as its bytes per sample
+    write16(out, 0);
     // The sample count is every channel's values together, so that twice it is the PCM length.
     putId(out, "fact");
-    put32(out, 4);
-    put32(out, static_cast<std::uint32_t>(samples.size()));
+    write32(out, 4);
+    write32(out, static_cast<std::uint32_t>(samples.size()));
     putId(out, "data");
-    put32(out, static_cast<std::uint32_t>(coded.size()));
+    write32(out, static_cast<std::uint32_t>(coded.size()));
     out.insert(out.end(), coded.begin(), coded.end());
     if (coded.size() & 1U) {
         out.push_back(0);

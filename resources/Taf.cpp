@@ -17,12 +17,12 @@ std::uint32_t le32(const std::uint8_t* p) {
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-void put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
+void taf16(std::vector<std::uint8_t>& out, std::uint32_t v) {
     out.push_back(static_cast<std::uint8_t>(v & 0xFF));
     out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
 }
 
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+void taf32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) {
         out.push_back(static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF));
     }
@@ -115,9 +115,9 @@ TafFile readTaf(std::span<const std::uint8_t> file, std::int64_t expectedFrames,
 std::vector<std::uint8_t> writeTaf(const std::array<Rgb, 256>& palette, std::span<const TafSourceFrame> frames,
                                    TafCompression compression) {
     std::vector<std::uint8_t> out;
-    put32(out, kTafMagic);
-    put16(out, 0);
-    put32(out, static_cast<std::uint32_t>(frames.size()));
+    taf32(out, kTafMagic);
+    taf16(out, 0);
+    taf32(out, static_cast<std::uint32_t>(frames.size()));
     for (const Rgb& c : palette) {
         out.insert(out.end(), {c.red, c.green, c.blue});
     }
@@ -130,11 +130,11 @@ std::vector<std::uint8_t> writeTaf(const std::array<Rgb, 256>& palette, std::spa
         case TafCompression::Rle8: data = encodeRle8(frame.pixels, static_cast<std::size_t>(frame.width), height, row); break;
         case TafCompression::Lzw: data = encodeLzw(frame.pixels.subspan(0, row * height)); break;
         }
-        put16(out, 0);
-        put32(out, static_cast<std::uint32_t>(frame.width));
-        put32(out, static_cast<std::uint32_t>(frame.height));
-        put32(out, static_cast<std::uint32_t>(data.size()));
-        put32(out, static_cast<std::uint32_t>(compression));
+        taf16(out, 0);
+        taf32(out, static_cast<std::uint32_t>(frame.width));
+        taf32(out, static_cast<std::uint32_t>(frame.height));
+        taf32(out, static_cast<std::uint32_t>(data.size()));
+        taf32(out, static_cast<std::uint32_t>(compression));
         out.insert(out.end(), data.begin(), data.end());
     }
     return out;

@@ -22,7 +22,7 @@ int entryHeight() {
     return mode == 0 ? 24 : mode == 1 ? 27 : 30;
 }
 
-bool isFrench() { return GetAppString("Language") == "French"; }
+bool frenchCourse() { return GetAppString("Language") == "French"; }
 
 } // namespace
 
@@ -42,7 +42,7 @@ std::string CCanvasExtCourseSubMenu::GetTitleKey() const {
     if (name == GetAppString("TRAVEL")) return "HOME_TRAVEL_DESC";
     if (name == GetAppString("EVERYDAY")) return "HOME_EVERYDAY_DESC";
     if (name == GetAppString("BUSINESS") || name == GetAppString("SHOPPING"))
-        return isFrench() ? "HOME_SHOP_DESC" : "HOME_BUS_DESC";
+        return frenchCourse() ? "HOME_SHOP_DESC" : "HOME_BUS_DESC";
     return "COURSE_DESC_TRAVEL";
 }
 

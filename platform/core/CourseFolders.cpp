@@ -40,7 +40,7 @@ std::shared_ptr<const State> currentState() {
     return g_state;
 }
 
-std::error_code lastError() { return std::error_code(errno, std::generic_category()); }
+std::error_code errnoCode() { return std::error_code(errno, std::generic_category()); }
 
 bool isThere(const fs::path& path) {
     std::error_code ec;
@@ -163,7 +163,7 @@ bool makeCourseFolders(const CourseFolders& folders, const fs::path& file, std::
             return true;
         }
         if (fileOps().mkdir(copy.c_str(), 0777) != 0 && errno != EEXIST) {
-            error = lastError();
+            error = errnoCode();
             return false;
         }
     }
@@ -191,11 +191,11 @@ std::error_code probeWritable(const fs::path& folder) {
     const fs::path probe = folder / ".parlavo-write-check";
     const int fd = fileOps().open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
-        return lastError();
+        return errnoCode();
     }
     std::error_code result;
     if (!writeAll(fd, "ok", 2)) {
-        result = lastError();
+        result = errnoCode();
     }
     fileOps().close(fd);
     fileOps().unlink(probe.c_str());
@@ -363,7 +363,7 @@ bool removeFile(std::string_view windowsPath, std::error_code& error) {
         }
     }
     if (fileOps().unlink(place.write.c_str()) != 0) {
-        error = lastError();
+        error = errnoCode();
         return false;
     }
     return true;
@@ -380,7 +380,7 @@ bool renameFile(std::string_view from, std::string_view to, std::error_code& err
         return false;
     }
     if (fileOps().rename(source.write.c_str(), target.c_str()) != 0) {
-        error = lastError();
+        error = errnoCode();
         return false;
     }
     // The rename is done; that it may not yet be on the disk is worth a line, not a failure.
@@ -401,7 +401,7 @@ bool makeFolder(std::string_view windowsPath, std::error_code& error) {
         return false;
     }
     if (fileOps().mkdir(folder.c_str(), 0777) != 0) {
-        error = lastError();
+        error = errnoCode();
         return false;
     }
     return true;
@@ -419,7 +419,7 @@ bool removeFolder(std::string_view windowsPath, std::error_code& error) {
         return false;
     }
     if (::rmdir(place.write.c_str()) != 0) {
-        error = lastError();
+        error = errnoCode();
         return false;
     }
     return true;

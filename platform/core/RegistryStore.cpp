@@ -117,7 +117,7 @@ void writeKey(std::string& out, const Key& key, const std::string& path) {
     }
 }
 
-std::string_view trim(std::string_view s) {
+std::string_view trimmed(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
         s.remove_prefix(1);
     }
@@ -199,7 +199,7 @@ int RegistryStore::loadTextLocked(std::string_view text) {
         if (end == std::string_view::npos) {
             end = text.size();
         }
-        const std::string_view line = trim(text.substr(start, end - start));
+        const std::string_view line = trimmed(text.substr(start, end - start));
         start = end + 1;
         if (line.empty() || line.front() == ';') {
             continue;

@@ -20,7 +20,7 @@ namespace {
 // Guards FreeType, fontconfig and the font cache: fonts may be made from any thread that draws.
 std::mutex gFontMutex;
 
-std::string lower(std::string_view s) {
+std::string lowerName(std::string_view s) {
     std::string out(s);
     for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
@@ -35,7 +35,7 @@ std::string mappedFamily(const std::string& face) {
         {"courier new", "Liberation Mono"},    {"courier", "Liberation Mono"},
         {"fixedsys", "Liberation Mono"},
     };
-    auto it = kMap.find(lower(face));
+    auto it = kMap.find(lowerName(face));
     return it != kMap.end() ? it->second : face;
 }
 
@@ -97,7 +97,7 @@ Resolved resolve(const std::string& family, bool bold, bool italic) {
         return r;
     };
     Resolved r = match(family);
-    if (r.file.empty() || lower(r.family) != lower(family)) r = match("Liberation Sans");
+    if (r.file.empty() || lowerName(r.family) != lowerName(family)) r = match("Liberation Sans");
     if (r.file.empty()) r = match("sans-serif");
     return r;
 }

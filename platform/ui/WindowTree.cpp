@@ -6,7 +6,7 @@
 namespace platform::ui {
 namespace {
 
-std::string lower(const std::string& s) {
+std::string lowerClass(const std::string& s) {
     std::string out = s;
     for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
@@ -31,15 +31,15 @@ WindowTree::WindowTree(Size screen) {
 }
 
 bool WindowTree::registerClass(const WindowClass& cls) {
-    const std::string key = lower(cls.name);
+    const std::string key = lowerClass(cls.name);
     if (key.empty() || classes_.count(key)) return false;
     classes_.emplace(key, cls);
     return true;
 }
 
 bool WindowTree::unregisterClass(const std::string& name) {
-    const auto it = classes_.find(lower(name));
-    if (it == classes_.end() || it->first == lower(kDesktopClass)) return false;
+    const auto it = classes_.find(lowerClass(name));
+    if (it == classes_.end() || it->first == lowerClass(kDesktopClass)) return false;
     const WindowClass* cls = &it->second;
     for (const auto& w : slots_)
         if (w && w->cls == cls) return false;
@@ -50,7 +50,7 @@ bool WindowTree::unregisterClass(const std::string& name) {
 }
 
 const WindowClass* WindowTree::findClass(const std::string& name) const {
-    auto it = classes_.find(lower(name));
+    auto it = classes_.find(lowerClass(name));
     return it == classes_.end() ? nullptr : &it->second;
 }
 

@@ -35,7 +35,7 @@ ui::COLORREF rgbOf(const lh::web_color& c) { return ui::RGB(c.red, c.green, c.bl
 
 ui::Rect rectOf(const lh::position& p) { return {p.x, p.y, p.x + p.width, p.y + p.height}; }
 
-std::string lowered(std::string_view text) {
+std::string lowerAscii(std::string_view text) {
     std::string out(text);
     for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
@@ -48,7 +48,7 @@ std::string faceFor(std::string_view families) {
     std::erase_if(first, [](char c) { return c == '"' || c == '\''; });
     const auto a = first.find_first_not_of(' '), b = first.find_last_not_of(' ');
     first = a == std::string::npos ? std::string() : first.substr(a, b - a + 1);
-    const std::string key = lowered(first);
+    const std::string key = lowerAscii(first);
     if (key.empty() || key == "serif" || key == "times") return "Times New Roman";
     if (key == "sans-serif" || key == "helvetica") return "Arial";
     if (key == "monospace" || key == "courier") return "Courier New";
@@ -406,7 +406,7 @@ namespace {
 lh::element::ptr findAnchor(const lh::element::ptr& el, const std::string& name) {
     if (!el) return nullptr;
     if (const char* id = el->get_attr("id"); id && name == id) return el;
-    if (const char* tag = el->get_tagName(); tag && lowered(tag) == "a")
+    if (const char* tag = el->get_tagName(); tag && lowerAscii(tag) == "a")
         if (const char* n = el->get_attr("name"); n && name == n) return el;
     for (std::size_t i = 0; i < el->get_children_count(); ++i)
         if (auto hit = findAnchor(el->get_child(static_cast<int>(i)), name)) return hit;

@@ -42,7 +42,6 @@ const std::string kHoverHotel = "drag 525 343 745 343\n";     // the second chap
 constexpr ui::Rect kHubPicture{213, 351, 517, 655}, kUnitPicture{194, 284, 485, 575},
     kChapterPicture{197, 298, 501, 602};
 constexpr ui::Pixel kBlack = 0xFF000000;
-constexpr ui::Pixel kWhite = 0xFFFFFFFF;
 constexpr ui::Pixel kRadioDot = 0xFFCC0000;                // the selected radio's dot
 
 const char* const kShots[] = {"322.png",          "322-hover.png", "341.png",     "341-hover.png",  "341-page2.png",

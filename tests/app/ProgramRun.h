@@ -109,6 +109,7 @@ constexpr ui::Pixel kLessonBar = 0xFFDECEAA; // the lesson bar's artwork (tan)
 constexpr ui::Pixel kCDFace = 0xFFF0E6CD;    // the CD question's face
 constexpr ui::Pixel kHelpCaption = 0xFF000080;
 constexpr ui::Pixel kHelpPage = 0xFFFFFFCC;  // the help pages' background
+constexpr ui::Pixel kWhite = 0xFFFFFFFF;
 
 inline bool isStrip(ui::Pixel p) { return (p & 0xFFFFFF) == (kStrip & 0xFFFFFF); }
 inline bool is(ui::Pixel p, ui::Pixel colour) { return (p & 0xFFFFFF) == (colour & 0xFFFFFF); }

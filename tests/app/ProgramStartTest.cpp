@@ -321,15 +321,15 @@ std::string output(const std::string& command) {
 class WindowManager {
 public:
     WindowManager(const std::string& display, const fs::path& home) : display_(display) {
-        pid_ = fork();
-        if (pid_ == 0) {
-            setenv("DISPLAY", display.c_str(), 1);
-            setenv("HOME", home.c_str(), 1);
-            execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
-            _exit(127);
+        // Ready once it names itself on the root window. On a loaded machine the manager has been
+        // seen to give up on a display that had just come up: it is started again, a few times,
+        // within ten seconds in all.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (int attempt = 0; attempt < 3 && !ready(); ++attempt) {
+            start(home);
+            while (!ready() && std::chrono::steady_clock::now() < deadline && running())
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        // Ready once it names itself on the root window.
-        for (int i = 0; i < 500 && !ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ~WindowManager() {
         if (pid_ > 0) {
@@ -343,6 +343,25 @@ public:
     }
 
 private:
+    void start(const fs::path& home) {
+        const std::string env = "DISPLAY=" + display_, homeEnv = "HOME=" + home.string();
+        char* const argv[] = {const_cast<char*>("openbox"), const_cast<char*>("--sm-disable"), nullptr};
+        char* const envp[] = {const_cast<char*>(env.c_str()), const_cast<char*>(homeEnv.c_str()),
+                              const_cast<char*>("PATH=/usr/bin:/bin"), nullptr};
+        pid_ = fork();
+        if (pid_ == 0) {
+            execvpe("openbox", argv, envp);
+            _exit(127);
+        }
+    }
+    // False once the manager has exited (and is reaped).
+    bool running() {
+        if (pid_ <= 0) return false;
+        if (waitpid(pid_, nullptr, WNOHANG) == 0) return true;
+        pid_ = -1;
+        return false;
+    }
+
     std::string display_;
     pid_t pid_ = -1;
 };

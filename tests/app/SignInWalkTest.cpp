@@ -16,7 +16,6 @@ using namespace apptest;
 
 constexpr ui::Pixel kHeader = 0xFF00464B;    // the column headers (teal)
 constexpr ui::Pixel kPromotion = 0xFFFFFFCC; // the promotion page's background
-constexpr ui::Pixel kWhite = 0xFFFFFFFF;
 
 class SignInWalk : public ProgramRun {
 protected:

@@ -32,9 +32,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::int32_t kAnimation = 1;
-constexpr std::int32_t kSound = 2;
-constexpr std::int32_t kBackDrop = 10;
+constexpr std::int32_t kAnimationType = 1;
+constexpr std::int32_t kSoundType = 2;
+constexpr std::int32_t kBackDropType = 10;
 
 // The program runs with the course folder as its working directory; so do these tests.
 class InCourseFolder {
@@ -136,8 +136,8 @@ TEST(CourseData, StartUpFindsItsSettingsLibrariesAndCdFolder) {
     EXPECT_EQ(cdLanguages.count(vars->GetString("Language")), 1U) << vars->GetString("Language");
 
     auto manager = startUpLibraries(*vars);
-    EXPECT_TRUE(found(*manager, kBackDrop, "BCK_MEDIA"));
-    EXPECT_TRUE(found(*manager, kBackDrop, "BCK_HOME"));
+    EXPECT_TRUE(found(*manager, kBackDropType, "BCK_MEDIA"));
+    EXPECT_TRUE(found(*manager, kBackDropType, "BCK_HOME"));
 }
 
 enum class Kind { Text, Colour, Integer };
@@ -194,7 +194,7 @@ TEST(CourseData, AppVariablesHaveTheKindTheirReadersExpect) {
     for (char& c : language) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     EXPECT_FALSE(vars->GetString("HOME_CULTMOV_DESC_" + language).empty());
     auto manager = startUpLibraries(*vars);
-    EXPECT_TRUE(found(*manager, kAnimation, "ANI_HOMEMENU_CULTMOV_" + language));
+    EXPECT_TRUE(found(*manager, kAnimationType, "ANI_HOMEMENU_CULTMOV_" + language));
 }
 
 // The global data: courses and the chapters they offer, cultural movies, a dictionary of words
@@ -244,7 +244,7 @@ TEST(CourseData, GlobalDataHoldsTheCourseAndLeadsToItsFiles) {
         EXPECT_EQ((*it)->m_strText1, code);
         EXPECT_FALSE((*it)->m_strTitle.empty());
         EXPECT_TRUE(exists(std::string(".\\Movie\\") + code + ".MOV"));
-        EXPECT_TRUE(found(*manager, kAnimation, "ANI_CULTMENU_" + std::to_string(n)));
+        EXPECT_TRUE(found(*manager, kAnimationType, "ANI_CULTMENU_" + std::to_string(n)));
     }
 
     // At least 150 words, each with its sound in global.trl and in at least one topic.
@@ -264,7 +264,7 @@ TEST(CourseData, GlobalDataHoldsTheCourseAndLeadsToItsFiles) {
         SCOPED_TRACE(w->m_strWord1);
         EXPECT_FALSE(w->m_strWord1.empty());
         EXPECT_FALSE(w->m_strWord2.empty());
-        EXPECT_TRUE(found(*manager, kSound, w->m_strSound)) << w->m_strSound;
+        EXPECT_TRUE(found(*manager, kSoundType, w->m_strSound)) << w->m_strSound;
         EXPECT_GE(topicsOfWord[w->m_nID], 1);
     }
     EXPECT_EQ(topicsOfWord.size(), words.size()) << "a topic links a word the dictionary lacks";
@@ -309,7 +309,7 @@ TEST(CourseData, EveryChapterOpensWithoutAReport) {
         const std::string library = std::string(".\\DATA\\Chapter Libraries\\Chap") + chapter + ".trl";
         ASSERT_NE(manager->OpenLibrary(library, 0, 0x40, 1), nullptr);
         ASSERT_NE(manager->SetCurrentLibrary(library, 0x40), 0);
-        EXPECT_TRUE(found(*manager, kAnimation, "ANI_GOALS_PIC"));
+        EXPECT_TRUE(found(*manager, kAnimationType, "ANI_GOALS_PIC"));
     }
 }
 
@@ -339,8 +339,8 @@ TEST(CourseData, ChapterOneHoldsItsLessonsAndFindsTheirResources) {
         SCOPED_TRACE(w->m_strText2);
         EXPECT_EQ(headings.count(w->m_nHeadingID), 1U);
         EXPECT_FALSE(w->m_strText4.empty()) << "no translation";
-        EXPECT_TRUE(found(*manager, kAnimation, w->m_strPicture)) << w->m_strPicture;
-        EXPECT_TRUE(found(*manager, kSound, w->m_strSound)) << w->m_strSound;
+        EXPECT_TRUE(found(*manager, kAnimationType, w->m_strPicture)) << w->m_strPicture;
+        EXPECT_TRUE(found(*manager, kSoundType, w->m_strSound)) << w->m_strSound;
     }
 
     // Story and action sentences are segments of the chapter's two movies (value 6 the story
@@ -370,7 +370,7 @@ TEST(CourseData, ChapterOneHoldsItsLessonsAndFindsTheirResources) {
                   s->m_nValue == 6 ? storyLength : actionLength);
     }
     for (const auto* ch : records<CDATACStoryAndActionCharacters>(c.m_dlCharacters)) {
-        EXPECT_TRUE(found(*manager, kAnimation, ch->m_strPicture)) << ch->m_strPicture;
+        EXPECT_TRUE(found(*manager, kAnimationType, ch->m_strPicture)) << ch->m_strPicture;
     }
 
     const auto phrases = records<CDATACHowDoYouSay>(c.m_dlHowDoYouSay);
@@ -379,9 +379,9 @@ TEST(CourseData, ChapterOneHoldsItsLessonsAndFindsTheirResources) {
         SCOPED_TRACE(p->m_strPhrase1);
         EXPECT_FALSE(p->m_strAnswer.empty());
         for (const std::string& sound : {p->m_strSound, p->m_strSound2}) {
-            EXPECT_TRUE(found(*manager, kSound, sound)) << sound;
+            EXPECT_TRUE(found(*manager, kSoundType, sound)) << sound;
         }
-        EXPECT_TRUE(found(*manager, kAnimation, p->m_strPicture)) << p->m_strPicture;
+        EXPECT_TRUE(found(*manager, kAnimationType, p->m_strPicture)) << p->m_strPicture;
     }
 
     // The speech contexts are named after the chapter (a suffix such as a level may follow); each

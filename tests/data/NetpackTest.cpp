@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Bytes fileBytes(const fs::path& path) {
+Bytes packBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
@@ -115,9 +115,9 @@ protected:
 TEST_F(Netpacks, NoDownloadedChapterChangesNothing) {
     writeChapter("Chapter05.plv", "Course chapter", {{"bread", "pan", "1"}});
     writeChapter("Chapter50.plv", "Course chapter", {{"bread", "pan", "1"}});
-    const Bytes before = fileBytes("DATA/global.plv");
+    const Bytes before = packBytes("DATA/global.plv");
     EXPECT_EQ(m_im->InstallNetpacks(), 0);
-    EXPECT_EQ(fileBytes("DATA/global.plv"), before);
+    EXPECT_EQ(packBytes("DATA/global.plv"), before);
     EXPECT_FALSE(fs::exists("DATA/global.plv.new"));
     EXPECT_FALSE(fs::exists("DATA/global.plv.bak"));
     EXPECT_EQ(m_im->m_strGlobalPath, ".\\DATA\\global.plv");
@@ -127,10 +127,10 @@ TEST_F(Netpacks, InstallsDownloadedChaptersOnceAndRemovesThemAgain) {
     writeChapter("Chapter51.plv", "Market", {{"bread", "pan", "1,2 "}, {"house", "casa", "2"}});
     writeChapter("ChapterA1.plv", "Harbour", {{"Bread", "PAN", "1"}, {"boat", "barco", "2"}});
     std::ofstream("DATA/ChapterB2.plv") << "not a compound file";
-    const Bytes before = fileBytes("DATA/global.plv");
+    const Bytes before = packBytes("DATA/global.plv");
 
     EXPECT_EQ(m_im->InstallNetpacks(), 2);
-    EXPECT_EQ(fileBytes("DATA/global.plv.bak"), before);
+    EXPECT_EQ(packBytes("DATA/global.plv.bak"), before);
     EXPECT_FALSE(fs::exists("DATA/global.plv.new"));
     {
         auto im = reload();
@@ -188,12 +188,12 @@ TEST_F(Netpacks, AReadOnlyGlobalFileStaysReadOnly) {
 
 TEST_F(Netpacks, FailuresLeaveTheGlobalFileAsItWas) {
     writeChapter("Chapter53.plv", "Failing", {{"sun", "sol", "2"}});
-    const Bytes before = fileBytes("DATA/global.plv");
+    const Bytes before = packBytes("DATA/global.plv");
 
     // The copy cannot be made: nothing changes.
     fs::create_directories("DATA/global.plv.new/blocker");
     EXPECT_EQ(m_im->InstallNetpacks(), 0);
-    EXPECT_EQ(fileBytes("DATA/global.plv"), before);
+    EXPECT_EQ(packBytes("DATA/global.plv"), before);
     EXPECT_EQ(m_im->m_strGlobalPath, ".\\DATA\\global.plv");
     fs::remove_all("DATA/global.plv.new");
 
@@ -225,7 +225,7 @@ TEST_F(Netpacks, TooLittleDiskSpaceAsksAndCancelChangesNothing) {
 TEST_F(Netpacks, ACommitFailingInTheMiddleOfAnInstallLeavesTheGlobalFileAsItWas) {
     writeChapter("Chapter51.plv", "Market", {{"bread", "pan", "1"}});
     writeChapter("ChapterA1.plv", "Harbour", {{"boat", "barco", "2"}});
-    const Bytes before = fileBytes("DATA/global.plv");
+    const Bytes before = packBytes("DATA/global.plv");
     {
         // Renames: the working copy, then each chapter's dictionary and record: the fourth is the
         // second chapter's dictionary.
@@ -233,7 +233,7 @@ TEST_F(Netpacks, ACommitFailingInTheMiddleOfAnInstallLeavesTheGlobalFileAsItWas)
         EXPECT_EQ(m_im->InstallNetpacks(), 0) << "nothing counts as installed";
         ASSERT_TRUE(faults.fired());
     }
-    EXPECT_EQ(fileBytes("DATA/global.plv"), before);
+    EXPECT_EQ(packBytes("DATA/global.plv"), before);
     EXPECT_FALSE(fs::exists("DATA/global.plv.new"));
     EXPECT_EQ(m_im->m_strGlobalPath, ".\\DATA\\global.plv");
     // The next start finds both chapters still to install.

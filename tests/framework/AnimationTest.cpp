@@ -22,7 +22,7 @@ std::uint8_t keyedPixel(int x, int y) {
     return (x == 0 || y == 0 || x == 9 || y == 5) ? 50 : 60;
 }
 
-void addArtwork(resources::LibraryWriter& w) {
+void animationArtwork(resources::LibraryWriter& w) {
     std::vector<resources::FrameSource> steps;
     for (int i = 0; i < 8; ++i) steps.push_back(Solid(6, 4, static_cast<std::uint8_t>(20 + i)));
     AddArtwork(w, "ANI_STEPS", 100, steps);
@@ -50,7 +50,7 @@ public:
 
 class Animation : public ControlsTest {
 protected:
-    Animation() : ControlsTest(addArtwork) {}
+    Animation() : ControlsTest(animationArtwork) {}
 };
 
 TEST_F(Animation, RunsStepClampLoopAndReportTheirEnd) {

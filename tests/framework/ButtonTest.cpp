@@ -19,7 +19,7 @@ const std::string kEllipticExample = "045,326,229,350;054,440,239,464;Elliptic:0
 const std::string kFourThree =
     "010,010,000,000;020,020,000,000;Polygon:004,003,001,001;009,001;009,009;001,009;002,002;008,002;005,008;";
 
-void addArtwork(resources::LibraryWriter& w) {
+void buttonArtwork(resources::LibraryWriter& w) {
     std::vector<resources::FrameSource> push;
     for (int i = 0; i < 10; ++i)
         push.push_back(Frame(40, 20, [i](int x, int y) -> std::uint8_t {
@@ -36,7 +36,7 @@ void addArtwork(resources::LibraryWriter& w) {
 
 class ArtworkButtons : public ControlsTest {
 protected:
-    ArtworkButtons() : ControlsTest(addArtwork) {}
+    ArtworkButtons() : ControlsTest(buttonArtwork) {}
     void TearDown() override { framework::ProgramStringTable().Clear(); }
 
     void Move(const TWnd& b, ui::Point p) {

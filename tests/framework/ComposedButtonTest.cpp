@@ -26,7 +26,7 @@ resources::FrameSource pieces(int frame, bool keyedCorner) {
     });
 }
 
-void addArtwork(resources::LibraryWriter& w) {
+void composedArtwork(resources::LibraryWriter& w) {
     std::vector<resources::FrameSource> textArt;
     // Loaded with the bottom row first: the key pixel (0, 0) is the bottom-left one.
     for (int i = 0; i < 6; ++i)
@@ -42,7 +42,7 @@ void addArtwork(resources::LibraryWriter& w) {
 
 class ComposedButtons : public ControlsTest {
 protected:
-    ComposedButtons() : ControlsTest(addArtwork) {}
+    ComposedButtons() : ControlsTest(composedArtwork) {}
     void SetUp() override {
         ControlsTest::SetUp();
         parent.CreateSurface(320, 240, kOwnerFill, true);

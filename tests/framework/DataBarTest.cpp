@@ -15,7 +15,7 @@ namespace {
 
 // 24 x 24 bar artwork (fill 64) and an 18 x 12 artwork item whose three looks are 80, 81 and 82,
 // keyed at its first stored pixel (rows from the bottom).
-void addArtwork(resources::LibraryWriter& w) {
+void dataBarArtwork(resources::LibraryWriter& w) {
     AddArtwork(w, "ANI_TOOLBARCRACK", 500, {Solid(24, 24, 64)});
     const auto look = [](std::uint8_t index) {
         return Frame(18, 12, [index](int x, int y) { return x == 0 && y == 11 ? kKey : index; });
@@ -112,7 +112,7 @@ constexpr std::uint32_t kSelectable = DBI_SELECTABLE;
 
 class DataBars : public ControlsTest {
 protected:
-    DataBars() : ControlsTest(addArtwork) {}
+    DataBars() : ControlsTest(dataBarArtwork) {}
     void SetUp() override {
         ControlsTest::SetUp();
         app.ReadDisplayCaps();

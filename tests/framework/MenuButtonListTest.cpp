@@ -14,7 +14,7 @@
 namespace controls_test {
 namespace {
 
-void addArtwork(resources::LibraryWriter& w) {
+void menuListArtwork(resources::LibraryWriter& w) {
     AddArtwork(w, "ANI_TEXTART", 400, {Solid(8, 8, 30), Solid(8, 8, 31), Solid(8, 8, 32)});
     AddArtwork(w, "ANI_BUTTONS_CHECKMARK", 401, {Solid(8, 8, 33), Solid(8, 8, 34), Solid(8, 8, 35)});
     AddArtwork(w, "ANI_BUTTONS_BLANK", 402, {Solid(8, 8, 36), Solid(8, 8, 37), Solid(8, 8, 38)});
@@ -32,7 +32,7 @@ public:
 
 class Menus : public ControlsTest {
 protected:
-    Menus() : ControlsTest(addArtwork) {}
+    Menus() : ControlsTest(menuListArtwork) {}
     void SetUp() override {
         ControlsTest::SetUp();
         ASSERT_TRUE(frame.CreateFrame({0, 0, 640, 480}, "menus"));

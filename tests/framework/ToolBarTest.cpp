@@ -10,7 +10,7 @@ namespace {
 
 // 24 x 24 in nine 8 x 8 pieces: top left 60, top 61, top right 62, left 63, fill 64, right 65,
 // bottom left 66, bottom 67, bottom right 68.
-void addArtwork(resources::LibraryWriter& w) {
+void toolBarArtwork(resources::LibraryWriter& w) {
     AddArtwork(w, "ANI_TOOLBARCRACK", 500,
                {Frame(24, 24, [](int x, int y) { return static_cast<std::uint8_t>(60 + (y / 8) * 3 + x / 8); })});
     AddArtwork(w, "ANI_TINYBAR", 501, {Solid(12, 12, 70)});
@@ -33,7 +33,7 @@ public:
 
 class ToolBars : public ControlsTest {
 protected:
-    ToolBars() : ControlsTest(addArtwork) {}
+    ToolBars() : ControlsTest(toolBarArtwork) {}
     void SetUp() override {
         ControlsTest::SetUp();
         app.ReadDisplayCaps();

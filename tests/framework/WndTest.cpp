@@ -23,7 +23,7 @@ public:
     }
 };
 
-class Parent : public TWnd {
+class WndParent : public TWnd {
 public:
     int reached = 0;
 
@@ -40,7 +40,7 @@ protected:
 
 TEST(Reflection, NotificationsGoToTheChildThatSentThemFirst) {
     ui::Desktop desk{ui::DesktopOptions{ui::BackendKind::Headless, {200, 100}}};
-    Parent parent;
+    WndParent parent;
     Child child;
     ASSERT_TRUE(parent.CreateChildWindow(0, ui::WS_POPUP | ui::WS_VISIBLE, {0, 0, 200, 100}, nullptr));
     ASSERT_TRUE(child.CreateChildWindow(0, ui::WS_CHILD | ui::WS_VISIBLE, {10, 10, 50, 30}, &parent));

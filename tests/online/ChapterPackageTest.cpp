@@ -17,7 +17,7 @@ using Status = ChapterPackage::Status;
 
 namespace {
 
-std::string readFile(const fs::path& file) {
+std::string packageText(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -40,7 +40,7 @@ protected:
         fs::create_directories(root_ / "copy");
         fs::current_path(root_ / "Course");
         ASSERT_FALSE(platform::openCourseFolders(root_ / "Course", root_ / "copy"));
-        publisher_.certificatePem = readFile(s_publisher->rootCertificate());
+        publisher_.certificatePem = packageText(s_publisher->rootCertificate());
         publisher_.signerName = testsupport::kPublisherName;
     }
     void TearDown() override {
@@ -73,11 +73,11 @@ TEST_F(ChapterPackages, TrustTable) {
         bool installed = false;                   // the id is installed already
     };
     auto truncate = [](const fs::path& f) {
-        const std::string bytes = readFile(f);
+        const std::string bytes = packageText(f);
         std::ofstream(f, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() - 40);
     };
     auto tamper = [](const fs::path& f) {
-        std::string bytes = readFile(f);
+        std::string bytes = packageText(f);
         bytes[40] ^= 1; // inside the chapter file's stored bytes
         std::ofstream(f, std::ios::binary | std::ios::trunc) << bytes;
     };
@@ -137,7 +137,7 @@ TEST_F(ChapterPackages, InstallsTheBytesItVerified) {
     ASSERT_TRUE(ChapterPackage::Open(file.string(), publisher_, {}, package));
     make({"ChapterA1.plv=swapped after the check", "ChapA1.trl=evil", "ENA1VCBN.bnf=evil"});
     ASSERT_TRUE(package->InstallChapterFiles());
-    EXPECT_EQ(readFile(root_ / "copy" / "DATA" / "ChapterA1.plv"), "chapter data");
+    EXPECT_EQ(packageText(root_ / "copy" / "DATA" / "ChapterA1.plv"), "chapter data");
 }
 
 TEST(ChapterIds, DownloadedOrCourse) {

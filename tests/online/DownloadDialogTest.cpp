@@ -37,7 +37,7 @@ namespace {
 
 const fs::path kBuilt = fs::path(PARLAVO_SOURCE_DIR) / "course" / "built";
 
-std::string readFile(const fs::path& file) {
+std::string dialogFileText(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -189,7 +189,7 @@ TEST_F(Download, ChapterA1PassesTheFourStagesAndIsInstalled) {
     EXPECT_EQ(platform::net::networkCallsOnWatchedThread(), 0);
 
     // The files, in the learner's copy only.
-    const std::string package = readFile(s_server / "Netpacks" / "A1" / "ChapterA1.zip");
+    const std::string package = dialogFileText(s_server / "Netpacks" / "A1" / "ChapterA1.zip");
     EXPECT_TRUE(fs::is_regular_file(root_ / "copy" / "DATA" / "ChapterA1.plv"));
     EXPECT_TRUE(fs::is_regular_file(root_ / "copy" / "DATA" / "Chapter Libraries" / "ChapA1.trl"));
     bool grammar = false;
@@ -286,8 +286,8 @@ TEST_F(Download, UnderXvfb) {
 // Servers that misbehave: the learner gets a clear message, nothing is installed, no part of the
 // download stays behind, and the user-interface thread never waits on them.
 TEST_F(Download, MisbehavingServers) {
-    const std::string package = readFile(s_server / "Netpacks" / "A1" / "ChapterA1.zip");
-    const std::string signature = readFile(s_server / "Netpacks" / "A1" / "ChapterA1.zip.p7s");
+    const std::string package = dialogFileText(s_server / "Netpacks" / "A1" / "ChapterA1.zip");
+    const std::string signature = dialogFileText(s_server / "Netpacks" / "A1" / "ChapterA1.zip.p7s");
     struct Case {
         const char* name;
         std::function<void(testsupport::FakeFtpServer&)> setUp;

@@ -21,7 +21,7 @@ using testsupport::FakeFtpServer;
 
 namespace {
 
-std::string readFile(const fs::path& file) {
+std::string ftpFileText(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -136,7 +136,7 @@ TEST(FtpClient, ActiveRetrieveInBinaryAndDataPortCounter) {
     // The counter wraps: 32000 is tried, then becomes 10000.
     client.SetDataPortCounter(32000);
     ASSERT_EQ(client.Retrieve("a.zip", (folder / "a.zip").string()), 0);
-    EXPECT_EQ(readFile(folder / "a.zip"), bytes);
+    EXPECT_EQ(ftpFileText(folder / "a.zip"), bytes);
     EXPECT_EQ(client.GetDataPortCounter(), 10000);
     EXPECT_TRUE(sent(server, "PORT 127,0,0,1,125,0")); // 32000 = 125 * 256
     EXPECT_TRUE(sent(server, "TYPE I"));
@@ -221,7 +221,7 @@ TEST(FtpClient, ActiveDataFromAStrangerIsRefused) {
     ASSERT_EQ(client.Login("127.0.0.1", "anonymous", "pw", ""), 0);
     const fs::path folder = scratch("Stranger");
     EXPECT_EQ(client.Retrieve("a.zip", (folder / "a").string()), 4);
-    EXPECT_NE(readFile(folder / "a"), "forged");
+    EXPECT_NE(ftpFileText(folder / "a"), "forged");
     EXPECT_FALSE(otherAddressAnswered);
 }
 
@@ -269,7 +269,7 @@ TEST(FtpClient, PassiveRetrieveAtPort1025) {
     ASSERT_EQ(client.Login("127.0.0.1", "anonymous", "pw", ""), 0);
     const fs::path folder = scratch("Passive1025");
     EXPECT_EQ(client.Retrieve("a.zip", (folder / "a").string()), 0);
-    EXPECT_EQ(readFile(folder / "a"), "passive bytes");
+    EXPECT_EQ(ftpFileText(folder / "a"), "passive bytes");
     ::close(listener);
 }
 
@@ -415,10 +415,10 @@ TEST(FtpClient, PyftpdlibDeliversBytesExactly) {
     EXPECT_EQ(client.ChangeDir("A1"), 0);
     EXPECT_EQ(client.GetFile("ChapterA1.zip", (root / "got.zip").string()), 0);
     EXPECT_EQ(client.GetTotalSize(), static_cast<std::int32_t>(bytes.size()));
-    EXPECT_EQ(readFile(root / "got.zip"), bytes);
+    EXPECT_EQ(ftpFileText(root / "got.zip"), bytes);
     client.SetPassive(true);
     EXPECT_EQ(client.GetFile("ChapterA1.zip", (root / "passive.zip").string()), 0);
-    EXPECT_EQ(readFile(root / "passive.zip"), bytes);
+    EXPECT_EQ(ftpFileText(root / "passive.zip"), bytes);
     client.Quit();
 }
 

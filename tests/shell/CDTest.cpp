@@ -83,9 +83,9 @@ void cdArtwork(resources::LibraryWriter& w) {
     AddArtwork(w, "ANI_BUTTONS_CLOSE", 4, 9, 9, 70);
 }
 
-class CDChange : public ShellTest {
+class CDChange : public ShellWindowTest {
 protected:
-    CDChange() : ShellTest("VOLUME_LABEL = \"PARLAVO\"\nLanguage = \"English\"\n", cdArtwork) {}
+    CDChange() : ShellWindowTest("VOLUME_LABEL = \"PARLAVO\"\nLanguage = \"English\"\n", cdArtwork) {}
     // Answers each question of the CD search with a click on a button of the dialog.
     void AnswerWith(unsigned buttonId) {
         ui::setModalDialogHook([this, buttonId](ui::HWND dialog) {

@@ -56,19 +56,19 @@ protected:
     }
 };
 
-class CharBarTest : public ShellTest {
+class CharBarTest : public ShellWindowTest {
 protected:
     explicit CharBarTest(const std::string& variables = "NEED_CHARBAR = 1\nCHARBAR_BTNS = \"039 045 233\"\n"
                                                         "CHARBAR_LAST = 1\n")
-        : ShellTest(variables, barArtwork) {}
+        : ShellWindowTest(variables, barArtwork) {}
     void SetUp() override {
-        ShellTest::SetUp();
+        ShellWindowTest::SetUp();
         g_nCharBarShowCount = 0;
         ASSERT_TRUE(target.CreateChildWindow(0, ui::WS_CHILD | ui::WS_VISIBLE, {10, 300, 110, 320}, &frame));
     }
     void TearDown() override {
         bar.reset();
-        ShellTest::TearDown();
+        ShellWindowTest::TearDown();
     }
     ui::Point Show(bool show, const ui::Point* at = nullptr) {
         const ui::Point p = shell::ShowCharBar(bar, frame.GetSafeHwnd(), show, at);

@@ -96,9 +96,9 @@ public:
     InfoManager info{""};
 };
 
-class ShellTest : public ::testing::Test {
+class ShellWindowTest : public ::testing::Test {
 protected:
-    ShellTest(const std::string& variables, const std::function<void(resources::LibraryWriter&)>& artwork)
+    ShellWindowTest(const std::string& variables, const std::function<void(resources::LibraryWriter&)>& artwork)
         : app(::testing::UnitTest::GetInstance()->current_test_info()->name(), variables, artwork) {}
     void SetUp() override {
         ASSERT_TRUE(LoadProgramResources());

@@ -50,7 +50,7 @@ SEL_ONE_MSG = "One only"
 DAMAGED_USER_MSG = "Damaged"
 )";
 
-std::string readAll(const fs::path& file) {
+std::string fileText(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -166,7 +166,7 @@ TEST_F(SignInTest, LearnersAreListedByNameWithTheirCourseLessonsAndPlan) {
     Open();
     EXPECT_EQ(Rows(), (std::vector<std::string>{"anna|Travel|0 of 0|No", "bob|Business|1 of 3|No",
                                                 "Carl|No course|0 of 2|Yes", "Dana|No course|0 of 2|No"}));
-    EXPECT_EQ(readAll(dir / "DATA" / "Dana.usr"), std::string(700, 'x'));
+    EXPECT_EQ(fileText(dir / "DATA" / "Dana.usr"), std::string(700, 'x'));
     EXPECT_TRUE(boxes.empty());
     // No remembered learner: the first row is chosen and REMOVE stays off.
     EXPECT_EQ(list->GetSelectedIndex(), 0);
@@ -344,7 +344,7 @@ TEST_F(SignInTest, ADamagedFileIsReportedAndKeptAsideAtSignIn) {
     // The file as it was is kept beside the new one.
     bool keptAside = false;
     for (const auto& e : fs::directory_iterator(dir / "DATA"))
-        keptAside |= e.path().filename() != "Dana.usr" && readAll(e.path()) == std::string(700, 'x');
+        keptAside |= e.path().filename() != "Dana.usr" && fileText(e.path()) == std::string(700, 'x');
     EXPECT_TRUE(keptAside);
 }
 

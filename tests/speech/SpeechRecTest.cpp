@@ -12,7 +12,7 @@
 #include "speech/WaveCapture.h"
 
 using namespace recordtest;
-using Entry = speechtest::ScriptedEngine::Entry;
+using ScriptEntry = speechtest::ScriptedEngine::Entry;
 
 namespace {
 
@@ -44,7 +44,7 @@ TEST_F(SpeechRecs, TheBestMatchingEntryGivesTheScoreInPercentWithItsPhrase) {
     struct Case {
         const char* name;
         std::function<void(TSpeechRec&)> expect;
-        std::vector<Entry> result;
+        std::vector<ScriptEntry> result;
         int percent;
         std::string phrase;
     };

@@ -191,7 +191,7 @@ LRESULT onFocus(HWND h, ButtonState& s, bool gained) {
     return 0;
 }
 
-LRESULT press(HWND h) {
+LRESULT pressButton(HWND h) {
     if (kind(h) == BS_GROUPBOX) return 0;
     ButtonState* s = focusOnPress<ButtonState>(h);
     if (!s) return 0;
@@ -268,7 +268,7 @@ LRESULT handleButton(HWND h, ButtonState& s, UINT msg, WPARAM wParam, LPARAM lPa
     case WM_SETFOCUS: return onFocus(h, s, true);
     case WM_KILLFOCUS: return onFocus(h, s, false);
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: return press(h);
+    case WM_LBUTTONDBLCLK: return pressButton(h);
     case WM_MOUSEMOVE: return mouseMove(h, s, lParamToPoint(lParam));
     case WM_LBUTTONUP: return release(h, s, lParamToPoint(lParam));
     case WM_CAPTURECHANGED: return captureLost(h, s);

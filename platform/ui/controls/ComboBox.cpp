@@ -21,7 +21,7 @@ struct ComboState final : WindowExtra {
     FontPtr font;
 };
 
-ComboState* stateOf(HWND h) { return controlState<ComboState>(h); }
+ComboState* comboOf(HWND h) { return controlState<ComboState>(h); }
 LRESULT toList(ComboState& s, UINT msg, WPARAM w, LPARAM l) { return s.list ? sendMessage(s.list, msg, w, l) : CB_ERR; }
 int selection(ComboState& s) { return static_cast<int>(toList(s, LB_GETCURSEL, 0, 0)); }
 
@@ -42,7 +42,7 @@ void syncText(HWND h, ComboState& s) {
 }
 
 void closeUp(HWND h, bool accept) {
-    ComboState* s = stateOf(h);
+    ComboState* s = comboOf(h);
     if (!s || !s->dropped) return;
     s->dropped = false;
     showWindow(s->list, SW_HIDE);
@@ -51,17 +51,17 @@ void closeUp(HWND h, bool accept) {
         syncText(h, *s);
         notifyParent(h, CBN_SELCHANGE);
     }
-    if (!(s = stateOf(h))) return;
+    if (!(s = comboOf(h))) return;
     notifyParent(h, accept ? CBN_SELENDOK : CBN_SELENDCANCEL);
     notifyParent(h, CBN_CLOSEUP);
     invalidateRect(h, nullptr, false);
 }
 
 void dropDown(HWND h) {
-    ComboState* s = stateOf(h);
+    ComboState* s = comboOf(h);
     if (!s || s->dropped || !s->list) return;
     notifyParent(h, CBN_DROPDOWN);
-    if (!(s = stateOf(h))) return;
+    if (!(s = comboOf(h))) return;
     s->dropped = true;
     s->selectionOnDrop = selection(*s);
     const Rect r = getWindowRect(h);
@@ -174,12 +174,12 @@ LRESULT onKillFocus(HWND h, ComboState& s) {
 }
 
 LRESULT toggleDrop(HWND h) {
-    if (stateOf(h)->dropped) closeUp(h, true);
+    if (comboOf(h)->dropped) closeUp(h, true);
     else dropDown(h);
     return 0;
 }
 
-LRESULT press(HWND h) { return focusOnPress<ComboState>(h) ? toggleDrop(h) : 0; }
+LRESULT pressCombo(HWND h) { return focusOnPress<ComboState>(h) ? toggleDrop(h) : 0; }
 
 // From the owned list.
 LRESULT listCommand(HWND h, ComboState& s, WPARAM wParam, LPARAM lParam) {
@@ -246,7 +246,7 @@ LRESULT handleCombo(HWND h, ComboState& s, UINT msg, WPARAM wParam, LPARAM lPara
     case WM_KILLFOCUS: return onKillFocus(h, s);
     case WM_ENABLE: invalidateRect(h, nullptr, false); return 0;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: return press(h);
+    case WM_LBUTTONDBLCLK: return pressCombo(h);
     case WM_COMMAND: return listCommand(h, s, wParam, lParam);
     case WM_KEYDOWN: return keyDown(h, s, static_cast<int>(wParam));
     case WM_CHAR: return typeToFind(h, s, static_cast<unsigned char>(wParam));

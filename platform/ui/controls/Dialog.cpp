@@ -34,8 +34,8 @@ ModalDialogHook& modalHook() {
     return hook;
 }
 
-DialogState* stateOf(HWND h) { return controls::controlState<DialogState>(h); }
-bool isDialog(HWND h) { return h && stateOf(h) != nullptr; }
+DialogState* dialogOf(HWND h) { return controls::controlState<DialogState>(h); }
+bool isDialog(HWND h) { return h && dialogOf(h) != nullptr; }
 
 LRESULT dlgCode(HWND h) { return h ? sendMessage(h, WM_GETDLGCODE, 0, 0) : 0; }
 
@@ -46,7 +46,7 @@ void focusControl(HWND dialog, HWND control) {
     if (!control) return;
     setFocus(control);
     if (dlgCode(control) & DLGC_HASSETSEL) sendMessage(control, EM_SETSEL, 0, -1);
-    if (DialogState* s = stateOf(dialog)) s->lastFocus = control;
+    if (DialogState* s = dialogOf(dialog)) s->lastFocus = control;
 }
 
 // The radio buttons of a group take the focus through their checked member.
@@ -61,7 +61,7 @@ HWND checkedInGroup(HWND dialog, HWND control) {
 }
 
 HWND defaultButton(HWND dialog) {
-    DialogState* s = stateOf(dialog);
+    DialogState* s = dialogOf(dialog);
     const HWND b = getDlgItem(dialog, s ? s->defaultId : IDOK);
     return b;
 }
@@ -81,7 +81,7 @@ LRESULT handleDialog(HWND h, DialogState& s, UINT msg, WPARAM wParam, LPARAM lPa
         if (handled) {
             if (msg == WM_INITDIALOG) return handled;
             if (msg >= WM_CTLCOLOREDIT && msg <= WM_CTLCOLORSTATIC) return handled;
-            DialogState* now = stateOf(h);
+            DialogState* now = dialogOf(h);
             return now ? now->msgResult : 0;
         }
     }
@@ -95,7 +95,7 @@ LRESULT dialogProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
 } // namespace
 
 LRESULT defDialogProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-    DialogState* s = stateOf(h);
+    DialogState* s = dialogOf(h);
     if (!s) return defWindowProc(h, msg, wParam, lParam);
     switch (msg) {
     case WM_ERASEBKGND: {
@@ -165,7 +165,7 @@ HWND createFromTemplate(const DialogTemplate& t, HWND owner, const DLGPROC& proc
     const HWND dialog = createWindowEx(t.exStyle | (child ? WS_EX_CONTROLPARENT : 0), WC_DIALOG, t.caption, style,
                                        client, owner, 0, const_cast<DLGPROC*>(&proc));
     if (!dialog) return {};
-    DialogState* s = stateOf(dialog);
+    DialogState* s = dialogOf(dialog);
     s->font = font;
     s->baseUnits = base;
     s->modal = modal;
@@ -198,13 +198,13 @@ HWND createFromTemplate(const DialogTemplate& t, HWND owner, const DLGPROC& proc
         if (!firstDefault && (dlgCode(c) & DLGC_DEFPUSHBUTTON)) firstDefault = c;
     }
     if (!isWindow(dialog)) return {};
-    if (firstDefault) stateOf(dialog)->defaultId = getDlgCtrlID(firstDefault);
+    if (firstDefault) dialogOf(dialog)->defaultId = getDlgCtrlID(firstDefault);
 
     const HWND first = getNextDlgTabItem(dialog, {}, false);
-    const bool hasProc = static_cast<bool>(stateOf(dialog)->proc);
+    const bool hasProc = static_cast<bool>(dialogOf(dialog)->proc);
     const LRESULT focusDefault = sendMessage(dialog, WM_INITDIALOG, first.toParam(), initParam);
     if (!isWindow(dialog)) return {};
-    DialogState* now = stateOf(dialog);
+    DialogState* now = dialogOf(dialog);
     // A procedure that answers 0 has set the focus itself.
     const HWND focus = getFocus();
     if (!hasProc || focusDefault) now->lastFocus = first;
@@ -243,7 +243,7 @@ INT_PTR dialogBoxIndirect(const DialogTemplate& tmpl, HWND owner, DLGPROC proc, 
             disabledOwner = top;
         }
     }
-    DialogState* s = stateOf(dialog);
+    DialogState* s = dialogOf(dialog);
     if (!s->ended) {
         showWindow(dialog, SW_SHOW);
         const HWND first = isWindow(s->lastFocus) ? s->lastFocus : getNextDlgTabItem(dialog, {}, false);
@@ -252,7 +252,7 @@ INT_PTR dialogBoxIndirect(const DialogTemplate& tmpl, HWND owner, DLGPROC proc, 
         updateWindow(dialog);
         d.present();
     }
-    auto ended = [&] { return !isWindow(dialog) || stateOf(dialog)->ended; };
+    auto ended = [&] { return !isWindow(dialog) || dialogOf(dialog)->ended; };
     if (!ended() && modalHook()) {
         const ModalDialogHook hook = modalHook();
         hook(dialog);
@@ -276,7 +276,7 @@ INT_PTR dialogBoxIndirect(const DialogTemplate& tmpl, HWND owner, DLGPROC proc, 
             }
         }
     }
-    const INT_PTR result = isWindow(dialog) && stateOf(dialog)->ended ? stateOf(dialog)->result : IDCANCEL;
+    const INT_PTR result = isWindow(dialog) && dialogOf(dialog)->ended ? dialogOf(dialog)->result : IDCANCEL;
     if (disabledOwner) enableWindow(disabledOwner, true);
     if (isWindow(dialog)) destroyWindow(dialog);
     if (isWindow(previousFocus)) setFocus(previousFocus);
@@ -284,7 +284,7 @@ INT_PTR dialogBoxIndirect(const DialogTemplate& tmpl, HWND owner, DLGPROC proc, 
 }
 
 bool endDialog(HWND dialog, INT_PTR result) {
-    DialogState* s = stateOf(dialog);
+    DialogState* s = dialogOf(dialog);
     if (!s) return false;
     s->ended = true;
     s->result = result;
@@ -294,16 +294,16 @@ bool endDialog(HWND dialog, INT_PTR result) {
 }
 
 void setDialogResult(HWND dialog, LRESULT result) {
-    if (DialogState* s = stateOf(dialog)) s->msgResult = result;
+    if (DialogState* s = dialogOf(dialog)) s->msgResult = result;
 }
 
 void setDialogKeyFilter(HWND dialog, std::function<bool(int vk)> filter) {
-    if (DialogState* s = stateOf(dialog)) s->keyFilter = std::move(filter);
+    if (DialogState* s = dialogOf(dialog)) s->keyFilter = std::move(filter);
 }
 
 bool dialogKey(HWND dialog, HWND from, int vk) {
     if (!isDialog(dialog)) return false;
-    if (const DialogState* s = stateOf(dialog); s->keyFilter) {
+    if (const DialogState* s = dialogOf(dialog); s->keyFilter) {
         const std::function<bool(int)> filter = s->keyFilter; // it may change or end the dialog
         if (filter(vk)) return true;
     }
@@ -359,7 +359,7 @@ bool isDialogMessage(HWND dialog, const MSG& msg) {
 }
 
 Size getDialogBaseUnits(HWND dialog) {
-    if (DialogState* s = stateOf(dialog)) return s->baseUnits;
+    if (DialogState* s = dialogOf(dialog)) return s->baseUnits;
     return baseUnitsOf(Font::defaultGui());
 }
 

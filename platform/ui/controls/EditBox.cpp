@@ -150,17 +150,17 @@ void scrollToCaret(HWND h, EditState& s) {
     if (textWidth(h, s, s.text) <= width) s.scrollX = 0;
 }
 
-void redraw(HWND h) { invalidateWithBar(h, false); }
+void redrawEdit(HWND h) { invalidateWithBar(h, false); }
 
 void scrollToLine(HWND h, EditState& s, int line) {
     s.firstLine = line;
-    redraw(h);
+    redrawEdit(h);
 }
 
 void setSelection(HWND h, EditState& s, std::size_t anchor, std::size_t caret) {
     s.anchor = std::min(anchor, s.text.size());
     s.caret = std::min(caret, s.text.size());
-    redraw(h);
+    redrawEdit(h);
 }
 
 // The text as the window text, so getWindowText and WM_GETTEXT see it.
@@ -211,7 +211,7 @@ bool replaceSelection(HWND h, EditState& s, std::string input, bool notify, bool
     syncWindowText(h, s);
     layout(h, s);
     scrollToCaret(h, s);
-    redraw(h);
+    redrawEdit(h);
     if (notify) {
         notifyParent(h, EN_UPDATE);
         notifyParent(h, EN_CHANGE);
@@ -253,7 +253,7 @@ void moveCaret(HWND h, EditState& s, std::size_t to, bool extend) {
     s.caret = std::min(to, s.text.size());
     if (!extend) s.anchor = s.caret;
     scrollToCaret(h, s);
-    redraw(h);
+    redrawEdit(h);
 }
 
 bool undo(HWND h, EditState& s) {
@@ -265,7 +265,7 @@ bool undo(HWND h, EditState& s) {
     syncWindowText(h, s);
     layout(h, s);
     scrollToCaret(h, s);
-    redraw(h);
+    redrawEdit(h);
     notifyParent(h, EN_CHANGE);
     return true;
 }
@@ -414,7 +414,7 @@ LRESULT onCreate(HWND h, EditState& s) {
 LRESULT onSize(HWND h, EditState& s) {
     layout(h, s);
     scrollToCaret(h, s);
-    redraw(h);
+    redrawEdit(h);
     return 0;
 }
 
@@ -426,7 +426,7 @@ LRESULT dialogCode(HWND h) {
 
 LRESULT onFocus(HWND h, EditState& s, bool gained) {
     s.focused = gained;
-    redraw(h);
+    redrawEdit(h);
     notifyParent(h, gained ? EN_SETFOCUS : EN_KILLFOCUS);
     return 0;
 }
@@ -434,7 +434,7 @@ LRESULT onFocus(HWND h, EditState& s, bool gained) {
 LRESULT setFont(HWND h, EditState& s, WPARAM font, LPARAM redrawNow) {
     s.font = fontFromParam(font);
     layout(h, s);
-    if (redrawNow) redraw(h);
+    if (redrawNow) redrawEdit(h);
     return 0;
 }
 
@@ -448,7 +448,7 @@ LRESULT setText(HWND h, EditState& s, const char* t) {
     s.canUndo = false;
     syncWindowText(h, s);
     layout(h, s);
-    redraw(h);
+    redrawEdit(h);
     notifyParent(h, EN_CHANGE);
     return 1;
 }
@@ -487,7 +487,7 @@ LRESULT wheel(HWND h, EditState& s, WPARAM wParam) {
     if (!multiLine(h)) return 0;
     s.firstLine = std::clamp(s.firstLine - wheelUnits(wParam), 0,
                              std::max(0, static_cast<int>(s.lines.size()) - visibleLines(h, s)));
-    redraw(h);
+    redrawEdit(h);
     return 0;
 }
 
@@ -544,7 +544,7 @@ LRESULT select(HWND h, EditState& s, WPARAM wParam, LPARAM lParam) {
 
 LRESULT scrollCaretIntoView(HWND h, EditState& s) {
     scrollToCaret(h, s);
-    redraw(h);
+    redrawEdit(h);
     return 1;
 }
 
@@ -556,7 +556,7 @@ LRESULT setLimit(EditState& s, WPARAM limit) {
 LRESULT setReadOnly(HWND h, bool on) {
     const DWORD style = getStyle(h);
     desktop().setStyle(h, on ? (style | ES_READONLY) : (style & ~ES_READONLY));
-    redraw(h);
+    redrawEdit(h);
     return 1;
 }
 
@@ -590,7 +590,7 @@ LRESULT copyLine(const EditState& s, WPARAM line, char* buffer) {
 LRESULT scrollLines(HWND h, EditState& s, LPARAM lines) {
     if (!multiLine(h)) return 0;
     s.firstLine = std::clamp(s.firstLine + static_cast<int>(lines), 0, std::max(0, static_cast<int>(s.lines.size()) - 1));
-    redraw(h);
+    redrawEdit(h);
     return 1;
 }
 
@@ -600,7 +600,7 @@ LRESULT scrollBy(HWND h, EditState& s, WPARAM how) {
     const int page = visibleLines(h, s);
     const int delta = how == SB_LINEUP ? -1 : how == SB_LINEDOWN ? 1 : how == SB_PAGEUP ? -page : how == SB_PAGEDOWN ? page : 0;
     s.firstLine = std::clamp(s.firstLine + delta, 0, std::max(0, static_cast<int>(s.lines.size()) - page));
-    redraw(h);
+    redrawEdit(h);
     return MAKELPARAM(s.firstLine - before, 1);
 }
 
@@ -615,7 +615,7 @@ LRESULT handleEdit(HWND h, EditState& s, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_GETDLGCODE: return dialogCode(h);
     case WM_SETFOCUS: return onFocus(h, s, true);
     case WM_KILLFOCUS: return onFocus(h, s, false);
-    case WM_ENABLE: redraw(h); return 0;
+    case WM_ENABLE: redrawEdit(h); return 0;
     case WM_SETFONT: return setFont(h, s, wParam, lParam);
     case WM_GETFONT: return reinterpret_cast<LRESULT>(s.font.get());
     case WM_SETTEXT: return setText(h, s, reinterpret_cast<const char*>(lParam));

@@ -103,13 +103,13 @@ int itemAt(HWND h, const ListState& s, Point p) {
     return -1;
 }
 
-void redraw(HWND h) { invalidateWithBar(h, true); }
+void redrawListBox(HWND h) { invalidateWithBar(h, true); }
 
 void setTop(HWND h, ListState& s, int top) {
     const int t = std::clamp(top, 0, std::max(0, maxTop(h, s)));
     if (t == s.top) return;
     s.top = t;
-    redraw(h);
+    redrawListBox(h);
 }
 
 void ensureVisible(HWND h, ListState& s, int index) {
@@ -119,7 +119,7 @@ void ensureVisible(HWND h, ListState& s, int index) {
         return;
     }
     while (s.top < index && index >= s.top + pageFrom(h, s, s.top)) ++s.top;
-    redraw(h);
+    redrawListBox(h);
 }
 
 // Selects `index` (-1: none); notifies the parent when asked and the selection changed.
@@ -128,7 +128,7 @@ void select(HWND h, ListState& s, int index, bool notify) {
     const bool changed = index != s.selection;
     s.selection = index;
     ensureVisible(h, s, index);
-    redraw(h);
+    redrawListBox(h);
     if (changed && notify && (style(h) & LBS_NOTIFY)) notifyParent(h, LBN_SELCHANGE);
 }
 
@@ -165,7 +165,7 @@ int insert(HWND h, ListState& s, int index, LPARAM lParam) {
     s.items.insert(s.items.begin() + index, item);
     if (s.selection >= index) ++s.selection;
     s.items[index].height = measure(h, s, index);
-    redraw(h);
+    redrawListBox(h);
     return index;
 }
 
@@ -236,14 +236,14 @@ bool validIndex(const ListState& s, int i) { return i >= 0 && i < count(s); }
 
 LRESULT onFocus(HWND h, ListState& s, bool gained) {
     s.focused = gained;
-    redraw(h);
+    redrawListBox(h);
     if (style(h) & LBS_NOTIFY) notifyParent(h, gained ? LBN_SETFOCUS : LBN_KILLFOCUS);
     return 0;
 }
 
 LRESULT setFont(HWND h, ListState& s, WPARAM font, LPARAM redrawNow) {
     s.font = fontFromParam(font);
-    if (redrawNow) redraw(h);
+    if (redrawNow) redrawListBox(h);
     return 0;
 }
 
@@ -294,7 +294,7 @@ LRESULT deleteItem(HWND h, ListState& s, int i) {
     if (s.selection == i) s.selection = -1;
     else if (s.selection > i) --s.selection;
     setTop(h, s, s.top);
-    redraw(h);
+    redrawListBox(h);
     return count(s);
 }
 
@@ -302,7 +302,7 @@ LRESULT resetContent(HWND h, ListState& s) {
     s.items.clear();
     s.selection = -1;
     s.top = 0;
-    redraw(h);
+    redrawListBox(h);
     return 0;
 }
 
@@ -367,7 +367,7 @@ LRESULT setItemHeight(HWND h, ListState& s, int i, LPARAM lParam) {
         s.fixedHeight = height;
         for (Item& item : s.items) item.height = height;
     }
-    redraw(h);
+    redrawListBox(h);
     return LB_OKAY;
 }
 
@@ -385,11 +385,11 @@ LRESULT handleList(HWND h, ListState& s, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_NCPAINT: return scrollBarNcPaint(h, wParam, lParam, scrollRange(h, s));
     case WM_PAINT: paint(h, s); return 0;
     case WM_ERASEBKGND: return 1;
-    case WM_SIZE: setTop(h, s, s.top); redraw(h); return 0;
+    case WM_SIZE: setTop(h, s, s.top); redrawListBox(h); return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS: return onFocus(h, s, true);
     case WM_KILLFOCUS: return onFocus(h, s, false);
-    case WM_ENABLE: redraw(h); return 0;
+    case WM_ENABLE: redrawListBox(h); return 0;
     case WM_SETFONT: return setFont(h, s, wParam, lParam);
     case WM_GETFONT: return reinterpret_cast<LRESULT>(s.font.get());
     case WM_KEYDOWN: keyDown(h, s, static_cast<int>(wParam)); return 0;

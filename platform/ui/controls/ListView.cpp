@@ -38,7 +38,7 @@ struct ListViewState final : WindowExtra {
     FontPtr font;
 };
 
-ListViewState* stateOf(HWND h) { return controlState<ListViewState>(h); }
+ListViewState* listViewOf(HWND h) { return controlState<ListViewState>(h); }
 int rowHeight(ListViewState& s) { return fontOf(s)->metrics().tmHeight + 3; }
 int headerHeight(HWND h, ListViewState& s) {
     return (getStyle(h) & LVS_NOCOLUMNHEADER) ? 0 : fontOf(s)->metrics().tmHeight + 6;
@@ -70,7 +70,7 @@ int copyOut(const std::string& text, char* out, int capacity) {
 
 ScrollRange scrollRange(HWND h, ListViewState& s) { return {s.top, perPage(h, s), count(s)}; }
 
-void redraw(HWND h) { invalidateWithBar(h, true); }
+void redrawList(HWND h) { invalidateWithBar(h, true); }
 
 Rect rowRect(HWND h, ListViewState& s, int i) {
     const int y = headerHeight(h, s) + (i - s.top) * rowHeight(s);
@@ -87,7 +87,7 @@ void setTop(HWND h, ListViewState& s, int top) {
     const int t = std::clamp(top, 0, std::max(0, count(s) - perPage(h, s)));
     if (t == s.top) return;
     s.top = t;
-    redraw(h);
+    redrawList(h);
 }
 
 void ensureVisible(HWND h, ListViewState& s, int i) {
@@ -103,7 +103,7 @@ void changeState(HWND h, ListViewState& s, int i, UINT state, UINT mask) {
     const UINT now = (old & ~mask) | (state & mask);
     if (now == old) return;
     s.rows[i].state = now;
-    redraw(h);
+    redrawList(h);
     NMLISTVIEW nm;
     nm.iItem = i;
     nm.uNewState = now;
@@ -114,12 +114,12 @@ void changeState(HWND h, ListViewState& s, int i, UINT state, UINT mask) {
 }
 
 void setState(HWND h, int i, UINT state, UINT mask) {
-    ListViewState* s = stateOf(h);
+    ListViewState* s = listViewOf(h);
     if (!s) return;
     if (i < 0) {
         for (int k = 0; s && k < count(*s); ++k) {
             changeState(h, *s, k, state, mask);
-            s = stateOf(h);
+            s = listViewOf(h);
         }
         return;
     }
@@ -128,28 +128,28 @@ void setState(HWND h, int i, UINT state, UINT mask) {
         for (int k = 0; s && k < count(*s); ++k)
             if (k != i) {
                 changeState(h, *s, k, 0, LVIS_FOCUSED);
-                s = stateOf(h);
+                s = listViewOf(h);
             }
     if (s && (mask & state & LVIS_SELECTED) && (getStyle(h) & LVS_SINGLESEL))
         for (int k = 0; s && k < count(*s); ++k)
             if (k != i) {
                 changeState(h, *s, k, 0, LVIS_SELECTED);
-                s = stateOf(h);
+                s = listViewOf(h);
             }
     if (s) changeState(h, *s, i, state, mask);
 }
 
 // A click or a key moves the focus and the selection to one row.
 void selectOnly(HWND h, int i) {
-    ListViewState* s = stateOf(h);
+    ListViewState* s = listViewOf(h);
     if (!s || !valid(*s, i)) return;
     for (int k = 0; s && k < count(*s); ++k) {
         if (k != i) changeState(h, *s, k, 0, LVIS_SELECTED | LVIS_FOCUSED);
-        s = stateOf(h);
+        s = listViewOf(h);
     }
     if (s && valid(*s, i)) {
         changeState(h, *s, i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-        if ((s = stateOf(h))) ensureVisible(h, *s, i);
+        if ((s = listViewOf(h))) ensureVisible(h, *s, i);
     }
 }
 
@@ -169,7 +169,7 @@ int insertRow(HWND h, ListViewState& s, const LVITEM& item) {
         }
     }
     s.rows.insert(s.rows.begin() + at, row);
-    redraw(h);
+    redrawList(h);
     if (item.mask & LVIF_STATE) setState(h, at, item.state, item.stateMask);
     return at;
 }
@@ -189,13 +189,13 @@ LRESULT editorProc(HWND list, const WNDPROC& base, HWND e, UINT msg, WPARAM w, L
 }
 
 HWND beginEdit(HWND h, int i) {
-    ListViewState* s = stateOf(h);
+    ListViewState* s = listViewOf(h);
     if (!s || !valid(*s, i)) return {};
     if (s->editor) endEdit(h, true);
-    s = stateOf(h);
+    s = listViewOf(h);
     if (!s || !valid(*s, i)) return {};
     if (getFocus() != h) setFocus(h);
-    s = stateOf(h);
+    s = listViewOf(h);
     if (!s || !valid(*s, i)) return {};
     ensureVisible(h, *s, i);
     // The editor exists while the parent is asked, so the parent may move or limit it.
@@ -215,7 +215,7 @@ HWND beginEdit(HWND h, int i) {
     info.item.cchTextMax = static_cast<int>(text.size()) + 1;
     info.item.lParam = s->rows[i].param;
     const LRESULT refused = notifyParent(h, info.hdr, LVN_BEGINLABELEDIT);
-    s = stateOf(h);
+    s = listViewOf(h);
     if (!s || !isWindow(e) || s->editor != e) return {};
     if (refused) {
         s->editor = {};
@@ -230,7 +230,7 @@ HWND beginEdit(HWND h, int i) {
 }
 
 void endEdit(HWND h, bool commit) {
-    ListViewState* s = stateOf(h);
+    ListViewState* s = listViewOf(h);
     if (!s || !s->editor || s->ending) return;
     s->ending = true;
     const HWND e = s->editor;
@@ -243,19 +243,19 @@ void endEdit(HWND h, bool commit) {
     info.item.cchTextMax = static_cast<int>(text.size()) + 1;
     if (valid(*s, row)) info.item.lParam = s->rows[row].param;
     const LRESULT accepted = notifyParent(h, info.hdr, LVN_ENDLABELEDIT);
-    s = stateOf(h);
+    s = listViewOf(h);
     if (s) {
         // The parent may have rebuilt the rows meanwhile; the text goes to the row only if it is there.
         if (commit && accepted && valid(*s, row)) {
             setText(s->rows[row], 0, text.c_str());
-            redraw(h);
+            redrawList(h);
         }
         s->editor = {};
         s->editRow = -1;
     }
     const bool hadFocus = getFocus() == e;
     if (isWindow(e)) destroyWindow(e);
-    if ((s = stateOf(h))) {
+    if ((s = listViewOf(h))) {
         s->ending = false;
         if (hadFocus) setFocus(h);
     }
@@ -336,10 +336,10 @@ int hitRow(HWND h, ListViewState& s, Point p, int* column = nullptr) {
 
 void mouse(HWND h, UINT msg, Point p) {
     if (getFocus() != h) setFocus(h);
-    ListViewState* s = stateOf(h);
+    ListViewState* s = listViewOf(h);
     if (!s) return;
     if (s->editor) endEdit(h, true);
-    if (!(s = stateOf(h))) return;
+    if (!(s = listViewOf(h))) return;
     if (pressScrollBar(h, p, scrollRange(h, *s), nullptr, [&](int top) { setTop(h, *s, top); })) return;
     if (p.y < headerHeight(h, *s)) {
         const int c = columnAt(*s, p.x);
@@ -384,7 +384,7 @@ void keyDown(HWND h, ListViewState& s, int vk) {
         UINT flags;
     } nm{key, static_cast<WORD>(vk), 0};
     notifyParent(h, nm.hdr, LVN_KEYDOWN);
-    ListViewState* now = stateOf(h);
+    ListViewState* now = listViewOf(h);
     if (!now) return;
     const int n = count(*now);
     const int at = focusedRow(*now);
@@ -410,13 +410,13 @@ void keyDown(HWND h, ListViewState& s, int vk) {
 
 LRESULT onFocus(HWND h, ListViewState& s, bool gained) {
     s.focused = gained;
-    redraw(h);
+    redrawList(h);
     return 0;
 }
 
 LRESULT setFont(HWND h, ListViewState& s, WPARAM font, LPARAM redrawNow) {
     s.font = fontFromParam(font);
-    if (redrawNow) redraw(h);
+    if (redrawNow) redrawList(h);
     return 0;
 }
 
@@ -436,7 +436,7 @@ LRESULT insertColumn(HWND h, ListViewState& s, int at, const LVCOLUMN* c) {
     s.columns.insert(s.columns.begin() + at, col);
     for (Row& r : s.rows)
         if (static_cast<int>(r.texts.size()) > at && at > 0) r.texts.insert(r.texts.begin() + at, std::string{});
-    redraw(h);
+    redrawList(h);
     return at;
 }
 
@@ -445,7 +445,7 @@ LRESULT deleteColumn(HWND h, ListViewState& s, int c) {
     s.columns.erase(s.columns.begin() + c);
     for (Row& r : s.rows)
         if (c < static_cast<int>(r.texts.size())) r.texts.erase(r.texts.begin() + c);
-    redraw(h);
+    redrawList(h);
     return 1;
 }
 
@@ -454,7 +454,7 @@ LRESULT columnWidth(const ListViewState& s, int c) { return validColumn(s, c) ? 
 LRESULT setColumnWidth(HWND h, ListViewState& s, int c, LPARAM lParam) {
     if (!validColumn(s, c)) return 0;
     s.columns[c].width = std::max(0, static_cast<int>(static_cast<std::int16_t>(LOWORD(static_cast<std::uintptr_t>(lParam)))));
-    redraw(h);
+    redrawList(h);
     return 1;
 }
 
@@ -470,7 +470,7 @@ LRESULT getColumn(const ListViewState& s, int i, LVCOLUMN* c) {
 LRESULT setColumn(HWND h, ListViewState& s, int i, const LVCOLUMN* c) {
     if (!c || !validColumn(s, i)) return 0;
     readColumn(s.columns[i], *c);
-    redraw(h);
+    redrawList(h);
     return 1;
 }
 
@@ -483,7 +483,7 @@ LRESULT setItem(HWND h, ListViewState& s, const LVITEM* item) {
     if (!item || !valid(s, item->iItem)) return 0;
     if (item->mask & LVIF_TEXT) setText(s.rows[item->iItem], item->iSubItem, item->pszText);
     if (item->mask & LVIF_PARAM) s.rows[item->iItem].param = item->lParam;
-    redraw(h);
+    redrawList(h);
     if (item->mask & LVIF_STATE) setState(h, item->iItem, item->state, item->stateMask);
     return 1;
 }
@@ -491,7 +491,7 @@ LRESULT setItem(HWND h, ListViewState& s, const LVITEM* item) {
 LRESULT setItemText(HWND h, ListViewState& s, int i, const LVITEM* item) {
     if (!item || !valid(s, i)) return 0;
     setText(s.rows[i], item->iSubItem, item->pszText);
-    redraw(h);
+    redrawList(h);
     return 1;
 }
 
@@ -512,19 +512,19 @@ LRESULT getItem(const ListViewState& s, LVITEM* item) {
 
 // The parent hears of the deletion while the row is still there; an edit of it ends unsaved first.
 LRESULT deleteItem(HWND h, int i) {
-    ListViewState* s = stateOf(h);
+    ListViewState* s = listViewOf(h);
     if (!valid(*s, i)) return 0;
     if (s->editor && s->editRow == i) endEdit(h, false);
-    if (!(s = stateOf(h)) || !valid(*s, i)) return 0;
+    if (!(s = listViewOf(h)) || !valid(*s, i)) return 0;
     NMLISTVIEW nm;
     nm.iItem = i;
     nm.lParam = s->rows[i].param;
     notifyParent(h, nm.hdr, LVN_DELETEITEM);
-    if (!(s = stateOf(h)) || !valid(*s, i)) return 0;
+    if (!(s = listViewOf(h)) || !valid(*s, i)) return 0;
     s->rows.erase(s->rows.begin() + i);
     if (s->editRow > i) --s->editRow;
     setTop(h, *s, s->top);
-    redraw(h);
+    redrawList(h);
     return 1;
 }
 
@@ -532,7 +532,7 @@ LRESULT deleteAllItems(HWND h, ListViewState& s) {
     s.rows.clear();
     s.top = 0;
     s.editRow = -1;
-    redraw(h);
+    redrawList(h);
     return 1;
 }
 
@@ -594,7 +594,7 @@ LRESULT setExtendedStyle(HWND h, ListViewState& s, WPARAM mask, LPARAM style) {
     const DWORD old = s.exStyle;
     const DWORD bits = mask ? static_cast<DWORD>(mask) : ~DWORD{0};
     s.exStyle = (old & ~bits) | (static_cast<DWORD>(style) & bits);
-    redraw(h);
+    redrawList(h);
     return old;
 }
 

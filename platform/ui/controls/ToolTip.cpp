@@ -40,7 +40,7 @@ struct TipState final : WindowExtra {
     FontPtr font;
 };
 
-TipState* stateOf(HWND h) { return controlState<TipState>(h); }
+TipState* tipOf(HWND h) { return controlState<TipState>(h); }
 
 int findTool(const TipState& s, HWND hwnd, UINT_PTR id) {
     for (int i = 0; i < static_cast<int>(s.tools.size()); ++i)
@@ -94,11 +94,11 @@ std::string textFor(HWND h, const Tool& t) {
 }
 
 void show(HWND h) {
-    TipState* s = stateOf(h);
+    TipState* s = tipOf(h);
     if (!s || s->current < 0 || s->current >= static_cast<int>(s->tools.size()) || !s->active) return;
     const Tool tool = s->tools[s->current];
     const std::string text = textFor(h, tool);
-    if (!(s = stateOf(h))) return;
+    if (!(s = tipOf(h))) return;
     if (text.empty()) return; // an empty text shows no tip
     defWindowProc(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
     if (!s->font) s->font = Font::defaultGui();
@@ -121,7 +121,7 @@ void show(HWND h) {
     hdr.idFrom = tool.id;
     hdr.code = TTN_SHOW;
     if (isWindow(tool.hwnd)) sendMessage(tool.hwnd, WM_NOTIFY, tool.id, reinterpret_cast<LPARAM>(&hdr));
-    if (isWindow(h)) setTimer(h, kHideTimer, static_cast<UINT>(std::max(1, stateOf(h)->autoPop)));
+    if (isWindow(h)) setTimer(h, kHideTimer, static_cast<UINT>(std::max(1, tipOf(h)->autoPop)));
 }
 
 void relay(HWND h, TipState& s, const MSG& m) {

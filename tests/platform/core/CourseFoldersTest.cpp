@@ -19,7 +19,7 @@ using testsupport::FileFaults;
 
 namespace {
 
-std::string contents(const fs::path& file) {
+std::string fileText(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -119,11 +119,11 @@ TEST_F(CourseFoldersTest, UpdatingACourseFileCopiesItWholeFirst) {
     std::error_code error;
     ASSERT_TRUE(platform::updatePath("DATA\\GLOBAL.PLV", out, error)) << error.message();
     EXPECT_EQ(out, copy_ / "DATA/global.plv");
-    EXPECT_EQ(contents(out), "course global");
+    EXPECT_EQ(fileText(out), "course global");
     EXPECT_NE(fs::status(out).permissions() & fs::perms::owner_write, fs::perms::none);
     std::ofstream(out, std::ios::app) << " changed";
     ASSERT_TRUE(platform::updatePath("DATA\\global.plv", out, error));
-    EXPECT_EQ(contents(out), "course global changed") << "the copy is not made again";
+    EXPECT_EQ(fileText(out), "course global changed") << "the copy is not made again";
     EXPECT_EQ(testsupport::snapshotTree(course_), before);
 
     // The copy's own read-only attribute is kept and can be set.
@@ -142,7 +142,7 @@ TEST_F(CourseFoldersTest, ACopyCutShortByACrashLeavesTheCourseFileInUse) {
         const bool fired = faults->fired();
         faults.reset();
         const fs::path read = platform::readPath("DATA\\Ann.usr");
-        EXPECT_EQ(contents(read), "course Ann") << "crash at call " << n << ": " << read;
+        EXPECT_EQ(fileText(read), "course Ann") << "crash at call " << n << ": " << read;
         if (!fired) {
             EXPECT_EQ(read, copy_ / "DATA/Ann.usr");
             break;
@@ -176,13 +176,13 @@ TEST_F(CourseFoldersTest, DeletesAndRenamesTouchTheCopyOnly) {
     EXPECT_FALSE(platform::removeFolder("Movie", error));
 
     EXPECT_TRUE(platform::renameFile("DATA\\cid.usr", "DATA\\Cid.dat", error)) << error.message();
-    EXPECT_EQ(contents(copy_ / "DATA/Cid.dat"), "copy Cid");
+    EXPECT_EQ(fileText(copy_ / "DATA/Cid.dat"), "copy Cid");
     EXPECT_TRUE(platform::removeFile("DATA\\Cid.dat", error));
     EXPECT_FALSE(platform::removeFile("DATA\\Cid.dat", error));
     EXPECT_EQ(error, std::errc::no_such_file_or_directory);
     // A file in both places: the copy's goes, and the course's is read again.
     EXPECT_TRUE(platform::removeFile("DATA\\Ann.usr", error));
-    EXPECT_EQ(contents(platform::readPath("DATA\\Ann.usr")), "course Ann");
+    EXPECT_EQ(fileText(platform::readPath("DATA\\Ann.usr")), "course Ann");
 
     EXPECT_TRUE(platform::makeFolder("DATA\\Downloads", error)) << error.message();
     EXPECT_TRUE(fs::is_directory(copy_ / "DATA/Downloads"));
@@ -205,7 +205,7 @@ TEST_F(CourseFoldersTest, WithoutAWritableCopyNothingIsWrittenAnywhere) {
     EXPECT_EQ(error, problem);
     EXPECT_FALSE(platform::updatePath("DATA\\Ann.usr", out, error));
     EXPECT_FALSE(platform::copyFile("DATA\\Ann.usr", "DATA\\Ann.bak", error));
-    EXPECT_EQ(contents(platform::readPath("DATA\\Ann.usr")), "course Ann") << "reading goes on";
+    EXPECT_EQ(fileText(platform::readPath("DATA\\Ann.usr")), "course Ann") << "reading goes on";
     EXPECT_EQ(testsupport::snapshotTree(course_), before);
 
     // A full disk shows when the check's file is written.

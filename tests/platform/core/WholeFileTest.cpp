@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path freshFolder() {
+fs::path emptyFolder() {
     const fs::path dir = fs::path(PARLAVO_TEST_TMP) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -21,7 +21,7 @@ fs::path freshFolder() {
 }
 
 TEST(WholeFile, ReadsRegularFilesAndRefusesEverythingElse) {
-    const fs::path dir = freshFolder();
+    const fs::path dir = emptyFolder();
     std::ofstream(dir / "text.txt", std::ios::binary) << std::string("two\0lines\n", 10);
     std::ofstream(dir / "empty.txt");
     fs::create_directories(dir / "folder.wav");

@@ -25,9 +25,9 @@ constexpr int kFrames = 30;
 using testsupport::tempDir;
 
 // Movies and their checks are made by ffmpeg, whose chatter the test output does not need.
-int run(const std::string& command) { return testsupport::run(command, true); }
+int runQuietly(const std::string& command) { return testsupport::run(command, true); }
 
-std::vector<std::uint8_t> readAll(const std::filesystem::path& path) {
+std::vector<std::uint8_t> smackerBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -119,7 +119,7 @@ std::filesystem::path writeMovie(const std::filesystem::path& dir, const std::ve
     std::ofstream(dir / "sound.wav", std::ios::binary).write(reinterpret_cast<const char*>(wave.data()),
                                                             static_cast<std::streamsize>(wave.size()));
     cmd += " --wav '" + (dir / "sound.wav").string() + "'";
-    EXPECT_EQ(run(cmd), 0) << cmd;
+    EXPECT_EQ(runQuietly(cmd), 0) << cmd;
     return dir / "movie.smk";
 }
 
@@ -163,8 +163,8 @@ TEST(SmackerMovie, WrittenFramesDecodeExactlyHereAndInFfmpeg) {
     EXPECT_FALSE(movie->decodeFrame(frame));
 
     const auto raw = dir / "ffmpeg.pal8";
-    ASSERT_EQ(run("ffmpeg -y -v error -i '" + path.string() + "' -f rawvideo -pix_fmt pal8 '" + raw.string() + "'"), 0);
-    const auto decoded = readAll(raw);
+    ASSERT_EQ(runQuietly("ffmpeg -y -v error -i '" + path.string() + "' -f rawvideo -pix_fmt pal8 '" + raw.string() + "'"), 0);
+    const auto decoded = smackerBytes(raw);
     const std::size_t frameBytes = kWidth * kHeight + 1024;
     ASSERT_EQ(decoded.size(), kFrames * frameBytes);
     for (int n = 0; n < kFrames; ++n) {
@@ -179,8 +179,8 @@ TEST(SmackerMovie, WrittenFramesDecodeExactlyHereAndInFfmpeg) {
     }
 
     const auto sound = dir / "ffmpeg.u8";
-    ASSERT_EQ(run("ffmpeg -y -v error -i '" + path.string() + "' -map 0:a -f u8 '" + sound.string() + "'"), 0);
-    const auto pcm = readAll(sound);
+    ASSERT_EQ(runQuietly("ffmpeg -y -v error -i '" + path.string() + "' -map 0:a -f u8 '" + sound.string() + "'"), 0);
+    const auto pcm = smackerBytes(sound);
     ASSERT_EQ(pcm.size(), 22050u * 3);
     EXPECT_EQ(pcm[49], 128 + 49);
 }
@@ -209,7 +209,7 @@ TEST(SmackerMovie, GoesToAnyFrameForwardOrBack) {
 
 TEST(SmackerMovie, BadFilesGiveAClearErrorOrStopCleanly) {
     const auto dir = tempDir();
-    const auto good = readAll(writeMovie(dir, makeFrames()));
+    const auto good = smackerBytes(writeMovie(dir, makeFrames()));
     std::ofstream(dir / "text.smk") << "SMK? no, just some text that is long enough to fill a header......"
                                        "......................................................................";
     std::ofstream(dir / "header.smk", std::ios::binary).write(reinterpret_cast<const char*>(good.data()), 60);

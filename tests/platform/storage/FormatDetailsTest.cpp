@@ -16,7 +16,7 @@ std::uint32_t le32(const Bytes& b, std::size_t at) {
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
 
-void put32(Bytes& b, std::size_t at, std::uint32_t v) {
+void poke32(Bytes& b, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) {
         b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
     }
@@ -120,21 +120,21 @@ TEST(CompoundFileFormat, ReadsFilesWithLargeSectors) {
     file[29] = 0xFF;
     file[30] = 12;
     file[32] = 6;
-    put32(file, 40, 1);          // directory sectors
-    put32(file, 44, 1);          // FAT sectors
-    put32(file, 48, 1);          // first directory sector
-    put32(file, 56, 4096);       // mini stream cutoff
-    put32(file, 60, 2);          // first mini FAT sector
-    put32(file, 64, 1);
-    put32(file, 68, 0xFFFFFFFE); // no DIFAT
-    put32(file, 76, 0);
+    poke32(file, 40, 1);          // directory sectors
+    poke32(file, 44, 1);          // FAT sectors
+    poke32(file, 48, 1);          // first directory sector
+    poke32(file, 56, 4096);       // mini stream cutoff
+    poke32(file, 60, 2);          // first mini FAT sector
+    poke32(file, 64, 1);
+    poke32(file, 68, 0xFFFFFFFE); // no DIFAT
+    poke32(file, 76, 0);
     for (std::size_t i = 1; i < 109; ++i) {
-        put32(file, 76 + 4 * i, 0xFFFFFFFF);
+        poke32(file, 76 + 4 * i, 0xFFFFFFFF);
     }
     auto sector = [&](std::size_t s) { return kSector * (s + 1); };
     const std::uint32_t fat[] = {0xFFFFFFFD, 0xFFFFFFFE, 0xFFFFFFFE, 0xFFFFFFFE, 5, 0xFFFFFFFE};
     for (std::size_t i = 0; i < 1024; ++i) {
-        put32(file, sector(0) + 4 * i, i < 6 ? fat[i] : 0xFFFFFFFF);
+        poke32(file, sector(0) + 4 * i, i < 6 ? fat[i] : 0xFFFFFFFF);
     }
     auto entry = [&](std::size_t id, const std::u16string& name, std::uint8_t type, std::uint32_t right,
                      std::uint32_t child, std::uint32_t start, std::uint32_t size) {
@@ -145,24 +145,24 @@ TEST(CompoundFileFormat, ReadsFilesWithLargeSectors) {
         file[at + 64] = static_cast<std::uint8_t>((name.size() + 1) * 2);
         file[at + 66] = type;
         file[at + 67] = 1;
-        put32(file, at + 68, 0xFFFFFFFF);
-        put32(file, at + 72, right);
-        put32(file, at + 76, child);
-        put32(file, at + 116, start);
-        put32(file, at + 120, size);
+        poke32(file, at + 68, 0xFFFFFFFF);
+        poke32(file, at + 72, right);
+        poke32(file, at + 76, child);
+        poke32(file, at + 116, start);
+        poke32(file, at + 120, size);
     };
     for (std::size_t id = 3; id < kSector / 128; ++id) {
-        put32(file, sector(1) + 128 * id + 68, 0xFFFFFFFF);
-        put32(file, sector(1) + 128 * id + 72, 0xFFFFFFFF);
-        put32(file, sector(1) + 128 * id + 76, 0xFFFFFFFF);
+        poke32(file, sector(1) + 128 * id + 68, 0xFFFFFFFF);
+        poke32(file, sector(1) + 128 * id + 72, 0xFFFFFFFF);
+        poke32(file, sector(1) + 128 * id + 76, 0xFFFFFFFF);
     }
     entry(0, u"Root Entry", 5, 0xFFFFFFFF, 1, 3, 128);
     entry(1, u"Big", 2, 2, 0xFFFFFFFF, 4, 5000);
     entry(2, u"Small", 2, 0xFFFFFFFF, 0xFFFFFFFF, 0, 100);
-    put32(file, sector(2), 1);
-    put32(file, sector(2) + 4, 0xFFFFFFFE);
+    poke32(file, sector(2), 1);
+    poke32(file, sector(2) + 4, 0xFFFFFFFE);
     for (std::size_t i = 2; i < 1024; ++i) {
-        put32(file, sector(2) + 4 * i, 0xFFFFFFFF);
+        poke32(file, sector(2) + 4 * i, 0xFFFFFFFF);
     }
     const Bytes small = pattern(100, 1);
     const Bytes big = pattern(5000, 2);

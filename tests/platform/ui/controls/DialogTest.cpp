@@ -8,7 +8,7 @@
 namespace controls_test {
 namespace {
 
-constexpr UINT kName = 10, kAgree = 11, kList = 12, kFirstRadio = 13, kSecondRadio = 14, kDisabled = 15;
+constexpr UINT kNameEdit = 10, kAgree = 11, kList = 12, kFirstRadio = 13, kSecondRadio = 14, kDisabled = 15;
 
 DialogTemplate askName() {
     DialogTemplate t;
@@ -18,7 +18,7 @@ DialogTemplate askName() {
     t.cy = 100;
     t.items = {
         {WC_STATIC, 0, "&Name:", SS_LEFT, 7, 9, 30, 8},
-        {WC_EDIT, kName, "", WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, 40, 7, 130, 12},
+        {WC_EDIT, kNameEdit, "", WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, 40, 7, 130, 12},
         {WC_BUTTON, kAgree, "I agree", BS_AUTOCHECKBOX | WS_TABSTOP, 7, 26, 80, 10},
         {WC_BUTTON, kFirstRadio, "First", BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP, 7, 40, 60, 10},
         {WC_BUTTON, kSecondRadio, "Second", BS_AUTORADIOBUTTON, 7, 52, 60, 10},
@@ -35,14 +35,14 @@ struct Dialogs : ControlFixture {
     bool refuseOk = false;
     DLGPROC proc = [this](HWND d, UINT m, WPARAM w, LPARAM) -> INT_PTR {
         if (m == WM_INITDIALOG) {
-            setDlgItemText(d, kName, "Ann");
+            setDlgItemText(d, kNameEdit, "Ann");
             checkRadioButton(d, kFirstRadio, kSecondRadio, kSecondRadio);
             return 1;
         }
         if (m == WM_COMMAND) {
             commands.push_back(LOWORD(w));
             if (LOWORD(w) == IDOK) {
-                typed = getDlgItemText(d, kName);
+                typed = getDlgItemText(d, kNameEdit);
                 return refuseOk ? 1 : 0; // handled: the dialog stays
             }
         }
@@ -53,8 +53,8 @@ struct Dialogs : ControlFixture {
 TEST_F(Dialogs, ModalDialogEndsWithEnterAndEscape) {
     setModalDialogHook([&](HWND d) {
         EXPECT_FALSE(isWindowEnabled(parent)) << "the owner is disabled while the dialog runs";
-        EXPECT_EQ(getFocus(), getDlgItem(d, kName));
-        EXPECT_EQ(selection(getDlgItem(d, kName)), std::make_pair(0, 3)) << "the first edit box is selected";
+        EXPECT_EQ(getFocus(), getDlgItem(d, kNameEdit));
+        EXPECT_EQ(selection(getDlgItem(d, kNameEdit)), std::make_pair(0, 3)) << "the first edit box is selected";
         type("Bob");
         key(VK_RETURN);
     });
@@ -94,14 +94,14 @@ TEST_F(Dialogs, TabOrderArrowsInGroupsAndDialogUnits) {
     }(), parent, proc);
     ASSERT_TRUE(d);
     desk.pumpPending();
-    EXPECT_EQ(getFocus(), getDlgItem(d, kName));
+    EXPECT_EQ(getFocus(), getDlgItem(d, kNameEdit));
     std::vector<UINT> order;
     for (int i = 0; i < 5; ++i) {
         key(VK_TAB);
         order.push_back(getDlgCtrlID(getFocus()));
     }
     // The radio group is entered at its checked button; the disabled button is skipped.
-    EXPECT_EQ(order, (std::vector<UINT>{kAgree, kSecondRadio, IDOK, IDCANCEL, kName}));
+    EXPECT_EQ(order, (std::vector<UINT>{kAgree, kSecondRadio, IDOK, IDCANCEL, kNameEdit}));
     chord(VK_SHIFT, VK_TAB);
     EXPECT_EQ(getDlgCtrlID(getFocus()), static_cast<UINT>(IDCANCEL));
 
@@ -114,16 +114,16 @@ TEST_F(Dialogs, TabOrderArrowsInGroupsAndDialogUnits) {
     const Size base = getDialogBaseUnits(d);
     EXPECT_GT(base.cx, 3);
     EXPECT_GT(base.cy, 9);
-    const Rect edit = mapWindowRect(getDlgItem(d, kName), d, getClientRect(getDlgItem(d, kName)));
+    const Rect edit = mapWindowRect(getDlgItem(d, kNameEdit), d, getClientRect(getDlgItem(d, kNameEdit)));
     const Rect expected = mapDialogRect(d, Rect{40, 7, 170, 19});
-    EXPECT_EQ(getWindowRect(getDlgItem(d, kName)).width(), expected.width());
+    EXPECT_EQ(getWindowRect(getDlgItem(d, kNameEdit)).width(), expected.width());
     EXPECT_NEAR(edit.left, expected.left, 2);
     EXPECT_EQ(getClientRect(d).width(), 180 * base.cx / 4);
 
-    setDlgItemInt(d, kName, -42);
-    EXPECT_EQ(getDlgItemInt(d, kName), -42);
-    setDlgItemText(d, kName, "4x");
-    EXPECT_FALSE(getDlgItemInt(d, kName).has_value());
+    setDlgItemInt(d, kNameEdit, -42);
+    EXPECT_EQ(getDlgItemInt(d, kNameEdit), -42);
+    setDlgItemText(d, kNameEdit, "4x");
+    EXPECT_FALSE(getDlgItemInt(d, kNameEdit).has_value());
 
     // A modeless dialog hides on IDCANCEL; its owner destroys it.
     key(VK_ESCAPE);
@@ -143,7 +143,7 @@ TEST_F(Dialogs, EveryControlMatchesTheGoldenPicture) {
     t.items = {
         {WC_STATIC, 0, "Static text, left", SS_LEFT, 7, 7, 90, 8},
         {WC_STATIC, 0, "centred", SS_CENTER | SS_SUNKEN, 100, 7, 60, 8},
-        {WC_EDIT, kName, "Single line", WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, 7, 18, 120, 12},
+        {WC_EDIT, kNameEdit, "Single line", WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, 7, 18, 120, 12},
         {WC_EDIT, 20, "Multi-line edit box\r\nwith a second line and words that wrap", WS_BORDER | ES_MULTILINE | WS_VSCROLL,
          7, 34, 120, 36},
         {WC_LISTBOX, kList, "", WS_BORDER | WS_VSCROLL | LBS_NOTIFY, 135, 18, 118, 52},
