@@ -122,6 +122,15 @@ TEST(FastRle8, MatchesTheReferenceOnHandMadeAndMalformedData) {
              b.insert(b.end(), {0, 0, 5, 5, 0, 1});
              return b;
          }()},
+        {"longest run and literal with data after them", [] {
+             Bytes b = {255, 3, 0, 255};
+             for (int i = 0; i < 256; ++i) b.push_back(static_cast<std::uint8_t>(i * 7));
+             b.insert(b.end(), {0, 253});
+             for (int i = 0; i < 254; ++i) b.push_back(static_cast<std::uint8_t>(i * 5));
+             b.insert(b.end(), {33, 4, 0, 0, 255, 6});
+             for (int i = 0; i < 300; ++i) b.push_back(static_cast<std::uint8_t>(i % 2 ? 2 : 9));
+             return b;
+         }()},
         {"literal past the data end", {2, 2, 0, 30, 1, 2, 3}},
         {"many line ends", Bytes(200, 0)},
         {"runs past every row", {255, 1, 255, 2, 255, 3, 0, 0, 255, 4, 0, 1}},
