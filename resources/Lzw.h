@@ -9,8 +9,9 @@
 
 namespace resources {
 
-// Decodes into `out` and returns the number of bytes written. Decoding stops at the end code, at the
-// end of the data, when the output is full, or at a string longer than the dictionary allows.
+// Decodes into `out` and returns the number of bytes written; the rest of `out` is set to zero.
+// Decoding stops at the end code, at the end of the data, when the output is full, or at a string
+// longer than the dictionary allows.
 std::size_t decodeLzw(std::span<const std::uint8_t> data, std::span<std::uint8_t> out);
 
 // Encodes so that decodeLzw gives `bytes` back: a clear code first, a clear code whenever the

@@ -12,6 +12,8 @@ namespace resources {
 namespace {
 
 constexpr std::size_t kShortToken = 32;
+// A token's bytes in whole 32-byte pieces.
+constexpr std::size_t kLongestToken = 256;
 // The longest row decoded through the row buffer; longer rows take the token-by-token path.
 constexpr std::size_t kLongestBufferedRow = 1 << 16;
 
@@ -28,9 +30,16 @@ inline void fill32(std::uint8_t* to, std::uint8_t value) {
 
 // 32 bytes from `from` to `to`.
 inline void copy32(std::uint8_t* to, const std::uint8_t* from) {
+#if defined(__SSE2__)
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), b);
+#else
     std::uint8_t piece[32];
     std::memcpy(piece, from, 32);
     std::memcpy(to, piece, 32);
+#endif
 }
 
 // Decodes short runs and literals into the row buffer from `at` and `column` until a token that is
@@ -81,7 +90,7 @@ Rle8Result decodeRle8(std::span<const std::uint8_t> data, std::span<std::uint8_t
     };
 
     thread_local std::vector<std::uint8_t> rowBuffer;
-    const std::size_t bufferLength = std::min(rowLength, kLongestBufferedRow) + 2 * kShortToken + 256;
+    const std::size_t bufferLength = std::min(rowLength, kLongestBufferedRow) + 2 * kShortToken + kLongestToken;
     if (rowBuffer.size() < bufferLength) {
         rowBuffer.resize(bufferLength);
     }
@@ -106,13 +115,23 @@ Rle8Result decodeRle8(std::span<const std::uint8_t> data, std::span<std::uint8_t
         }
         const std::uint8_t a = d[at];
         const std::uint8_t b = d[at + 1];
-        if ((a != 0 || b > 2) && column + 255 <= bufferLength) {
-            // A long token into the buffer, when its bytes are all there.
+        if ((a != 0 || b > 2) && column + kLongestToken <= bufferLength) {
+            // A long token into the buffer in whole 32-byte pieces, when its bytes are all there.
             const std::size_t length = a != 0 ? a : b;
             if (a != 0) {
-                std::memset(buffer + column, b, length);
+                for (std::size_t i = 0; i < length; i += kShortToken) {
+                    fill32(buffer + column + i, b);
+                }
                 column += length;
                 at += 2;
+                continue;
+            }
+            if (at + 2 + kLongestToken <= data.size()) {
+                for (std::size_t i = 0; i < length; i += kShortToken) {
+                    copy32(buffer + column + i, d + at + 2 + i);
+                }
+                column += length;
+                at += 2 + length + (length & 1U);
                 continue;
             }
             if (at + 2 + length <= data.size()) {

@@ -3,14 +3,16 @@
 //   ImaAdpcm: a 30 s stereo 22050 Hz IMA ADPCM file made by sox, decoded by TResourceSound and by
 //             FFmpeg's adpcm_ima_wav decoder in-process, both one block at a time into the same
 //             buffer; opening either decoder is not timed.
-//   Rle8, Lzw: one 640x480 frame decoded into a buffer, against memcpy of the decoded bytes into the
-//             same buffer.
+//   Rle8, Lzw: one 640x480 frame decoded into a buffer, against memcpy of the decoded bytes from a
+//             source of the frame's size into the same buffer, both warm. frame:0 is the busiest frame
+//             of the course's 640x480 movie, frame:1 a noisier picture; LZW also counts its codes.
 #include "bench/BenchSupport.h"
 #include "resources/LibraryWriter.h"
 #include "resources/Lzw.h"
 #include "resources/Rle8.h"
 #include "resources/TResourceSound.h"
 #include "resources/TStreamMemory.h"
+#include "platform/media/SmackerMovie.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -19,11 +21,14 @@ extern "C" {
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 namespace {
 
@@ -135,8 +140,42 @@ void ImaAdpcmAgainstFfmpeg(benchmark::State& state) {
 }
 BENCHMARK(ImaAdpcmAgainstFfmpeg)->Unit(benchmark::kMillisecond);
 
+// The number of codes in an LZW stream (clear and end codes included), read with the decoder's
+// code widths: 9 bits after a clear, one more each time the next entry reaches a power of two.
+std::size_t lzwCodeCount(const std::vector<std::uint8_t>& coded) {
+    std::size_t codes = 0;
+    std::size_t bit = 0;
+    int width = 9;
+    int next = 258;
+    bool afterClear = false;
+    while (bit + static_cast<std::size_t>(width) <= coded.size() * 8) {
+        int code = 0;
+        for (int i = 0; i < width; ++i, ++bit) {
+            code = (code << 1) | ((coded[bit / 8] >> (7 - bit % 8)) & 1);
+        }
+        ++codes;
+        if (code == 257) {
+            break;
+        }
+        if (code == 256) {
+            width = 9;
+            next = 258;
+            afterClear = true;
+            continue;
+        }
+        if (!afterClear && next <= (1 << width)) {
+            ++next;
+            if (next >= (1 << width) && width < 15) {
+                ++width;
+            }
+        }
+        afterClear = false;
+    }
+    return codes;
+}
+
 // A 640x480 frame of a picture: smooth areas, edges and some noise.
-std::vector<std::uint8_t> frame640() {
+std::vector<std::uint8_t> noisyPicture() {
     std::vector<std::uint8_t> pixels(640 * 480);
     std::uint32_t seed = 7;
     for (std::size_t y = 0; y < 480; ++y) {
@@ -152,33 +191,80 @@ std::vector<std::uint8_t> frame640() {
     return pixels;
 }
 
+// A 640x480 frame made of the course's movie pictures (8-bit slides of a picture and text, from the
+// 640x340 tour): the rows of its busiest slide, the one with the most LZW codes, then those of the
+// next busiest, so the figure is that of frames the course really shows.
+std::vector<std::uint8_t> courseMovieFrame() {
+    static const std::vector<std::uint8_t> frame = [] {
+        std::string error;
+        auto movie = platform::media::SmackerMovie::open(
+            std::filesystem::path(PARLAVO_SOURCE_DIR) / "course/built/Movie/Orient1024.smk", nullptr, error);
+        std::vector<std::pair<std::size_t, std::vector<std::uint8_t>>> slides;
+        platform::media::SmackerFrame f;
+        while (movie && movie->decodeFrame(f)) {
+            if (f.width != 640 || (!slides.empty() && slides.back().second == f.pixels)) {
+                continue;
+            }
+            slides.emplace_back(lzwCodeCount(resources::encodeLzw(f.pixels)), f.pixels);
+        }
+        std::sort(slides.begin(), slides.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::vector<std::uint8_t> pixels;
+        for (const auto& slide : slides) {
+            pixels.insert(pixels.end(), slide.second.begin(), slide.second.end());
+        }
+        pixels.resize(pixels.size() >= 640 * 480 ? 640 * 480 : 0);
+        return pixels;
+    }();
+    return frame;
+}
+
+enum Frame { kCourseMovie, kNoisyPicture };
+
+std::vector<std::uint8_t> frameOf(const benchmark::State& state) {
+    return state.range(0) == kCourseMovie ? courseMovieFrame() : noisyPicture();
+}
+
 template <class Decode>
-void againstMemcpy(benchmark::State& state, const std::vector<std::uint8_t>& coded, Decode decode) {
-    const std::vector<std::uint8_t> source = frame640();
-    // Both sides write the same buffer; the frame covers every byte of it, so it needs no clearing.
+void againstMemcpy(benchmark::State& state, const std::vector<std::uint8_t>& source, const std::vector<std::uint8_t>& coded,
+                   Decode decode) {
+    // Both sides write the same buffer, the peer from a source the frame's size; the frame covers
+    // every byte of the buffer, so it needs no clearing.
     std::vector<std::uint8_t> out(source.size());
     bench::timePair(
         state, [&] { decode(coded, out); benchmark::DoNotOptimize(out.data()); },
         [&] { std::memcpy(out.data(), source.data(), source.size()); benchmark::DoNotOptimize(out.data()); },
         "memcpy");
+    std::fill(out.begin(), out.end(), std::uint8_t{0});
     decode(coded, out);
     if (out != source) {
         state.SkipWithError("the decoded frame differs from the source");
     }
+    state.counters["coded_bytes"] = static_cast<double>(coded.size());
 }
 
 void Rle8AgainstMemcpy(benchmark::State& state) {
-    const auto source = frame640();
+    const auto source = frameOf(state);
+    if (source.empty()) {
+        state.SkipWithError("the course movie could not be read");
+        return;
+    }
     const auto coded = resources::encodeRle8(source, 640, 480, 640);
-    againstMemcpy(state, coded, [](const auto& in, auto& out) { resources::decodeRle8(in, out, 640); });
+    againstMemcpy(state, source, coded, [](const auto& in, auto& out) { resources::decodeRle8(in, out, 640); });
 }
-BENCHMARK(Rle8AgainstMemcpy);
+BENCHMARK(Rle8AgainstMemcpy)->ArgName("frame")->Arg(kCourseMovie)->Arg(kNoisyPicture);
 
 void LzwAgainstMemcpy(benchmark::State& state) {
-    const auto source = frame640();
+    const auto source = frameOf(state);
+    if (source.empty()) {
+        state.SkipWithError("the course movie could not be read");
+        return;
+    }
     const auto coded = resources::encodeLzw(source);
-    againstMemcpy(state, coded, [](const auto& in, auto& out) { resources::decodeLzw(in, out); });
+    againstMemcpy(state, source, coded, [](const auto& in, auto& out) { resources::decodeLzw(in, out); });
+    const auto codes = static_cast<double>(lzwCodeCount(coded));
+    state.counters["codes"] = codes;
+    state.counters["bytes_per_code"] = codes > 0 ? static_cast<double>(source.size()) / codes : 0;
 }
-BENCHMARK(LzwAgainstMemcpy);
+BENCHMARK(LzwAgainstMemcpy)->ArgName("frame")->Arg(kCourseMovie)->Arg(kNoisyPicture);
 
 } // namespace

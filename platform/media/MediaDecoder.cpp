@@ -1,4 +1,5 @@
 #include "platform/media/MediaDecoder.h"
+#include "platform/media/PictureDecoder.h"
 
 #include <dlfcn.h>
 
@@ -11,6 +12,7 @@ namespace {
 
 struct LoadedModule {
     OpenMediaDecoderFunction open = nullptr;
+    DecodePictureFunction decodePicture = nullptr;
     std::string error; // why the module could not be loaded
 };
 
@@ -46,7 +48,10 @@ const LoadedModule& module() {
                 return;
             }
             loaded.open = reinterpret_cast<OpenMediaDecoderFunction>(dlsym(handle, kOpenMediaDecoderName));
-            if (!loaded.open) {
+            loaded.decodePicture = reinterpret_cast<DecodePictureFunction>(dlsym(handle, kDecodePictureName));
+            if (!loaded.open || !loaded.decodePicture) {
+                loaded.open = nullptr;
+                loaded.decodePicture = nullptr;
                 loaded.error = std::string("the movie decoder ") + path.string() + " has no entry point";
             }
             return;
@@ -69,3 +74,13 @@ std::unique_ptr<MediaDecoder> MediaDecoder::open(const std::filesystem::path& pa
 }
 
 } // namespace platform::media::detail
+
+namespace platform::media {
+
+bool decodePicture(std::span<const std::uint8_t> bytes, std::int64_t maxPixels, int& width, int& height,
+                   std::vector<std::uint8_t>& bgra) {
+    const detail::LoadedModule& m = detail::module();
+    return m.decodePicture && m.decodePicture(bytes, maxPixels, width, height, bgra);
+}
+
+} // namespace platform::media

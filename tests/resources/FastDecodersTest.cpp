@@ -122,6 +122,15 @@ TEST(FastRle8, MatchesTheReferenceOnHandMadeAndMalformedData) {
              b.insert(b.end(), {0, 0, 5, 5, 0, 1});
              return b;
          }()},
+        {"longest run and literal with data after them", [] {
+             Bytes b = {255, 3, 0, 255};
+             for (int i = 0; i < 256; ++i) b.push_back(static_cast<std::uint8_t>(i * 7));
+             b.insert(b.end(), {0, 253});
+             for (int i = 0; i < 254; ++i) b.push_back(static_cast<std::uint8_t>(i * 5));
+             b.insert(b.end(), {33, 4, 0, 0, 255, 6});
+             for (int i = 0; i < 300; ++i) b.push_back(static_cast<std::uint8_t>(i % 2 ? 2 : 9));
+             return b;
+         }()},
         {"literal past the data end", {2, 2, 0, 30, 1, 2, 3}},
         {"many line ends", Bytes(200, 0)},
         {"runs past every row", {255, 1, 255, 2, 255, 3, 0, 0, 255, 4, 0, 1}},
@@ -188,12 +197,19 @@ Bytes nineBit(std::initializer_list<int> codes) {
     return packCodes(c);
 }
 
+// The reference leaves the output past the decoded bytes alone and the fast decoder clears it (its
+// 16-byte pieces write past the end of a string): the reference's output starts cleared, the fast
+// one patterned, at an odd address too, and both must come out the same.
 void expectSameLzw(const Bytes& data, std::size_t capacity, const std::string& name) {
-    Bytes fast(capacity, 0xA5), slow(capacity, 0xA5);
-    const std::size_t n1 = resources::decodeLzw(data, fast);
+    Bytes slow(capacity, 0);
     const std::size_t n2 = reference::decodeLzw(data, slow);
-    ASSERT_EQ(n1, n2) << name;
-    ASSERT_TRUE(fast == slow) << name << ", " << firstDifference(fast, slow);
+    for (std::size_t offset : {0, 1, 7}) {
+        Bytes fast(capacity + offset, 0xA5);
+        const std::size_t n1 = resources::decodeLzw(data, std::span(fast).subspan(offset));
+        ASSERT_EQ(n1, n2) << name << " at offset " << offset;
+        fast.erase(fast.begin(), fast.begin() + static_cast<std::ptrdiff_t>(offset));
+        ASSERT_TRUE(fast == slow) << name << " at offset " << offset << ", " << firstDifference(fast, slow);
+    }
 }
 
 TEST(FastLzw, MatchesTheReferenceOnWellFormedFrames) {
@@ -215,6 +231,30 @@ TEST(FastLzw, MatchesTheReferenceOnWellFormedFrames) {
     const Bytes flat(100000, 9);
     expectSameLzw(resources::encodeLzw(flat), flat.size(), "flat");
     for (std::size_t cut = 0; cut < 600; cut += 7) expectSameLzw(resources::encodeLzw(flat), cut, "flat cut");
+}
+
+TEST(FastLzw, MatchesTheReferenceAroundThePieceSizes) {
+    // Frames and outputs of 0, 1 and either side of 16, 32 and 64 bytes, and strings of those
+    // lengths: one byte repeated makes every length from 1 up, each a code naming the entry it
+    // makes, and a repeated pattern makes strings of other codes.
+    const std::size_t sizes[] = {0, 1, 2, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100};
+    std::mt19937 rng(6);
+    for (std::size_t size : sizes) {
+        Bytes pattern(size);
+        for (std::size_t i = 0; i < size; ++i) pattern[i] = static_cast<std::uint8_t>(i % 5 == 0 ? rng() : 40 + i % 3);
+        for (const Bytes& frame : {Bytes(size, 7), pattern}) {
+            Bytes repeated;
+            for (int r = 0; r < 40; ++r) repeated.insert(repeated.end(), frame.begin(), frame.end());
+            for (const Bytes* p : {&frame, static_cast<const Bytes*>(&repeated)}) {
+                const Bytes coded = resources::encodeLzw(*p);
+                for (std::size_t capacity : sizes) {
+                    expectSameLzw(coded, capacity, std::to_string(p->size()) + " bytes into " + std::to_string(capacity));
+                }
+                expectSameLzw(coded, p->size(), std::to_string(p->size()) + " bytes into its own size");
+                expectSameLzw(coded, p->size() + 17, std::to_string(p->size()) + " bytes with room");
+            }
+        }
+    }
 }
 
 TEST(FastLzw, MatchesTheReferenceOnOutOfOrderCodes) {

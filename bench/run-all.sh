@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The hot paths' benchmarks, each run RUNS times (3 unless given) pinned to one core, as one table:
+# per row the ratio's minimum and median over the runs and the goal it is held to. Run it on an idle
+# machine from the source root after a release build of the benchmarks:
+#   bash /work/wt/devbuild.sh release bench_framework bench_resources bench_ui bench_startup bench_speech bench_data
+#   bash bench/run-all.sh [BUILD_DIR] [CORE] [RUNS]        (defaults: build/release, 7, 3)
+# It takes about two minutes. The course rebuild's share of the test run is not a benchmark: the
+# full check's timings show it.
+set -euo pipefail
+build=${1:-build/release}
+core=${2:-7}
+runs=${3:-3}
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+
+# name | binary (below the build folder) | benchmark filter | counter | goal (ours / peer at most)
+rows=(
+  "keyed blit 800x600, 0.4 % key|bench/framework/bench_framework|^BM_KeyedPlain/800/600/256\$|ratio|4"
+  "keyed blit 800x600, 25 % key|bench/framework/bench_framework|^BM_KeyedPlain/800/600/4\$|ratio|4"
+  "RLE8 frame 640x480, course movie|bench/resources/bench_resources|^Rle8AgainstMemcpy/frame:0\$|ratio|10"
+  "RLE8 frame 640x480, noisy picture|bench/resources/bench_resources|^Rle8AgainstMemcpy/frame:1\$|ratio|10"
+  "LZW frame 640x480, course movie|bench/resources/bench_resources|^LzwAgainstMemcpy/frame:0\$|ratio|15"
+  "LZW frame 640x480, noisy picture|bench/resources/bench_resources|^LzwAgainstMemcpy/frame:1\$|ratio|15"
+  "present 1024x768 8 to 32 bits|bench/ui/bench_ui|^BM_PresentIndexedFrame/1\$|ratio|3"
+  "IMA ADPCM decode vs FFmpeg|bench/resources/bench_resources|^ImaAdpcmAgainstFfmpeg\$|ratio|0.8"
+  "start-up to first frame, headless|bench/app/bench_startup|^BM_StartupToFirstFrame|ratio|2"
+  "recognition after end of speech|bench/speech/bench_speech|^BM_EndOfUtteranceToResult|latency_ratio|0.06"
+  "loading global.plv (5000 words)|bench/data/bench_data|^BM_LoadGlobalDataFile\$|ratio|5"
+)
+
+for row in "${rows[@]}"; do
+  IFS='|' read -r _ binary _ _ _ <<<"$row"
+  if [ ! -x "$build/$binary" ]; then
+    echo "run-all: $build/$binary is missing; build the benchmarks first (see the head of this script)" >&2
+    exit 1
+  fi
+done
+
+# Each binary runs once a round with all its rows' filters, the rounds one after another, so that
+# the rows of one binary share its warm-up and a passing burst of load spreads over the rows.
+for ((r = 1; r <= runs; r++)); do
+  for binary in $(printf '%s\n' "${rows[@]}" | cut -d'|' -f2 | sort -u); do
+    filter=$(printf '%s\n' "${rows[@]}" | awk -F'|' -v b="$binary" '$2 == b { printf "%s%s", sep, $3; sep = "|" }')
+    taskset -c "$core" "$build/$binary" --benchmark_filter="$filter" --benchmark_format=json \
+      >"$out/$(basename "$binary").$r.json" 2>/dev/null || echo "run-all: $binary failed in round $r" >&2
+  done
+done
+
+printf '%s\n' "${rows[@]}" >"$out/rows"
+python3 - "$out" <<'SUMMARY'
+import glob, json, re, statistics, sys
+out = sys.argv[1]
+print(f"{'hot path':36} {'min':>8} {'median':>8} {'goal':>7}  runs")
+for line in open(f"{out}/rows").read().splitlines():
+    name, binary, pattern, counter, goal = line.split("|")
+    values = []
+    for path in sorted(glob.glob(f"{out}/{binary.rsplit('/', 1)[1]}.*.json")):
+        try:
+            results = json.load(open(path)).get("benchmarks", [])
+        except ValueError:
+            continue
+        for b in results:
+            if re.search(pattern, b["name"]) and counter in b and not b.get("error_occurred"):
+                values.append(b[counter])
+    if not values:
+        print(f"{name:36} {'-':>8} {'-':>8} {'<= ' + goal:>7}  none (skipped or failed)")
+        continue
+    low, mid = min(values), statistics.median(values)
+    verdict = "met" if mid <= float(goal) else ("min only" if low <= float(goal) else "not met")
+    print(f"{name:36} {low:8.3g} {mid:8.3g} {'<= ' + goal:>7}  {len(values)}  {verdict}")
+SUMMARY
