@@ -28,7 +28,6 @@ namespace {
 // progress report's first row.
 constexpr int kEverydayX = 620, kEverydayY = 200;
 constexpr int kHighX = 341, kHighY = 695;
-constexpr int kGroundX = 900, kGroundY = 730;
 constexpr int kDictionaryLeft = 352, kDictionaryTop = 174;
 constexpr int kWordRowX = 512, kWordRowY = 300;
 constexpr int kCloseDictionaryX = kDictionaryLeft + 311, kCloseDictionaryY = kDictionaryTop + 8;
@@ -56,8 +55,7 @@ protected:
     std::string firstWalk() const {
         return reachHome() + "# the settings: everyday life and a high sensitivity\n" + clickGlobal(kSettings) +
                "wait-screen 160\n" + shot("settings.png") +
-               "# the bar keeps the pointer until it moves off: a click on the ground lets it go\n" +
-               click(kGroundX, kGroundY) + click(kEverydayX, kEverydayY) +
+               "# straight from the bar onto a radio: the click is the radio's\n" + click(kEverydayX, kEverydayY) +
                "wait-log Custom: Calling pop list for everyday\n" + click(kHighX, kHighY) + shot("settings-everyday.png") +
                "# the progress report\n" + clickGlobal(kProgress) + "wait-screen 161\n" + shot("progress.png") +
                "# the dictionary: a word looked up, picked and heard\n" + clickGlobal(kDictionary) +
