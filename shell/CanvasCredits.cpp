@@ -22,12 +22,14 @@ struct LayoutRow {
 };
 constexpr LayoutRow kLayouts[] = {{44, 360, 4, 27, 90}, {50, 450, 5, 28, 120}, {60, 500, 5, 30, 130}};
 
-constexpr int kBlurRows = 40;
-constexpr int kBlurTop = 5;
+// Every row of a strip is blurred and laid over the backdrop. Only 38 of them (rows 1 to 38, a
+// 40-row blur five rows down) leave too little room for two lines in the larger layouts' styles,
+// which then ran into each other.
+constexpr int kBlurRows = CCanvasCredits::kStripHeight;
+constexpr int kBlurTop = 0;
 constexpr int kSecondLineTop = 19;
-// Strip rows 1 to 38 are the ones laid over the backdrop (blur rows 6 to 43).
-constexpr int kFirstShownRow = 1;
-constexpr int kLastShownRow = 38;
+constexpr int kFirstShownRow = 0;
+constexpr int kLastShownRow = CCanvasCredits::kStripHeight - 1;
 constexpr int kNoticeWidth = 500;
 constexpr int kNoticeHeight = 200;
 
@@ -101,8 +103,8 @@ std::pair<int, int> inkRows(TTextManager& text, std::uint16_t style, const std::
 
 std::pair<int, int> CCanvasCredits::LineTops(const CreditStrip& strip) const {
     // Row 0 and row 19 suit lines up to 19 rows high. Taller styles would run into each other and
-    // past the rows laid over the backdrop (1 to 38): the first line's ink starts at row 1, the
-    // second's a row under the first's (row 19 at the least), as long as its ink ends by row 38.
+    // past the strip: the first line's ink starts at the top row, the second's a row under the
+    // first's (row 19 at the least), as long as its ink ends by the last row.
     if (!m_pTextManager) return {0, kSecondLineTop};
     const auto [firstInk, firstEnd] = inkRows(*m_pTextManager, 56, strip.strFirst);
     const int first = firstEnd < 0 ? 0 : std::min(0, kFirstShownRow - firstInk);
@@ -196,7 +198,7 @@ void CCanvasCredits::DrawStrip(const CreditStrip& strip, bool overlay) {
     const Rect area{strip.x, strip.y + m_nBarOffset, strip.x + kStripWidth, strip.y + m_nBarOffset + kStripHeight};
     m_pComposeSurface->Blit(0, 0, backdrop, area, TBackDrop::DefaultSettings());
     if (overlay && m_pBlurSurface)
-        m_pComposeSurface->Blit(0, 0, m_pBlurSurface.get(), {0, 6, kStripWidth, 44}, keyed());
+        m_pComposeSurface->Blit(0, 0, m_pBlurSurface.get(), {0, kBlurTop, kStripWidth, kBlurTop + kBlurRows}, keyed());
     if (!HasWindow() || !ui::isWindowVisible(m_hWnd)) return;
     ui::DeviceContext dc = ui::desktop().clientDC(m_hWnd);
     const auto previous = dc.selectPalette(m_palette);
@@ -256,6 +258,7 @@ void CCanvasCredits::Tick() {
             --strip.nHoldTicks;
             --strip.nSharpenTicks;
             if (strip.nIndex == 0 && strip.nSharpenTicks == 0) LogInfo("KOBAL: Credits: the first strip is sharp");
+            if (strip.nIndex == 1 && strip.nSharpenTicks == 0) LogInfo("KOBAL: Credits: the second strip is sharp");
             if (strip.y <= 35) Recycle(strip);
         }
         --strip.nDelay;

@@ -27,7 +27,7 @@ namespace {
 // the dictionary window (centred: face 320 x 420) with a row of its list and its close button, the
 // progress report's first row.
 constexpr int kEverydayX = 620, kEverydayY = 200;
-constexpr int kHighX = 341, kHighY = 695;
+constexpr int kHighX = 341, kHighY = 729;
 constexpr int kDictionaryLeft = 352, kDictionaryTop = 174;
 constexpr int kWordRowX = 512, kWordRowY = 300;
 constexpr int kCloseDictionaryX = kDictionaryLeft + 311, kCloseDictionaryY = kDictionaryTop + 8;
@@ -71,6 +71,8 @@ protected:
         // The course's picture changed with the course; it is a picture, not the missing-art cross.
         EXPECT_GT(countNot(settings, everyday.at(150, 400), 40, 270, 310, 520), 100);
         EXPECT_NE(settings.pixels(), everyday.pixels());
+        // The high sensitivity radio shows its red dot.
+        EXPECT_GT(count(everyday, 0xFFCC0000, kHighX - 10, kHighY - 10, kHighX + 10, kHighY + 10), 3);
         EXPECT_LT(count(everyday, 0xFFCC0000, 40, 270, 310, 520), 200);
         // The lesson list's white ground beside it.
         EXPECT_TRUE(is(settings.at(900, 500), 0xFFFFFFFF));

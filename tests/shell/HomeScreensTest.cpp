@@ -561,8 +561,8 @@ TEST_F(HomeScreens, CreditStripsHoldOnlyTheirRampFromGroundToText) {
     }
 }
 
-// A strip's two lines, each drawn alone as the strip draws it: they lie in the rows laid over the
-// backdrop and run into each other only as far as those rows are too few for them.
+// A strip's two lines, each drawn alone as the strip draws it: at 640 and at 1024, with the styles'
+// sizes of each, they share no row.
 TEST_F(HomeScreens, CreditLinesDoNotRunIntoEachOther) {
     for (const bool small : {true, false}) {
         SCOPED_TRACE(small);
@@ -579,7 +579,7 @@ TEST_F(HomeScreens, CreditLinesDoNotRunIntoEachOther) {
         const auto [top, under] = credits.LineTops(strip);
         text.DrawText(&first, text.GetStyle(56), strip.strFirst, 0, top, 350, 50, TM_CENTER);
         text.DrawText(&second, text.GetStyle(57), strip.strSecond, 0, under, 350, 50, TM_CENTER);
-        int shared = 0, outside = 0, inked = 0;
+        int shared = 0, inked = 0;
         std::string rows; // which line inks each row, for the message
         for (int y = 0; y < 50; ++y) {
             bool rowA = false, rowB = false;
@@ -587,26 +587,14 @@ TEST_F(HomeScreens, CreditLinesDoNotRunIntoEachOther) {
                 const bool a = first.GetBits()[y * first.GetPitch() + x] != 33;
                 const bool b = second.GetBits()[y * second.GetPitch() + x] != 33;
                 shared += a && b;
-                outside += (a || b) && (y < 1 || y > 38);
                 inked += b;
                 rowA = rowA || a;
                 rowB = rowB || b;
             }
             rows += rowA ? (rowB ? 'X' : '1') : (rowB ? '2' : '.');
         }
-        // At 640 the two lines fit apart; at 1024 the larger styles need more rows than are shown,
-        // and they share no more rows than that.
-        const auto count = [&](std::initializer_list<char> marks) {
-            return static_cast<int>(std::count_if(rows.begin(), rows.end(), [&](char c) {
-                return std::find(marks.begin(), marks.end(), c) != marks.end();
-            }));
-        };
-        const int both = count({'X'}), heights = count({'1', 'X'}) + count({'2', 'X'});
-        EXPECT_EQ(both, std::max(0, heights - 38)) << rows;
-        if (small) {
-            EXPECT_EQ(shared, 0) << rows;
-        }
-        EXPECT_EQ(outside, 0) << rows;
+        EXPECT_EQ(rows.find('X'), std::string::npos) << rows;
+        EXPECT_EQ(shared, 0) << rows;
         EXPECT_GT(inked, 20);
     }
 }
