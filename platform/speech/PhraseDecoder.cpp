@@ -1,5 +1,7 @@
 #include "platform/speech/PhraseDecoder.h"
 
+#include "platform/speech/AccentVariants.h"
+
 #include <pocketsphinx.h>
 #include <sphinxbase/ckd_alloc.h>
 #include <sphinxbase/err.h>
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 // How a score is made
@@ -28,7 +31,10 @@
 //    recordings with a second of silence ahead lost their phrase, or the grammar found no path
 //    at all, while the same speech with room noise was heard.
 // 1. Phrases. A finite-state grammar of all phrases of the active contexts finds the phrase that
-//    fits best; no phrase at all (an empty hypothesis: silence, noise) gives "###".
+//    fits best; no phrase at all (an empty hypothesis: silence, noise) gives "###". Beside each
+//    word of one vowel the grammar offers its other accents' pronunciations (AccentVariants.h:
+//    without the r after a vowel, open vowels, stopped th), each a dictionary word of its own
+//    ("thank~1") that costs kAccentPenalty to take; the decoy pass keeps the one the path took.
 // 2. Decoys. The winning phrase is decoded again against likely wrong answers: the same phrase with
 //    any one word replaced by a free loop of phones, with a loop of phones inserted before, between
 //    or after its words, and a phone loop in place of the whole utterance. Each phone of a loop
@@ -85,6 +91,12 @@
 //   or from 3 frames, it cost 1 to 9 right phrases in 100 for at most 1.5 near misses more.
 // - the line after it: moving it or the worst gap's allowance trades one for the other; 5 % of
 //   near misses would cost right phrases from 88.2 % to 82.4 %.
+// - accent pronunciations (1), on the development part: right phrases from 88.2 % to 89.8 %
+//   (other accents 75.3 % to 79.8 %), near misses from 6.7 % to 7.1 %, other speech from 0.3 %
+//   to 0.7 %. For every word, not only those of one vowel: right phrases 90.2 % but other speech
+//   3.1 %, as the variants of longer words fitted other words ("I have two sisters" heard as
+//   "I don't understand"); without the r rule alone 88.8 % and 2.0 %. The cost 0.1 against none:
+//   near misses 7.1 % against 8.6 % for the same right phrases; 0.01 lost 0.4 % of them.
 // Measured and left out:
 // - a per-word check, each word's gap against the loop over its span alone: at any threshold it
 //   cost more right phrases than it stopped near misses (replayed: near misses 6.5 % to 5.6 % for
@@ -92,6 +104,11 @@
 //   with the gap less a share per frame, scaled by the root of the word's length, or for short
 //   words alone did no better. A swapped word's fit is often as good as a right word's here.
 // - the loop with context-dependent phones (-allphone_ci no): over five times the loop's time.
+// - AH as AO in the accent variants ("of", "much"): right phrases 89.8 % to 90.1 %, near misses
+//   7.1 % to 8.3 %. A narrower beam (1e-40) for the decoy pass: right phrases 90.9 %, near misses
+//   7.8 %, other speech 1.4 %.
+// - speech before the first word or after the last under the path's silence (8 frames in a row
+//   within 6 or 10 dB of the words): 2 or 3 right phrases lost in 1056 for 1 or 2 near misses.
 // - wider beams (1e-60 and 1e-80) for the 68 phrases where the grammar search found no path
 //   (mostly other accents): it found one for 39 and 52 of them, but only 3 scored above 3100, the
 //   rest lost to the decoys; at 2.2 and 8.2 times the decoding time.
@@ -121,6 +138,10 @@ constexpr double kDecoyEntry = 0.01;     // and of entering a loop
 constexpr const char* kGrammarSearch = "phrases";
 constexpr const char* kPhoneSearch = "phones";
 constexpr const char* kCheckSearch = "check";
+// Accent variants of a word are dictionary words of their own, "word~N", and cost this much to
+// take in place of the word.
+constexpr char kAccentMark = '~';
+constexpr double kAccentPenalty = 0.1;
 
 // Below this many samples (0.15 s) nothing can have been said.
 constexpr std::size_t kMinSamples = 2400;
@@ -240,6 +261,7 @@ struct PhraseDecoder::Impl {
     bool loopBeside = true;
     std::map<std::string, std::vector<int>> phraseByWords; // joined words -> phrase indices
     std::vector<std::vector<std::string>> distinct;       // the different word sequences
+    std::map<std::string, std::vector<std::string>> accents; // word -> its accent variants' entries
     bool hasGrammar = false;
 };
 
@@ -328,7 +350,8 @@ bool PhraseDecoder::knowsWord(const std::string& word) const {
 // replaced by a phone loop, with a phone loop inserted before, between or after its words, and a
 // phone loop in place of the whole utterance.
 static fsg_model_t* buildGrammar(ps_decoder_t* ps, const char* name,
-                                 const std::vector<const std::vector<std::string>*>& phrases, bool decoys) {
+                                 const std::vector<const std::vector<std::string>*>& phrases, bool decoys,
+                                 const std::map<std::string, std::vector<std::string>>& accents = {}) {
     std::size_t states = 2 + (decoys ? 1 : 0);
     for (const auto* words : phrases) {
         states += (words->size() - 1) + (decoys && words->size() > 1 ? words->size() : 0);
@@ -348,6 +371,7 @@ static fsg_model_t* buildGrammar(ps_decoder_t* ps, const char* name,
     }
     int32 next = 2;
     const auto insertLog = static_cast<int32>(logmath_log(lmath, kInsertEntry) * kLanguageWeight);
+    const auto accentLog = static_cast<int32>(logmath_log(lmath, kAccentPenalty) * kLanguageWeight);
     auto addDecoyLoop = [&](int32 from, int32 to) {
         const int32 loop = next++;
         for (const int32 w : phoneWords) {
@@ -360,7 +384,14 @@ static fsg_model_t* buildGrammar(ps_decoder_t* ps, const char* name,
         std::vector<int32> chain{0};
         for (std::size_t i = 0; i < words->size(); ++i) {
             const int32 to = i + 1 == words->size() ? 1 : next++;
-            fsg_model_trans_add(fsg, chain.back(), to, 0, fsg_model_word_add(fsg, (*words)[i].c_str()));
+            const std::string& word = (*words)[i];
+            const bool accent = word.find(kAccentMark) != std::string::npos;
+            fsg_model_trans_add(fsg, chain.back(), to, accent ? accentLog : 0, fsg_model_word_add(fsg, word.c_str()));
+            if (const auto found = accents.find(word); found != accents.end()) {
+                for (const auto& variant : found->second) {
+                    fsg_model_trans_add(fsg, chain.back(), to, accentLog, fsg_model_word_add(fsg, variant.c_str()));
+                }
+            }
             chain.push_back(to);
         }
         if (decoys && words->size() > 1) {
@@ -379,6 +410,41 @@ static fsg_model_t* buildGrammar(ps_decoder_t* ps, const char* name,
     }
     fsg_model_add_silence(fsg, "<sil>", -1, 1.0f);
     return fsg;
+}
+
+// The word a dictionary entry spells: an accent variant "where~2" is the word "where".
+static std::string wordOf(const std::string& entry) {
+    return entry.substr(0, entry.find(kAccentMark));
+}
+
+// Adds the accent variants of every pronunciation of `word` to the decoder's dictionary, as words
+// of their own ("where~1") that the grammars offer beside it at a cost; returns their names.
+static std::vector<std::string> addAccentVariants(ps_decoder_t* ps, const std::string& word) {
+    std::vector<std::string> prons;
+    for (int n = 1;; ++n) {
+        const std::string name = n == 1 ? word : word + "(" + std::to_string(n) + ")";
+        char* phones = ps_lookup_word(ps, name.c_str());
+        if (phones == nullptr) {
+            break;
+        }
+        prons.emplace_back(phones);
+        ckd_free(phones);
+    }
+    std::vector<std::string> names;
+    const std::size_t known = prons.size();
+    for (std::size_t i = 0; i < known; ++i) {
+        for (auto& variant : accentVariants(prons[i])) {
+            if (std::find(prons.begin(), prons.end(), variant) != prons.end()) {
+                continue;
+            }
+            std::string name = word + kAccentMark + std::to_string(names.size() + 1);
+            if (ps_add_word(ps, name.c_str(), variant.c_str(), FALSE) >= 0) {
+                prons.push_back(std::move(variant));
+                names.push_back(std::move(name));
+            }
+        }
+    }
+    return names;
 }
 
 // Hands the grammar to the decoder under `name`; the decoder keeps its own reference.
@@ -413,8 +479,13 @@ bool PhraseDecoder::setPhrases(const std::vector<std::vector<std::string>>& phra
     std::vector<const std::vector<std::string>*> all;
     for (const auto& words : d.distinct) {
         all.push_back(&words);
+        for (const auto& w : words) {
+            if (!d.accents.contains(w)) {
+                d.accents[w] = addAccentVariants(d.main.ps, w);
+            }
+        }
     }
-    if (!installGrammar(d.main.ps, kGrammarSearch, buildGrammar(d.main.ps, kGrammarSearch, all, false))) {
+    if (!installGrammar(d.main.ps, kGrammarSearch, buildGrammar(d.main.ps, kGrammarSearch, all, false, d.accents))) {
         error = "the decoder refused the grammar";
         return false;
     }
@@ -649,7 +720,12 @@ std::vector<ScoredPhrase> PhraseDecoder::decode(const std::int16_t* samples, std
     if (diag.hypothesis.empty()) {
         return finish();
     }
-    const auto found = d.phraseByWords.find(diag.hypothesis);
+    std::string heard;
+    std::istringstream hypWords(diag.hypothesis);
+    for (std::string w; hypWords >> w;) {
+        heard += (heard.empty() ? "" : " ") + wordOf(w);
+    }
+    const auto found = d.phraseByWords.find(heard);
     if (found == d.phraseByWords.end()) {
         return finish();
     }

@@ -177,4 +177,24 @@ TEST(SpokenSet, AWordAddedInsideThePhraseIsNotTakenForAPause) {
     }
 }
 
+// Other accents' vowels: British and Caribbean speakers' open vowels ("thank", "that") and their
+// words without the r ("more") are heard through the words' accent pronunciations, where the US
+// ones alone lost them to a decoy; the path names the variant it took.
+TEST(SpokenSet, AnOtherAccentsVowelIsHeardThroughItsVariant) {
+    const std::vector<const char*> phrases = {"I am fine, thank you", "thank you very much", "that was delicious",
+                                              "do you have orange juice", "please speak more slowly"};
+    auto decoder = decoderFor(phrases);
+    ASSERT_TRUE(decoder);
+    const char* voices[] = {"en-029+m1", "en-029+m1", "en-gb+m3", "en-gb-scotland+f2", "en-gb-scotland+f2"};
+    for (std::size_t i = 0; i < phrases.size(); ++i) {
+        const auto samples = samplesAt(spoken(phrases[i], voices[i]), 16000);
+        DecodeDiagnostics diag;
+        const auto r = decoder->decode(samples.data(), samples.size(), 35, &diag);
+        const std::string seen = diag.hypothesis + " " + std::to_string(r.front().score) + " " + diag.segments;
+        EXPECT_EQ(r.front().phrase, static_cast<int>(i)) << seen;
+        EXPECT_GT(r.front().score, 3100) << seen;
+        EXPECT_NE(diag.segments.find('~'), std::string::npos) << seen;
+    }
+}
+
 } // namespace
