@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "framework/BackDrop.h"
 #include "framework/FrameworkApp.h"
@@ -21,8 +22,14 @@ struct LayoutRow {
 };
 constexpr LayoutRow kLayouts[] = {{44, 360, 4, 27, 90}, {50, 450, 5, 28, 120}, {60, 500, 5, 30, 130}};
 
-constexpr int kBlurRows = 40;
-constexpr int kBlurTop = 5;
+// Every row of a strip is blurred and laid over the backdrop. Only 38 of them (rows 1 to 38, a
+// 40-row blur five rows down) leave too little room for two lines in the larger layouts' styles,
+// which then ran into each other.
+constexpr int kBlurRows = CCanvasCredits::kStripHeight;
+constexpr int kBlurTop = 0;
+constexpr int kSecondLineTop = 19;
+constexpr int kFirstShownRow = 0;
+constexpr int kLastShownRow = CCanvasCredits::kStripHeight - 1;
 constexpr int kNoticeWidth = 500;
 constexpr int kNoticeHeight = 200;
 
@@ -73,13 +80,49 @@ void CCanvasCredits::TakeTexts(CreditStrip& strip) {
     }
 }
 
+namespace {
+
+// The first and last rows holding ink of a line drawn alone at row 0; {0, -1} for none.
+std::pair<int, int> inkRows(TTextManager& text, std::uint16_t style, const std::string& line) {
+    TBackDrop scratch(CCanvasCredits::kStripWidth, CCanvasCredits::kStripHeight,
+                      static_cast<std::uint8_t>(CCanvasCredits::kKey));
+    text.DrawText(&scratch, text.GetStyle(style), line, 0, 0, CCanvasCredits::kStripWidth, CCanvasCredits::kStripHeight,
+                  TM_CENTER);
+    int first = -1, last = -1;
+    for (int y = 0; y < scratch.GetHeight(); ++y) {
+        const std::uint8_t* row = scratch.GetBits() + y * scratch.GetPitch();
+        if (std::any_of(row, row + scratch.GetWidth(), [](std::uint8_t i) { return i != CCanvasCredits::kKey; })) {
+            if (first < 0) first = y;
+            last = y;
+        }
+    }
+    return first < 0 ? std::pair{0, -1} : std::pair{first, last};
+}
+
+} // namespace
+
+std::pair<int, int> CCanvasCredits::LineTops(const CreditStrip& strip) const {
+    // Row 0 and row 19 suit lines up to 19 rows high. Taller styles would run into each other and
+    // past the strip: the first line's ink starts at the top row, the second's a row under the
+    // first's (row 19 at the least), as long as its ink ends by the last row.
+    if (!m_pTextManager) return {0, kSecondLineTop};
+    const auto [firstInk, firstEnd] = inkRows(*m_pTextManager, 56, strip.strFirst);
+    const int first = firstEnd < 0 ? 0 : std::min(0, kFirstShownRow - firstInk);
+    if (strip.strSecond.empty()) return {first, kSecondLineTop};
+    const auto [secondInk, secondEnd] = inkRows(*m_pTextManager, 57, strip.strSecond);
+    if (secondEnd < 0) return {first, kSecondLineTop};
+    const int below = firstEnd < 0 ? 0 : firstEnd + first + 2;
+    return {first, std::min(std::max(kSecondLineTop, below - secondInk), kLastShownRow - secondEnd)};
+}
+
 void CCanvasCredits::RenderLines(CreditStrip& strip) {
     strip.pSurface = std::make_unique<TBackDrop>(kStripWidth, kStripHeight, static_cast<std::uint8_t>(kKey));
     if (!m_pTextManager) return;
-    m_pTextManager->DrawText(strip.pSurface.get(), m_pTextManager->GetStyle(56), strip.strFirst, 0, 0, kStripWidth,
+    const auto [first, second] = LineTops(strip);
+    m_pTextManager->DrawText(strip.pSurface.get(), m_pTextManager->GetStyle(56), strip.strFirst, 0, first, kStripWidth,
                              kStripHeight, TM_CENTER);
     if (!strip.strSecond.empty())
-        m_pTextManager->DrawText(strip.pSurface.get(), m_pTextManager->GetStyle(57), strip.strSecond, 0, 19,
+        m_pTextManager->DrawText(strip.pSurface.get(), m_pTextManager->GetStyle(57), strip.strSecond, 0, second,
                                  kStripWidth, kStripHeight, TM_CENTER);
 }
 
@@ -155,7 +198,7 @@ void CCanvasCredits::DrawStrip(const CreditStrip& strip, bool overlay) {
     const Rect area{strip.x, strip.y + m_nBarOffset, strip.x + kStripWidth, strip.y + m_nBarOffset + kStripHeight};
     m_pComposeSurface->Blit(0, 0, backdrop, area, TBackDrop::DefaultSettings());
     if (overlay && m_pBlurSurface)
-        m_pComposeSurface->Blit(0, 0, m_pBlurSurface.get(), {0, 6, kStripWidth, 44}, keyed());
+        m_pComposeSurface->Blit(0, 0, m_pBlurSurface.get(), {0, kBlurTop, kStripWidth, kBlurTop + kBlurRows}, keyed());
     if (!HasWindow() || !ui::isWindowVisible(m_hWnd)) return;
     ui::DeviceContext dc = ui::desktop().clientDC(m_hWnd);
     const auto previous = dc.selectPalette(m_palette);
@@ -215,6 +258,7 @@ void CCanvasCredits::Tick() {
             --strip.nHoldTicks;
             --strip.nSharpenTicks;
             if (strip.nIndex == 0 && strip.nSharpenTicks == 0) LogInfo("KOBAL: Credits: the first strip is sharp");
+            if (strip.nIndex == 1 && strip.nSharpenTicks == 0) LogInfo("KOBAL: Credits: the second strip is sharp");
             if (strip.y <= 35) Recycle(strip);
         }
         --strip.nDelay;

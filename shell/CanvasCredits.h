@@ -10,6 +10,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "framework/Canvas.h"
 
@@ -61,6 +62,10 @@ public:
     // The horizontal box filter of one strip row into `out` (350 indices): the integer mean of the
     // `blur` + 1 source indices from x + blur/2 - blur to x + blur/2, the key index outside.
     static void BlurRow(const std::uint8_t* in, std::uint8_t* out, int width, int blur);
+
+    // The rows the strip's two lines are drawn at: each under the one before, within the rows
+    // laid over the backdrop as far as they allow.
+    std::pair<int, int> LineTops(const CreditStrip& strip) const;
 
     // ---- state, for the screen's observers ----
     bool IsRunning() const;

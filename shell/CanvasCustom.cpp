@@ -1,10 +1,13 @@
 #include "shell/CanvasCustom.h"
 
+#include <algorithm>
+
 #include "framework/ButtonText.h"
 #include "framework/FrameWindow.h"
 #include "framework/FrameworkApp.h"
 #include "framework/NamedValueTable.h"
 #include "framework/Picture.h"
+#include "framework/TextManager.h"
 #include "framework/SoundManager.h"
 #include "platform/core/Log.h"
 #include "platform/ui/WindowSystem.h"
@@ -41,6 +44,21 @@ std::unique_ptr<LayoutAnchor> makeAnchor(const IAnchorParent* parent, const Anch
     }
     placed = shell::ApplyAnchor(*anchor);
     return anchor;
+}
+
+// The height a text takes in a style at a width; a control made lower cuts its descenders or its
+// second line, which the sample course's larger styles showed.
+int textHeight(std::uint16_t style, const std::string& text, unsigned flags, int width) {
+    TTextManager* manager = GetTextManager();
+    if (!manager || text.empty()) return 0;
+    Rect box{0, 0, width, 0x7FFF};
+    return manager->MeasureTextInBox(manager->GetStyle(style), text, box, flags).cy;
+}
+
+// The reference made at least `height` high.
+AnchorSpec atLeast(AnchorSpec spec, int height) {
+    if (spec.reference.height() < height) spec.reference.bottom = spec.reference.top + height;
+    return spec;
 }
 
 void showControl(TWnd* control) {
@@ -81,14 +99,14 @@ void CCanvasCustom::ConstructObjects() {
     Rect r;
     auto label = [&](std::unique_ptr<TButtonText>& button, unsigned flags, std::uint16_t style, const char* key,
                      const AnchorSpec& spec) {
-        auto anchor = makeAnchor(this, spec, r);
+        auto anchor = makeAnchor(this, atLeast(spec, textHeight(style, GetAppString(key), flags, spec.reference.width())), r);
         button = std::make_unique<TButtonText>(flags);
         button->CreateLabel(style, GetAppString(key), r.left, r.top, r.right, r.bottom, this);
         return Place(*button, std::move(anchor));
     };
     auto radio = [&](std::unique_ptr<TButtonText>& button, const std::string& text, int command, std::uint16_t style,
                      const AnchorSpec& spec) {
-        auto anchor = makeAnchor(this, spec, r);
+        auto anchor = makeAnchor(this, atLeast(spec, textHeight(style, text, 0, spec.reference.width())), r);
         button = std::make_unique<TButtonText>(0);
         button->Create(style, text, r.left, r.top, r.right, r.bottom, this, 6, static_cast<std::uint16_t>(style + 1), 1,
                        "ANI_RADIO");
@@ -126,11 +144,15 @@ void CCanvasCustom::ConstructObjects() {
     Place(*m_pLessons, std::move(listAnchor));
 
     // Three columns below the picture: intro prompts, sensitivity, then the test and credits buttons.
-    LayoutAnchor* intro = label(m_pIntroLabel, 0, 28, "VOG_BTN", {{130, 335, 300, 335 + row}, 1, 4, picture, 10, 5, 5});
+    // The two labels of the row share its height, so the radios under them stay level.
+    const int labelRow = std::max({row, textHeight(28, GetAppString("VOG_BTN"), 0, 170),
+                                   textHeight(28, GetAppString("SRSENS_BTN"), 16, 175)});
+    LayoutAnchor* intro =
+        label(m_pIntroLabel, 0, 28, "VOG_BTN", {{130, 335, 300, 335 + labelRow}, 1, 4, picture, 10, 5, 5});
     LayoutAnchor* on = radio(m_pIntroOn, GetAppString("ON"), kIntroOn, 28, {{130, 335, 180, 335 + row}, 1, 4, intro, 10, 0, 5});
     radio(m_pIntroOff, GetAppString("OFF"), kIntroOff, 28, {{130, 335, 180, 335 + row}, 1, 4, on, 10, 0, 5});
     LayoutAnchor* sensitivity =
-        label(m_pSensitivityLabel, 16, 28, "SRSENS_BTN", {{280, 335, 455, 335 + row}, 1, 4, intro, 0, 20, 0});
+        label(m_pSensitivityLabel, 16, 28, "SRSENS_BTN", {{280, 335, 455, 335 + labelRow}, 1, 4, intro, 0, 20, 0});
     const struct {
         const char* key;
         int command;

@@ -66,11 +66,12 @@ def centred_text(draw, box, text, colour, size, bold=False):
     draw.text((x0 + (x1 - x0 - (r - l)) / 2 - l, y0 + (y1 - y0 - (b - t)) / 2 - t), text, font=f, fill=colour)
 
 
-def indices(im, ramp=None, key=True):
-    """Palette indices of an RGB or RGBA image; transparent pixels become the key colour."""
+def indices(im, ramp=None, key=True, transparent=None):
+    """Palette indices of an RGB or RGBA image; transparent pixels become the key colour, or the
+    index `transparent` when given."""
     arr = np.asarray(im.convert("RGBA"))
     alpha = arr[:, :, 3] if key else None
-    return pal.to_indices(arr[:, :, :3], ramp=ramp, alpha=alpha)
+    return pal.to_indices(arr[:, :, :3], ramp=ramp, alpha=alpha, background=transparent)
 
 
 # --------------------------------------------------------------------------------------------
@@ -212,11 +213,18 @@ def _button_frame(w, h, state, label, radius):
     return im
 
 
-def push_button(label="", size="120x32", ramp=None, radius=None):
+def push_button(label="", size="120x32", ramp=None, radius=None, back=None):
+    """A push button's four looks. A rectangular push button draws its artwork whole, so one shown
+    on a known ground gets that theme colour (`back`) around its round corners instead of the key."""
     w, h = (int(v) for v in size.split("x"))
     radius = radius or max(3, h // 4)
-    frames = [indices(_button_frame(w, h, s, label, radius), ramp)
-              for s in ("normal", "pressed", "hover", "disabled")]
+    frames = []
+    for s in ("normal", "pressed", "hover", "disabled"):
+        im = _button_frame(w, h, s, label, radius)
+        if back:
+            ground = Image.new("RGBA", (w, h), theme(back) + (255,))
+            im = Image.alpha_composite(ground, im)
+        frames.append(indices(im, ramp))
     return frames, {"values": {6: 0, 7: 0}}
 
 
@@ -281,9 +289,12 @@ def text_art(kind="text", size="16x16", ramp=None, selected="yes"):
     w, h = (int(v) for v in size.split("x"))
     states = ["normal", "hover", "pressed"]
     on_default = kind in ("check",)
-    frames = [indices(_mark(w, h, kind, s, on_default), ramp) for s in states]
+    # A text button lays its artwork over pictures filled with the text key and then keys the
+    # artwork's own transparent colour out: the two must be one index, or the key shows.
+    key = pal.TEXT_KEY_INDEX
+    frames = [indices(_mark(w, h, kind, s, on_default), ramp, transparent=key) for s in states]
     if selected == "yes":
-        frames += [indices(_mark(w, h, kind, s, True), ramp) for s in states]
+        frames += [indices(_mark(w, h, kind, s, True), ramp, transparent=key) for s in states]
     return frames, {"values": {6: 0, 7: 0}}
 
 
@@ -309,7 +320,10 @@ def flex(style="navy", size="30x30", ramp=None, frames_n="2"):
             im = Image.new("RGBA", (w, h), fill + (255,))
             d = ImageDraw.Draw(im)
             d.rectangle((0, 0, w - 1, h - 1), outline=edge, width=2)
-            d.line((3, 3, w - 4, 3), fill=theme("lightteal") if style == "navy" else WHITE)
+            # Flex buttons lay their text opaque on the fill colour, so a line inside the edge
+            # would be cut wherever a text reaches it; the low headers and panels go without.
+            if style == "navy":
+                d.line((3, 3, w - 4, 3), fill=theme("lightteal"))
         frames.append(indices(im, ramp))
     return frames, ({"values": {6: 0, 7: 0}} if style == "tab" else {})
 

@@ -9,7 +9,8 @@
   library, and no library repeats a name or an id;
 - the names the program builds from App.plv texts exist: the screens' introduction prompts,
   the control layouts of the screens named by variables, the home screen's cultural-movie picture;
-- every picture that gives a screen its palette carries the ramp of that screen's backdrop.
+- every picture that gives a screen its palette carries the ramp of that screen's backdrop;
+- the credits ramp of the palettes ends in the credits' text colour.
 Exits with status 1 and one line per problem when something is wrong.
 """
 
@@ -20,6 +21,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import coursedata   # noqa: E402
 import generate     # noqa: E402
+import palette      # noqa: E402
 
 # Screens whose palette comes from a picture: (palette picture, backdrop).
 PALETTE_PICTURES = [
@@ -34,6 +36,16 @@ SCREEN_NAME_KEYS = ["CCanvasSignIn", "CCanvasExtCourseMain", "TRAVEL", "BUSINESS
 REGISTERED_WITH_LAYOUT = ["CCanvasHome", "CCanvasCustom", "CCanvasProgress", "CCanvasCredits",
                           "CCanvasBasicMain", "CCanvasBasicLessonsMenu", "CCanvasCultMenu",
                           "CCanvasPronunc", "CCanvasIntro"]
+
+
+def app_colour(path, name):
+    """The RGB(r, g, b) value of App.plv variable `name`, or None."""
+    for line in generate.check_app_plv(path):
+        key, eq, value = line.partition("=")
+        if eq and key.strip() == name and value.strip().startswith("RGB("):
+            inside = value.strip()[4:value.strip().find(")")]
+            return tuple(int(v) for v in inside.split(","))
+    return None
 
 
 def app_texts(path):
@@ -57,6 +69,10 @@ def main():
                           os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src"))
     problems = []
     texts = app_texts(os.path.join(src, "data", "App.plv"))
+    red = app_colour(os.path.join(src, "data", "App.plv"), "RED_FLYOVER_TEXT")
+    if red != palette.CREDITS_TEXT:
+        problems.append(f"App.plv RED_FLYOVER_TEXT {red} is not the end of the palettes' credits ramp "
+                        f"{palette.CREDITS_TEXT}")
 
     libraries = {}
     libdir = os.path.join(src, "libraries")

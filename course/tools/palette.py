@@ -6,14 +6,24 @@ only shared entries, looks the same on every screen, while each backdrop gets a 
 
 Layout of a palette:
   0-9      the ten low system colours
-  10-225   a 6x6x6 colour cube (levels 0, 51, ..., 255)
+  10-32    the first 23 colours of a 6x6x6 colour cube (levels 0, 51, ..., 255)
+  33-48    the credits ramp, from the credits' background to their text colour
+  49-225   the rest of the cube
   226-235  the course's theme colours (tan, navy, title strip, ...)
   236-245  the screen ramp, dark to light
   246-255  the ten high system colours
 
+The credits screen renders its lines over index 33 and blurs them by averaging palette indices,
+so every index between 33 and the text's must be a step between the two colours, or the blurred
+edges turn into unrelated colours. The text filter of every screen reduces to one palette, so the
+ramp is shared like the rest. It takes the place of the cube's copies of system colours (which
+the program's palette builder would change anyway), of the cube's copy of the text colour, and
+of bright greens no artwork uses. Text is reduced to the palette through a table of 5-bit
+colours, so the ramp is fine enough, and its ground far enough from the media screen's own ramp,
+that every blend of ground and text falls on it.
+
 The program's palette builder changes entries 10-245 that repeat an earlier one, so no colour in
-that range may repeat; the cube's own black and white are never chosen for art (pure black and
-white are taken from the system entries 0 and 255, which it leaves alone).
+that range may repeat; pure black and white are taken from the system entries 0 and 255.
 """
 
 import numpy as np
@@ -39,6 +49,21 @@ THEME = {
 }
 THEME_ORDER = list(THEME)
 
+# RED_FLYOVER_TEXT of App.plv, the colour of the credits' text styles; over the media backdrop's
+# wash, which the blurred edges fade into.
+CREDITS_BACK = (112, 120, 148)
+CREDITS_TEXT = (204, 0, 0)
+CREDITS_FIRST = 33
+CREDITS_SIZE = 16
+# Cube colours left out to make room for the credits ramp (see above).
+CUBE_LEFT_OUT = [(0, 0, 0), (255, 255, 255), (255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 0),
+                 (255, 0, 255), (0, 255, 255), CREDITS_TEXT, (0, 255, 51), (0, 255, 102), (0, 255, 153),
+                 (0, 255, 204), (51, 255, 0), (102, 255, 0), (153, 255, 0)]
+
+# The program's text pictures and credit strips are filled with this index and laid over the
+# screen with it transparent, so artwork never uses it for a colour.
+TEXT_KEY_INDEX = CREDITS_FIRST
+
 RAMP_FIRST = 236
 RAMP_SIZE = 10
 KEY_INDEX = 253          # magenta: the transparent colour of artwork
@@ -59,8 +84,13 @@ RAMPS = {
 }
 
 
-def cube_index(r, g, b):
-    return 10 + LEVELS.index(r) * 36 + LEVELS.index(g) * 6 + LEVELS.index(b)
+def _cube():
+    return [(r, g, b) for r in LEVELS for g in LEVELS for b in LEVELS if (r, g, b) not in CUBE_LEFT_OUT]
+
+
+def credits_ramp():
+    return [tuple(round(CREDITS_BACK[c] + (CREDITS_TEXT[c] - CREDITS_BACK[c]) * i / (CREDITS_SIZE - 1))
+                  for c in range(3)) for i in range(CREDITS_SIZE)]
 
 
 def theme_index(name):
@@ -78,8 +108,9 @@ def _ramp(name):
 
 def palette(ramp="common"):
     """The 256 (r, g, b) entries of the palette of a screen with the given ramp."""
-    entries = list(LOW_SYSTEM)
-    entries += [(r, g, b) for r in LEVELS for g in LEVELS for b in LEVELS]
+    cube = _cube()
+    before = CREDITS_FIRST - len(LOW_SYSTEM)
+    entries = list(LOW_SYSTEM) + cube[:before] + credits_ramp() + cube[before:]
     entries += [THEME[n] for n in THEME_ORDER]
     entries += _ramp(ramp)
     entries += HIGH_SYSTEM
@@ -100,9 +131,8 @@ def flat(entries):
 
 
 def _shared_candidates():
-    """Indices art may use on every screen: all but the ramp, the key and the cube's black and white."""
-    skip = set(range(RAMP_FIRST, RAMP_FIRST + RAMP_SIZE)) | {KEY_INDEX, cube_index(0, 0, 0),
-                                                             cube_index(255, 255, 255)}
+    """Indices art may use on every screen: all but the screen ramp and the two keys."""
+    skip = set(range(RAMP_FIRST, RAMP_FIRST + RAMP_SIZE)) | {KEY_INDEX, TEXT_KEY_INDEX}
     return [i for i in range(256) if i not in skip]
 
 

@@ -37,6 +37,11 @@ InputRouter::InputRouter(Desktop& desktop, const WindowTree& tree, MessageQueue&
 
 bool InputRouter::take(MSG& out, HWND filter, UINT first, UINT last, bool remove) {
     while (routed_.empty()) {
+        if (moveOwed_) {
+            moveOwed_ = false;
+            routeOwedMove();
+            continue;
+        }
         const std::optional<InputEvent> e = queue_.takeInput();
         if (!e) break;
         route(*e);
@@ -89,8 +94,16 @@ WPARAM InputRouter::mouseKeys() const {
     return keys;
 }
 
-void InputRouter::routeMouse(const InputEvent& e, DWORD time) {
-    const bool moved = e.point != cursorPos_;
+void InputRouter::routeOwedMove() {
+    if (capture_ || drag_ || cursorPos_ == Point{-1, -1}) return;
+    InputEvent move;
+    move.kind = InputKind::MouseMove;
+    move.point = cursorPos_;
+    routeMouse(move, static_cast<DWORD>(queue_.now()), true);
+}
+
+void InputRouter::routeMouse(const InputEvent& e, DWORD time, bool owed) {
+    const bool moved = owed || e.point != cursorPos_;
     cursorPos_ = e.point;
     if (e.kind == InputKind::MouseDown) keyDown_[buttonKey(e.button)] = true;
     if (e.kind == InputKind::MouseUp) keyDown_[buttonKey(e.button)] = false;
@@ -100,6 +113,7 @@ void InputRouter::routeMouse(const InputEvent& e, DWORD time) {
     LRESULT hit = HTCLIENT;
     const auto askHit = [&](HWND h, Point p) { return desktop_.sendMessage(h, WM_NCHITTEST, 0, pointToLParam(p)); };
     const HWND target = capture_ && tree_.isWindow(capture_) ? capture_ : tree_.hitTest(e.point, askHit, &hit);
+    lastMoveHolder_ = e.kind == InputKind::MouseMove && capture_ ? target : HWND{};
     if (!target) return;
     // A window disabled under a modal one takes no mouse input and shows the arrow.
     const bool blocked = !capture_ && !tree_.isEnabled(tree_.topLevelOf(target));
@@ -189,6 +203,7 @@ HWND InputRouter::setCapture(HWND h) {
 bool InputRouter::releaseCapture() {
     const HWND old = capture_;
     capture_ = {};
+    if (old && old == lastMoveHolder_) moveOwed_ = true;
     if (old) desktop_.sendMessage(old, WM_CAPTURECHANGED, 0, 0);
     return true;
 }

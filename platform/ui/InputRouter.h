@@ -26,6 +26,9 @@ public:
     bool take(MSG& out, HWND filter, UINT first, UINT last, bool remove);
 
     HWND setCapture(HWND h);
+    // Let go on the move that took the mouse off the holder, that move is handed on: the window
+    // under the mouse hears it before any later input, so a press that follows at once finds it
+    // hovered.
     bool releaseCapture();
     HWND capture() const;
     HWND setFocus(HWND h);
@@ -50,7 +53,9 @@ public:
 
 private:
     void route(const InputEvent& e);
-    void routeMouse(const InputEvent& e, DWORD time);
+    // `owed`: the move a capture's release owes the window under the mouse, which has not moved.
+    void routeMouse(const InputEvent& e, DWORD time, bool owed = false);
+    void routeOwedMove();
     // Moves a window dragged by its caption; answers whether the event was the drag's.
     bool dragCaption(const InputEvent& e, DWORD time);
     void routeKeyboard(const InputEvent& e, DWORD time);
@@ -69,6 +74,8 @@ private:
     HWND focus_;
     HWND active_;
     Point cursorPos_{-1, -1};
+    HWND lastMoveHolder_;   // the capture holder the last mouse input, a move, went to
+    bool moveOwed_ = false; // that move was turned down: the window under the mouse hears it next
     std::array<bool, 256> keyDown_{};
     struct CaptionDrag {
         HWND hwnd;

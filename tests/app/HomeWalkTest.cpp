@@ -61,6 +61,18 @@ int countDiffering(const ui::Bitmap& a, const ui::Bitmap& b, int x0, int y0, int
     return n;
 }
 
+// Pixels of the credits' text colours: red well above green and blue.
+int countRed(const ui::Bitmap& b, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const ui::Pixel p = b.at(x, y);
+            const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, bl = p & 0xFF;
+            n += r > 150 && r > g + 100 && r > bl + 100;
+        }
+    return n;
+}
+
 int countDark(const ui::Bitmap& b, int x0, int y0, int x1, int y1) {
     int n = 0;
     for (int y = y0; y < y1; ++y)
@@ -107,6 +119,7 @@ protected:
         s += press(kHomeSignInX, kSmallButtonY) + signInAgain();
         s += "# the credits roll\n";
         s += "navigate 347\nwait-screen 347\nwait-log KOBAL: Credits: the first strip is sharp\n" + shot("347.png");
+        s += "wait-log KOBAL: Credits: the second strip is sharp\n" + shot("347-lines.png");
         s += clickGlobal(kHome) + "wait-screen 102\n";
         s += "# exit ends the program\n" + press(kHomeExitX, kSmallButtonY) + "wait-log never\n";
         return s;
@@ -115,6 +128,7 @@ protected:
         const ui::Bitmap home = load("102.png"), homeHover = load("102-hover.png");
         const ui::Bitmap pron = load("320.png"), pronHover = load("320-hover.png");
         const ui::Bitmap cult = load("201.png"), cultHover = load("201-hover.png"), credits = load("347.png");
+        const ui::Bitmap lines = load("347-lines.png");
         (void)suffix;
         // Home: the title's white letters; the picture and the description follow the hover.
         EXPECT_GT(countWhite(home, 20, 50, 480, 120), 2000);
@@ -133,6 +147,16 @@ protected:
         EXPECT_GT(countDark(cult, 625, 110, 640, 440), 250);
         // The credits: the first strip drawn over the backdrop, sharp, in the lower half.
         EXPECT_GT(countNot(credits, credits.at(20, 700), 337, 300, 687, 720), 300);
+        // The second strip, a name and its role, sharp in red where the first was; the first gone on
+        // up. Only the text's red ramp is drawn over the backdrop's blue grey: no green anywhere.
+        EXPECT_GT(countRed(lines, 337, 500, 687, 640), 300);
+        int green = 0;
+        for (int y = 100; y < 768; ++y)
+            for (int x = 337; x < 687; ++x) {
+                const ui::Pixel p = lines.at(x, y);
+                green += ((p >> 8) & 0xFF) > ((p >> 16) & 0xFF) + 40 && ((p >> 8) & 0xFF) > (p & 0xFF);
+            }
+        EXPECT_EQ(green, 0);
     }
 };
 

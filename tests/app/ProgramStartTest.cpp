@@ -267,6 +267,8 @@ TEST_P(ProgramWalk, AScriptWalksTheBarsTheLessonArrowsTheHelpAndTheCDQuestion) {
     EXPECT_FALSE(is(shots.at("321.png").at(500, 300), kHelpPage));
     // The CD question over the menu, gone after Cancel.
     EXPECT_TRUE(is(shots.at("cd.png").at(420, 350), kCDFace));
+    // Its push buttons drawn whole show no key colour around their round corners.
+    EXPECT_EQ(countNot(shots.at("cd.png"), 0xFFFF00FF, 0, 0, 1024, 768), 1024 * 768);
     EXPECT_FALSE(is(shots.at("321.png").at(420, 350), kCDFace));
 }
 

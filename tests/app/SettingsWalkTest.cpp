@@ -27,8 +27,7 @@ namespace {
 // the dictionary window (centred: face 320 x 420) with a row of its list and its close button, the
 // progress report's first row.
 constexpr int kEverydayX = 620, kEverydayY = 200;
-constexpr int kHighX = 341, kHighY = 695;
-constexpr int kGroundX = 900, kGroundY = 730;
+constexpr int kHighX = 341, kHighY = 729;
 constexpr int kDictionaryLeft = 352, kDictionaryTop = 174;
 constexpr int kWordRowX = 512, kWordRowY = 300;
 constexpr int kCloseDictionaryX = kDictionaryLeft + 311, kCloseDictionaryY = kDictionaryTop + 8;
@@ -56,8 +55,7 @@ protected:
     std::string firstWalk() const {
         return reachHome() + "# the settings: everyday life and a high sensitivity\n" + clickGlobal(kSettings) +
                "wait-screen 160\n" + shot("settings.png") +
-               "# the bar keeps the pointer until it moves off: a click on the ground lets it go\n" +
-               click(kGroundX, kGroundY) + click(kEverydayX, kEverydayY) +
+               "# straight from the bar onto a radio: the click is the radio's\n" + click(kEverydayX, kEverydayY) +
                "wait-log Custom: Calling pop list for everyday\n" + click(kHighX, kHighY) + shot("settings-everyday.png") +
                "# the progress report\n" + clickGlobal(kProgress) + "wait-screen 161\n" + shot("progress.png") +
                "# the dictionary: a word looked up, picked and heard\n" + clickGlobal(kDictionary) +
@@ -73,6 +71,8 @@ protected:
         // The course's picture changed with the course; it is a picture, not the missing-art cross.
         EXPECT_GT(countNot(settings, everyday.at(150, 400), 40, 270, 310, 520), 100);
         EXPECT_NE(settings.pixels(), everyday.pixels());
+        // The high sensitivity radio shows its red dot.
+        EXPECT_GT(count(everyday, 0xFFCC0000, kHighX - 10, kHighY - 10, kHighX + 10, kHighY + 10), 3);
         EXPECT_LT(count(everyday, 0xFFCC0000, 40, 270, 310, 520), 200);
         // The lesson list's white ground beside it.
         EXPECT_TRUE(is(settings.at(900, 500), 0xFFFFFFFF));

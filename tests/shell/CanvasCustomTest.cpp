@@ -36,9 +36,11 @@ void CustomArtwork(resources::LibraryWriter& w) {
 
 class CanvasCustomTest : public LearnerTest {
 protected:
-    CanvasCustomTest() : LearnerTest("MICTEST_PATH = \"\"\nTRAVEL = \"Travel\"\nBUSINESS = \"Business\"\n"
-                                     "SHOPPING = \"Shopping\"\nEVERYDAY = \"Everyday\"\n",
-                                     CustomArtwork) {}
+    explicit CanvasCustomTest(const std::string& more = "")
+        : LearnerTest("MICTEST_PATH = \"\"\nTRAVEL = \"Travel\"\nBUSINESS = \"Business\"\n"
+                      "SHOPPING = \"Shopping\"\nEVERYDAY = \"Everyday\"\n" +
+                          more,
+                      CustomArtwork) {}
     void SetUp() override {
         LearnerTest::SetUp();
         for (std::uint16_t id : {25, 26, 28, 29, 36})
@@ -218,6 +220,33 @@ TEST_F(CanvasCustomTest, EveryControlStandsOnTheScreen) {
         EXPECT_LT(inside.left, client.right - 100) << ui::getWindowText(w);
         EXPECT_LE(inside.bottom, client.bottom) << ui::getWindowText(w);
     }
+}
+
+// Large styles, a label that wraps and captions with descenders.
+class CanvasCustomLargeText : public CanvasCustomTest {
+protected:
+    CanvasCustomLargeText()
+        : CanvasCustomTest("VOG_BTN = \"Spoken introductions\"\nSRSENS_BTN = \"Sensitivity of the speech recognizer\"\n"
+                           "SRSENS_LOW = \"Lowly\"\nON = \"Yes\"\n") {}
+};
+
+TEST_F(CanvasCustomLargeText, EveryTextFitsItsControl) {
+    for (std::uint16_t id : {25, 28})
+        GetTextManager()->AddStyle(std::make_unique<TTextStyle>(20, "Arial", 400, true, true), id);
+    Open();
+    int texts = 0;
+    for (ui::HWND w : screen->GetControlWindows()) {
+        auto* text = dynamic_cast<TButtonText*>(TWnd::FromHandle(w));
+        if (!text || text->GetText().empty()) continue;
+        ++texts;
+        const int height = ui::getClientRect(w).height();
+        EXPECT_LE(text->GetTextPosition().y + text->GetTextRect().height(), height) << text->GetText();
+    }
+    EXPECT_GE(texts, 7);
+    // The sensitivity label takes two lines or more; the radios below both labels stay level.
+    const Rect on = ui::getWindowRect(screen->GetIntroRadio(true)->GetSafeHwnd());
+    const Rect low = ui::getWindowRect(screen->GetSensitivityRadio(1)->GetSafeHwnd());
+    EXPECT_EQ(on.top, low.top);
 }
 
 TEST_F(CanvasCustomTest, TheMicrophoneTestRunsItsProgramAndTheSoundsComeBackAfterIt) {

@@ -3,21 +3,27 @@
 // where its clicks lead, and the credits' strips stepped tick by tick.
 #include "tests/shell/ProgramFixture.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
 #include "data/ChapterRecords.h"
 #include "framework/ControlCommand.h"
 #include "framework/StringTable.h"
+#include "framework/BackDrop.h"
 #include "framework/ButtonText.h"
 #include "framework/MenuButtonList.h"
 #include "framework/Picture.h"
+#include "framework/TextManager.h"
+#include "framework/TextStyle.h"
 #include "shell/CanvasCredits.h"
 #include "shell/CanvasCultMenu.h"
 #include "shell/CanvasHome.h"
 #include "shell/CanvasIntro.h"
 #include "shell/CanvasPronunc.h"
 #include "shell/UserPreferences.h"
+#include "platform/ui/Palette.h"
 
 using namespace shelltest;
 namespace ui = platform::ui;
@@ -515,6 +521,82 @@ TEST_F(HomeScreens, TheCreditsEndWithTheNoticeAndNoTimer) {
     EXPECT_GT(strip, 300);
     // Another screen before the credits go.
     Go(kIdProgress);
+}
+
+// What the blur averages are palette indices: every index between the strips' ground (33) and their
+// text colour must lie between the two colours, or the blurred edges show unrelated colours.
+TEST_F(HomeScreens, CreditStripsHoldOnlyTheirRampFromGroundToText) {
+    StartProgram();
+    Go(kIdHome);
+    SteppedCredits credits;
+    ASSERT_TRUE(credits.Create("CCanvasCredits", "BCK_MEDIA"));
+    credits.Start();
+    const int text = GetTextManager()->GetStyle(56)->GetTextIndex();
+    ASSERT_EQ(GetTextManager()->GetStyle(57)->GetTextIndex(), text);
+    const int low = std::min(text, 33), high = std::max(text, 33);
+    ASSERT_GT(high - low, 4) << "a ramp, not a jump";
+    const ui::Palette* palette = credits.GetPalette();
+    ASSERT_NE(palette, nullptr);
+    const auto channels = [&](int i) {
+        const ui::PALETTEENTRY& e = palette->entry(static_cast<std::size_t>(i));
+        return std::array<int, 3>{e.peRed, e.peGreen, e.peBlue};
+    };
+    for (int c = 0; c < 3; ++c)
+        for (int i = low; i < high; ++i) {
+            const int step = channels(i + 1)[c] - channels(i)[c];
+            const int way = channels(high)[c] - channels(low)[c];
+            EXPECT_TRUE(step == 0 || (step > 0) == (way > 0)) << "index " << i << " channel " << c;
+        }
+    for (int s = 0; s < credits.GetStripCount(); ++s) {
+        const TBackDrop& strip = *credits.GetStrip(s)->pSurface;
+        int inked = 0;
+        for (int y = 0; y < strip.GetHeight(); ++y)
+            for (int x = 0; x < strip.GetWidth(); ++x) {
+                const int index = strip.GetBits()[y * strip.GetPitch() + x];
+                EXPECT_TRUE(index >= low && index <= high) << "strip " << s << " at " << x << "," << y << ": " << index;
+                inked += index != 33;
+                if (index < low || index > high) return;
+            }
+        EXPECT_GT(inked, 50) << s;
+    }
+}
+
+// A strip's two lines, each drawn alone as the strip draws it: at 640 and at 1024, with the styles'
+// sizes of each, they share no row.
+TEST_F(HomeScreens, CreditLinesDoNotRunIntoEachOther) {
+    for (const bool small : {true, false}) {
+        SCOPED_TRACE(small);
+        TearDown();
+        StartProgram(small);
+        Go(kIdHome);
+        SteppedCredits credits;
+        ASSERT_TRUE(credits.Create("CCanvasCredits", "BCK_MEDIA"));
+        credits.Start();
+        const CreditStrip& strip = *credits.GetStrip(1);
+        ASSERT_FALSE(strip.strSecond.empty());
+        TTextManager& text = *GetTextManager();
+        TBackDrop first(350, 50, 33), second(350, 50, 33);
+        const auto [top, under] = credits.LineTops(strip);
+        text.DrawText(&first, text.GetStyle(56), strip.strFirst, 0, top, 350, 50, TM_CENTER);
+        text.DrawText(&second, text.GetStyle(57), strip.strSecond, 0, under, 350, 50, TM_CENTER);
+        int shared = 0, inked = 0;
+        std::string rows; // which line inks each row, for the message
+        for (int y = 0; y < 50; ++y) {
+            bool rowA = false, rowB = false;
+            for (int x = 0; x < 350; ++x) {
+                const bool a = first.GetBits()[y * first.GetPitch() + x] != 33;
+                const bool b = second.GetBits()[y * second.GetPitch() + x] != 33;
+                shared += a && b;
+                inked += b;
+                rowA = rowA || a;
+                rowB = rowB || b;
+            }
+            rows += rowA ? (rowB ? 'X' : '1') : (rowB ? '2' : '.');
+        }
+        EXPECT_EQ(rows.find('X'), std::string::npos) << rows;
+        EXPECT_EQ(shared, 0) << rows;
+        EXPECT_GT(inked, 20);
+    }
 }
 
 TEST(CreditsBlur, TheBoxFilterAveragesIndicesWithTheKeyOutside) {

@@ -154,6 +154,35 @@ TEST_F(WindowScene, CaptureFollowsTheMouseOutOfAWindow) {
     EXPECT_TRUE(received(scene->main, WM_MOUSEMOVE));
 }
 
+// A hover that holds the mouse lets it go on the first move outside; the window that move landed on
+// hears a move of its own before the click that follows at once, as if the mouse had come onto it.
+TEST_F(WindowScene, ACaptureLetGoOwesTheWindowUnderTheMouseAMove) {
+    subclass(scene->button, [&](HWND h, UINT m, WPARAM, LPARAM lp) {
+        const Point p = lParamToPoint(lp);
+        if (m == WM_MOUSEMOVE && (p.x < 0 || p.y < 0) && getCapture() == h) releaseCapture();
+        return false;
+    });
+    desk.pumpPending();
+    setCapture(scene->button);
+    scene->events.clear();
+    desk.injectMouseMove({300, 20});
+    desk.injectClick({300, 20});
+    desk.pumpPending();
+    const auto& ev = scene->events;
+    const auto at = [&](UINT message) {
+        return std::find_if(ev.begin(), ev.end(), [&](const auto& e) { return e.message == message && e.hwnd == scene->main; });
+    };
+    ASSERT_NE(at(WM_MOUSEMOVE), ev.end());
+    ASSERT_NE(at(WM_LBUTTONDOWN), ev.end());
+    EXPECT_LT(at(WM_MOUSEMOVE), at(WM_LBUTTONDOWN));
+    EXPECT_FALSE(received(scene->button, WM_LBUTTONDOWN));
+    // Nothing owed without a capture let go: a press where the mouse already is brings no move.
+    scene->events.clear();
+    desk.injectClick({300, 20});
+    desk.pumpPending();
+    EXPECT_FALSE(received(scene->main, WM_MOUSEMOVE));
+}
+
 TEST_F(WindowScene, PostsFromAnotherThreadArriveInOrderOnTheUiThread) {
     std::vector<WPARAM> seen;
     bool allOnUiThread = true;
