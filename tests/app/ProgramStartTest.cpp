@@ -307,17 +307,6 @@ TEST_F(ProgramStart, AFailedScriptCommandNamesItsLine) {
 
 namespace {
 
-// What a shell command prints, its last line break taken off.
-std::string output(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
-        pclose(p);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-    return out;
-}
 
 // A window manager on the private X server, for the moves and icons a borderless window asks of it.
 class WindowManager {
@@ -340,7 +329,7 @@ public:
         }
     }
     bool ready() const {
-        return output("DISPLAY=" + display_ + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
+        return testsupport::outputOf("DISPLAY=" + display_ + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
                std::string::npos;
     }
 
@@ -401,11 +390,11 @@ TEST_F(ProgramStart, AWalkThroughRealInputUnderADisplay) {
     };
     const std::string display = "DISPLAY=" + xvfb.display() + " ";
     EXPECT_TRUE(waitForLog("walk-ready")) << log();
-    const std::string window = output(display + "xdotool search --name Parlavo | head -1");
+    const std::string window = testsupport::outputOf(display + "xdotool search --name Parlavo | head -1");
     ASSERT_FALSE(window.empty());
     // The window is the 1024 x 768 screen the frame fills, without a frame of the window manager's.
     const std::string geometry = display + "xdotool getwindowgeometry --shell " + window;
-    const std::string before = output(geometry);
+    const std::string before = testsupport::outputOf(geometry);
     EXPECT_NE(before.find("WIDTH=1024\nHEIGHT=768"), std::string::npos) << before;
     EXPECT_EQ(testsupport::run(display + "xdotool mousemove --window " + window + " " + std::to_string(kSignInButtonX) + " " +
                                    std::to_string(kSignInButtonY) + " click 1",
@@ -421,7 +410,7 @@ TEST_F(ProgramStart, AWalkThroughRealInputUnderADisplay) {
                                    "mousemove_relative 40 30 sleep 0.3 mouseup 1 sleep 0.3",
                                true),
               0);
-    const std::string after = output(geometry);
+    const std::string after = testsupport::outputOf(geometry);
     auto coordinate = [](const std::string& shell, const char* name) {
         const std::size_t at = shell.find(std::string(name) + "=");
         return at == std::string::npos ? -1 : std::atoi(shell.c_str() + at + std::strlen(name) + 1);
@@ -434,7 +423,7 @@ TEST_F(ProgramStart, AWalkThroughRealInputUnderADisplay) {
     std::string state;
     for (int i = 0; i < 250 && state.find("Iconic") == std::string::npos; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        state = output(display + "xprop -id " + window + " WM_STATE");
+        state = testsupport::outputOf(display + "xprop -id " + window + " WM_STATE");
     }
     EXPECT_NE(state.find("Iconic"), std::string::npos) << state;
     EXPECT_EQ(testsupport::run(display + "xdotool windowactivate " + window, true), 0);

@@ -3,6 +3,7 @@
 
 #include "platform/audio/Microphone.h"
 #include "platform/core/Clock.h"
+#include "tests/support/TestFiles.h"
 
 #include <cstdio>
 #include <cstring>
@@ -18,16 +19,6 @@ std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) {
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
 
-std::string run(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
-        pclose(p);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-    return out;
-}
 
 class Capture : public ServerFixture {
 protected:
@@ -104,8 +95,8 @@ TEST_F(Capture, TheRecordFileHoldsEverySampleTailIncludedEvenWhenTheRecognizerRe
     EXPECT_FALSE(server->IsCapturing());
     expectRecordFileHolds(samples);
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(run("soxi -s '" + record + "'"), std::to_string(samples.size()));
-    EXPECT_EQ(run("soxi -r '" + record + "'"), "11025");
+    EXPECT_EQ(testsupport::outputOf("soxi -s '" + record + "'"), std::to_string(samples.size()));
+    EXPECT_EQ(testsupport::outputOf("soxi -r '" + record + "'"), "11025");
 }
 
 TEST_F(Capture, RefusedBuffersGoBackToTheDeviceSoTheCaptureNeverStalls) {

@@ -61,4 +61,11 @@ inline Outcome runCapturing(const std::string& command) {
     return outcome;
 }
 
+// What a command line printed, without the line breaks and blanks it ended with.
+inline std::string outputOf(const std::string& command) {
+    std::string out = runCapturing(command).output;
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    return out;
+}
+
 } // namespace testsupport
