@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <unistd.h>
 
 namespace speechtest {
 
@@ -25,7 +26,9 @@ std::filesystem::path spoken(const std::string& text, const std::string& voice) 
     std::filesystem::create_directories(dir);
     const auto file = dir / (voice + "-" + std::to_string(std::hash<std::string>{}(text)) + ".wav");
     if (!std::filesystem::exists(file)) {
-        const auto tmp = file.string() + ".tmp";
+        // Test processes running side by side may speak the same text: each writes its own
+        // temporary file, and the rename makes whichever finishes last the (identical) cached one.
+        const auto tmp = file.string() + "." + std::to_string(::getpid()) + ".tmp";
         const std::string command = "espeak-ng -v '" + voice + "' -w '" + tmp + "' '" + text + "' && mv '" + tmp + "' '" +
                                     file.string() + "'";
         if (std::system(command.c_str()) != 0) {
