@@ -4,6 +4,7 @@
 #include <array>
 
 #include "framework/FrameworkApp.h"
+#include "framework/KeyedShape.h"
 #include "framework/LayoutString.h"
 #include "framework/ProgramCursors.h"
 #include "framework/Timer.h"
@@ -281,6 +282,16 @@ std::optional<ui::Region> CAnimation::RegionFromFrame(int frame, COLORREF keyCol
     std::array<bool, 256> transparent{};
     for (std::size_t i = 0; i < transparent.size(); ++i) transparent[i] = colours[i] == key;
     return Region::fromMask(w, h, [&](int x, int y) { return !transparent[image.rowAt(y)[x]]; });
+}
+
+std::optional<ui::Region> CAnimation::CutToArtwork(int frame, COLORREF keyColour, const Rect& window, bool stretch) {
+    const TFrame* f = FrameAt(frame);
+    if (!f || !m_pAnimation) return std::nullopt;
+    const ui::ColourTable colours = frameColours(*f, *m_pAnimation);
+    const ui::IndexedImage image = frameImage(*f);
+    const ui::Pixel key = ui::pixelFromRgb(ui::GetRValue(keyColour), ui::GetGValue(keyColour), ui::GetBValue(keyColour));
+    return framework::KeyedShape(f->m_nWidth, f->m_nHeight, window.width(), window.height(), stretch,
+                                 [&](int x, int y) { return colours[image.rowAt(y)[x]] == key; });
 }
 
 ui::Region CAnimation::CurrentWindowRegion() const {

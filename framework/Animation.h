@@ -34,6 +34,8 @@ inline constexpr framework::COLORREF KEY_TOP_LEFT = 0xFFFFFFFF;
 inline constexpr framework::COLORREF KEY_TOP_RIGHT = 0xFEFFFFFF;
 inline constexpr framework::COLORREF KEY_BOTTOM_LEFT = 0xFDFFFFFF;
 inline constexpr framework::COLORREF KEY_BOTTOM_RIGHT = 0xFCFFFFFF;
+// Magenta: the colour artwork leaves transparent.
+inline constexpr framework::COLORREF ARTWORK_KEY = 0x00FF00FF;
 
 class CAnimation : public TWnd {
 public:
@@ -89,6 +91,9 @@ public:
     // The window region (with `windowFlag`) or the hit region becomes the frame's region. 0 when the
     // frame gives none.
     int ApplyFrameRegion(int frame, COLORREF keyColour, BOOL windowFlag);
+    // A window of size `window` less where it shows `frame` in the RGB colour `keyColour` (drawn at
+    // its own size, or stretched over the window); none when nothing is cut.
+    std::optional<Region> CutToArtwork(int frame, COLORREF keyColour, const Rect& window, bool stretch);
     // The area inside the outline (the caller closes it by repeating the first point); none for no
     // points or an outline without width or height.
     static std::optional<Region> RegionFromPolygon(const Point* points, int count);

@@ -150,7 +150,9 @@ CAnimation::BOOL TButton::Create(int shape, TWnd* parent, const Rect* rect, UINT
     case SHAPE_POLYGON:
         if (auto outline = RegionFromPolygon(m_points.data(), static_cast<int>(m_points.size()))) shapeRegion = *outline;
         break;
-    default: break;
+    default:
+        if (auto cut = KeyedRectangle(shape, regionFrame, client)) shapeRegion = *cut;
+        break;
     }
     m_shapeRegion = shapeRegion;
     m_windowRegion = shapeRegion;
@@ -168,6 +170,11 @@ CAnimation::BOOL TButton::Create(int shape, TWnd* parent, const Rect* rect, UINT
     m_rcHitBounds = hit.bounds();
     SetFrame(m_nStateFrame);
     return 1;
+}
+
+std::optional<ui::Region> TButton::KeyedRectangle(int shape, int regionFrame, const Rect& client) {
+    if (shape != SHAPE_RECT && shape != SHAPE_RECT_POLYGON_HIT && shape != SHAPE_RECT_ELLIPSE_HIT) return std::nullopt;
+    return CutToArtwork(regionFrame, ARTWORK_KEY, client, m_bStretch != 0);
 }
 
 void TButton::ShowState(int frame) {

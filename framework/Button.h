@@ -102,6 +102,10 @@ protected:
     // The state frame becomes `frame` and is shown.
     void ShowState(int frame);
     HWND ParentHwnd() const;
+    // A rectangular button's artwork is drawn whole, so where its region frame shows the artwork key
+    // (round corners) the window is cut away and what lies behind shows instead: the window's shape
+    // for shapes 0, 5 and 6; none otherwise.
+    std::optional<Region> KeyedRectangle(int shape, int regionFrame, const Rect& client);
 
     Rect m_rcEllipse;
     int m_nLayoutMode;

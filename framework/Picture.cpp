@@ -4,10 +4,12 @@
 
 #include "framework/FrameWindow.h"
 #include "framework/FrameworkApp.h"
+#include "framework/KeyedShape.h"
 #include "framework/LayoutAnchor.h"
 #include "framework/PLVDialog.h"
 #include "platform/core/Log.h"
 #include "platform/ui/DeviceContext.h"
+#include "platform/ui/WindowSystem.h"
 #include "resources/TResourceAnimation.h"
 #include "resources/TResourceManager.h"
 
@@ -173,7 +175,26 @@ void TPicture::render() {
         for (std::size_t i = 0; i < entries.size(); ++i) entries[i] = {colours[i].red, colours[i].green, colours[i].blue, 0};
         surface->SetPalette(entries);
     }
+    cutToArtwork();
     if (HasWindow()) ui::invalidateRect(m_hWnd, nullptr, false);
+}
+
+void TPicture::cutToArtwork() {
+    if (!HasWindow()) return;
+    // Keyed over its fill, a frame would show the fill where it is transparent (round corners
+    // in black): without the backdrop copied under it, the window leaves those pixels to what lies
+    // behind. A border frames the whole rectangle, so a bordered picture keeps it.
+    std::optional<ui::Region> shape;
+    if (!m_bDrawBackground && m_bHasKey && m_pFrame && !(ui::getStyle(m_hWnd) & ui::WS_BORDER)) {
+        const TFrame& f = *m_pFrame;
+        const std::uint8_t key = m_key[0];
+        const Rect client = ui::getClientRect(m_hWnd);
+        shape = framework::KeyedShape(f.m_nWidth, f.m_nHeight, client.width(), client.height(), true, [&](int x, int y) {
+            const std::size_t at = static_cast<std::size_t>(y) * f.m_nRowLength + static_cast<std::size_t>(x);
+            return at < f.m_pixels.size() && f.m_pixels[at] == key;
+        });
+    }
+    if (shape || ui::desktop().getWindowRgn(m_hWnd)) ui::setWindowRgn(m_hWnd, std::move(shape), true);
 }
 
 void TPicture::copyBackground() {
@@ -234,6 +255,9 @@ ui::LRESULT TPicture::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case ui::WM_ERASEBKGND:
         return 0;
+    case ui::WM_SIZE:
+        cutToArtwork();
+        return TWnd::WindowProc(message, wParam, lParam);
     default:
         return TWnd::WindowProc(message, wParam, lParam);
     }

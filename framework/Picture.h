@@ -49,6 +49,8 @@ private:
     void takeFrame(int index);
     void render();
     void copyBackground();
+    // The window's shape: all of it, or without the frame's transparent pixels.
+    void cutToArtwork();
     void fitToAspect(int width, int height);
     LayoutAnchor* parentAnchor();
     void paint();

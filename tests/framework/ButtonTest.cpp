@@ -106,7 +106,8 @@ TEST_F(ArtworkButtons, ShapesCutTheWindowAndTheHitRegion) {
         std::vector<ui::Point> inShape, outShape, outHit;
     };
     const Case cases[] = {
-        {"rectangle", SHAPE_RECT, KEY_TOP_LEFT, {40, 20}, {{0, 0}, {39, 19}}, {}, {}},
+        {"rectangle, cut where the artwork is transparent", SHAPE_RECT, KEY_TOP_LEFT, {40, 20}, {{2, 0}, {0, 2}, {39, 19}},
+         {{0, 0}, {1, 1}}, {}},
         {"ellipse", SHAPE_ELLIPSE, KEY_TOP_LEFT, {40, 20}, {{20, 10}}, {{0, 0}, {39, 19}}, {}},
         {"key at the top left", SHAPE_KEY, KEY_TOP_LEFT, {40, 20}, {{2, 0}, {39, 19}}, {{0, 0}, {1, 1}}, {}},
         {"key at the bottom right", SHAPE_KEY, KEY_BOTTOM_RIGHT, {40, 20}, {{0, 0}, {37, 19}}, {{39, 19}, {38, 18}}, {}},
@@ -168,6 +169,31 @@ TEST_F(ArtworkButtons, MissingArtworkAndStringLeaveAWorkingButton) {
     EXPECT_TRUE(log.Contains("TButton: layout string 302 is too short for its outline"));
     ASSERT_TRUE(cut.Create(SHAPE_POLYGON, nullptr, KEY_TOP_LEFT, nullptr, 0, 0));
     EXPECT_EQ(cut.GetShapeRegion(), ui::Region(ui::Rect{0, 0, 60, 40})) << "no outline: the rectangle";
+}
+
+// Round artwork on a rectangular button: the corners show the parent, in every state, and a
+// press there is the parent's.
+TEST_F(ArtworkButtons, TransparentCornersShowWhatIsBehind) {
+    const ui::Rect at{50, 50, 90, 70};
+    TPushButton button;
+    button.Setup(&parent, "ANI_PUSH", 230, &at);
+    ASSERT_TRUE(button.Create(SHAPE_RECT, nullptr, KEY_TOP_LEFT, nullptr, 0, 0));
+    Pump();
+    const ui::Pixel behind = At(parent, {40, 40});
+    ASSERT_NE(behind, Colour(kKey));
+    for (int frame : {0, 1, 2}) {
+        SCOPED_TRACE(frame);
+        button.SetFrame(frame);
+        Pump();
+        EXPECT_EQ(At(button, {0, 0}), behind);
+        EXPECT_EQ(At(button, {1, 1}), behind);
+        EXPECT_EQ(At(button, {2, 0}), Colour(120 + frame));
+        EXPECT_EQ(At(button, {39, 19}), Colour(90)) << "the frame's own pixels stay";
+    }
+    Click(button, {0, 0});
+    EXPECT_EQ(parent.Count(MSG_BUTTON_DOWN), 0);
+    Click(button, {5, 5});
+    EXPECT_EQ(parent.Count(MSG_BUTTON_UP), 1);
 }
 
 TEST_F(ArtworkButtons, PushButtonLooksFollowTheMouse) {

@@ -130,12 +130,34 @@ TEST_F(Pictures, DrawnWithTheirPaletteKeyedOrOpaque) {
         EXPECT_EQ(ui::getWindowRect(picture.GetSafeHwnd()), ui::Rect::fromSize(10, 20, 4, 3));
         const TBackDrop* surface = picture.GetSurface();
         ASSERT_NE(surface, nullptr);
-        // The key pixel shows the surface's fill (index 0) when keyed, itself when opaque.
+        // The key pixel leaves the surface's fill (index 0) when keyed, itself when opaque; keyed,
+        // the window is cut there and the screen behind shows, as it does left of the picture.
         EXPECT_EQ(surface->Pixel(0, 0), c.keyed ? kBlack : kKey);
         EXPECT_EQ(surface->Pixel(3, 2), c.body);
         EXPECT_EQ(shown(picture, 3, 2), colourOf(c.body));
-        EXPECT_EQ(shown(picture, 0, 0), colourOf(c.keyed ? kBlack : kKey));
+        EXPECT_EQ(shown(picture, 0, 0), c.keyed ? desk.frame().at(9, 20) : colourOf(kKey));
+        EXPECT_EQ(desk.getWindowRgn(picture.GetSafeHwnd()).has_value(), c.keyed);
     }
+}
+
+// Stretched, the cut follows the key pixel over the window pixels that show it; a bordered picture
+// keeps its whole rectangle for its border.
+TEST_F(Pictures, StretchedKeyCutsItsShareOfTheWindow) {
+    TPicture picture;
+    ASSERT_TRUE(picture.Create("ANI_KEYED", {0, 0, 40, 30}, &screen));
+    ui::showWindow(picture.GetSafeHwnd(), ui::SW_SHOW);
+    const auto shape = desk.getWindowRgn(picture.GetSafeHwnd());
+    ASSERT_TRUE(shape);
+    EXPECT_EQ(*shape, ui::Region(ui::Rect{0, 0, 40, 30}).subtract(ui::Region(ui::Rect{0, 0, 10, 10})));
+    EXPECT_EQ(shown(picture, 10, 0), colourOf(kRed));
+    // Made larger, the cut grows with it.
+    ui::setWindowPos(picture.GetSafeHwnd(), {}, 0, 0, 80, 60, ui::SWP_NOMOVE | ui::SWP_NOZORDER);
+    EXPECT_EQ(*desk.getWindowRgn(picture.GetSafeHwnd()),
+              ui::Region(ui::Rect{0, 0, 80, 60}).subtract(ui::Region(ui::Rect{0, 0, 20, 20})));
+
+    TPicture framed;
+    ASSERT_TRUE(framed.Create("ANI_KEYED", {50, 0, 90, 30}, &screen, nullptr, true));
+    EXPECT_FALSE(desk.getWindowRgn(framed.GetSafeHwnd()));
 }
 
 TEST_F(Pictures, StretchedToTheirRectangle) {
