@@ -22,6 +22,10 @@ namespace ui = platform::ui;
 
 namespace {
 
+// The movie picture's height, and the height of the client area its place is given in.
+constexpr int kMoviePictureHeight = 240;
+constexpr int kMovieClientHeight = 426;
+
 std::string moviePicture(int number) {
     char name[32];
     std::snprintf(name, sizeof name, "ANI_CULTMENU_%d", number);
@@ -112,9 +116,11 @@ void CCanvasCultMenu::ConstructObjects() {
     for (int page = 0; page < m_pMenu->GetPageCount(); ++page)
         for (TButtonText* entry : m_pMenu->GetEntries(page)) entry->SetHoverCallback(&hover);
 
-    // 6. The picture, centred on the column's height.
+    // 6. The picture, centred on the column's height, but kept inside the 632 x 426 client area:
+    // beside a short column it would rise under the bar, beside a long one sink past the bottom.
     const int a = m_pMenu->GetAddedCount() * 30 / 2;
-    m_rcPictureReference = {60, a - 60, 380, a + 180};
+    const int top = std::clamp(a - 60, 0, kMovieClientHeight - kMoviePictureHeight);
+    m_rcPictureReference = {60, top, 380, top + kMoviePictureHeight};
     auto anchor = shell::MakeMenuAnchor(this, m_rcPictureReference, 5, 3);
     m_pItemPicture = std::make_unique<TPicture>();
     m_pItemPicture->Create("", shell::ApplyAnchor(*anchor), this);

@@ -280,7 +280,7 @@ TEST_F(HomeScreens, TheCulturalMenuListsTheMoviesAndPlaysTheChosenOne) {
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0]->GetText(), "Un d\xED" "a en Nueva York");
     EXPECT_EQ(menu->GetPreloadedCount(), 2u) << "the course has two movie pictures";
-    EXPECT_EQ(menu->GetPictureReference(), (ui::Rect{60, -30, 380, 210}));
+    EXPECT_EQ(menu->GetPictureReference(), (ui::Rect{60, 0, 380, 240})) << "not up under the bar";
     EXPECT_EQ(menu->GetPaletteName(), "ANI_CULTMENU_1");
     Hover(entries[1]);
     EXPECT_EQ(menu->GetItemPicture()->GetResourceName(), "ANI_CULTMENU_2");
@@ -302,10 +302,13 @@ TEST_F(HomeScreens, TheMovieCountDecidesTheEntries) {
         const char* lastCaption;
     };
     const Case cases[] = {
-        {"0", 0, 1, -60, nullptr},
-        {"many", 0, 1, -60, nullptr},
+        // The picture is centred on the column (top = 15 per entry - 60) as far as the client area
+        // (426 high) leaves room for its 240 rows.
+        {"0", 0, 1, 0, nullptr},
+        {"many", 0, 1, 0, nullptr},
         {" 12 movies", 12, 2, 120, "Cultural Menu 12"},
-        {"3", 3, 1, -15, "Cultural Menu 3"},
+        {"3", 3, 1, 0, "Cultural Menu 3"},
+        {"25", 25, 3, 186, "Cultural Menu 25"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.total);
