@@ -1,0 +1,102 @@
+// The learner's screens walked in the program on the sample course, in the 1024 x 768 layout and in
+// the 640 x 480 one, each shot checked for what a learner would see as a flaw: artwork's transparent
+// key colour showing, round artwork on black corners, a picture cut by the bar. The shots are also
+// left in /work/shots/polish2.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Bitmap.h"
+#include "tests/app/ProgramRun.h"
+
+using namespace apptest;
+
+namespace {
+
+// The dictionary window (centred in the 1024 x 768 screen in both layouts): its Topics switch, the
+// first row of its list, its close button and its topic button's round left end.
+constexpr int kDictLeft = 352, kDictTop = 174;
+constexpr int kTopicsX = kDictLeft + 136, kTopicsY = kDictTop + 52;
+constexpr int kFirstRowX = kDictLeft + 60, kFirstRowY = kDictTop + 100;
+constexpr int kCloseX = kDictLeft + 311, kCloseY = kDictTop + 8;
+constexpr int kTopicButtonLeft = kDictLeft + 7, kTopicButtonTop = kDictTop + 62;
+
+constexpr ui::Pixel kMagenta = 0xFFFF00FF;
+constexpr ui::Pixel kCardNavy = 0xFF183060;  // the border of the menus' picture cards
+constexpr ui::Pixel kFace = 0xFFF0E6CD;      // the dictionary's face, the cards' cream
+
+struct Layout {
+    const char* name;
+    const char* option;
+    int titleBottom; // the home title's last row + 1
+};
+
+void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
+
+class ScreenLooksWalk : public ProgramRun, public ::testing::WithParamInterface<Layout> {
+protected:
+    std::string shot(const std::string& name) const { return "shot " + (dir_ / (prefix() + name)).string() + "\n"; }
+    std::string prefix() const { return std::string(GetParam().name) + "-"; }
+    ui::Bitmap load(const std::string& name) {
+        const std::string file = prefix() + name;
+        auto picture = ui::loadPng(dir_ / file);
+        EXPECT_TRUE(picture) << file;
+        if (!picture) return ui::Bitmap(1, 1);
+        std::error_code ec;
+        fs::create_directories("/work/shots/polish2", ec);
+        if (!ec) fs::copy_file(dir_ / file, fs::path("/work/shots/polish2") / file, fs::copy_options::overwrite_existing, ec);
+        return std::move(*picture);
+    }
+    // Every screen built so far, reached from a new learner's home, and the dictionary's topics.
+    std::string walk() const {
+        std::string s = "wait-screen 141 60\n" + shot("141.png") + reachHome() + shot("102.png");
+        for (const char* id : {"320", "322", "341", "321", "201", "161", "160"})
+            s += std::string("navigate ") + id + "\nwait-screen " + id + "\n" + shot(std::string(id) + ".png");
+        s += "navigate 347\nwait-screen 347\nwait-log KOBAL: Credits: the second strip is sharp 30\n" + shot("347.png");
+        s += "navigate 102\nwait-screen 102\n" + clickGlobal(kDictionary) + "wait-log Dictionary: open with\n" +
+             shot("dictionary.png") + click(kTopicsX, kTopicsY) + shot("dictionary-topics.png") +
+             click(kFirstRowX, kFirstRowY) + shot("dictionary-topic.png") + click(kCloseX, kCloseY);
+        s += "# the CD question over home (no CD in any drive)\nnavigate 335\n" + shot("cd.png") + "quit\n";
+        return s;
+    }
+};
+
+TEST_P(ScreenLooksWalk, NoKeyColourNoBlackCornersNoPictureUnderTheBar) {
+    setLibraryFolder(kCourse / "TRL", "AUTO");
+    const fs::path script = dir_ / "walk.txt";
+    std::ofstream(script) << walk();
+    ASSERT_EQ(run(std::string(GetParam().option) + " --script " + script.string()), 0) << log();
+
+    const std::vector<std::string> names = {"141.png", "102.png", "320.png", "322.png", "341.png", "321.png",
+                                            "201.png", "161.png", "160.png", "347.png", "dictionary.png",
+                                            "dictionary-topics.png", "dictionary-topic.png", "cd.png"};
+    for (const std::string& name : names) {
+        const ui::Bitmap b = load(name);
+        // The key colour of artwork (round push buttons' corners, the close buttons') never shows.
+        EXPECT_EQ(countNot(b, kMagenta, 0, 0, b.width(), b.height()), b.width() * b.height()) << name;
+    }
+    // The round title and the picture card of home show the backdrop in their corners, not black.
+    const ui::Bitmap home = load("102.png");
+    const int bottom = GetParam().titleBottom;
+    EXPECT_EQ(countNot(home, 0xFF000000, 0, bottom - 4, 4, bottom), 16) << "the title's bottom-left corner";
+    EXPECT_EQ(countNot(home, 0xFF000000, 620, 329, 625, 334), 25) << "the card's top-left corner";
+    // The cultural movies' card starts below the bar: its border's top row is there.
+    const ui::Bitmap movies = load("201.png");
+    int borderRows = 0;
+    for (int y = 80; y < 140; ++y) borderRows += is(movies.at(350, y), kCardNavy);
+    EXPECT_GE(borderRows, 3);
+    // The dictionary's round topic button on the face: its corner is the face's colour.
+    const ui::Bitmap topic = load("dictionary-topic.png");
+    EXPECT_TRUE(is(topic.at(kTopicButtonLeft, kTopicButtonTop), kFace));
+    EXPECT_FALSE(is(topic.at(kTopicButtonLeft + 20, kTopicButtonTop + 10), kFace)) << "the button is there";
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ScreenLooksWalk,
+                         ::testing::Values(Layout{"1024", "", 42 + 142}, Layout{"640", "/640Debug", 42 + 92}),
+                         [](const ::testing::TestParamInfo<Layout>& info) { return std::string("Layout") + info.param.name; });
+
+} // namespace
