@@ -213,18 +213,12 @@ def _button_frame(w, h, state, label, radius):
     return im
 
 
-def push_button(label="", size="120x32", ramp=None, radius=None, back=None):
-    """A push button's four looks. A rectangular push button draws its artwork whole, so one shown
-    on a known ground gets that theme colour (`back`) around its round corners instead of the key."""
+def push_button(label="", size="120x32", ramp=None, radius=None):
+    """A push button's four looks. Its round corners are the key colour: the program's buttons leave
+    those pixels to whatever lies behind them, on every ground."""
     w, h = (int(v) for v in size.split("x"))
     radius = radius or max(3, h // 4)
-    frames = []
-    for s in ("normal", "pressed", "hover", "disabled"):
-        im = _button_frame(w, h, s, label, radius)
-        if back:
-            ground = Image.new("RGBA", (w, h), theme(back) + (255,))
-            im = Image.alpha_composite(ground, im)
-        frames.append(indices(im, ramp))
+    frames = [indices(_button_frame(w, h, s, label, radius), ramp) for s in ("normal", "pressed", "hover", "disabled")]
     return frames, {"values": {6: 0, 7: 0}}
 
 

@@ -25,9 +25,12 @@ constexpr int kFirstRowX = kDictLeft + 60, kFirstRowY = kDictTop + 100;
 constexpr int kCloseX = kDictLeft + 311, kCloseY = kDictTop + 8;
 constexpr int kTopicButtonLeft = kDictLeft + 7, kTopicButtonTop = kDictTop + 62;
 
+constexpr int kOkLeft = 541, kOkTop = 411; // the CD question's OK button
+
 constexpr ui::Pixel kMagenta = 0xFFFF00FF;
 constexpr ui::Pixel kCardNavy = 0xFF183060;  // the border of the menus' picture cards
 constexpr ui::Pixel kFace = 0xFFF0E6CD;      // the dictionary's face, the cards' cream
+constexpr ui::Pixel kCreditsKey = 0xFF707894; // palette index 33: the credits' ground, transparent
 
 struct Layout {
     const char* name;
@@ -89,6 +92,30 @@ TEST_P(ScreenLooksWalk, NoKeyColourNoBlackCornersNoPictureUnderTheBar) {
     int borderRows = 0;
     for (int y = 80; y < 140; ++y) borderRows += is(movies.at(350, y), kCardNavy);
     EXPECT_GE(borderRows, 3);
+    // The CD question's round buttons on its face, in both layouts at one place.
+    EXPECT_TRUE(is(load("cd.png").at(kOkLeft, kOkTop), kCDFace));
+    EXPECT_FALSE(is(load("cd.png").at(kOkLeft + 19, kOkTop + 9), kCDFace));
+    // The learners' last column header ends its text inside its button (1024 layout).
+    if (std::string(GetParam().name) == "1024") {
+        const ui::Bitmap signIn = load("141.png");
+        EXPECT_GT(countWhite(signIn, 820, 308, 947, 328), 50) << "the header's text";
+        EXPECT_EQ(countWhite(signIn, 937, 306, 949, 330), 0) << "clear of its right edge";
+    }
+    // The credits: their text picture's key (the ground end of their colour ramp) is laid over
+    // transparent, so neither it nor a hole in a letter shows where a blended edge lands on it.
+    const ui::Bitmap credits = load("347.png");
+    EXPECT_EQ(countNot(credits, kCreditsKey, 0, 100, 1024, 768), 1024 * 668);
+    int holes = 0;
+    const auto red = [&](int x, int y) {
+        const ui::Pixel p = credits.at(x, y);
+        return ((p >> 16) & 0xFF) > 170 && ((p >> 8) & 0xFF) < 50; // the strokes' inner colours
+    };
+    // A hole shows blue grey (more blue than red) amid a stroke's red.
+    const auto ground = [&](int x, int y) { return (credits.at(x, y) & 0xFF) > ((credits.at(x, y) >> 16) & 0xFF); };
+    for (int y = 101; y < 767; ++y)
+        for (int x = 1; x < 1023; ++x)
+            holes += ground(x, y) && red(x - 1, y) + red(x + 1, y) + red(x, y - 1) + red(x, y + 1) >= 3;
+    EXPECT_EQ(holes, 0);
     // The dictionary's round topic button on the face: its corner is the face's colour.
     const ui::Bitmap topic = load("dictionary-topic.png");
     EXPECT_TRUE(is(topic.at(kTopicButtonLeft, kTopicButtonTop), kFace));
