@@ -1,17 +1,20 @@
 // The learner's screens walked in the program on the sample course, in the 1024 x 768 layout and in
 // the 640 x 480 one, each shot checked for what a learner would see as a flaw: artwork's transparent
-// key colour showing, round artwork on black corners, a picture cut by the bar. The shots are also
-// left in /work/shots/polish2.
+// key colour showing, round artwork on black corners, a picture cut by the bar, a header's text cut
+// by its button, holes in the credits' letters. Headless, and once in the program's own window on a
+// private X server. The shots are also left in /work/shots/polish2.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/ui/Bitmap.h"
 #include "tests/app/ProgramRun.h"
+#include "tests/support/Xvfb.h"
 
 using namespace apptest;
 
@@ -36,6 +39,7 @@ struct Layout {
     const char* name;
     const char* option;
     int titleBottom; // the home title's last row + 1
+    bool display;    // in the program's own window on a private X server
 };
 
 void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
@@ -68,11 +72,19 @@ protected:
     }
 };
 
-TEST_P(ScreenLooksWalk, NoKeyColourNoBlackCornersNoPictureUnderTheBar) {
+TEST_P(ScreenLooksWalk, ShowsNoKeyColourBlackCornerOrCutPictureOrText) {
+    std::unique_ptr<testsupport::Xvfb> xvfb;
+    std::string display = "PARLAVO_UI=headless";
+    if (GetParam().display) {
+        if (!testsupport::haveProgram("Xvfb")) GTEST_SKIP() << "no Xvfb";
+        xvfb = std::make_unique<testsupport::Xvfb>("1024x768x24");
+        ASSERT_TRUE(xvfb->ready());
+        display = xvfb->programEnvironment();
+    }
     setLibraryFolder(kCourse / "TRL", "AUTO");
     const fs::path script = dir_ / "walk.txt";
     std::ofstream(script) << walk();
-    ASSERT_EQ(run(std::string(GetParam().option) + " --script " + script.string()), 0) << log();
+    ASSERT_EQ(run(std::string(GetParam().option) + " --script " + script.string(), display), 0) << log();
 
     const std::vector<std::string> names = {"141.png", "102.png", "320.png", "322.png", "341.png", "321.png",
                                             "201.png", "161.png", "160.png", "347.png", "dictionary.png",
@@ -96,7 +108,7 @@ TEST_P(ScreenLooksWalk, NoKeyColourNoBlackCornersNoPictureUnderTheBar) {
     EXPECT_TRUE(is(load("cd.png").at(kOkLeft, kOkTop), kCDFace));
     EXPECT_FALSE(is(load("cd.png").at(kOkLeft + 19, kOkTop + 9), kCDFace));
     // The learners' last column header ends its text inside its button (1024 layout).
-    if (std::string(GetParam().name) == "1024") {
+    if (std::string(GetParam().option).empty()) {
         const ui::Bitmap signIn = load("141.png");
         EXPECT_GT(countWhite(signIn, 820, 308, 947, 328), 50) << "the header's text";
         EXPECT_EQ(countWhite(signIn, 937, 306, 949, 330), 0) << "clear of its right edge";
@@ -123,7 +135,8 @@ TEST_P(ScreenLooksWalk, NoKeyColourNoBlackCornersNoPictureUnderTheBar) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ScreenLooksWalk,
-                         ::testing::Values(Layout{"1024", "", 42 + 142}, Layout{"640", "/640Debug", 42 + 92}),
+                         ::testing::Values(Layout{"1024", "", 42 + 142, false}, Layout{"640", "/640Debug", 42 + 92, false},
+                                           Layout{"x11", "", 42 + 142, true}),
                          [](const ::testing::TestParamInfo<Layout>& info) { return std::string("Layout") + info.param.name; });
 
 } // namespace
