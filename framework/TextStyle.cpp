@@ -23,9 +23,14 @@ TTextStyle::TTextStyle(int points, const std::string& faceName, int weight, bool
                        bool italic, bool underline, bool scaleByLayout, std::uint8_t charSet)
     : m_crBack(GetAppColor("BLACK_TEXT")), m_crText(GetAppColor("WHITE_TEXT")), m_bTransparent(transparent),
       m_bDoubleSize(doubleSize), m_bItalic(italic), m_bUnderline(underline), m_bScaleByLayout(scaleByLayout),
-      m_nPoints(scaledPoints(points, scaleByLayout)), m_nWeight(weight), m_strFace(faceName) {
-    CreateFont(&m_font, m_nPoints, m_strFace, weight, italic, underline, charSet, &m_nLineHeight);
-    CreateFont(doubleSize ? &m_doubleFont : &m_smoothFont, 2 * m_nPoints, m_strFace, weight, italic, underline, charSet);
+      m_nCharSet(charSet), m_nPoints(scaledPoints(points, scaleByLayout)), m_nWeight(weight), m_strFace(faceName) {}
+
+void TTextStyle::MakeFonts() const {
+    std::call_once(m_fontsMade, [this] {
+        CreateFont(&m_font, m_nPoints, m_strFace, m_nWeight, m_bItalic, m_bUnderline, m_nCharSet, &m_nLineHeight);
+        CreateFont(m_bDoubleSize ? &m_doubleFont : &m_smoothFont, 2 * m_nPoints, m_strFace, m_nWeight, m_bItalic,
+                   m_bUnderline, m_nCharSet);
+    });
 }
 
 ui::FontPtr TTextStyle::CreateFont(ui::FontPtr* font, int points, const std::string& faceName, int weight,

@@ -3,6 +3,7 @@
 // with the text manager under a 16-bit id. A double-size style also has a font at twice the point
 // size, with which the text manager renders smooth text before halving it.
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "framework/FrameworkTypes.h"
@@ -24,12 +25,23 @@ public:
                                             int weight, bool italic, bool underline, std::uint8_t charSet,
                                             int* lineHeight = nullptr);
 
-    const platform::ui::FontPtr& GetFont() const { return m_font; }
+    // The fonts are made the first time any of them (or the line height) is asked for, from any
+    // thread: most of the styles made at start-up are not drawn with until much later, or never.
+    const platform::ui::FontPtr& GetFont() const {
+        MakeFonts();
+        return m_font;
+    }
     // The double-size font, or null for a style without double size.
-    const platform::ui::FontPtr& GetDoubleFont() const { return m_doubleFont; }
+    const platform::ui::FontPtr& GetDoubleFont() const {
+        MakeFonts();
+        return m_doubleFont;
+    }
     // The font smooth text is rendered with before it is halved: the double-size font, or for a
     // style without one a font at twice its size, so that its text keeps its size too.
-    const platform::ui::FontPtr& GetSmoothFont() const { return m_doubleFont ? m_doubleFont : m_smoothFont; }
+    const platform::ui::FontPtr& GetSmoothFont() const {
+        MakeFonts();
+        return m_doubleFont ? m_doubleFont : m_smoothFont;
+    }
 
     framework::COLORREF GetTextColor() const { return m_crText; }
     framework::COLORREF GetBackColor() const { return m_crBack; }
@@ -49,9 +61,14 @@ public:
     const std::string& GetFaceName() const { return m_strFace; }
     int GetCharacterExtra() const { return m_nCharExtra; }
     void SetCharacterExtra(int extra) { m_nCharExtra = extra; }
-    int GetLineHeight() const { return m_nLineHeight; }
+    int GetLineHeight() const {
+        MakeFonts();
+        return m_nLineHeight;
+    }
 
 private:
+    void MakeFonts() const;
+
     framework::COLORREF m_crBack;
     std::uint8_t m_nBackIndex = 0;
     framework::COLORREF m_crText;
@@ -61,12 +78,15 @@ private:
     bool m_bItalic;
     bool m_bUnderline;
     bool m_bScaleByLayout;
-    platform::ui::FontPtr m_font;
-    platform::ui::FontPtr m_doubleFont;
-    platform::ui::FontPtr m_smoothFont;
+    std::uint8_t m_nCharSet;
+    // Made once by MakeFonts; the flag orders the first use on any thread after the making.
+    mutable std::once_flag m_fontsMade;
+    mutable platform::ui::FontPtr m_font;
+    mutable platform::ui::FontPtr m_doubleFont;
+    mutable platform::ui::FontPtr m_smoothFont;
+    mutable int m_nLineHeight = 0;
     int m_nPoints;
     int m_nWeight;
     std::string m_strFace;
     int m_nCharExtra = 0;
-    int m_nLineHeight = 0;
 };

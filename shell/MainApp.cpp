@@ -43,6 +43,7 @@ CMainApp::~CMainApp() {
     // the server and the events it uses go.
     if (m_pInitThread) {
         m_evInit[2]->set();
+        LetSpeechStart();
         if (m_pInitThread->joinable()) m_pInitThread->join();
         m_pInitThread.reset();
     }

@@ -91,6 +91,12 @@ protected:
 
     void InitThreadMain();
 
+    // Lets the init thread go on to the speech server's set-up, the heaviest part of the start: set
+    // once the main window's first frame is on the screen, or as soon as a screen waits for speech,
+    // or when the thread is told to end. Shared with the desktop's after-first-frame callback, which
+    // may outlive this object.
+    void LetSpeechStart() { m_speechMayStart->set(); }
+    std::shared_ptr<platform::Event> m_speechMayStart = std::make_shared<platform::Event>(platform::Event::Reset::Manual);
     std::array<std::unique_ptr<platform::Event>, 3> m_evInit;
     std::unique_ptr<std::thread> m_pInitThread;
     // Set by the init thread as its very last step: the thread object may then be joined.

@@ -6,6 +6,7 @@
 
 #include "framework/StringTable.h"
 #include "platform/core/Log.h"
+#include "platform/ui/Desktop.h"
 #include "platform/ui/WindowSystem.h"
 #include "shell/MainApp.h"
 #include "shell/MainFrame.h"
@@ -77,11 +78,17 @@ void CMainApp::StartInitThread() {
     if (m_pInitThread) return; // one per run
     m_threadEnded.reset();
     m_pInitThread = std::make_unique<std::thread>([this] { InitThreadMain(); });
+    // The speech set-up waits for the first frame: on a machine with few cores it would delay it.
+    if (ui::Desktop* desk = ui::Desktop::current())
+        desk->afterFirstPresent([gate = m_speechMayStart] { gate->set(); });
+    else
+        LetSpeechStart();
     LogInfo("InitInstance: Init thread started");
 }
 
 void CMainApp::InitThreadMain() {
     threadLog("PLVInitThread: Starting init thread");
+    m_speechMayStart->wait(platform::Event::kInfinite);
     if (m_evInit[2]->isSet()) {
         threadLog("PLVInitThreadFunc: Got Die event");
     } else {
@@ -117,6 +124,8 @@ void CMainApp::InitThreadMain() {
 
 void CMainApp::VerifyInitialized(int stage) {
     threadLog("VerifyInitialized: Check initialization state");
+    // A screen needs speech now: the set-up starts at once if it was still waiting for the first frame.
+    LetSpeechStart();
     if (stage >= 0 && stage < 3) {
         if (!WaitInitEvent(stage, kThreadWaitMs)) {
             ShowInitMessage(kIdsInitIncomplete);
@@ -156,6 +165,7 @@ void CMainApp::DeleteInitThread() {
     if (!m_pInitThread) return;
     threadLog("DeleteInitThread: Setting Die event");
     m_evInit[2]->set();
+    LetSpeechStart();
     if (!WaitInitThreadEnd(kDieWaitMs)) {
         // Still in a start attempt: the object stays until the thread has ended (the destructor joins).
         LogError("DeleteInitThread: the init thread has not ended; it is released when it does");

@@ -1,51 +1,44 @@
 #include "platform/net/HttpClient.h"
 
+#include "platform/net/CurlLibrary.h"
 #include "platform/net/Socket.h"
-
-#include <curl/curl.h>
-
-#include <mutex>
 
 namespace platform::net {
 namespace {
 
 std::size_t discard(char*, std::size_t size, std::size_t count, void*) { return size * count; }
 
-void initialiseOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 } // namespace
 
 HttpAnswer httpGet(const HttpRequest& request) {
     noteNetworkCall();
-    initialiseOnce();
     HttpAnswer answer;
-    CURL* curl = curl_easy_init();
+    const CurlLibrary* lib = curlLibrary(&answer.error);
+    if (!lib) return answer;
+    CURL* curl = lib->easy_init();
     if (!curl) {
         answer.error = "no HTTP session";
         return answer;
     }
     curl_slist* headers = nullptr;
-    for (const auto& header : request.headers) headers = curl_slist_append(headers, header.c_str());
-    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, request.totalTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
-    const CURLcode code = curl_easy_perform(curl);
+    for (const auto& header : request.headers) headers = lib->slist_append(headers, header.c_str());
+    lib->easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    lib->easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    lib->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    lib->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
+    lib->easy_setopt(curl, CURLOPT_TIMEOUT_MS, request.totalTimeoutMs);
+    lib->easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    lib->easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
+    const CURLcode code = lib->easy_perform(curl);
     if (code == CURLE_OK) {
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &answer.status);
+        lib->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &answer.status);
     } else {
-        answer.error = curl_easy_strerror(code);
+        answer.error = lib->easy_strerror(code);
     }
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
+    lib->slist_free_all(headers);
+    lib->easy_cleanup(curl);
     return answer;
 }
 

@@ -14,6 +14,18 @@ void Compositor::present() {
     backend_.present(frame_, changed_.empty() ? fullFrame() : changed_);
     changed_ = {};
     ++presented_;
+    // Taken first: a callback may ask for another, which then runs at once.
+    std::vector<std::function<void()>> waiting;
+    waiting.swap(afterFirstPresent_);
+    for (auto& then : waiting) then();
+}
+
+void Compositor::afterFirstPresent(std::function<void()> then) {
+    if (presented_ > 0) {
+        then();
+        return;
+    }
+    afterFirstPresent_.push_back(std::move(then));
 }
 
 // ---- where windows draw ----

@@ -4,6 +4,7 @@
 // answers which window paints next, and presents the frame to the display. It sends no messages
 // itself. User-interface thread only.
 
+#include <functional>
 #include <vector>
 
 #include "platform/ui/Backend.h"
@@ -37,6 +38,8 @@ public:
         if (!changed_.empty()) present();
     }
     int presented() const { return presented_; }
+    // Runs `then` right after the first frame has been shown, or now when one has been.
+    void afterFirstPresent(std::function<void()> then);
 
     // ---- invalidation ----
     // Every shown window over a screen area owes it.
@@ -83,6 +86,7 @@ private:
     // out since (contexts live within one message, so none draws after the frame is shown).
     Rect changed_;
     int presented_ = 0;
+    std::vector<std::function<void()>> afterFirstPresent_;
 };
 
 } // namespace platform::ui

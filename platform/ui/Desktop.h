@@ -79,6 +79,9 @@ public:
     bool saveFrame(const std::filesystem::path& png) const { return savePng(frame(), png); }
     int presentedFrames() const { return compositor_.presented(); }
     void present() { compositor_.present(); }
+    // Runs `then` on this thread right after the first frame has been presented (at once when it
+    // has been): work that can wait stays out of the way of the program's first picture.
+    void afterFirstPresent(std::function<void()> then) { compositor_.afterFirstPresent(std::move(then)); }
 
     // Dispatches every message already waiting, paints, and returns without waiting.
     void pumpPending();

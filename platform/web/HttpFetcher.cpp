@@ -1,11 +1,10 @@
 #include "platform/web/HttpFetcher.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <map>
 #include <memory>
 
+#include "platform/net/CurlLibrary.h"
 #include "platform/ui/WindowSystem.h"
 #include "platform/web/WebSettings.h"
 
@@ -13,10 +12,8 @@ namespace platform::web {
 
 namespace {
 
-void initCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+// Loaded by the first fetch, before the worker starts: everything after it finds the library there.
+const net::CurlLibrary& curl() { return *net::curlLibrary(); }
 
 constexpr long kMaxRedirects = 5;
 
@@ -31,7 +28,7 @@ struct HttpFetcher::Transfer {
     char error[CURL_ERROR_SIZE] = {};
 
     ~Transfer() {
-        if (easy) curl_easy_cleanup(easy);
+        if (easy) curl().easy_cleanup(easy);
     }
     static std::size_t write(char* data, std::size_t size, std::size_t count, void* self) {
         auto* t = static_cast<Transfer*>(self);
@@ -53,9 +50,9 @@ HttpFetcher::~HttpFetcher() {
         std::lock_guard lock(mutex_);
         stop_ = true;
     }
-    curl_multi_wakeup(static_cast<CURLM*>(multi_));
+    curl().multi_wakeup(static_cast<CURLM*>(multi_));
     worker_.join();
-    curl_multi_cleanup(static_cast<CURLM*>(multi_));
+    curl().multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
 std::uint64_t HttpFetcher::fetch(const std::string& url) {
@@ -67,11 +64,22 @@ std::uint64_t HttpFetcher::fetch(const std::string& url) {
         requests_.push_back({id, url, settings.connectTimeoutMs, settings.transferTimeoutMs, settings.maxResourceBytes});
     }
     if (!worker_.joinable()) {
-        initCurlOnce();
-        multi_ = curl_multi_init();
+        std::string why;
+        if (!net::curlLibrary(&why)) {
+            // Without the library no page comes: the request ends at once, as a failed one does.
+            std::lock_guard lock(mutex_);
+            requests_.pop_back();
+            HttpResult failed;
+            failed.id = id;
+            failed.error = "No page can be fetched: " + why;
+            finished_.push_back(std::move(failed));
+            ui::postMessage(window_, message_, static_cast<ui::WPARAM>(id), 0);
+            return id;
+        }
+        multi_ = curl().multi_init();
         worker_ = std::thread([this] { run(); });
     } else {
-        curl_multi_wakeup(static_cast<CURLM*>(multi_));
+        curl().multi_wakeup(static_cast<CURLM*>(multi_));
     }
     return id;
 }
@@ -82,7 +90,7 @@ void HttpFetcher::cancel(std::uint64_t id) {
         std::erase_if(finished_, [&](const HttpResult& r) { return r.id == id; });
         cancels_.push_back(id);
     }
-    if (worker_.joinable()) curl_multi_wakeup(static_cast<CURLM*>(multi_));
+    if (worker_.joinable()) curl().multi_wakeup(static_cast<CURLM*>(multi_));
 }
 
 std::optional<HttpResult> HttpFetcher::take(std::uint64_t id) {
@@ -100,7 +108,7 @@ void HttpFetcher::run() {
     auto drop = [&](std::uint64_t id) {
         const auto it = active.find(id);
         if (it == active.end()) return;
-        curl_multi_remove_handle(multi, it->second->easy);
+        curl().multi_remove_handle(multi, it->second->easy);
         active.erase(it);
     };
     for (;;) {
@@ -116,43 +124,43 @@ void HttpFetcher::run() {
             auto t = std::make_unique<Transfer>();
             t->id = r.id;
             t->maxBytes = r.maxBytes;
-            t->easy = curl_easy_init();
+            t->easy = curl().easy_init();
             if (!t->easy) continue;
             CURL* e = t->easy;
-            curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
+            curl().easy_setopt(e, CURLOPT_URL, r.url.c_str());
             // Pages come over http only, and a redirect may not lead anywhere else (file:, ftp:, ...).
-            curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http");
-            curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http");
-            curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-            curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
-            curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(r.connectTimeoutMs));
-            curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(r.transferTimeoutMs));
-            curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-            curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-            curl_easy_setopt(e, CURLOPT_USERAGENT, "Parlavo");
-            curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::write);
-            curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-            curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
-            curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
-            curl_multi_add_handle(multi, e);
+            curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http");
+            curl().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http");
+            curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+            curl().easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
+            curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(r.connectTimeoutMs));
+            curl().easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(r.transferTimeoutMs));
+            curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+            curl().easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+            curl().easy_setopt(e, CURLOPT_USERAGENT, "Parlavo");
+            curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::write);
+            curl().easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+            curl().easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
+            curl().easy_setopt(e, CURLOPT_PRIVATE, t.get());
+            curl().multi_add_handle(multi, e);
             active[r.id] = std::move(t);
         }
         for (std::uint64_t id : cancels) drop(id);
 
         int running = 0;
-        curl_multi_perform(multi, &running);
+        curl().multi_perform(multi, &running);
         int left = 0;
-        while (CURLMsg* m = curl_multi_info_read(multi, &left)) {
+        while (CURLMsg* m = curl().multi_info_read(multi, &left)) {
             if (m->msg != CURLMSG_DONE) continue;
             Transfer* t = nullptr;
-            curl_easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
+            curl().easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
             if (!t) continue;
             HttpResult r;
             r.id = t->id;
-            curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &r.status);
-            if (const char* type = nullptr; curl_easy_getinfo(t->easy, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
+            curl().easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &r.status);
+            if (const char* type = nullptr; curl().easy_getinfo(t->easy, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
                 r.contentType = type;
-            if (const char* url = nullptr; curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url)
+            if (const char* url = nullptr; curl().easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url)
                 r.finalUrl = url;
             const CURLcode code = m->data.result;
             if (code == CURLE_OK && r.status < 400) {
@@ -165,7 +173,7 @@ void HttpFetcher::run() {
             } else if (code == CURLE_OPERATION_TIMEDOUT) {
                 r.error = "The server did not answer in time.";
             } else {
-                r.error = t->error[0] ? std::string(t->error) : std::string(curl_easy_strerror(code));
+                r.error = t->error[0] ? std::string(t->error) : std::string(curl().easy_strerror(code));
             }
             const std::uint64_t id = t->id;
             drop(id);
@@ -175,9 +183,9 @@ void HttpFetcher::run() {
             }
             ui::postMessage(window_, message_, static_cast<ui::WPARAM>(id), 0);
         }
-        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        curl().multi_poll(multi, nullptr, 0, 1000, nullptr);
     }
-    for (auto& [id, t] : active) curl_multi_remove_handle(multi, t->easy);
+    for (auto& [id, t] : active) curl().multi_remove_handle(multi, t->easy);
 }
 
 } // namespace platform::web

@@ -168,3 +168,64 @@ TEST(ShellApp, ADieRequestBeforeTheThreadRunsEndsItAtOnce) {
     EXPECT_EQ(app.firstPhase.size(), 1u); // never asked
     EXPECT_TRUE(app.messages.empty());
 }
+
+namespace {
+
+// Records whether the main window's first frame had been shown when the init thread began the
+// speech server's set-up.
+class FirstFrameSpeechApp : public SlowSpeechApp {
+public:
+    std::atomic<bool> frameShown{false};
+    std::atomic<int> setUps{0};
+    std::atomic<bool> setUpAfterFrame{true};
+
+protected:
+    bool CreateInitSpeechServer() override {
+        ++setUps;
+        if (!frameShown) setUpAfterFrame = false;
+        return true;
+    }
+};
+
+} // namespace
+
+TEST(ShellApp, SpeechSetUpWaitsForTheFirstFrame) {
+    CourseFolder folder;
+    platform::ui::Desktop desk{platform::ui::DesktopOptions{platform::ui::BackendKind::Headless, {1024, 768}}};
+    {
+        // Closing before the first frame ends the waiting thread without a set-up.
+        FirstFrameSpeechApp app;
+        app.firstPhase = {10};
+        app.StartInitThread();
+        app.DeleteInitThread();
+        EXPECT_FALSE(app.HasInitThread());
+        EXPECT_EQ(app.setUps, 0);
+        EXPECT_TRUE(app.messages.empty());
+    }
+    {
+        // Started before the first frame, the set-up begins only once it has been presented.
+        FirstFrameSpeechApp app;
+        app.firstPhase = {10};
+        app.secondPhase = {0};
+        app.StartInitThread();
+        std::this_thread::sleep_for(std::chrono::milliseconds(30)); // room for a thread that would not wait
+        EXPECT_EQ(app.setUps, 0);
+        app.frameShown = true;
+        desk.present();
+        ASSERT_TRUE(app.InitEvent(1).wait(10000));
+        EXPECT_TRUE(app.setUpAfterFrame);
+        app.VerifyInitialized(2);
+        EXPECT_TRUE(app.ready);
+        EXPECT_FALSE(app.HasInitThread());
+    }
+    {
+        // Once a frame is on the screen, a thread started later does not wait for another.
+        FirstFrameSpeechApp app;
+        app.frameShown = true;
+        app.firstPhase = {10};
+        app.StartInitThread();
+        EXPECT_TRUE(app.InitEvent(1).wait(10000));
+        app.DeleteInitThread();
+        EXPECT_EQ(app.setUps, 1);
+    }
+}
