@@ -433,15 +433,14 @@ TEXTMETRIC DeviceContext::getTextMetrics() const {
 void DeviceContext::drawGlyphs(int x, int y, std::string_view text, const std::vector<int>& underlined) {
     const FontPtr& f = activeFont();
     if (!f) return;
-    const TEXTMETRIC& tm = f->metrics();
     const Size extent = f->textExtent(text, state_.charExtra);
-    const Rect box = Rect::fromSize(x, y, extent.cx, tm.tmHeight).offset(origin_);
+    const Rect box = Rect::fromSize(x, y, extent.cx, f->height()).offset(origin_);
     if (state_.bkMode == OPAQUE) fillDeviceRect(box, resolve(state_.bkColour));
     const Pixel colour = resolve(state_.textColour);
     const int cr = (colour >> 16) & 0xFF, cg = (colour >> 8) & 0xFF, cb = colour & 0xFF;
     const Rect clipBounds = clip_.bounds();
     int penX = box.left;
-    const int baseline = box.top + tm.tmAscent;
+    const int baseline = box.top + f->ascent();
     std::size_t index = 0;
     for (unsigned char c : text) {
         const Font::Glyph& g = f->glyph(c);
@@ -476,7 +475,7 @@ void DeviceContext::drawGlyphs(int x, int y, std::string_view text, const std::v
             fillDeviceRect(Rect::fromSize(penX, baseline + f->underlinePosition(), advance, f->underlineThickness()),
                            colour);
         if (f->logFont().lfStrikeOut)
-            fillDeviceRect(Rect::fromSize(penX, baseline - tm.tmAscent / 3, advance, f->underlineThickness()), colour);
+            fillDeviceRect(Rect::fromSize(penX, baseline - f->ascent() / 3, advance, f->underlineThickness()), colour);
         penX += advance;
         ++index;
     }
@@ -499,9 +498,9 @@ struct Line {
 int DeviceContext::drawText(std::string_view input, Rect& rect, UINT format) {
     const FontPtr& f = activeFont();
     if (!f) return 0;
-    const TEXTMETRIC& tm = f->metrics();
-    const int lineHeight = tm.tmHeight + ((format & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0);
-    const int tabWidth = 8 * tm.tmAveCharWidth;
+    const int lineHeight = f->height() + ((format & DT_EXTERNALLEADING) ? f->externalLeading() : 0);
+    // Only text with tabs needs the average width, which measures every character of the font.
+    const auto tabWidth = [&f] { return 8 * f->metrics().tmAveCharWidth; };
 
     // Prefix characters: "&x" underlines x, "&&" is one "&".
     std::string text;
@@ -524,7 +523,7 @@ int DeviceContext::drawText(std::string_view input, Rect& rect, UINT format) {
         int w = 0;
         for (unsigned char c : s) {
             if (c == '\t' && (format & DT_EXPANDTABS))
-                w = (w / tabWidth + 1) * tabWidth;
+                w = (w / tabWidth() + 1) * tabWidth();
             else if (c == '\t')
                 w += f->charWidth(' ') + state_.charExtra;
             else
@@ -630,7 +629,7 @@ int DeviceContext::drawText(std::string_view input, Rect& rect, UINT format) {
                 drawGlyphs(x + px, y, run, {});
                 px += widthOf(run);
                 if (i < l.text.size())
-                    px = (format & DT_EXPANDTABS) ? (px / tabWidth + 1) * tabWidth : px + f->charWidth(' ');
+                    px = (format & DT_EXPANDTABS) ? (px / tabWidth() + 1) * tabWidth() : px + f->charWidth(' ');
                 start = i + 1;
             }
         }

@@ -70,6 +70,12 @@ public:
     // most fonts made at start-up draw a few characters or none.
     const LOGFONT& logFont() const { return logFont_; }
     const TEXTMETRIC& metrics() const;
+    // The vertical measures are fixed when the font is made: reading them loads no glyph, where
+    // metrics() first measures every character for the widths.
+    int height() const { return metrics_.tmHeight; }
+    int ascent() const { return metrics_.tmAscent; }
+    int descent() const { return metrics_.tmDescent; }
+    int externalLeading() const { return metrics_.tmExternalLeading; }
     const std::string& fileName() const { return file_; }
     const std::string& family() const { return family_; }
     int charWidth(unsigned char byte) const;

@@ -228,10 +228,9 @@ public:
         ui::FontPtr font = ui::Font::create(lf);
         fonts_.push_back(font);
         if (fm) {
-            const ui::TEXTMETRIC& tm = font->metrics();
-            fm->ascent = tm.tmAscent;
-            fm->descent = tm.tmDescent;
-            fm->height = tm.tmHeight;
+            fm->ascent = font->ascent();
+            fm->descent = font->descent();
+            fm->height = font->height();
             fm->x_height = std::max(1, font->glyph('x').height);
             // Underlines run on under the spaces too.
             fm->draw_spaces = lf.lfItalic || decoration != 0;

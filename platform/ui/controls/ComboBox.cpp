@@ -128,7 +128,7 @@ LRESULT listMouse(HWND combo, const WNDPROC& base, HWND list, UINT m, WPARAM w, 
 
 // Makes the drop-down list, a pop-up the combo box owns, and sizes the box to its field.
 LRESULT onCreate(HWND h, ComboState& s, const CREATESTRUCT& cs) {
-    const int field = fontOf(s)->metrics().tmHeight + 8;
+    const int field = fontOf(s)->height() + 8;
     s.dropHeight = std::max(field, cs.rect.height() - field);
     const DWORD listStyle = WS_POPUP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT |
                             ((cs.style & CBS_SORT) ? LBS_SORT : 0);

@@ -43,7 +43,7 @@ struct EditState final : WindowExtra {
 
 bool multiLine(HWND h) { return (getStyle(h) & ES_MULTILINE) != 0; }
 bool readOnly(HWND h) { return (getStyle(h) & ES_READONLY) != 0; }
-int lineHeight(EditState& s) { return std::max(1, fontOf(s).get()->metrics().tmHeight); }
+int lineHeight(EditState& s) { return std::max(1, fontOf(s)->height()); }
 std::size_t selMin(const EditState& s) { return std::min(s.anchor, s.caret); }
 std::size_t selMax(const EditState& s) { return std::max(s.anchor, s.caret); }
 

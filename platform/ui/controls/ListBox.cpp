@@ -37,7 +37,7 @@ bool hasStrings(HWND h) { return !ownerDrawn(h) || (style(h) & LBS_HASSTRINGS); 
 int count(const ListState& s) { return static_cast<int>(s.items.size()); }
 
 int measure(HWND h, ListState& s, int index) {
-    const int natural = fontOf(s)->metrics().tmHeight;
+    const int natural = fontOf(s)->height();
     if (!ownerDrawn(h)) return natural;
     if (!variable(h) && s.fixedHeight > 0) return s.fixedHeight;
     MEASUREITEMSTRUCT mi;
@@ -355,7 +355,7 @@ LRESULT getItemRect(HWND h, const ListState& s, int i, Rect* out) {
 
 LRESULT itemHeight(HWND h, ListState& s, int i) {
     if (variable(h)) return validIndex(s, i) ? heightOf(h, s, i) : LB_ERR;
-    return s.fixedHeight > 0 ? s.fixedHeight : fontOf(s)->metrics().tmHeight;
+    return s.fixedHeight > 0 ? s.fixedHeight : fontOf(s)->height();
 }
 
 LRESULT setItemHeight(HWND h, ListState& s, int i, LPARAM lParam) {

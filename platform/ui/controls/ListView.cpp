@@ -39,9 +39,9 @@ struct ListViewState final : WindowExtra {
 };
 
 ListViewState* listViewOf(HWND h) { return controlState<ListViewState>(h); }
-int rowHeight(ListViewState& s) { return fontOf(s)->metrics().tmHeight + 3; }
+int rowHeight(ListViewState& s) { return fontOf(s)->height() + 3; }
 int headerHeight(HWND h, ListViewState& s) {
-    return (getStyle(h) & LVS_NOCOLUMNHEADER) ? 0 : fontOf(s)->metrics().tmHeight + 6;
+    return (getStyle(h) & LVS_NOCOLUMNHEADER) ? 0 : fontOf(s)->height() + 6;
 }
 int count(const ListViewState& s) { return static_cast<int>(s.rows.size()); }
 bool valid(const ListViewState& s, int i) { return i >= 0 && i < count(s); }
