@@ -1,7 +1,8 @@
 // Recognition latency: the time from the end of an utterance (the last buffer of a spoken phrase
 // handed to the recognizer) to its result message, as a ratio of the utterance's length. The
 // phrases are spoken by espeak-ng at start; the grammars are the four of the spoken test set, all
-// active. Goal: a ratio of 0.1 or less.
+// active. The wave file reaches the recognizer as a live source hands it over: in 20 ms buffers,
+// each once its audio has been heard. Goal: a ratio of 0.06 or less.
 // Beside it, one decode with the phone-loop pass on its second decoder and thread against the same
 // passes one after another on one thread (the peer), in alternating order.
 #include "platform/speech/PhraseDecoder.h"
@@ -10,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -20,6 +22,7 @@
 #include <iterator>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -104,11 +107,18 @@ void BM_EndOfUtteranceToResult(benchmark::State& state) {
     for (auto _ : state) {
         const auto& file = files[n++ % files.size()];
         engine.asrRecStart(rec, 1, 0);
-        // All but the end of the data first, as a live source would have delivered it.
-        const std::size_t head = file.size() - 3200;
-        engine.asrRecAcqWaveBuffer(rec, file.data(), static_cast<std::uint32_t>(head));
-        const auto end = std::chrono::steady_clock::now();
-        engine.asrRecAcqWaveBuffer(rec, file.data() + head, 3200);
+        constexpr std::size_t kHeader = 44;
+        constexpr std::size_t kBufferBytes = 2 * 441; // 20 ms at 22050 Hz
+        const auto heard = std::chrono::steady_clock::now();
+        auto end = heard;
+        for (std::size_t at = 0; at < file.size();) {
+            const std::size_t next = std::min(file.size(), (at == 0 ? kHeader : at) + kBufferBytes);
+            std::this_thread::sleep_until(heard + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                      std::chrono::duration<double>((next - kHeader) / (2 * 22050.0))));
+            end = std::chrono::steady_clock::now();
+            engine.asrRecAcqWaveBuffer(rec, file.data() + at, static_cast<std::uint32_t>(next - at));
+            at = next;
+        }
         if (!mailbox.waitForResult(std::chrono::seconds(30))) {
             state.SkipWithError("no result");
             break;
@@ -196,6 +206,6 @@ void BM_PhoneLoopBesideAgainstAfter(benchmark::State& state) {
 }
 BENCHMARK(BM_PhoneLoopBesideAgainstAfter)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
-BENCHMARK(BM_EndOfUtteranceToResult)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_EndOfUtteranceToResult)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(12);
 
 } // namespace

@@ -23,6 +23,8 @@ public:
     bool feed(const std::int16_t* samples, std::size_t count);
     bool inSpeech() const { return m_inSpeech; }
     bool hasUtterance() const { return !m_done.empty(); }
+    // The utterance in progress, as takeUtterance would give it were it to end now.
+    const std::vector<std::int16_t>& utteranceSoFar() const { return m_utterance; }
     std::vector<std::int16_t> takeUtterance();
     // Ends the utterance in progress now (a stop while speaking); false when there is none.
     bool finishNow();

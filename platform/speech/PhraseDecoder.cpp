@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -25,11 +26,13 @@
 // cepstral mean is that of this utterance only, and PocketSphinx's own noise estimate and silence
 // removal (-remove_noise, -remove_silence), which carry from one utterance to the next, are off.
 //
-// 0. Preparation. The utterance is cut to its speech with 0.3 s on either side (frames within
-//    45 dB of the loudest), and a faint noise floor 45 dB under the loudest frames (at least one
+// 0. Preparation. The utterance is cut to its speech with 0.3 s before and 0.2 s after it (frames
+//    within 45 dB of the loudest), and a faint noise floor 45 dB under the loudest frames (at least one
 //    bit) is laid over it. Long or digital silence otherwise dominates the cepstral mean: clean
 //    recordings with a second of silence ahead lost their phrase, or the grammar found no path
-//    at all, while the same speech with room noise was heard.
+//    at all, while the same speech with room noise was heard. Once the audio runs past the cut's
+//    end, more quiet audio changes nothing of what is decoded: the engine decodes then, while the
+//    learner is still silent, and the result of the same prepared audio is kept for the end.
 // 1. Phrases. A finite-state grammar of all phrases of the active contexts finds the phrase that
 //    fits best; no phrase at all (an empty hypothesis: silence, noise) gives "###". Beside each
 //    word of one vowel the grammar offers its other accents' pronunciations (AccentVariants.h:
@@ -163,9 +166,12 @@ constexpr double kPauseSpeechDb = 6.0;
 constexpr double kPauseSpeechGap = 35.0;
 
 // Preparation: speech is what lies within this many dB of the loudest 10 ms frame; the cut keeps
-// this many frames around it; the noise floor lies this many dB under the loudest frame.
+// this many frames before and after it; the noise floor lies this many dB under the loudest frame.
+// After the speech, 0.2 s did as well as 0.3 s (development part: right phrases 87.8 -> 88.1 %,
+// near misses 4.9 -> 4.4 % on a third of it) and lets an early decode start sooner.
 constexpr double kSpeechRangeDb = 45.0;
 constexpr std::size_t kMarginFrames = 30;
+constexpr std::size_t kTrailFrames = 20;
 constexpr double kFloorDb = 45.0;
 constexpr std::size_t kFrameSamples = 160;
 constexpr int kNeutralRejection = 35;
@@ -263,6 +269,14 @@ struct PhraseDecoder::Impl {
     std::vector<std::vector<std::string>> distinct;       // the different word sequences
     std::map<std::string, std::vector<std::string>> accents; // word -> its accent variants' entries
     bool hasGrammar = false;
+    // The last decode's prepared audio, setting and answer: the engine decodes once the speech is
+    // over, and the decode at the end of the utterance, of the same prepared audio, takes it.
+    struct Kept {
+        std::vector<std::int16_t> audio;
+        int rejection = 0;
+        std::vector<ScoredPhrase> result;
+    };
+    std::optional<Kept> kept;
 };
 
 PhraseDecoder::PhraseDecoder(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
@@ -459,6 +473,7 @@ bool PhraseDecoder::setPhrases(const std::vector<std::vector<std::string>>& phra
     d.phraseByWords.clear();
     d.distinct.clear();
     d.hasGrammar = false;
+    d.kept.reset();
     for (std::size_t i = 0; i < phrases.size(); ++i) {
         if (phrases[i].empty()) {
             continue;
@@ -502,12 +517,20 @@ std::uint16_t PhraseDecoder::scoreForGap(double gap, int rejection) {
     return static_cast<std::uint16_t>(std::clamp(score, 0.0, 10000.0));
 }
 
-// Makes the audio fit for the front end (see "How a score is made", 0): the speech and a margin
-// around it, over a faint floor of noise. The same audio always gives the same result.
-static std::vector<std::int16_t> prepare(const std::int16_t* samples, std::size_t count) {
+namespace {
+
+// Where the preparation cuts the audio, and its loudest frame's power.
+struct Cut {
+    std::size_t first = 0;
+    std::size_t last = 0;
+    double peak = 0.0;
+};
+
+Cut cutOf(const std::int16_t* samples, std::size_t count) {
     const std::size_t frames = count / kFrameSamples;
     std::vector<double> energy(frames);
-    double peak = 0.0;
+    Cut cut;
+    cut.last = count;
     for (std::size_t f = 0; f < frames; ++f) {
         double sum = 0.0;
         for (std::size_t i = 0; i < kFrameSamples; ++i) {
@@ -515,12 +538,10 @@ static std::vector<std::int16_t> prepare(const std::int16_t* samples, std::size_
             sum += v * v;
         }
         energy[f] = sum / kFrameSamples;
-        peak = std::max(peak, energy[f]);
+        cut.peak = std::max(cut.peak, energy[f]);
     }
-    std::size_t first = 0;
-    std::size_t last = count;
-    if (peak > 0) {
-        const double threshold = peak * std::pow(10.0, -kSpeechRangeDb / 10.0);
+    if (cut.peak > 0) {
+        const double threshold = cut.peak * std::pow(10.0, -kSpeechRangeDb / 10.0);
         std::size_t speechFirst = frames;
         std::size_t speechEnd = 0;
         for (std::size_t f = 0; f < frames; ++f) {
@@ -530,10 +551,26 @@ static std::vector<std::int16_t> prepare(const std::int16_t* samples, std::size_
             }
         }
         if (speechFirst < speechEnd) {
-            first = (speechFirst > kMarginFrames ? speechFirst - kMarginFrames : 0) * kFrameSamples;
-            last = std::min(count, (speechEnd + kMarginFrames) * kFrameSamples);
+            cut.first = (speechFirst > kMarginFrames ? speechFirst - kMarginFrames : 0) * kFrameSamples;
+            cut.last = std::min(count, (speechEnd + kTrailFrames) * kFrameSamples);
         }
     }
+    return cut;
+}
+
+} // namespace
+
+bool PhraseDecoder::speechOver(const std::int16_t* samples, std::size_t count) {
+    return count >= kMinSamples && cutOf(samples, count).last < count;
+}
+
+// Makes the audio fit for the front end (see "How a score is made", 0): the speech and a margin
+// around it, over a faint floor of noise. The same audio always gives the same result.
+static std::vector<std::int16_t> prepare(const std::int16_t* samples, std::size_t count) {
+    const Cut cut = cutOf(samples, count);
+    const double peak = cut.peak;
+    const std::size_t first = cut.first;
+    const std::size_t last = cut.last;
     std::vector<std::int16_t> out(samples + first, samples + last);
     const double amplitude = std::max(1.0, std::sqrt(peak) * std::pow(10.0, -kFloorDb / 20.0));
     std::uint32_t seed = 12345;
@@ -681,9 +718,13 @@ std::vector<ScoredPhrase> PhraseDecoder::decode(const std::int16_t* samples, std
             loopPath = d.loop.segments();
         }
     };
+    std::vector<std::int16_t> prepared;
     const auto finish = [&] {
         if (loopPass.joinable()) {
             loopPass.join();
+        }
+        if (!prepared.empty()) {
+            d.kept = Impl::Kept{prepared, rejection, result};
         }
         diag.milliseconds = elapsedMs();
         if (diagnostics != nullptr) {
@@ -694,7 +735,11 @@ std::vector<ScoredPhrase> PhraseDecoder::decode(const std::int16_t* samples, std
     if (!d.hasGrammar || count < kMinSamples) {
         return finish();
     }
-    const std::vector<std::int16_t> prepared = prepare(samples, count);
+    prepared = prepare(samples, count);
+    if (diagnostics == nullptr && d.kept && d.kept->rejection == rejection && d.kept->audio == prepared) {
+        result = d.kept->result;
+        return finish();
+    }
     samples = prepared.data();
     count = prepared.size();
     if (d.loopBeside) {

@@ -60,8 +60,15 @@ public:
 
     // Decodes one utterance of 16 kHz samples. Best first; a single entry with phrase -1 when
     // nothing of the phrases was heard. `rejection` is the recognizer's setting (35 neutral).
+    // Audio that prepares to the same as the last decode's, at the same setting and without
+    // diagnostics asked for, gets the last answer again without decoding.
     std::vector<ScoredPhrase> decode(const std::int16_t* samples, std::size_t count, int rejection,
                                      DecodeDiagnostics* diagnostics = nullptr);
+
+    // True when the audio runs past the end of what decode keeps of it (the speech and a margin
+    // after it): more audio no louder than the margin changes nothing of the result, so a decode
+    // now gives the answer of the whole utterance early, and decode keeps it for that utterance.
+    static bool speechOver(const std::int16_t* samples, std::size_t count);
 
     // Score for a per-frame gap at the given rejection setting (exposed for tests of the curve).
     static std::uint16_t scoreForGap(double gap, int rejection);

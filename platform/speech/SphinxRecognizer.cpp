@@ -224,6 +224,7 @@ void SphinxEngine::Recognizer::work() {
                 }
                 m_buffer.insert(m_buffer.end(), item.samples.begin(), item.samples.end());
                 m_workerBusy = true;
+                decodeAhead(lock, m_buffer, item.generation);
                 break;
             }
             if (!m_endpointer) {
@@ -247,6 +248,9 @@ void SphinxEngine::Recognizer::work() {
                 if (item.generation != m_generation) {
                     break;
                 }
+            }
+            if (m_endpointer->inSpeech()) {
+                decodeAhead(lock, m_endpointer->utteranceSoFar(), item.generation);
             }
             break;
         case Item::Kind::EndOfFile: {
@@ -274,6 +278,54 @@ void SphinxEngine::Recognizer::work() {
     }
 }
 
+// Called and returns with m_lock held.
+std::vector<std::shared_ptr<SphinxEngine::Context>> SphinxEngine::Recognizer::runDecoder(std::unique_lock<std::mutex>& lock,
+                                                                          const std::vector<std::int16_t>& samples,
+                                                                          std::vector<ScoredPhrase>& scored,
+                                                                          std::string& failure) {
+    auto active = m_active;
+    const std::uint64_t version = m_activeVersion;
+    const int rejection = m_parameters[kParamRejection];
+    lock.unlock();
+    SpeechDatabase& db = *m_database->data;
+    std::unique_lock<std::mutex> decoderLock(db.decoderLock());
+    if (m_database->grammarOwner != this || m_database->grammarVersion != version) {
+        m_entries.clear();
+        std::vector<std::vector<std::string>> phrases;
+        for (const auto& context : active) {
+            for (std::size_t i = 0; i < context->phrases.size(); ++i) {
+                phrases.push_back(context->words[i]);
+                m_entries.emplace_back(context->handle, context->phrases[i].resultText());
+            }
+        }
+        if (db.decoder().setPhrases(phrases, failure)) {
+            m_database->grammarOwner = this;
+            m_database->grammarVersion = version;
+        } else {
+            m_database->grammarOwner = nullptr;
+        }
+    }
+    if (failure.empty()) {
+        scored = db.decoder().decode(samples.data(), samples.size(), rejection);
+    }
+    decoderLock.unlock();
+    lock.lock();
+    return active;
+}
+
+// Called and returns with m_lock held; the decoder runs without it. Only while no more audio waits:
+// a decode that falls behind the capture would hold up the end of the utterance instead.
+void SphinxEngine::Recognizer::decodeAhead(std::unique_lock<std::mutex>& lock, const std::vector<std::int16_t>& samples,
+                                           std::uint64_t generation) {
+    if (generation != m_generation || !m_queue.empty() || m_active.empty() ||
+        !PhraseDecoder::speechOver(samples.data(), samples.size())) {
+        return;
+    }
+    std::vector<ScoredPhrase> scored;
+    std::string failure;
+    runDecoder(lock, samples, scored, failure);
+}
+
 // Called and returns with m_lock held; the decoder runs without it.
 void SphinxEngine::Recognizer::decodeAndPost(std::unique_lock<std::mutex>& lock, std::vector<std::int16_t> samples,
                                              std::uint64_t generation, bool final) {
@@ -282,38 +334,9 @@ void SphinxEngine::Recognizer::decodeAndPost(std::unique_lock<std::mutex>& lock,
         m_states.enter(kStateProcessing);
     }
     postProgress(0, "Processing");
-    const auto active = m_active;
-    const std::uint64_t version = m_activeVersion;
-    const int rejection = m_parameters[kParamRejection];
-    lock.unlock();
-
     std::vector<ScoredPhrase> scored;
     std::string failure;
-    {
-        SpeechDatabase& db = *m_database->data;
-        std::lock_guard<std::mutex> decoderLock(db.decoderLock());
-        if (m_database->grammarOwner != this || m_database->grammarVersion != version) {
-            m_entries.clear();
-            std::vector<std::vector<std::string>> phrases;
-            for (const auto& context : active) {
-                for (std::size_t i = 0; i < context->phrases.size(); ++i) {
-                    phrases.push_back(context->words[i]);
-                    m_entries.emplace_back(context->handle, context->phrases[i].resultText());
-                }
-            }
-            if (db.decoder().setPhrases(phrases, failure)) {
-                m_database->grammarOwner = this;
-                m_database->grammarVersion = version;
-            } else {
-                m_database->grammarOwner = nullptr;
-            }
-        }
-        if (failure.empty()) {
-            scored = db.decoder().decode(samples.data(), samples.size(), rejection);
-        }
-    }
-
-    lock.lock();
+    const auto active = runDecoder(lock, samples, scored, failure);
     if (generation != m_generation) {
         return; // broken off meanwhile
     }

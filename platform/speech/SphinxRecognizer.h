@@ -82,6 +82,15 @@ private:
     void work();
     void decodeAndPost(std::unique_lock<std::mutex>& lock, std::vector<std::int16_t> samples, std::uint64_t generation,
                        bool final);
+    // Once the speech of the utterance being heard is over, decodes it while the rest (silence)
+    // comes in: the decoder keeps the answer for the decode at the utterance's end.
+    void decodeAhead(std::unique_lock<std::mutex>& lock, const std::vector<std::int16_t>& samples,
+                     std::uint64_t generation);
+    // Decodes with the active grammars and settings, on the database's decoder under its own lock
+    // and without m_lock; returns the contexts it decoded with.
+    std::vector<std::shared_ptr<Context>> runDecoder(std::unique_lock<std::mutex>& lock,
+                                                     const std::vector<std::int16_t>& samples,
+                                                     std::vector<ScoredPhrase>& scored, std::string& failure);
 
     const AsrHandle m_handle;
     const std::shared_ptr<Database> m_database;

@@ -106,6 +106,44 @@ TEST_F(SphinxEngineTest, ScoresAWholeFileInPushToTalkBeforeGoingIdle) {
     EXPECT_LT(t.find('R'), t.rfind('4')) << t;
 }
 
+// However a recording reaches the recognizer it scores the same: whole, or in 20 ms buffers as a
+// live source hands them over (the recognizer then decodes ahead once the speech is over).
+TEST_F(SphinxEngineTest, ARecordingScoresTheSameWholeOrInCaptureBuffers) {
+    activate({open("Greetings")});
+    ASSERT_EQ(engine->asrRecSetMode(rec, kModePushToTalk), kAsrOk);
+    const auto recording = [](const char* text) {
+        auto audio = samplesAt(spoken(text), 16000);
+        audio.insert(audio.end(), 8000, 0);
+        for (std::size_t i = 0; i < audio.size(); ++i) {
+            audio[i] = static_cast<std::int16_t>(audio[i] + static_cast<int>(i % 3) - 1);
+        }
+        return audio;
+    };
+    const WaveFormat format = pcm16Format(16000);
+    const auto heard = [&](const std::vector<std::int16_t>& audio, std::size_t buffer) -> std::string {
+        seen.clear();
+        EXPECT_EQ(engine->asrRecAcqOpen(rec, &format, kSourceProgramBuffers), kAsrOk);
+        EXPECT_EQ(engine->asrRecStart(rec, 77, 0), kAsrOk);
+        for (std::size_t i = 0; i < audio.size(); i += buffer) {
+            const std::size_t n = std::min(buffer, audio.size() - i);
+            EXPECT_EQ(engine->asrRecAcqWaveBuffer(rec, audio.data() + i, static_cast<std::uint32_t>(2 * n)), kAsrOk);
+        }
+        stopAndClose(true);
+        const EngineMessage* r = result();
+        if (r == nullptr || entriesOf(*r).empty()) {
+            return "no result: " + trace(seen);
+        }
+        const auto entries = entriesOf(*r);
+        return entries[0].text + " " + std::to_string(entries[0].score);
+    };
+    const auto morning = recording("good morning");
+    const std::string inBuffers = heard(morning, 320);
+    heard(recording("good night"), 320); // another utterance in between: nothing of the first is kept
+    const std::string whole = heard(morning, morning.size());
+    EXPECT_EQ(inBuffers.rfind("good morning", 0), 0u) << inBuffers;
+    EXPECT_EQ(whole, inBuffers);
+}
+
 TEST_F(SphinxEngineTest, ContinuousWaveFileRoutesByContextAndKeepsListening) {
     const AsrHandle greetings = open("Greetings");
     const AsrHandle travel = open("Travel");

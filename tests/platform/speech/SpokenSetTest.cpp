@@ -102,7 +102,8 @@ TEST(SpokenSet, AnUtteranceScoresTheSameWhateverCameBefore) {
         s = static_cast<std::int16_t>(static_cast<std::int32_t>(seed >> 16) - 32768);
     }
     auto decode = [&](const std::vector<std::int16_t>& samples) {
-        const auto r = decoder->decode(samples.data(), samples.size(), 35);
+        DecodeDiagnostics diag; // asked for, so that every call decodes (the last answer is not reused)
+        const auto r = decoder->decode(samples.data(), samples.size(), 35, &diag);
         return std::to_string(r.front().phrase) + "/" + std::to_string(r.front().score);
     };
     std::vector<std::string> alone;
@@ -119,6 +120,54 @@ TEST(SpokenSet, AnUtteranceScoresTheSameWhateverCameBefore) {
     for (std::size_t i = files.size(); i-- > 0;) {
         EXPECT_EQ(decode(files[i]), alone[i]) << "in reverse order, file " << i;
     }
+}
+
+// Decoding ahead: once the audio runs past its speech and the margin after it, more quiet audio
+// changes nothing, and the decode at the end takes the early decode's answer, which is what the
+// whole utterance gives alone. Audio that changes what is decoded (more speech, another setting)
+// is decoded afresh.
+TEST(SpokenSet, AnEarlyDecodeGivesTheWholeUtterancesAnswer) {
+    const std::vector<const char*> texts = {"where is the station", "good morning", "good night"};
+    auto early = decoderFor(texts);
+    auto alone = decoderFor(texts);
+    ASSERT_TRUE(early && alone);
+    const auto quietAfter = [](std::vector<std::int16_t> s, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            s.push_back(static_cast<std::int16_t>(static_cast<int>(i % 3) - 1)); // a live input is never digital zero
+        }
+        return s;
+    };
+    const auto answer = [](PhraseDecoder& d, const std::vector<std::int16_t>& s, int rejection) {
+        const auto r = d.decode(s.data(), s.size(), rejection);
+        return std::to_string(r.front().phrase) + "/" + std::to_string(r.front().score);
+    };
+    const auto whole = quietAfter(samplesAt(spoken("good morning", "en-us+f2"), 16000), 16000);
+    // The shortest run of 20 ms buffers after which the speech is over.
+    std::size_t over = 320;
+    while (over < whole.size() && !PhraseDecoder::speechOver(whole.data(), over)) {
+        over += 320;
+    }
+    ASSERT_LT(over + 3200, whole.size());
+    const std::vector<std::int16_t> ahead(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(over));
+    EXPECT_TRUE(PhraseDecoder::speechOver(whole.data(), whole.size()));
+
+    const std::string heard = answer(*early, ahead, 35);
+    EXPECT_EQ(heard.rfind("1/", 0), 0u) << heard;
+    EXPECT_EQ(answer(*early, whole, 35), heard);
+    EXPECT_EQ(answer(*alone, whole, 35), heard);
+    // Another setting after the early decode.
+    answer(*early, ahead, 35);
+    EXPECT_EQ(answer(*early, whole, 45), answer(*alone, whole, 45));
+    // The learner speaks on after the early decode.
+    auto more = ahead;
+    const auto night = samplesAt(spoken("good night", "en-us+f2"), 16000);
+    more.insert(more.end(), night.begin(), night.end());
+    answer(*early, ahead, 35);
+    EXPECT_EQ(answer(*early, more, 35), answer(*alone, more, 35));
+    // Nothing is over before anything was said.
+    const std::vector<std::int16_t> silence(16000, 0);
+    EXPECT_FALSE(PhraseDecoder::speechOver(silence.data(), silence.size()));
+    EXPECT_FALSE(PhraseDecoder::speechOver(whole.data(), 1600));
 }
 
 // A word after the phrase, spoken as loud as the phrase, is the learner's own (the answer is
