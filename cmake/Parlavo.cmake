@@ -79,7 +79,6 @@ function(parlavo_test name)
   endif()
   cmake_parse_arguments(T "SERIAL" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   find_package(GTest REQUIRED)
-  include(GoogleTest)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE
@@ -87,25 +86,28 @@ function(parlavo_test name)
     PARLAVO_BINARY_DIR="${CMAKE_BINARY_DIR}"
     PARLAVO_TEST_TMP="${CMAKE_BINARY_DIR}/test-tmp/${name}")
   if(PARLAVO_TSAN)
-    # Other folders add plain CTest tests as well: the label picks out the threaded binaries. It is
-    # their only label here (the test discovery passes one label through, not a list).
+    # Other folders add plain CTest tests as well: the label picks out the threaded binaries.
     add_dependencies(parlavo_tsan_tests ${name})
     set(T_LABELS tsan)
   endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  set(props TIMEOUT ${T_TIMEOUT})
-  if(T_LABELS)
-    list(APPEND props LABELS "${T_LABELS}")
-  endif()
-  if(T_ENVIRONMENT)
-    list(APPEND props ENVIRONMENT "${T_ENVIRONMENT}")
-  endif()
-  if(T_SERIAL)
-    list(APPEND props RUN_SERIAL TRUE)
-  endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+  # One CTest test per suite, its cases in one process: a test process costs a few tenths of a second
+  # of loading and sanitizer set-up, which per case was a third of the whole test run.
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake)
+  file(WRITE ${include_file}
+    "set(TEST_BINARY [==[${CMAKE_CURRENT_BINARY_DIR}/${name}]==])\n"
+    "set(SUITES_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake]==])\n"
+    "set(WORK_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])\n"
+    "set(CASE_TIMEOUT ${T_TIMEOUT})\n"
+    "set(TEST_LABELS [==[${T_LABELS}]==])\n"
+    "set(TEST_ENVIRONMENT [==[${T_ENVIRONMENT}]==])\n"
+    "set(TEST_SERIAL ${T_SERIAL})\n"
+    "include([==[${CMAKE_SOURCE_DIR}/cmake/TestSuites.cmake]==])\n")
+  # The list is read again whenever the binary is newer than it.
+  file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # parlavo_fuzz(NAME SOURCES ... LIBS ... [SEEDS dir])
@@ -120,6 +122,7 @@ function(parlavo_fuzz name)
   if(PARLAVO_FUZZ)
     add_executable(${name} ${F_SOURCES})
     target_link_libraries(${name} PRIVATE ${F_LIBS})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     set(out ${CMAKE_BINARY_DIR}/fuzz-corpus/${name})
     file(MAKE_DIRECTORY ${out})

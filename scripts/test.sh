@@ -11,8 +11,11 @@ bash scripts/install-deps.sh
 jobs=$(nproc)
 # Fuzzing time per target follows the cores, so a small machine keeps within its time budget.
 if [ -z "${PARLAVO_FUZZ_SECONDS:-}" ]; then
-  export PARLAVO_FUZZ_SECONDS=$(( jobs >= 8 ? 20 : (jobs >= 4 ? 10 : 6) ))
+  export PARLAVO_FUZZ_SECONDS=$(( jobs >= 8 ? 20 : (jobs >= 4 ? 10 : 4) ))
 fi
+# Many tests spend much of their time waiting on a program, a server or a display of their own, so
+# two more tests than cores run at once.
+test_jobs=$(( jobs + 2 ))
 export CTEST_OUTPUT_ON_FAILURE=1
 
 # No debug information in the test builds but line tables for the sanitizers' reports: it is a third
@@ -36,11 +39,11 @@ CC=clang CXX=clang++ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug 
 cmake --build build/tsan -j "$jobs" --target parlavo_tsan_tests
 
 status=0
-(cd build/release && ctest -j "$jobs" --timeout 600) || status=1
+(cd build/release && ctest -j "$test_jobs" --timeout 600) || status=1
 (
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  cd build/asan && ctest -j "$jobs" --timeout 900
+  cd build/asan && ctest -j "$test_jobs" --timeout 900
 ) || status=1
 # Any report fails its test. Programs that the tests start under a private X server add the graphics
 # driver's suppressions themselves (tests/support/Xvfb.h); nothing of ours is suppressed.
@@ -48,7 +51,7 @@ status=0
 # run's time: the other two builds run it.
 (
   export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:history_size=4
-  cd build/tsan && ctest -j "$jobs" -L tsan -E '^SpokenSet\.' --timeout 900
+  cd build/tsan && ctest -j "$test_jobs" -L tsan -E '^SpokenSetAccuracy$' --timeout 900
 ) || status=1
 if [ $status -ne 0 ]; then
   echo "tests failed"

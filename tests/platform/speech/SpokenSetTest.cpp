@@ -31,7 +31,7 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-TEST(SpokenSet, RecognisesPhrasesAndRejectsNearMissesAndOtherSounds) {
+TEST(SpokenSetAccuracy, RecognisesPhrasesAndRejectsNearMissesAndOtherSounds) {
     std::vector<SpokenItem> items;
     if (kSanitized) {
         // Under the sanitizers decoding is several times slower: a few files check the engine's
