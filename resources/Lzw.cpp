@@ -1,4 +1,5 @@
 #include "resources/Lzw.h"
+#include "resources/BytePieces.h"
 
 #include <algorithm>
 #include <array>
@@ -7,12 +8,11 @@
 #include <optional>
 #include <unordered_map>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-
 namespace resources {
+
+using pieces::copy16;
+using pieces::copy32;
+
 namespace {
 
 constexpr int kClear = 256;
@@ -238,26 +238,6 @@ EntryTable& entryTable() {
         table = std::make_unique<EntryTable>();
     }
     return *table;
-}
-
-inline void copy16(std::uint8_t* to, const std::uint8_t* from) {
-    std::uint8_t piece[16];
-    std::memcpy(piece, from, 16);
-    std::memcpy(to, piece, 16);
-}
-
-// Both pieces are loaded before either is stored.
-inline void copy32(std::uint8_t* to, const std::uint8_t* from) {
-#if defined(__SSE2__)
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), a);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), b);
-#else
-    std::uint8_t piece[32];
-    std::memcpy(piece, from, 32);
-    std::memcpy(to, piece, 32);
-#endif
 }
 
 // Everything the decoding loops carry from one code to the next.

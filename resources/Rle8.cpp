@@ -1,13 +1,13 @@
 #include "resources/Rle8.h"
+#include "resources/BytePieces.h"
 
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace resources {
+
+using pieces::copy32;
+using pieces::fill32;
 
 namespace {
 
@@ -16,31 +16,6 @@ constexpr std::size_t kShortToken = 32;
 constexpr std::size_t kLongestToken = 256;
 // The longest row decoded through the row buffer; longer rows take the token-by-token path.
 constexpr std::size_t kLongestBufferedRow = 1 << 16;
-
-// 32 bytes of `value` at `to`.
-inline void fill32(std::uint8_t* to, std::uint8_t value) {
-#if defined(__SSE2__)
-    const __m128i v = _mm_set1_epi8(static_cast<char>(value));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), v);
-#else
-    std::memset(to, value, 32);
-#endif
-}
-
-// 32 bytes from `from` to `to`.
-inline void copy32(std::uint8_t* to, const std::uint8_t* from) {
-#if defined(__SSE2__)
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), a);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), b);
-#else
-    std::uint8_t piece[32];
-    std::memcpy(piece, from, 32);
-    std::memcpy(to, piece, 32);
-#endif
-}
 
 // Decodes short runs and literals into the row buffer from `at` and `column` until a token that is
 // not one, the end of the fast data or the end of the buffer; moves both past what it decoded.
