@@ -1,7 +1,7 @@
 // The home screen and the menus a learner reaches from it, walked in the program on the sample
 // course: each menu entry and button leads where it should, a hover changes the picture and the
 // description, a cultural movie is chosen, the credits roll. Every screen is checked by its id
-// (wait-screen) and by the pixels of its shot; the shots are also left in /work/shots/home.
+// (wait-screen) and by the pixels of its shot.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -86,16 +86,6 @@ int countDark(const ui::Bitmap& b, int x0, int y0, int x1, int y1) {
 class HomeWalk : public ProgramRun {
 protected:
     std::string shot(const char* name) const { return "shot " + (dir_ / name).string() + "\n"; }
-    ui::Bitmap load(const char* name) {
-        auto picture = ui::loadPng(dir_ / name);
-        EXPECT_TRUE(picture) << name;
-        if (!picture) return ui::Bitmap(1, 1);
-        // The lead looks at them.
-        std::error_code ec;
-        fs::create_directories("/work/shots/home", ec);
-        if (!ec) fs::copy_file(dir_ / name, fs::path("/work/shots/home") / name, fs::copy_options::overwrite_existing, ec);
-        return std::move(*picture);
-    }
     // The whole walk, from sign-in through home into each menu and back.
     std::string walk() const {
         std::string s = reachHome() + shot("102.png");
@@ -125,10 +115,10 @@ protected:
         return s;
     }
     void checkWalk(const std::string& suffix) {
-        const ui::Bitmap home = load("102.png"), homeHover = load("102-hover.png");
-        const ui::Bitmap pron = load("320.png"), pronHover = load("320-hover.png");
-        const ui::Bitmap cult = load("201.png"), cultHover = load("201-hover.png"), credits = load("347.png");
-        const ui::Bitmap lines = load("347-lines.png");
+        const ui::Bitmap home = loadShot("102.png"), homeHover = loadShot("102-hover.png");
+        const ui::Bitmap pron = loadShot("320.png"), pronHover = loadShot("320-hover.png");
+        const ui::Bitmap cult = loadShot("201.png"), cultHover = loadShot("201-hover.png"), credits = loadShot("347.png");
+        const ui::Bitmap lines = loadShot("347-lines.png");
         (void)suffix;
         // Home: the title's white letters; the picture and the description follow the hover.
         EXPECT_GT(countWhite(home, 20, 50, 480, 120), 2000);
@@ -177,7 +167,7 @@ TEST_F(HomeWalk, HomeInTheSmallestLayout) {
     const fs::path script = dir_ / "small.txt";
     std::ofstream(script) << reachHome() << shot("102-640.png") << "quit\n";
     ASSERT_EQ(run("/640Debug --script " + script.string()), 0) << log();
-    const ui::Bitmap small = load("102-640.png");
+    const ui::Bitmap small = loadShot("102-640.png");
     // The smaller title in the top-left corner, the entries' text down the left.
     EXPECT_GT(countWhite(small, 10, 45, 320, 100), 800);
     EXPECT_GT(countDark(small, 40, 200, 300, 420), 300);

@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include <sys/wait.h>
 
 #include "platform/ui/Bitmap.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/Xvfb.h"
 
 namespace apptest {
 
@@ -64,8 +66,22 @@ protected:
         fs::copy(kCourse / "TRL", course / "TRL", fs::copy_options::recursive);
         return course;
     }
+    // A shot the run saved in the test's folder; a 1 x 1 bitmap, and a failure, when it is missing.
+    ui::Bitmap loadShot(const std::string& name) const {
+        auto picture = ui::loadPng(dir_ / name);
+        EXPECT_TRUE(picture) << name;
+        return picture ? std::move(*picture) : ui::Bitmap(1, 1);
+    }
+    // The environment a run shows on: headless, or a 1024 x 768 private X server kept until the test
+    // ends; empty when that server does not come up.
+    std::string displayFor(bool underX) {
+        if (!underX) return "PARLAVO_UI=headless";
+        xvfb_ = std::make_unique<testsupport::Xvfb>("1024x768x24");
+        return xvfb_->ready() ? xvfb_->programEnvironment() : std::string();
+    }
     fs::path dir_;
     std::string runtime_ = testsupport::runtimeDir();
+    std::unique_ptr<testsupport::Xvfb> xvfb_;
 };
 
 

@@ -185,14 +185,9 @@ class ProgramWalk : public ProgramRun, public ::testing::WithParamInterface<bool
 
 // Every screen the walk reaches is checked by its id (wait-screen) and by the pixels of its shot.
 TEST_P(ProgramWalk, AScriptWalksTheBarsTheLessonArrowsTheHelpAndTheCDQuestion) {
-    std::unique_ptr<testsupport::Xvfb> xvfb;
-    std::string display = "PARLAVO_UI=headless";
-    if (GetParam()) {
-        if (!testsupport::haveProgram("Xvfb")) GTEST_SKIP() << "no Xvfb";
-        xvfb = std::make_unique<testsupport::Xvfb>("1024x768x24");
-        ASSERT_TRUE(xvfb->ready());
-        display = xvfb->programEnvironment();
-    }
+    if (GetParam() && !testsupport::haveProgram("Xvfb")) GTEST_SKIP() << "no Xvfb";
+    const std::string display = displayFor(GetParam());
+    ASSERT_FALSE(display.empty());
     // No CD in any drive: the cultural theatre's CD is asked for.
     setLibraryFolder(kCourse / "TRL", "AUTO");
     const fs::path script = dir_ / "walk.txt";

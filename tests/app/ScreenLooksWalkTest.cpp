@@ -2,7 +2,7 @@
 // the 640 x 480 one, each shot checked for what a learner would see as a flaw: artwork's transparent
 // key colour showing, round artwork on black corners, a picture cut by the bar, a header's text cut
 // by its button, holes in the credits' letters. Headless, and once in the program's own window on a
-// private X server. The shots are also left in /work/shots/polish2.
+// private X server.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -48,16 +48,7 @@ class ScreenLooksWalk : public ProgramRun, public ::testing::WithParamInterface<
 protected:
     std::string shot(const std::string& name) const { return "shot " + (dir_ / (prefix() + name)).string() + "\n"; }
     std::string prefix() const { return std::string(GetParam().name) + "-"; }
-    ui::Bitmap load(const std::string& name) {
-        const std::string file = prefix() + name;
-        auto picture = ui::loadPng(dir_ / file);
-        EXPECT_TRUE(picture) << file;
-        if (!picture) return ui::Bitmap(1, 1);
-        std::error_code ec;
-        fs::create_directories("/work/shots/polish2", ec);
-        if (!ec) fs::copy_file(dir_ / file, fs::path("/work/shots/polish2") / file, fs::copy_options::overwrite_existing, ec);
-        return std::move(*picture);
-    }
+    ui::Bitmap load(const std::string& name) const { return loadShot(prefix() + name); }
     // Every screen built so far, reached from a new learner's home, and the dictionary's topics.
     std::string walk() const {
         std::string s = "wait-screen 141 60\n" + shot("141.png") + reachHome() + shot("102.png");
@@ -73,14 +64,9 @@ protected:
 };
 
 TEST_P(ScreenLooksWalk, ShowsNoKeyColourBlackCornerOrCutPictureOrText) {
-    std::unique_ptr<testsupport::Xvfb> xvfb;
-    std::string display = "PARLAVO_UI=headless";
-    if (GetParam().display) {
-        if (!testsupport::haveProgram("Xvfb")) GTEST_SKIP() << "no Xvfb";
-        xvfb = std::make_unique<testsupport::Xvfb>("1024x768x24");
-        ASSERT_TRUE(xvfb->ready());
-        display = xvfb->programEnvironment();
-    }
+    if (GetParam().display && !testsupport::haveProgram("Xvfb")) GTEST_SKIP() << "no Xvfb";
+    const std::string display = displayFor(GetParam().display);
+    ASSERT_FALSE(display.empty());
     setLibraryFolder(kCourse / "TRL", "AUTO");
     const fs::path script = dir_ / "walk.txt";
     std::ofstream(script) << walk();

@@ -40,11 +40,6 @@ constexpr ui::Pixel kCheckGreen = 0xFF008000; // the report's check mark
 class SettingsWalk : public ProgramRun {
 protected:
     std::string shot(const std::string& name) const { return "shot " + (dir_ / name).string() + "\n"; }
-    ui::Bitmap load(const std::string& name) {
-        auto picture = ui::loadPng(dir_ / name);
-        EXPECT_TRUE(picture) << name;
-        return picture ? std::move(*picture) : ui::Bitmap(1, 1);
-    }
     static int count(const ui::Bitmap& b, ui::Pixel colour, int x0, int y0, int x1, int y1) {
         int n = 0;
         for (int y = y0; y < y1; ++y)
@@ -66,8 +61,8 @@ protected:
     void checkFirstWalk() {
         const std::string text = log();
         EXPECT_EQ(text.find("Sound not found"), std::string::npos) << text;
-        const ui::Bitmap settings = load("settings.png");
-        const ui::Bitmap everyday = load("settings-everyday.png");
+        const ui::Bitmap settings = loadShot("settings.png");
+        const ui::Bitmap everyday = loadShot("settings-everyday.png");
         // The course's picture changed with the course; it is a picture, not the missing-art cross.
         EXPECT_GT(countNot(settings, everyday.at(150, 400), 40, 270, 310, 520), 100);
         EXPECT_NE(settings.pixels(), everyday.pixels());
@@ -77,29 +72,20 @@ protected:
         // The lesson list's white ground beside it.
         EXPECT_TRUE(is(settings.at(900, 500), 0xFFFFFFFF));
 
-        const ui::Bitmap progress = load("progress.png");
+        const ui::Bitmap progress = loadShot("progress.png");
         EXPECT_GT(count(progress, 0xFFFFFFFF, 30, 160, 520, 620), 50000) << "the lesson list";
         EXPECT_GT(count(progress, 0xFFFFFFFF, 610, 160, 960, 620), 50000) << "the report";
 
-        const ui::Bitmap dictionary = load("dictionary.png");
+        const ui::Bitmap dictionary = loadShot("dictionary.png");
         EXPECT_TRUE(is(dictionary.at(kDictionaryLeft + 30, kDictionaryTop + 400), kDictionaryFace));
         EXPECT_GT(count(dictionary, kNavy, kDictionaryLeft + 10, kDictionaryTop + 93, kDictionaryLeft + 290,
                         kDictionaryTop + 307), 1000) << "the first row selected";
-        const ui::Bitmap search = load("dictionary-search.png");
+        const ui::Bitmap search = loadShot("dictionary-search.png");
         EXPECT_NE(search.pixels(), dictionary.pixels());
         EXPECT_GT(count(search, kNavy, kDictionaryLeft + 10, kDictionaryTop + 93, kDictionaryLeft + 290,
                         kDictionaryTop + 307), 1000) << "the found row selected";
-        const ui::Bitmap closed = load("dictionary-closed.png");
+        const ui::Bitmap closed = loadShot("dictionary-closed.png");
         EXPECT_FALSE(is(closed.at(kDictionaryLeft + 30, kDictionaryTop + 400), kDictionaryFace));
-    }
-    void copyShots(const std::string& prefix) {
-        const fs::path out = "/work/shots/dictionary";
-        std::error_code ec;
-        fs::create_directories(out, ec);
-        for (const auto& entry : fs::directory_iterator(dir_))
-            if (entry.path().extension() == ".png")
-                fs::copy_file(entry.path(), out / (prefix + entry.path().filename().string()),
-                              fs::copy_options::overwrite_existing, ec);
     }
     // The learner's file the run wrote, if a learner signed in.
     fs::path learnerFile() const {
@@ -116,7 +102,6 @@ TEST_F(SettingsWalk, SettingsProgressAndDictionaryFromHome) {
     std::ofstream(script) << firstWalk();
     ASSERT_EQ(run("--script " + script.string()), 0) << log();
     checkFirstWalk();
-    copyShots("");
 
     // The next run: the same learner finds the choices again and a recorded result marked.
     const fs::path user = learnerFile();
@@ -138,14 +123,13 @@ TEST_F(SettingsWalk, SettingsProgressAndDictionaryFromHome) {
                           << clickGlobal(kProgress) << "wait-screen 161\n" << shot("again-progress.png") << "quit\n";
     ASSERT_EQ(run("--script " + script.string()), 0) << log();
     // The screen below the bars as the first run left it: everyday life, high sensitivity.
-    const ui::Bitmap again = load("again-settings.png"), before = load("settings-everyday.png");
+    const ui::Bitmap again = loadShot("again-settings.png"), before = loadShot("settings-everyday.png");
     int differ = 0;
     for (int y = 100; y < again.height(); ++y)
         for (int x = 0; x < again.width(); ++x) differ += again.at(x, y) != before.at(x, y);
     EXPECT_EQ(differ, 0);
-    EXPECT_GT(count(load("again-progress.png"), kCheckGreen, kReportX - 10, kReportY - 10, kReportX + 30,
+    EXPECT_GT(count(loadShot("again-progress.png"), kCheckGreen, kReportX - 10, kReportY - 10, kReportX + 30,
                     kReportY + 200), 5);
-    copyShots("");
 }
 
 TEST_F(SettingsWalk, UnderADisplay) {
@@ -157,7 +141,6 @@ TEST_F(SettingsWalk, UnderADisplay) {
     std::ofstream(script) << firstWalk();
     ASSERT_EQ(run("--script " + script.string(), xvfb.programEnvironment()), 0) << log();
     checkFirstWalk();
-    copyShots("x11-");
 }
 
 } // namespace

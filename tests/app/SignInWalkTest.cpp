@@ -20,8 +20,7 @@ constexpr ui::Pixel kPromotion = 0xFFFFFFCC; // the promotion page's background
 class SignInWalk : public ProgramRun {
 protected:
     // The two runs of the walk, with `display` the program's environment; the screenshots by name.
-    // The screenshots are also left in /work/shots/learners/, named with `copyPrefix`.
-    std::map<std::string, ui::Bitmap> Walk(const std::string& display, const std::string& copyPrefix) {
+    std::map<std::string, ui::Bitmap> Walk(const std::string& display) {
         setLibraryFolder(kCourse / "TRL");
         auto shot = [&](const char* name) { return "shot " + (dir_ / name).string() + "\n"; };
         const fs::path first = dir_ / "first.txt";
@@ -37,15 +36,11 @@ protected:
         EXPECT_NE(log().find("KOBAL: sign in opening user"), std::string::npos) << log();
 
         std::map<std::string, ui::Bitmap> shots;
-        std::error_code ec;
-        fs::create_directories("/work/shots/learners", ec);
         for (const char* name : {"signin-empty.png", "signin-typing.png", "home.png", "signin-again.png", "home-again.png"}) {
             auto picture = ui::loadPng(dir_ / name);
             EXPECT_TRUE(picture) << name;
             if (!picture) continue;
             EXPECT_EQ(picture->width(), 1024) << name;
-            fs::copy_file(dir_ / name, fs::path("/work/shots/learners") / (copyPrefix + name),
-                          fs::copy_options::overwrite_existing, ec);
             shots.emplace(name, std::move(*picture));
         }
         return shots;
@@ -83,13 +78,13 @@ protected:
     }
 };
 
-TEST_F(SignInWalk, ANewLearnerSignsInAndIsFoundAgainInTheNextRun) { Check(Walk("PARLAVO_UI=headless", "headless-")); }
+TEST_F(SignInWalk, ANewLearnerSignsInAndIsFoundAgainInTheNextRun) { Check(Walk("PARLAVO_UI=headless")); }
 
 TEST_F(SignInWalk, TheSameWalkUnderADisplay) {
     if (!testsupport::haveProgram("Xvfb")) GTEST_SKIP() << "no Xvfb";
     testsupport::Xvfb xvfb("1024x768x24");
     ASSERT_TRUE(xvfb.ready());
-    Check(Walk(xvfb.programEnvironment(), "xvfb-"));
+    Check(Walk(xvfb.programEnvironment()));
 }
 
 } // namespace

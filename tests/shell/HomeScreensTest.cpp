@@ -63,13 +63,14 @@ protected:
             ids.push_back(static_cast<int>(msg.lParam));
         return ids;
     }
-    // The screen as shown, also left in /work/shots/home for a look.
+    // The screen as shown, also left in the test's folder for a look.
     ui::Bitmap Shot(const char* name) {
         desk.pumpPending();
         desk.present();
+        const fs::path dir = fs::path(PARLAVO_TEST_TMP) / "home-screens";
         std::error_code ec;
-        fs::create_directories("/work/shots/home", ec);
-        if (!ec) desk.saveFrame(fs::path("/work/shots/home") / name);
+        fs::create_directories(dir, ec);
+        if (!ec) desk.saveFrame(dir / name);
         return desk.frame();
     }
     static int CountDark(const ui::Bitmap& b, const ui::Rect& r) {
