@@ -1,10 +1,10 @@
 #include "platform/media/MediaDecoder.h"
 #include "platform/media/PictureDecoder.h"
+#include "platform/core/LoadableModule.h"
 
 #include <dlfcn.h>
 
 #include <mutex>
-#include <system_error>
 
 namespace platform::media::detail {
 
@@ -16,47 +16,26 @@ struct LoadedModule {
     std::string error; // why the module could not be loaded
 };
 
-std::filesystem::path programFolder() {
-    std::error_code ec;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::path{} : self.parent_path();
-}
-
-// The module beside the program, else (for the build's own tests and tools) where the build made it.
 // Loaded once and kept for the life of the process.
 const LoadedModule& module() {
     static LoadedModule loaded;
     static std::once_flag once;
     std::call_once(once, [] {
-        std::vector<std::filesystem::path> candidates;
-        if (const auto folder = programFolder(); !folder.empty()) {
-            candidates.push_back(folder / kMediaModuleFile);
-        }
 #ifdef PARLAVO_MEDIA_MODULE
-        candidates.emplace_back(PARLAVO_MEDIA_MODULE);
+        const char* buildPath = PARLAVO_MEDIA_MODULE;
+#else
+        const char* buildPath = nullptr;
 #endif
-        std::string tried;
-        for (const auto& path : candidates) {
-            std::error_code ec;
-            if (!std::filesystem::exists(path, ec)) {
-                tried += (tried.empty() ? "" : ", ") + path.string();
-                continue;
-            }
-            void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-            if (!handle) {
-                loaded.error = std::string("the movie decoder ") + path.string() + " cannot be loaded: " + dlerror();
-                return;
-            }
-            loaded.open = reinterpret_cast<OpenMediaDecoderFunction>(dlsym(handle, kOpenMediaDecoderName));
-            loaded.decodePicture = reinterpret_cast<DecodePictureFunction>(dlsym(handle, kDecodePictureName));
-            if (!loaded.open || !loaded.decodePicture) {
-                loaded.open = nullptr;
-                loaded.decodePicture = nullptr;
-                loaded.error = std::string("the movie decoder ") + path.string() + " has no entry point";
-            }
-            return;
+        const auto candidates = platform::moduleCandidates(kMediaModuleFile, buildPath);
+        void* handle = platform::openModule(candidates, "the movie decoder", loaded.error);
+        if (!handle) return;
+        loaded.open = reinterpret_cast<OpenMediaDecoderFunction>(dlsym(handle, kOpenMediaDecoderName));
+        loaded.decodePicture = reinterpret_cast<DecodePictureFunction>(dlsym(handle, kDecodePictureName));
+        if (!loaded.open || !loaded.decodePicture) {
+            loaded.open = nullptr;
+            loaded.decodePicture = nullptr;
+            loaded.error = "the movie decoder has no entry point";
         }
-        loaded.error = std::string("the movie decoder ") + kMediaModuleFile + " is missing (looked for " + tried + ")";
     });
     return loaded;
 }

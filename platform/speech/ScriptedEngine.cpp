@@ -1,4 +1,5 @@
 #include "platform/speech/ScriptedEngine.h"
+#include "platform/speech/AsrInfoBuffer.h"
 
 #include "platform/speech/RecognizerStates.h"
 
@@ -6,25 +7,6 @@
 #include <cstring>
 
 namespace platform::speech {
-namespace {
-
-std::int32_t giveBytes(const void* bytes, std::size_t length, void* buffer, std::uint32_t* size) {
-    if (size == nullptr) {
-        return kAsrInvalidArgument;
-    }
-    const auto needed = static_cast<std::uint32_t>(length);
-    if (buffer != nullptr) {
-        if (*size < needed) {
-            *size = needed;
-            return kAsrBufferTooSmall;
-        }
-        std::memcpy(buffer, bytes, length);
-    }
-    *size = needed;
-    return kAsrOk;
-}
-
-} // namespace
 
 struct ScriptedEngine::Recognizer {
     Recognizer(AsrHandle handle, AsrHandle db, WindowHandle window, MessageSink sink)

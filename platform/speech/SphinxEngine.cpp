@@ -1,4 +1,5 @@
 #include "platform/speech/SphinxEngine.h"
+#include "platform/speech/AsrInfoBuffer.h"
 
 #include "platform/core/WholeFile.h"
 #include "platform/core/WindowsPath.h"
@@ -10,25 +11,6 @@
 
 namespace platform::speech {
 namespace {
-
-// Copies `bytes` into an asrXxGetInfo buffer: a null buffer asks for the size only.
-std::int32_t giveBytes(const void* bytes, std::size_t length, void* buffer, std::uint32_t* size) {
-    if (size == nullptr) {
-        return kAsrInvalidArgument;
-    }
-    const std::uint32_t needed = static_cast<std::uint32_t>(length);
-    if (buffer == nullptr) {
-        *size = needed;
-        return kAsrOk;
-    }
-    if (*size < needed) {
-        *size = needed;
-        return kAsrBufferTooSmall;
-    }
-    std::memcpy(buffer, bytes, length);
-    *size = needed;
-    return kAsrOk;
-}
 
 std::int32_t giveText(const std::string& text, void* buffer, std::uint32_t* size) {
     return giveBytes(text.c_str(), text.size() + 1, buffer, size);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -42,13 +43,31 @@ std::string mappedFamily(const std::string& face) {
 // Whether FreeType is still up: at exit it may go before the cached fonts, taking their faces.
 bool gLibraryAlive = false; // guarded by gFontMutex
 
-// FreeType and a fontconfig configuration of our own, released at exit so nothing is left behind.
+// Only the font folders, with their caches, and none of the system's rules: reading the rules is
+// most of fontconfig's start. A family found here under its very name is the one the full
+// configuration gives for it (the rules only add other families after the one asked for).
+constexpr const char* kFolderOnlyConfig = R"(<?xml version="1.0"?>
+<fontconfig>
+  <dir>/usr/share/fonts</dir>
+  <dir>/usr/local/share/fonts</dir>
+  <dir prefix="xdg">fonts</dir>
+  <dir>~/.fonts</dir>
+  <cachedir>/var/cache/fontconfig</cachedir>
+  <cachedir prefix="xdg">fontconfig</cachedir>
+  <cachedir>~/.fontconfig</cachedir>
+</fontconfig>
+)";
+
+// FreeType, and fontconfig configurations of our own, each made when first needed and released at
+// exit so nothing is left behind.
 struct FtLibrary {
     FT_Library lib = nullptr;
-    FcConfig* config = nullptr;
+    FcConfig* full = nullptr;
+    bool fullLoaded = false;
+    FcConfig* folders = nullptr;
+    bool foldersLoaded = false;
     FtLibrary() {
         if (FT_Init_FreeType(&lib) != 0) lib = nullptr;
-        config = FcInitLoadConfigAndFonts();
         gLibraryAlive = lib != nullptr;
     }
     ~FtLibrary() {
@@ -57,8 +76,31 @@ struct FtLibrary {
             gLibraryAlive = false;
         }
         if (lib) FT_Done_FreeType(lib);
-        if (config) FcConfigDestroy(config);
+        if (full) FcConfigDestroy(full);
+        if (folders) FcConfigDestroy(folders);
         FcFini();
+    }
+    FcConfig* fullConfig() {
+        if (!fullLoaded) {
+            fullLoaded = true;
+            full = FcInitLoadConfigAndFonts();
+        }
+        return full;
+    }
+    // Null where the system's configuration is chosen through the environment: it may name other
+    // folders, so only the full configuration answers then.
+    FcConfig* folderConfig() {
+        if (!foldersLoaded) {
+            foldersLoaded = true;
+            if (std::getenv("FONTCONFIG_FILE") || std::getenv("FONTCONFIG_PATH") || std::getenv("FONTCONFIG_SYSROOT")) return nullptr;
+            folders = FcConfigCreate();
+            if (folders && (!FcConfigParseAndLoadFromMemory(folders, reinterpret_cast<const FcChar8*>(kFolderOnlyConfig), FcFalse) ||
+                            !FcConfigBuildFonts(folders))) {
+                FcConfigDestroy(folders);
+                folders = nullptr;
+            }
+        }
+        return folders;
     }
 };
 
@@ -74,32 +116,43 @@ struct Resolved {
     std::string family;
 };
 
-Resolved resolve(const std::string& family, bool bold, bool italic) {
-    auto match = [&](const std::string& fam) -> Resolved {
-        FcPattern* pat = FcPatternCreate();
-        FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(fam.c_str()));
-        FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-        FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-        FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
-        FcConfigSubstitute(engine().config, pat, FcMatchPattern);
-        FcDefaultSubstitute(pat);
-        FcResult result = FcResultNoMatch;
-        FcPattern* found = FcFontMatch(engine().config, pat, &result);
-        Resolved r;
-        if (found) {
-            FcChar8* file = nullptr;
-            FcChar8* fname = nullptr;
-            if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch) r.file = reinterpret_cast<char*>(file);
-            if (FcPatternGetString(found, FC_FAMILY, 0, &fname) == FcResultMatch) r.family = reinterpret_cast<char*>(fname);
-            FcPatternDestroy(found);
-        }
-        FcPatternDestroy(pat);
-        return r;
-    };
-    Resolved r = match(family);
-    if (r.file.empty() || lowerName(r.family) != lowerName(family)) r = match("Liberation Sans");
-    if (r.file.empty()) r = match("sans-serif");
+Resolved match(FcConfig* config, const std::string& family, bool bold, bool italic) {
+    Resolved r;
+    if (!config) return r;
+    FcPattern* pat = FcPatternCreate();
+    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(config, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult result = FcResultNoMatch;
+    FcPattern* found = FcFontMatch(config, pat, &result);
+    if (found) {
+        FcChar8* file = nullptr;
+        FcChar8* fname = nullptr;
+        if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch) r.file = reinterpret_cast<char*>(file);
+        if (FcPatternGetString(found, FC_FAMILY, 0, &fname) == FcResultMatch) r.family = reinterpret_cast<char*>(fname);
+        FcPatternDestroy(found);
+    }
+    FcPatternDestroy(pat);
     return r;
+}
+
+Resolved resolveFull(const std::string& family, bool bold, bool italic) {
+    FcConfig* config = engine().fullConfig();
+    Resolved r = match(config, family, bold, italic);
+    if (r.file.empty() || lowerName(r.family) != lowerName(family)) r = match(config, "Liberation Sans", bold, italic);
+    if (r.file.empty()) r = match(config, "sans-serif", bold, italic);
+    return r;
+}
+
+// The program's faces (the Liberation families) are found in the font folders alone; any other
+// face, and a family the folders lack, goes through the system's full configuration.
+Resolved resolve(const std::string& family, bool bold, bool italic) {
+    Resolved r = match(engine().folderConfig(), family, bold, italic);
+    if (!r.file.empty() && lowerName(r.family) == lowerName(family)) return r;
+    return resolveFull(family, bold, italic);
 }
 
 
@@ -214,6 +267,13 @@ const Font::Glyph& Font::glyph(unsigned char byte) const {
         std::copy_n(slot->bitmap.buffer + static_cast<std::ptrdiff_t>(y) * slot->bitmap.pitch, g.width,
                     g.coverage.begin() + static_cast<std::ptrdiff_t>(y) * g.width);
     return g;
+}
+
+FontFile resolveFontFile(const std::string& face, bool bold, bool italic, FontLookup lookup) {
+    std::lock_guard lock(gFontMutex);
+    const std::string family = mappedFamily(face);
+    const Resolved r = lookup == FontLookup::FullConfiguration ? resolveFull(family, bold, italic) : resolve(family, bold, italic);
+    return {r.file, r.family};
 }
 
 std::shared_ptr<const Font> Font::create(const LOGFONT& request) {

@@ -49,6 +49,17 @@ struct TEXTMETRIC {
     bool tmUnderlined = false;
 };
 
+// The font file and family a face (a Windows name is mapped first) resolves to. Faces are looked
+// for in the font folders first and through the system's full fontconfig configuration when not
+// found there by name; FullConfiguration asks the full configuration alone (tests compare the two).
+enum class FontLookup { Usual, FullConfiguration };
+struct FontFile {
+    std::string file;
+    std::string family;
+    bool operator==(const FontFile&) const = default;
+};
+FontFile resolveFontFile(const std::string& face, bool bold, bool italic, FontLookup lookup = FontLookup::Usual);
+
 class Font {
 public:
     struct Glyph {

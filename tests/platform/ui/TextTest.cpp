@@ -55,6 +55,24 @@ TEST(Text, FacesMapToMetricCompatibleFonts) {
     EXPECT_GT(font("Arial", 20, FW_BOLD)->textExtent("Wide words").cx, font("Arial", 20)->textExtent("Wide words").cx);
 }
 
+// Faces are first looked for in the font folders alone, skipping the system's rules; the answer must
+// be the file the full configuration gives, for the program's faces and for any other.
+TEST(Text, FacesResolveToTheFilesOfTheFullFontConfiguration) {
+    const char* faces[] = {"Arial",          "Times New Roman", "Courier New", "MS Sans Serif", "System",
+                           "Liberation Sans", "liberation serif", "Liberation Mono", "DejaVu Sans", "Noto Sans",
+                           "IndexFont",      "sans-serif",      "monospace",   "Tahoma"};
+    for (const char* face : faces) {
+        for (const bool bold : {false, true}) {
+            for (const bool italic : {false, true}) {
+                const FontFile usual = resolveFontFile(face, bold, italic);
+                EXPECT_FALSE(usual.file.empty()) << face;
+                EXPECT_EQ(usual, resolveFontFile(face, bold, italic, FontLookup::FullConfiguration))
+                    << face << (bold ? " bold" : "") << (italic ? " italic" : "") << ": " << usual.file;
+            }
+        }
+    }
+}
+
 TEST(Text, PrintableCp1252BytesHaveWidths) {
     Bitmap b(1, 1);
     DeviceContext dc(b);
