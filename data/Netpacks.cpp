@@ -60,6 +60,30 @@ std::string trimRight(std::string text) {
 } // namespace
 
 int InfoManager::InstallNetpacks() {
+    const auto recorded = [this](const std::string& fileName) {
+        const std::string id = fileName.substr(7, 2);
+        for (CDATABase* record : *m_GlobalDataManager.m_dlNetpacks.GetList()) {
+            if (platform::cp1252::equalNoCase(static_cast<CDATANetpacks*>(record)->m_strChapter, id)) return true;
+        }
+        return false;
+    };
+    // The downloaded chapters not installed yet. Without any, the global file is neither copied
+    // nor touched: a start with nothing new writes nothing.
+    std::vector<std::string> pending;
+    for (const auto& entry : platform::listPath(".\\Data\\*.plv")) {
+        const std::string& name = entry.name;
+        if (entry.isDirectory || name.size() < 9 || !platform::cp1252::equalNoCase(name.substr(0, 7), "Chapter")) {
+            continue;
+        }
+        const bool downloaded = !isDigit(name[7]) || (name[7] == '5' && name[8] != '0');
+        if (downloaded && !recorded(name)) {
+            pending.push_back(name);
+        }
+    }
+    if (pending.empty()) {
+        return 0;
+    }
+
     const std::string global = m_strGlobalPath;
     const platform::PathPlace place = platform::locatePath(global);
 
@@ -92,21 +116,9 @@ int InfoManager::InstallNetpacks() {
     if (platform::copyFile(global, fresh, ec)) {
         m_strGlobalPath = fresh;
         m_bNetpackSaveFailed = false;
-        for (const auto& entry : platform::listPath(".\\Data\\*.plv")) {
-            const std::string& name = entry.name;
-            if (entry.isDirectory || name.size() < 9 || !platform::cp1252::equalNoCase(name.substr(0, 7), "Chapter")) {
-                continue;
-            }
-            const bool downloaded = !isDigit(name[7]) || (name[7] == '5' && name[8] != '0');
-            if (!downloaded) {
-                continue;
-            }
-            const std::string id = name.substr(7, 2);
-            bool recorded = false;
-            for (CDATABase* record : *m_GlobalDataManager.m_dlNetpacks.GetList()) {
-                recorded = recorded || platform::cp1252::equalNoCase(static_cast<CDATANetpacks*>(record)->m_strChapter, id);
-            }
-            if (!recorded && InstallNetpackChapter(name)) {
+        for (const std::string& name : pending) {
+            // Looked at again: two files may name one chapter, the first then installed.
+            if (!recorded(name) && InstallNetpackChapter(name)) {
                 ++count;
             }
         }

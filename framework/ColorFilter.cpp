@@ -45,9 +45,29 @@ void ColourReductionFilter::SetPalette(std::span<const std::uint32_t> entries) {
     std::copy_n(entries.begin(), std::min(entries.size(), palette_.size()), palette_.begin());
 }
 
+void ColourReductionFilter::UseNearestColours() {
+    nearest_ = std::make_shared<NearestColours>();
+    nearest_->palette = palette_;
+}
+
+ColourReductionFilter::LookupTable ColourReductionFilter::GetLookupTable() const {
+    if (!nearest_) return table_;
+    LookupTable table{};
+    for (unsigned at = 0; at < kTableSize; ++at) table[at] = nearest_->entry(at);
+    return table;
+}
+
+std::uint8_t ColourReductionFilter::NearestColours::workOut(unsigned at) {
+    // The colour widened back to 8 bits a channel, as NearestColourTable does (31 is 255).
+    auto widen = [](unsigned v5) { return (v5 << 3) | (v5 >> 2); };
+    const std::uint32_t colour = (widen(at >> 10) << 16) | (widen((at >> 5) & 31) << 8) | widen(at & 31);
+    const std::uint8_t index = nearestIn(palette, colour);
+    entries[at].store(static_cast<std::uint16_t>(index + 1), std::memory_order_relaxed);
+    return index;
+}
+
 ColourReductionFilter::LookupTable ColourReductionFilter::NearestColourTable(const std::array<std::uint32_t, 256>& palette) {
-    // Made at start-up for every text screen, so the 8 million distances are worked out four at a
-    // time: the distances are whole numbers below 2^18, exact in single precision, and each lane
+    // The whole table at once: the 8 million distances are worked out four at a time: the distances are whole numbers below 2^18, exact in single precision, and each lane
     // keeps its first smallest one, so the result is the entry-by-entry search's (lowest index on
     // a tie).
     alignas(16) std::array<float, 256> red{}, green{}, blue{};

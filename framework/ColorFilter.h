@@ -3,7 +3,9 @@
 // indices of an 8-bit surface by a 32768-entry table indexed by 15-bit RGB, and back through its
 // palette. Every operation clips its destination to the clip rectangle and to the images' bounds.
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "framework/FrameworkTypes.h"
@@ -57,18 +59,41 @@ public:
     const std::array<std::uint32_t, 256>& GetPalette() const { return palette_; }
     void SetScreenPalette(const platform::ui::Palette* palette) { screenPalette_ = palette; }
 
-    void SetLookupTable(const LookupTable& table) { table_ = table; }
-    const LookupTable& GetLookupTable() const { return table_; }
+    void SetLookupTable(const LookupTable& table) {
+        table_ = table;
+        nearest_.reset();
+    }
+    // The table becomes NearestColourTable of the palette as it is now, each entry worked out the
+    // first time it is looked up: a screen's text needs a few dozen of the 32768 entries.
+    void UseNearestColours();
+    LookupTable GetLookupTable() const;
     // The palette index for a 5-bit-per-channel colour.
-    std::uint8_t Lookup(unsigned r5, unsigned g5, unsigned b5) const { return table_[(r5 << 10) | (g5 << 5) | b5]; }
+    std::uint8_t Lookup(unsigned r5, unsigned g5, unsigned b5) const {
+        const unsigned at = (r5 << 10) | (g5 << 5) | b5;
+        return nearest_ ? nearest_->entry(at) : table_[at];
+    }
 
     // The table a build without table resources uses: for each 15-bit colour (each channel widened
     // back to 8 bits) the nearest of `palette` by squared RGB distance, the lowest index on a tie.
     static LookupTable NearestColourTable(const std::array<std::uint32_t, 256>& palette);
 
 private:
+    // Entries of the nearest-colour table as they are asked for. Lookups may come from any thread
+    // that draws text: each entry is an atomic, 0 until worked out and then the index plus one
+    // (every thread works out the same value).
+    struct NearestColours {
+        std::array<std::uint32_t, 256> palette{};
+        std::array<std::atomic<std::uint16_t>, kTableSize> entries{};
+        std::uint8_t entry(unsigned at) {
+            const std::uint16_t known = entries[at].load(std::memory_order_relaxed);
+            return known != 0 ? static_cast<std::uint8_t>(known - 1) : workOut(at);
+        }
+        std::uint8_t workOut(unsigned at);
+    };
+
     std::array<std::uint32_t, 256> palette_{};
     LookupTable table_{};
+    std::shared_ptr<NearestColours> nearest_; // shared by copies: the same palette, the same entries
     framework::Rect clip_;
     const platform::ui::Palette* screenPalette_ = nullptr; // borrowed from the current screen
 };

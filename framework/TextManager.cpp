@@ -93,7 +93,7 @@ bool TTextManager::InitializeFilter(const std::string& name) {
 
 void TTextManager::SelectLookupTable(int which) {
     if (which != 0 && which != 1) return;
-    m_filter.SetLookupTable(ColourReductionFilter::NearestColourTable(m_filter.GetPalette()));
+    m_filter.UseNearestColours();
 }
 
 ui::Size TTextManager::measure(const TTextStyle* style, std::string_view text, ui::Rect& rect, unsigned format,

@@ -116,7 +116,12 @@ TEST_F(Netpacks, NoDownloadedChapterChangesNothing) {
     writeChapter("Chapter05.plv", "Course chapter", {{"bread", "pan", "1"}});
     writeChapter("Chapter50.plv", "Course chapter", {{"bread", "pan", "1"}});
     const Bytes before = packBytes("DATA/global.plv");
-    EXPECT_EQ(m_im->InstallNetpacks(), 0);
+    {
+        // Not even a working copy of the global file is written.
+        testsupport::FileFaults writes(-1, testsupport::FileFaults::Mode::Once, EIO, testsupport::FileFaults::Op::Write);
+        EXPECT_EQ(m_im->InstallNetpacks(), 0);
+        EXPECT_EQ(writes.calls(), 0);
+    }
     EXPECT_EQ(packBytes("DATA/global.plv"), before);
     EXPECT_FALSE(fs::exists("DATA/global.plv.new"));
     EXPECT_FALSE(fs::exists("DATA/global.plv.bak"));

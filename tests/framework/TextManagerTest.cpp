@@ -102,6 +102,26 @@ TEST(ColourFilter, NearestColourTableMatchesTheEntryByEntrySearch) {
     }
 }
 
+// Text filters work out the table's entries as they are looked up: the same entries as the whole
+// table of the palette they were given, whatever the palette becomes afterwards.
+TEST(ColourFilter, EntriesWorkedOutOnLookupAreTheWholeTables) {
+    std::mt19937 rng(5);
+    ColourReductionFilter filter;
+    std::vector<std::uint32_t> entries(256);
+    for (auto& e : entries) e = rng() & 0xFFFFFF;
+    entries[7] = entries[3]; // a tie: the lower index wins
+    filter.SetPalette(entries);
+    const auto whole = ColourReductionFilter::NearestColourTable(filter.GetPalette());
+    filter.UseNearestColours();
+    const ColourReductionFilter copy = filter;
+    filter.SetPalette(greyRamp());
+    for (unsigned c = 0; c < 32768; c += 97) ASSERT_EQ(filter.Lookup(c >> 10, (c >> 5) & 31, c & 31), whole[c]) << c;
+    EXPECT_EQ(filter.GetLookupTable(), whole);
+    EXPECT_EQ(copy.GetLookupTable(), whole);
+    filter.SetLookupTable(ColourReductionFilter::NearestColourTable(filter.GetPalette()));
+    EXPECT_NE(filter.GetLookupTable(), whole);
+}
+
 TEST(ColourFilter, ReduceAveragesBlocksAndClipsWithoutShifting) {
     ColourReductionFilter filter;
     filter.SetPalette(greyRamp());
