@@ -4,17 +4,21 @@
 #include <cstring>
 #include <iterator>
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "data/InfoManager.h"
 #include "framework/FrameWindow.h"
 #include "framework/FrameworkApp.h"
 #include "framework/NamedValueTable.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/core/CourseFolders.h"
 #include "platform/core/CrtRandom.h"
 #include "platform/core/Log.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/core/TimeText.h"
+#include "platform/core/WholeFile.h"
 #include "platform/ui/WindowSystem.h"
 #include "platform/ui/controls/ListViewMessages.h"
 #include "shell/CanvasHomeMenus.h"
@@ -31,6 +35,8 @@ namespace {
 constexpr std::size_t kBigFileBytes = 3000;
 constexpr const char* kPromotionKey = "Software\\Havelstone Software\\KVB";
 constexpr const char* kPromotionFolder = ".\\DATA\\havels";
+// What the promotion folder was last unpacked from (unpackRecord), beside it.
+constexpr const char* kPromotionRecord = ".\\DATA\\havels.unpacked";
 constexpr unsigned kBrowserId = 0xE900;
 
 // The speech level of a stored sensitivity.
@@ -46,6 +52,29 @@ int levelOf(std::uint32_t sensitivity) {
 bool pathExists(const std::string& windowsPath) {
     std::error_code error;
     return fs::exists(platform::readPath(windowsPath), error);
+}
+
+
+// The archive's bytes, then each thing in the unpacked folder with its bytes: any change to the
+// archive, or to the folder after the unpacking, gives another record. Empty when the folder cannot
+// be read whole.
+std::string unpackRecord(const std::string& archiveBytes, const fs::path& folder) {
+    std::vector<std::string> entries;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+        const fs::file_status status = it->symlink_status(error);
+        std::string bytes;
+        if (!error && fs::is_regular_file(status)) error = platform::readWholeFile(it->path(), bytes);
+        if (error) break;
+        entries.push_back(it->path().lexically_relative(folder).string() + '\t' +
+                          std::to_string(static_cast<int>(status.type())) + '\t' + std::to_string(bytes.size()) + '\n' + bytes);
+    }
+    if (error) return {};
+    std::sort(entries.begin(), entries.end());
+    std::string record = std::to_string(archiveBytes.size()) + '\n' + archiveBytes;
+    for (const std::string& entry : entries) record += entry;
+    return record;
 }
 
 } // namespace
@@ -92,7 +121,6 @@ void CCanvasSignIn::ConstructObjects() {
         AddAnchor(m_title.GetSafeHwnd(), std::move(anchor));
     }
 
-    // The learners.
     Rect rect;
     m_pUserList = std::make_unique<CSignInListCtrl>();
     auto listAnchor = MakeAnchor({45, 170, 587, 285}, 3, 3);
@@ -401,15 +429,25 @@ int CCanvasSignIn::FindPromotion(char* path, std::size_t* size) {
 
     // The archive is another program's: unpacked only through the zip layer's checks, into a folder
     // emptied first, in the learner's writable copy.
-    fs::path folder;
+    fs::path folder, record;
     std::error_code error;
-    if (!platform::writePath(kPromotionFolder, folder, error)) return 0;
-    fs::remove_all(folder, error);
-    fs::create_directories(folder, error);
-    if (error) return 0;
+    if (!platform::writePath(kPromotionFolder, folder, error) || !platform::writePath(kPromotionRecord, record, error))
+        return 0;
     const std::string archive = platform::readPath(*image).string();
-    m_unzip.m_strTargetFolder = folder.string();
-    if (!m_unzip.TestArchive(archive) || !m_unzip.ExtractAll(archive, 1)) return 0;
+    // Unpacked again only when the archive or the folder changed since the last unpacking.
+    std::string archiveBytes, recorded;
+    const bool archiveRead = !platform::readWholeFile(archive, archiveBytes);
+    const std::string current = archiveRead ? unpackRecord(archiveBytes, folder) : std::string();
+    if (current.empty() || platform::readWholeFile(record, recorded) || recorded != current) {
+        fs::remove(record, error);
+        fs::remove_all(folder, error);
+        fs::create_directories(folder, error);
+        if (error) return 0;
+        m_unzip.m_strTargetFolder = folder.string();
+        if (!m_unzip.TestArchive(archive) || !m_unzip.ExtractAll(archive, 1)) return 0;
+        // Without the record the next start only unpacks again.
+        if (archiveRead) platform::writeFileAtomically(record, unpackRecord(archiveBytes, folder), error);
+    }
     const std::string page = platform::readPath(std::string(kPromotionFolder) + "\\Index.html").string();
     if (page.size() + 1 > 512 || !fs::exists(page, error)) return 0;
     std::memcpy(path, page.c_str(), page.size() + 1);

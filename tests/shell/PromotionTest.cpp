@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -11,6 +12,7 @@
 #include "LearnerFixture.h"
 #include "platform/core/Clock.h"
 #include "shell/CanvasSignIn.h"
+#include "tests/support/FileFaults.h"
 #include "tests/support/TreeSnapshot.h"
 
 namespace {
@@ -107,6 +109,41 @@ TEST_F(PromotionTest, AnOfferForThisCourseAndTodayIsUnpacked) {
         EXPECT_EQ(Find(), c.found ? "<p>A</p>" : "") << c.what;
     }
     EXPECT_EQ(readAll(dir / "DATA" / "havels" / "pic.gif"), "GIF");
+}
+
+// A start whose offer and unpacked folder are as the last start left them writes nothing; a change
+// of the archive or of the folder unpacks it again.
+TEST_F(PromotionTest, TheFolderIsUnpackedAgainOnlyWhenTheArchiveOrTheFolderChanged) {
+    const std::string page = Archive("a.zip", {{"Index.html", "A"}, {"pic.gif", "GIF"}});
+    Offers({{"S1", "PLVE5126QMR", kToday, kToday, page}});
+    ASSERT_EQ(Find(), "A");
+    const fs::path folder = dir / "DATA" / "havels";
+    const auto writesOfFind = [&](const std::string& shown) {
+        testsupport::FileFaults writes(-1, testsupport::FileFaults::Mode::Once, EIO, testsupport::FileFaults::Op::Write);
+        EXPECT_EQ(Find(), shown);
+        return writes.calls();
+    };
+    EXPECT_EQ(writesOfFind("A"), 0) << "unchanged";
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"the archive changed", [&] { Archive("a.zip", {{"Index.html", "B"}, {"pic.gif", "GIF"}}); }, "B"},
+        {"the page was changed", [&] { std::ofstream(folder / "Index.html") << "X"; }, "B"},
+        {"the page was changed, same size", [&] { std::ofstream(folder / "Index.html") << "Y"; }, "B"},
+        {"a picture was removed", [&] { fs::remove(folder / "pic.gif"); }, "B"},
+        {"a file was added", [&] { std::ofstream(folder / "extra.html") << "E"; }, "B"},
+        {"the record was removed", [&] { fs::remove(dir / "DATA" / "havels.unpacked"); }, "B"},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        EXPECT_GT(writesOfFind(c.shown), 0) << c.what;
+        EXPECT_EQ(readAll(folder / "pic.gif"), "GIF") << c.what;
+        EXPECT_FALSE(fs::exists(folder / "extra.html")) << c.what;
+        EXPECT_EQ(writesOfFind(c.shown), 0) << c.what << ", then unchanged";
+    }
 }
 
 TEST_F(PromotionTest, NothingIsShownWithoutEveryPart) {
