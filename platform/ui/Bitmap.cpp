@@ -1,7 +1,6 @@
 #include "platform/ui/Bitmap.h"
 
 #include <png.h>
-#include <sys/mman.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -9,41 +8,12 @@
 
 namespace platform::ui {
 
-namespace {
-
-// Fresh memory is given page by page as it is first written, and on some machines each page costs
-// tens of microseconds: a whole frame (3 MB) is asked for in large pages where the system allows,
-// and made present in one call. Only advice: where refused, pages come one by one as before.
-constexpr std::size_t kLargeBitmapBytes = std::size_t{1} << 20;
-
-void prepareLargeBuffer(void* data, std::size_t bytes) {
-#if defined(MADV_HUGEPAGE) && defined(MADV_POPULATE_WRITE)
-    constexpr std::uintptr_t kPage = 4096;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kPage - 1);
-    if (end <= begin) return;
-    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-#else
-    (void)data;
-    (void)bytes;
-#endif
-}
-
-} // namespace
-
 Bitmap::Bitmap(int width, int height, Pixel fill) { resize(width, height, fill); }
 
 void Bitmap::resize(int width, int height, Pixel fill) {
     width_ = std::max(0, width);
     height_ = std::max(0, height);
     const std::size_t count = static_cast<std::size_t>(width_) * height_;
-    if (count > pixels_.capacity() && count * sizeof(Pixel) >= kLargeBitmapBytes) {
-        std::vector<Pixel> fresh;
-        fresh.reserve(count);
-        prepareLargeBuffer(fresh.data(), count * sizeof(Pixel));
-        pixels_.swap(fresh);
-    }
     pixels_.assign(count, fill);
 }
 

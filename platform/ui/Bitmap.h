@@ -10,9 +10,13 @@
 #include <span>
 #include <vector>
 
+#include "platform/core/LargePages.h"
 #include "platform/ui/Types.h"
 
 namespace platform::ui {
+
+// Pixels of a bitmap; whole frames get large pages (platform/core/LargePages.h).
+using PixelStore = std::vector<Pixel, platform::LargePageAllocator<Pixel>>;
 
 class Bitmap {
 public:
@@ -26,8 +30,8 @@ public:
     const Pixel* row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
     Pixel at(int x, int y) const { return row(y)[x]; }
     void set(int x, int y, Pixel p) { row(y)[x] = p; }
-    std::vector<Pixel>& pixels() { return pixels_; }
-    const std::vector<Pixel>& pixels() const { return pixels_; }
+    PixelStore& pixels() { return pixels_; }
+    const PixelStore& pixels() const { return pixels_; }
     void resize(int width, int height, Pixel fill = 0);
 
     friend bool operator==(const Bitmap&, const Bitmap&) = default;
@@ -35,7 +39,7 @@ public:
 private:
     int width_ = 0;
     int height_ = 0;
-    std::vector<Pixel> pixels_;
+    PixelStore pixels_;
 };
 
 struct RGBQUAD {
