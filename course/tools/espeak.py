@@ -34,7 +34,7 @@ def _helper(voice, rate):
         _helpers, _helpers_pid = {}, os.getpid()
     proc = _helpers.get((voice, rate))
     if proc is None:
-        proc = subprocess.Popen(["/usr/bin/python3", _HELPER, voice, str(rate)], stdin=subprocess.PIPE,
+        proc = subprocess.Popen(["/usr/bin/python3", "-S", _HELPER, voice, str(rate)], stdin=subprocess.PIPE,
                                 stdout=subprocess.PIPE)
         _helpers[(voice, rate)] = proc
     return proc
