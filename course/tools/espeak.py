@@ -2,8 +2,9 @@
 without starting the program once per text.
 
 Starting espeak-ng costs far more than the speaking (it loads the sound-server libraries), so a
-helper process per voice and rate (espeakhelper.py) readies espeak-ng's library once and speaks
-each text in a forked child, byte for byte as the command line would.
+helper process per voice and rate readies espeak-ng's library once and speaks each text in a forked
+child, byte for byte as the command line would: the project's tool course_speak when it is built
+(use_helper), else espeakhelper.py, which does the same at a higher cost per fork.
 
     speak(text, voice, rate) -> (sample rate, 16-bit little-endian mono samples)
     speak_wav(text, voice, rate) -> the same as a WAVE file
@@ -16,11 +17,18 @@ import threading
 
 _LENGTH = struct.Struct("<I")
 _ANSWER = struct.Struct("<iiI")
-_HELPER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "espeakhelper.py")
+_HELPER = ["/usr/bin/python3", "-S", os.path.join(os.path.dirname(os.path.abspath(__file__)), "espeakhelper.py")]
 
 _lock = threading.Lock()   # guards _helpers and their pipes: one request at a time per process
 _helpers = {}              # (voice, rate) -> Popen, started by the process _helpers_pid
 _helpers_pid = None
+_command = _HELPER
+
+
+def use_helper(path):
+    """Speaks through the built tool at `path` (course_speak) instead of the Python helper."""
+    global _command
+    _command = [os.path.abspath(path)]
 
 
 class SpeechError(Exception):
@@ -34,8 +42,7 @@ def _helper(voice, rate):
         _helpers, _helpers_pid = {}, os.getpid()
     proc = _helpers.get((voice, rate))
     if proc is None:
-        proc = subprocess.Popen(["/usr/bin/python3", "-S", _HELPER, voice, str(rate)], stdin=subprocess.PIPE,
-                                stdout=subprocess.PIPE)
+        proc = subprocess.Popen(_command + [voice, str(rate)], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         _helpers[(voice, rate)] = proc
     return proc
 

@@ -2,6 +2,7 @@
 """Generates every intermediate file of the sample course from course/src into a staging folder.
 
     /usr/bin/python3 course/tools/generate.py [--src course/src] [--out DIR] [--only PART ...]
+                                              [--speaker course_speak]
 
 The staging folder holds:
   data/App.plv                      the variables file in code page 1252
@@ -432,7 +433,10 @@ def main():
     ap.add_argument("--src", default=os.path.join(here, "..", "src"))
     ap.add_argument("--out", default=os.path.join(here, "..", "..", "build", "course-stage"))
     ap.add_argument("--only", nargs="*", default=["app", "data", "libraries", "movies", "html", "promotion"])
+    ap.add_argument("--speaker", help="the built course_speak tool (speaks the same, with less work)")
     args = ap.parse_args()
+    if args.speaker:
+        espeak.use_helper(args.speaker)
     src, out = os.path.abspath(args.src), os.path.abspath(args.out)
     cache = os.path.join(out, "cache")
     os.makedirs(cache, exist_ok=True)
