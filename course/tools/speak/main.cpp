@@ -10,6 +10,7 @@
 // spoken in a forked child, which starts from exactly the state a fresh command line reaches. A
 // fork of this small process costs a fraction of one of a Python interpreter.
 #include <dlfcn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,7 +19,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -43,13 +43,13 @@ constexpr int kPositionCharacter = 1;       // POS_CHARACTER
 // The command line's: espeakCHARS_AUTO | espeakPHONEMES | espeakENDPAUSE.
 constexpr unsigned kSynthFlags = 0x0000 | 0x0100 | 0x1000;
 
-std::vector<char> spoken;  // the samples a child has been handed so far
+int spokenFd = -1;  // in a child: the pipe the samples go to as the library hands them over
+bool spokenOk = true;
+
+bool writeAll(int fd, const void* data, size_t size);
 
 int onSamples(short* wav, int count, void*) {
-    if (wav != nullptr && count > 0) {
-        const char* bytes = reinterpret_cast<const char*>(wav);
-        spoken.insert(spoken.end(), bytes, bytes + static_cast<size_t>(count) * 2);
-    }
+    if (wav != nullptr && count > 0 && spokenOk) spokenOk = writeAll(spokenFd, wav, static_cast<size_t>(count) * 2);
     return 0;
 }
 
@@ -110,8 +110,44 @@ bool writeAll(int fd, const void* data, size_t size) {
     return true;
 }
 
-// Speaks the text in a child of this readied process; false if the child failed.
-bool speakInChild(const EspeakLibrary& lib, const std::string& text, std::vector<char>& samples) {
+// A buffer of the parent that a fork leaves out of the child: the parent's writes to it after each
+// fork then cost no copy-on-write fault (a fault is dear on a virtual machine).
+class ParentBuffer {
+public:
+    bool append(const char* data, size_t size) {
+        if (used_ + size > capacity_ && !grow(used_ + size)) return false;
+        std::memcpy(base_ + used_, data, size);
+        used_ += size;
+        return true;
+    }
+    void clear() { used_ = 0; }
+    const char* data() const { return base_; }
+    size_t size() const { return used_; }
+
+private:
+    bool grow(size_t need) {
+        size_t capacity = capacity_ == 0 ? (size_t{1} << 20) : capacity_;
+        while (capacity < need) capacity *= 2;
+        void* fresh = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (fresh == MAP_FAILED) return false;
+        madvise(fresh, capacity, MADV_DONTFORK);
+        if (base_ != nullptr) {
+            std::memcpy(fresh, base_, used_);
+            munmap(base_, capacity_);
+        }
+        base_ = static_cast<char*>(fresh);
+        capacity_ = capacity;
+        return true;
+    }
+
+    char* base_ = nullptr;
+    size_t capacity_ = 0;
+    size_t used_ = 0;
+};
+
+// Speaks the text in a child of this readied process into `answer` after its 12-byte header;
+// false if the child failed.
+bool speakInChild(const EspeakLibrary& lib, const std::string& text, ParentBuffer& answer) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return false;
     pid_t child = fork();
@@ -122,26 +158,22 @@ bool speakInChild(const EspeakLibrary& lib, const std::string& text, std::vector
     }
     if (child == 0) {
         close(pipeFds[0]);
+        spokenFd = pipeFds[1];
         bool ok = lib.synth(text.c_str(), text.size() + 1, 0, kPositionCharacter, 0, kSynthFlags, nullptr, nullptr) ==
-                      0 &&
-                  writeAll(pipeFds[1], spoken.data(), spoken.size());
-        _exit(ok ? 0 : 1);
+                  0;
+        _exit(ok && spokenOk ? 0 : 1);
     }
     close(pipeFds[1]);
-    samples.clear();
+    bool ok = true;
     char buffer[65536];
     for (;;) {
         ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
         if (n <= 0) break;
-        samples.insert(samples.end(), buffer, buffer + n);
+        ok = ok && answer.append(buffer, static_cast<size_t>(n));
     }
     close(pipeFds[0]);
     int status = 0;
-    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-void put32(std::vector<char>& out, uint32_t value) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0 && ok;
 }
 
 }  // namespace
@@ -153,22 +185,23 @@ int main(int argc, char** argv) {
     }
     EspeakLibrary lib;
     bool ready = readyLibrary(lib, argv[1], std::atoi(argv[2]));
-    int32_t rate = ready ? lib.sampleRate() : 0;
-    std::vector<char> samples;
-    std::vector<char> answer;
+    uint32_t rate = ready ? static_cast<uint32_t>(lib.sampleRate()) : 0;
+    ParentBuffer answer;
+    char header[12];
     for (;;) {
         unsigned char head[4];
         if (!readExactly(0, head, sizeof head)) return 0;
         uint32_t size = head[0] | (head[1] << 8) | (head[2] << 16) | (static_cast<uint32_t>(head[3]) << 24);
         std::string text(size, '\0');
         if (!readExactly(0, text.data(), size)) return 0;
-        bool ok = ready && speakInChild(lib, text, samples);
-        if (!ok) samples.clear();
         answer.clear();
-        put32(answer, ok ? 0 : 1);
-        put32(answer, static_cast<uint32_t>(rate));
-        put32(answer, static_cast<uint32_t>(samples.size()));
-        answer.insert(answer.end(), samples.begin(), samples.end());
-        if (!writeAll(1, answer.data(), answer.size())) return 1;
+        answer.append(header, sizeof header);  // filled in below
+        bool ok = ready && speakInChild(lib, text, answer);
+        uint32_t fields[3] = {ok ? 0u : 1u, rate, ok ? static_cast<uint32_t>(answer.size() - sizeof header) : 0u};
+        for (int f = 0; f < 3; ++f) {
+            for (int i = 0; i < 4; ++i) header[4 * f + i] = static_cast<char>((fields[f] >> (8 * i)) & 0xFF);
+        }
+        std::memcpy(const_cast<char*>(answer.data()), header, sizeof header);
+        if (!writeAll(1, answer.data(), ok ? answer.size() : sizeof header)) return 1;
     }
 }
