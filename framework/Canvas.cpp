@@ -129,7 +129,11 @@ void TCanvas::CreateSurfaces() {
         m_pSurface = std::make_unique<TBackDrop>(size.cx, size.cy, 0);
         return;
     }
-    if (!g_sharedSurface || !g_sharedOffsetSurface) RebuildSharedSurfaces();
+    // Surfaces made for another screen (an earlier desktop of this process) would draw only part of
+    // this one: make them again at this screen's size.
+    if (!g_sharedSurface || !g_sharedOffsetSurface || g_sharedSurface->GetWidth() != size.cx ||
+        g_sharedSurface->GetHeight() != size.cy)
+        RebuildSharedSurfaces();
 }
 
 void TCanvas::Show(bool show) {

@@ -152,4 +152,26 @@ TEST_F(Canvas, AnchoringKeepsTheDistancesOfTheDesignRectangle) {
               (ui::Rect{20, 20, 380, 280}));
 }
 
+// The screens' shared drawing surfaces follow the screen of the desktop they are drawn on: a later
+// desktop of another size in the same process gets surfaces of its own size, not the first one's.
+TEST(SharedSurfaces, FollowTheSizeOfTheCurrentScreen) {
+    const fs::path dir = fs::path(PARLAVO_TEST_TMP) / "canvas" / "SharedSurfaces";
+    fs::remove_all(dir);
+    demo::WriteLibrary(dir / "lib");
+    for (const ui::Size size : {ui::Size{320, 240}, ui::Size{800, 600}, ui::Size{640, 480}}) {
+        ui::Desktop desk{ui::DesktopOptions{ui::BackendKind::Headless, size}};
+        demo::DemoApp app(dir / "lib");
+        ASSERT_TRUE(app.InitFramework());
+        TFrameWindow frame;
+        ASSERT_TRUE(frame.CreateFrame(0));
+        PaletteScreen screen("");
+        ASSERT_TRUE(screen.Create("Screen", "BCK_DEMO1"));
+        ASSERT_NE(TCanvas::GetSharedSurface(), nullptr);
+        EXPECT_EQ(TCanvas::GetSharedSurface()->GetWidth(), size.cx);
+        EXPECT_EQ(TCanvas::GetSharedSurface()->GetHeight(), size.cy);
+        EXPECT_EQ(TCanvas::GetSharedOffsetSurface()->GetWidth(), size.cx);
+    }
+    TCanvas::FreeSharedSurfaces();
+}
+
 } // namespace
