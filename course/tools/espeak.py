@@ -25,14 +25,21 @@ _helpers_pid = None
 _command = _HELPER
 
 
-def use_helper(path):
-    """Speaks through the built tool at `path` (course_speak) instead of the Python helper."""
-    global _command
-    _command = [os.path.abspath(path)]
-
-
 class SpeechError(Exception):
     pass
+
+
+def use_helper(path):
+    """Speaks through the built tool at `path` (course_speak), or through the Python helper if None;
+    the helpers started so far end."""
+    global _command, _helpers
+    with _lock:
+        _command = _HELPER if path is None else [os.path.abspath(path)]
+        if _helpers_pid == os.getpid():
+            for proc in _helpers.values():
+                proc.stdin.close()
+                proc.wait()
+        _helpers = {}
 
 
 def _helper(voice, rate):

@@ -44,8 +44,7 @@ def main():
         expected = [command_line_wav(v, t, raw) for v, t in TEXTS]
         helpers = [("python helper", None)] + ([("course_speak", sys.argv[1])] if len(sys.argv) > 1 else [])
         for label, path in helpers:
-            espeak._helpers, espeak._helpers_pid = {}, None
-            espeak._command = espeak._HELPER if path is None else [os.path.abspath(path)]
+            espeak.use_helper(path)
             for (voice, text), want in zip(TEXTS, expected):
                 if espeak.speak_wav(text, voice, 145) != want:
                     failures.append(f"{label}: {voice} {text!r} differs from espeak-ng's wav")
