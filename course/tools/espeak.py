@@ -10,6 +10,8 @@ child, byte for byte as the command line would: the project's tool course_speak 
     speak_wav(text, voice, rate) -> the same as a WAVE file
 """
 
+import atexit
+import multiprocessing.util
 import os
 import struct
 import subprocess
@@ -29,17 +31,28 @@ class SpeechError(Exception):
     pass
 
 
+def _end_helpers():
+    """Ends this process's helpers and waits for them (caller holds _lock)."""
+    global _helpers
+    if _helpers_pid == os.getpid():
+        for proc in _helpers.values():
+            proc.stdin.close()
+            proc.wait()
+    _helpers = {}
+
+
+def end_helpers():
+    with _lock:
+        _end_helpers()
+
+
 def use_helper(path):
     """Speaks through the built tool at `path` (course_speak), or through the Python helper if None;
     the helpers started so far end."""
-    global _command, _helpers
+    global _command
     with _lock:
         _command = _HELPER if path is None else [os.path.abspath(path)]
-        if _helpers_pid == os.getpid():
-            for proc in _helpers.values():
-                proc.stdin.close()
-                proc.wait()
-        _helpers = {}
+        _end_helpers()
 
 
 def _helper(voice, rate):
@@ -47,6 +60,10 @@ def _helper(voice, rate):
     if _helpers_pid != os.getpid():
         # A worker forked from a process with helpers starts its own: the pipes are not shared.
         _helpers, _helpers_pid = {}, os.getpid()
+        # The helpers end with the process, waited for (a pool's worker leaves by os._exit, which
+        # runs multiprocessing's finalizers but not atexit's).
+        atexit.register(end_helpers)
+        multiprocessing.util.Finalize(None, end_helpers, exitpriority=10)
     proc = _helpers.get((voice, rate))
     if proc is None:
         proc = subprocess.Popen(_command + [voice, str(rate)], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
