@@ -121,6 +121,28 @@
 // - one loop after each word serving the insertion there, the next word's swap and the whole
 //   utterance (they cost the same to enter, so the same paths): the same results and no faster,
 //   the acoustic scores all loops share being most of the decoy pass's time.
+// - short words out of the decoy competition (most right phrases lost to a decoy lose a short
+//   word): no swap loop for words of at most 2 or 3 phones took right phrases from 90.1 % to 90.2
+//   and 90.5 % but near misses from 7.2 % to 9.0 and 10.7 % and other speech from 0.7 % to 1.7 %;
+//   that loop at a tenth of the cost for words of 3 phones or fewer: 90.3 %, 8.6 %, 1.7 %. The
+//   decoy on a short word is what catches most dropped and added words.
+// - the worst gap of a short word taken over at least 12 to 20 frames (replayed): right phrases
+//   90.3-90.4 %, near misses 7.7-8.1 %.
+// - silence in the decoy pass at a cost (0.1, 0.01 a stretch): right phrases 90.1 and 89.9 %,
+//   near misses 8.3 and 7.8 %, other speech 1.0 %.
+// - a dropped h as a fourth accent variant ("how", "have", "help"): right phrases 90.2 %
+//   (accents 80.4 -> 80.7 %), near misses 7.5 %, other speech 2.7 %.
+// - vocal tract length normalisation (the front end's inverse-linear warp of the filter bank):
+//   one warp for every voice, 0.92: right phrases 89.6 %; the warp whose phone loop fits each
+//   utterance best among 0.92, 1 and 1.08: 90.1 % (accents 80.4 -> 81.2 %, MBROLA 93.2 -> 91.5 %),
+//   near misses 8.1 %, other speech 1.4 %, at 1.6 times the decoding time; among five warps from
+//   0.88 to 1.12: 89.3 %; leaving the neutral warp only for a margin: at best 90.2 %. Even the
+//   best warp for each recording, known beforehand, reached only 91.6 %, with near misses 10 %
+//   if the best is taken as the accepted one: the warp picked follows the loop's noise, not the
+//   voice, and these voices differ from the model in their phones more than in their formants.
+//   (The library's warp parameters are process-wide, so front ends with different warps must be
+//   made one at a time; and the decoder normalises cepstra handed to it in place, so each pass
+//   needs its own copy.)
 //
 // "Rejection" moves the line: 35 (the learner's medium sensitivity) is neutral, every point above
 // takes 40 off the score and every point below adds 40 (25 = low sensitivity: +400, 45 = high:
