@@ -2,6 +2,7 @@
 """Generates every intermediate file of the sample course from course/src into a staging folder.
 
     /usr/bin/python3 course/tools/generate.py [--src course/src] [--out DIR] [--only PART ...]
+                                              [--speaker course_speak]
 
 The staging folder holds:
   data/App.plv                      the variables file in code page 1252
@@ -20,20 +21,21 @@ import argparse
 import hashlib
 import os
 import shutil
-import subprocess
 import sys
-import tempfile
 import threading
 from concurrent.futures import ProcessPoolExecutor, ThreadPoolExecutor
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import art            # noqa: E402
+import espeak         # noqa: E402
+import soxlib         # noqa: E402
 import coursedata     # noqa: E402
 import manifest       # noqa: E402
 
 VOICES = {"en": "en-us", "es": "es-419"}
 SOUND_RATE = 11025
+SPEECH_RATE = 145     # words per minute
 
 
 def log(msg):
@@ -144,23 +146,23 @@ def dictionary_links(tables):
 
 def speak(text, voice, out_wav, cache):
     """The text spoken by espeak-ng, as 16-bit mono PCM at 11025 Hz with a little silence around it."""
-    key = hashlib.sha1(f"2|{voice}|{text}".encode()).hexdigest()   # 2: version of the processing below
+    key = hashlib.sha1(f"3|{voice}|{text}".encode()).hexdigest()   # 3: version of the processing below
     cached = os.path.join(cache, key + ".wav")
     if not os.path.exists(cached):
         # Sounds are made side by side: each maker writes a file of its own and moves it in whole.
+        # Both steps run in process (a process start costs more than the work) and give the bytes
+        # of `espeak-ng -v VOICE -s 145 -w RAW TEXT` and then `sox -D RAW -r 11025 -c 1 -b 16
+        # -e signed-integer OUT gain -n -1 pad 0.05 0.15`.
         partial = f"{cached}.{os.getpid()}.{threading.get_ident()}.tmp.wav"
-        with tempfile.TemporaryDirectory() as tmp:
-            raw = os.path.join(tmp, "raw.wav")
-            subprocess.run(["espeak-ng", "-v", VOICES[voice], "-s", "145", "-w", raw, text], check=True)
-            subprocess.run(["sox", "-D", raw, "-r", str(SOUND_RATE), "-c", "1", "-b", "16", "-e", "signed-integer",
-                            partial, "gain", "-n", "-1", "pad", "0.05", "0.15"], check=True)
-            os.replace(partial, cached)
+        soxlib.convert_speech(espeak.speak_wav(text, VOICES[voice], SPEECH_RATE), partial, SOUND_RATE)
+        os.replace(partial, cached)
     shutil.copyfile(cached, out_wav)
 
 
 def encode_sound(pcm_wav, encoding, out_wav):
     if encoding == "ima":
-        subprocess.run(["sox", "-D", pcm_wav, "-e", "ima-adpcm", out_wav], check=True)
+        # The bytes of `sox -D PCM -e ima-adpcm OUT`.
+        soxlib.encode_ima(pcm_wav, out_wav)
     else:
         # PCM, and the source of "ac24" sounds, which the library builder encodes itself.
         shutil.copyfile(pcm_wav, out_wav)
@@ -431,7 +433,10 @@ def main():
     ap.add_argument("--src", default=os.path.join(here, "..", "src"))
     ap.add_argument("--out", default=os.path.join(here, "..", "..", "build", "course-stage"))
     ap.add_argument("--only", nargs="*", default=["app", "data", "libraries", "movies", "html", "promotion"])
+    ap.add_argument("--speaker", help="the built course_speak tool (speaks the same, with less work)")
     args = ap.parse_args()
+    if args.speaker:
+        espeak.use_helper(args.speaker)
     src, out = os.path.abspath(args.src), os.path.abspath(args.out)
     cache = os.path.join(out, "cache")
     os.makedirs(cache, exist_ok=True)

@@ -16,7 +16,8 @@ Then, for every file of either course:
   its bytes differ, element by element of the compound file, naming the resources that changed;
 - a data file is compared by its records (`plv dump`) and then by its bytes;
 - any other file by its bytes.
-`trl check` and `plv check` run on every library and data file of the rebuild.
+Every library and data file of the rebuild has passed `trl check` or `plv check` (course/build runs
+them and fails otherwise).
 The builder is deterministic, so any difference means the sources and the committed course
 disagree: commit a fresh `course/build`, or find what made the build differ.
 Exit status 0 when the two courses are the same, 1 otherwise.
@@ -141,20 +142,10 @@ def main():
     for rel in sorted(new_files - old_files):
         problems[rel] = ["only in the rebuilt course"]
 
-    checks = 0
     with tempfile.TemporaryDirectory(dir=work) as scratch:
         for rel in sorted(old_files | new_files):
             new = os.path.join(rebuilt, rel)
             lower = rel.lower()
-            # Every library and data file of the rebuild passes its tool's check.
-            if rel in new_files and lower.endswith(".trl"):
-                r, checks = run([tools["trl"], "check", new]), checks + 1
-                if r.returncode != 0:
-                    problems.setdefault(rel, []).append("trl check: " + r.stdout.strip().splitlines()[-1])
-            elif rel in new_files and lower.endswith(".plv") and os.path.basename(lower) != "app.plv":
-                r, checks = run([tools["plv"], "check", new]), checks + 1
-                if r.returncode != 0:
-                    problems.setdefault(rel, []).append("plv check: " + r.stdout.strip().splitlines()[-1])
             if rel not in old_files or rel not in new_files:
                 continue
             old = os.path.join(committed, rel)
@@ -167,7 +158,7 @@ def main():
             else:
                 problems.setdefault(rel, []).append("bytes differ")
 
-    print(f"== compared {len(old_files | new_files)} files; {checks} libraries and data files checked")
+    print(f"== compared {len(old_files | new_files)} files")
     if not problems:
         print("rebuildcheck: the rebuilt course is the committed course, byte for byte")
         return 0

@@ -159,15 +159,17 @@ CodedFrame codeFrame(const MovieSource& movie, std::size_t index) {
                 }
             }
             Block& b = coded.blocks[static_cast<std::size_t>(by * bw + bx)];
-            std::set<std::uint8_t> colours(p.begin(), p.end());
+            // One colour, two (the lower one clear), or more: told apart without a set per block.
+            const auto [low, high] = std::minmax_element(p.begin(), p.end());
+            const std::uint8_t clear = *low, set = *high;
+            const bool twoAtMost = std::all_of(p.begin(), p.end(), [&](std::uint8_t v) { return v == clear || v == set; });
             if (same) {
                 b.type = kVoid;
-            } else if (colours.size() == 1) {
+            } else if (clear == set) {
                 b.type = kSolid;
                 b.colour = p[0];
-            } else if (colours.size() == 2) {
+            } else if (twoAtMost) {
                 b.type = kMono;
-                const std::uint8_t clear = *colours.begin(), set = *colours.rbegin();
                 b.colours = static_cast<std::uint16_t>(clear | (set << 8));
                 for (int i = 0; i < 16; ++i) {
                     if (p[static_cast<std::size_t>(i)] == set) {

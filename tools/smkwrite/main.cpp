@@ -68,6 +68,7 @@ int run(int argc, char** argv) {
             return 1;
         }
         tools::smk::Frame frame;
+        frame.pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
         for (int y = 0; y < height; ++y) {
             const auto* row = bmp.pixels.data() + static_cast<std::size_t>(y) * bmp.rowLength;
             frame.pixels.insert(frame.pixels.end(), row, row + width);
