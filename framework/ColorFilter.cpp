@@ -67,9 +67,9 @@ std::uint8_t ColourReductionFilter::NearestColours::workOut(unsigned at) {
 }
 
 ColourReductionFilter::LookupTable ColourReductionFilter::NearestColourTable(const std::array<std::uint32_t, 256>& palette) {
-    // The whole table at once: the 8 million distances are worked out four at a time: the distances are whole numbers below 2^18, exact in single precision, and each lane
-    // keeps its first smallest one, so the result is the entry-by-entry search's (lowest index on
-    // a tie).
+    // The whole table at once, its 8 million distances worked out four at a time: the distances are
+    // whole numbers below 2^18, exact in single precision, and each lane keeps its first smallest
+    // one, so the result is the entry-by-entry search's (lowest index on a tie).
     alignas(16) std::array<float, 256> red{}, green{}, blue{};
     for (std::size_t i = 0; i < palette.size(); ++i) {
         red[i] = static_cast<float>((palette[i] >> 16) & 0xFF);

@@ -121,6 +121,7 @@ void CCanvasSignIn::ConstructObjects() {
         AddAnchor(m_title.GetSafeHwnd(), std::move(anchor));
     }
 
+    // The learners.
     Rect rect;
     m_pUserList = std::make_unique<CSignInListCtrl>();
     auto listAnchor = MakeAnchor({45, 170, 587, 285}, 3, 3);
