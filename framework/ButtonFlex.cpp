@@ -46,8 +46,11 @@ void TButtonFlex::Create(const std::string& text, int left, int top, int right, 
     LoadArtworks(artwork, lamp);
     m_nSurfaceWidth = right - left;
     m_nSurfaceHeight = bottom - top;
-    // The window's first WM_SIZE makes the state pictures (CreateSurface below).
+    // The window's first WM_SIZE makes the surface (CreateSurface below); the state pictures are
+    // drawn once, below, when the texts they carry are ready.
+    m_bCreating = true;
     TButtonBase::Create(left, top, right - left, bottom - top, owner);
+    m_bCreating = false;
     RenderTexts();
     RenderAll(m_nKind + 1, m_rcOwn.width(), m_rcOwn.height(), 0);
     m_bRendered = 1;
@@ -219,6 +222,7 @@ void TButtonFlex::CreateSurface(int width, int height, BOOL force) {
     if (!force && surface && surface->GetWidth() == width && surface->GetHeight() == height) return;
     m_rcOwn = {0, 0, width, height};
     TButtonBase::CreateSurface(width, height, 0);
+    if (m_bCreating) return;
     RenderAll(m_nKind + 1, width, height, 0);
 }
 

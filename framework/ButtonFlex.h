@@ -80,4 +80,5 @@ protected:
     Rect m_rcOwn;
     TTextManager* m_pTextManager;
     std::string m_strText;
+    bool m_bCreating = false; // inside Create, before the texts are drawn
 };

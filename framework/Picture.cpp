@@ -46,8 +46,11 @@ bool TPicture::createWindow(const Rect& rect, TWnd* parent, TWnd* paletteOwner, 
 bool TPicture::CreateAt(const std::string& name, int x, int y, TWnd* parent, bool border, bool fitAspect) {
     m_pParent = parent;
     const bool loaded = loadArtwork(name, false);
+    // With a frame, render() below cuts the window to it: the first WM_SIZE need not.
+    m_bShapeFollows = m_pFrame && GetSurface();
     const bool created = createWindow(Rect::fromSize(x, y, m_rcFrame.width(), m_rcFrame.height()), parent, nullptr,
                                       border, fitAspect);
+    m_bShapeFollows = false;
     if (created && m_pFrame) render();
     return created && loaded;
 }
@@ -57,7 +60,9 @@ bool TPicture::Create(const std::string& name, const Rect& rect, TWnd* parent, T
     m_pParent = parent;
     m_pPaletteOwner = paletteOwner;
     const bool loaded = loadArtwork(name, false);
+    m_bShapeFollows = m_pFrame && GetSurface();
     const bool created = createWindow(rect, parent, paletteOwner, border, fitAspect);
+    m_bShapeFollows = false;
     if (created && m_pFrame) render();
     return created && loaded;
 }
@@ -256,7 +261,7 @@ ui::LRESULT TPicture::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case ui::WM_ERASEBKGND:
         return 0;
     case ui::WM_SIZE:
-        cutToArtwork();
+        if (!m_bShapeFollows) cutToArtwork();
         return TWnd::WindowProc(message, wParam, lParam);
     default:
         return TWnd::WindowProc(message, wParam, lParam);

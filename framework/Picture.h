@@ -58,6 +58,7 @@ private:
 
     bool m_bDrawBackground;
     bool m_bFitAspect = false;
+    bool m_bShapeFollows = false; // being created, with render() to come
     TWnd* m_pPaletteOwner = nullptr; // borrowed
     TWnd* m_pParent = nullptr;       // borrowed
     std::string m_strName;

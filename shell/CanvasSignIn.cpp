@@ -220,7 +220,7 @@ void CCanvasSignIn::MakeBrowser() {
         m_pBrowser.reset();
         return;
     }
-    m_pBrowser->Navigate(m_strPromotionPath);
+    // The page itself is read and laid out by OnCanvasSetActive, which follows every construction.
     ui::showWindow(m_pBrowser->GetSafeHwnd(), ui::SW_SHOW);
 }
 

@@ -74,7 +74,11 @@ void Compositor::owe(WindowRecord& w, const Region& part, bool erase, bool frame
 
 void Compositor::invalidateScreen(const Region& area, bool erase) {
     if (area.empty()) return;
+    const Rect reach = area.bounds();
     for (WindowRecord* w : paintOrder()) {
+        // A window paints only inside its own rectangle: one the area misses owes nothing, and
+        // its clipped region (the costly part) is not worked out.
+        if (!reach.intersects(tree_.screenRect(*w))) continue;
         const Region part = area.intersect(windowPaintRegion(*w));
         if (!part.empty()) owe(*w, part, erase, true);
     }
@@ -82,6 +86,7 @@ void Compositor::invalidateScreen(const Region& area, bool erase) {
 
 void Compositor::invalidateFrom(WindowRecord& target, const Region& area, bool erase) {
     if (area.empty()) return;
+    const Rect reach = area.bounds();
     bool after = false;
     for (WindowRecord* w : paintOrder()) {
         if (w == &target) {
@@ -89,6 +94,7 @@ void Compositor::invalidateFrom(WindowRecord& target, const Region& area, bool e
         } else if (!after) {
             continue;
         }
+        if (!reach.intersects(tree_.screenRect(*w))) continue;
         const Region part = area.intersect(w == &target ? clientPaintRegion(*w) : windowPaintRegion(*w));
         if (!part.empty()) owe(*w, part, erase, w != &target);
     }

@@ -12,6 +12,12 @@
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <tuple>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/core/Cp1252.h"
 
@@ -156,6 +162,40 @@ Resolved resolve(const std::string& family, bool bold, bool italic) {
 }
 
 
+// Each family and style is looked up once: a match through fontconfig costs far more than the
+// fonts made from it, and every size of a face asks again. Guarded by gFontMutex.
+Resolved resolveOnce(const std::string& family, bool bold, bool italic, bool full) {
+    static std::map<std::tuple<std::string, bool, bool, bool>, Resolved> known;
+    const auto key = std::make_tuple(family, bold, italic, full);
+    if (const auto it = known.find(key); it != known.end()) return it->second;
+    Resolved r = full ? resolveFull(family, bold, italic) : resolve(family, bold, italic);
+    // A miss is not kept: fonts installed later are found.
+    if (!r.file.empty()) known.emplace(key, r);
+    return r;
+}
+
+// A font file mapped once for all the sizes made of it. Guarded by gFontMutex.
+std::shared_ptr<const FontFileBytes> mapFontFile(const std::string& path) {
+    static std::map<std::string, std::weak_ptr<const FontFileBytes>> mapped;
+    if (auto kept = mapped[path].lock()) return kept;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    void* data = MAP_FAILED;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0)
+        data = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (data == MAP_FAILED) return nullptr;
+    auto bytes = std::shared_ptr<const FontFileBytes>(new FontFileBytes{static_cast<const unsigned char*>(data),
+                                                                        static_cast<std::size_t>(st.st_size)},
+                                                      [](const FontFileBytes* b) {
+                                                          ::munmap(const_cast<unsigned char*>(b->data), b->size);
+                                                          delete b;
+                                                      });
+    mapped[path] = bytes;
+    return bytes;
+}
+
 struct Key {
     LOGFONT lf;
     bool operator<(const Key& o) const {
@@ -171,7 +211,9 @@ struct Key {
 Font::Font(const LOGFONT& request, std::string file, std::string family)
     : logFont_(request), file_(std::move(file)), family_(std::move(family)) {
     FT_Face face = nullptr;
-    if (!library() || FT_New_Face(library(), file_.c_str(), 0, &face) != 0)
+    bytes_ = mapFontFile(file_);
+    if (!library() || !bytes_ ||
+        FT_New_Memory_Face(library(), bytes_->data, static_cast<FT_Long>(bytes_->size), 0, &face) != 0)
         throw std::runtime_error("cannot open font " + file_);
     const double upem = face->units_per_EM;
     const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
@@ -272,7 +314,7 @@ const Font::Glyph& Font::glyph(unsigned char byte) const {
 FontFile resolveFontFile(const std::string& face, bool bold, bool italic, FontLookup lookup) {
     std::lock_guard lock(gFontMutex);
     const std::string family = mappedFamily(face);
-    const Resolved r = lookup == FontLookup::FullConfiguration ? resolveFull(family, bold, italic) : resolve(family, bold, italic);
+    const Resolved r = resolveOnce(family, bold, italic, lookup == FontLookup::FullConfiguration);
     return {r.file, r.family};
 }
 
@@ -284,7 +326,7 @@ std::shared_ptr<const Font> Font::create(const LOGFONT& request) {
     auto it = cache.find(Key{lf});
     if (it != cache.end()) return it->second;
     const std::string family = mappedFamily(lf.lfFaceName.empty() ? "Arial" : lf.lfFaceName);
-    Resolved r = resolve(family, lf.lfWeight >= 600, lf.lfItalic);
+    Resolved r = resolveOnce(family, lf.lfWeight >= 600, lf.lfItalic, false);
     if (r.file.empty()) return nullptr;
     auto font = std::make_shared<const Font>(lf, r.file, r.family);
     cache.emplace(Key{lf}, font);

@@ -60,6 +60,12 @@ struct FontFile {
 };
 FontFile resolveFontFile(const std::string& face, bool bold, bool italic, FontLookup lookup = FontLookup::Usual);
 
+// A font file's bytes, read-only, shared by every font made from it.
+struct FontFileBytes {
+    const unsigned char* data = nullptr;
+    std::size_t size = 0;
+};
+
 class Font {
 public:
     struct Glyph {
@@ -116,6 +122,7 @@ private:
     mutable std::array<bool, 256> advanceKnown_{};
     mutable std::array<bool, 256> rendered_{};
     mutable std::mutex faceLock_;
+    std::shared_ptr<const FontFileBytes> bytes_; // outlives face_, which reads it
     ::FT_FaceRec_* face_ = nullptr;
     int underlinePos_ = 1;
     int underlineThickness_ = 1;
