@@ -30,14 +30,21 @@ void Compositor::afterFirstPresent(std::function<void()> then) {
 
 // ---- where windows draw ----
 
-Region Compositor::windowPaintRegion(const WindowRecord& w) const {
-    Region r = tree_.visibleRegion(w);
+Region Compositor::windowPaintRegion(const WindowRecord& w) const { return paintRegionWithin(w, nullptr); }
+
+Region Compositor::paintRegionWithin(const WindowRecord& w, const Region* area) const {
+    Region r = area ? tree_.visibleRegion(w).intersect(*area) : tree_.visibleRegion(w);
     if ((w.style & WS_CLIPCHILDREN) && !r.empty()) {
         const Rect cs = tree_.clientScreenRect(w);
+        Rect reach = r.bounds();
         for (HWND c : w.children) {
             const WindowRecord* cw = tree_.find(c);
-            if (cw && (cw->style & WS_VISIBLE) && !(cw->exStyle & WS_EX_TRANSPARENT) && !cw->destroying)
-                r = r.subtract(tree_.shapeScreen(*cw).intersect(Region(cs)));
+            if (!cw || !(cw->style & WS_VISIBLE) || (cw->exStyle & WS_EX_TRANSPARENT) || cw->destroying) continue;
+            // A child away from what is left takes nothing from it (its shape may be costly).
+            if (!reach.intersects(tree_.screenRect(*cw))) continue;
+            r = r.subtract(tree_.shapeScreen(*cw).intersect(Region(cs)));
+            if (r.empty()) break;
+            reach = r.bounds();
         }
     }
     return r;
@@ -79,7 +86,7 @@ void Compositor::invalidateScreen(const Region& area, bool erase) {
         // A window paints only inside its own rectangle: one the area misses owes nothing, and
         // its clipped region (the costly part) is not worked out.
         if (!reach.intersects(tree_.screenRect(*w))) continue;
-        const Region part = area.intersect(windowPaintRegion(*w));
+        const Region part = paintRegionWithin(*w, &area);
         if (!part.empty()) owe(*w, part, erase, true);
     }
 }
@@ -95,7 +102,8 @@ void Compositor::invalidateFrom(WindowRecord& target, const Region& area, bool e
             continue;
         }
         if (!reach.intersects(tree_.screenRect(*w))) continue;
-        const Region part = area.intersect(w == &target ? clientPaintRegion(*w) : windowPaintRegion(*w));
+        Region part = paintRegionWithin(*w, &area);
+        if (w == &target) part = part.intersect(Region(tree_.clientScreenRect(*w)));
         if (!part.empty()) owe(*w, part, erase, w != &target);
     }
 }
@@ -163,7 +171,8 @@ HWND Compositor::nextToPaint(HWND filter) const {
 PaintStart Compositor::beginPaint(WindowRecord& w) {
     PaintStart ps;
     const Rect cs = tree_.clientScreenRect(w);
-    ps.clip = w.paint.update.offset(cs.left, cs.top).intersect(clientPaintRegion(w));
+    const Region owed = w.paint.update.offset(cs.left, cs.top);
+    ps.clip = paintRegionWithin(w, &owed).intersect(Region(cs));
     ps.origin = cs.topLeft();
     ps.paintRect = w.paint.update.bounds();
     ps.erase = w.paint.erase;

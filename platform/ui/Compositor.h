@@ -69,6 +69,8 @@ public:
 private:
     // Where a window may draw: what of it shows, less its opaque children when it clips them.
     Region windowPaintRegion(const WindowRecord& w) const;
+    // windowPaintRegion(w) within `area` (all of it when null), worked out only there.
+    Region paintRegionWithin(const WindowRecord& w, const Region* area) const;
     Region clientPaintRegion(const WindowRecord& w) const;
     // Shown windows, parents before children, bottom to top.
     std::vector<WindowRecord*> paintOrder() const;
