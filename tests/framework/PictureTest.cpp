@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "framework/FrameWindow.h"
+#include "framework/KeyedShape.h"
 #include "framework/LayoutAnchor.h"
 #include "framework/Picture.h"
 #include "platform/core/Log.h"
@@ -325,6 +328,45 @@ TEST(Window, TheFirstWindowFixesTheClassForTheRun) {
     EXPECT_EQ(first.GetHeight(), 10);
     ui::showWindow(first.GetSafeHwnd(), ui::SW_SHOW);
     EXPECT_TRUE(first.IsVisible());
+}
+
+} // namespace
+
+namespace {
+
+// The window less every pixel that reads a transparent frame pixel, one pixel at a time.
+std::optional<ui::Region> shapeByPixels(int fw, int fh, int ww, int wh, bool stretch,
+                                        const std::function<bool(int, int)>& transparent) {
+    ui::Region r;
+    bool cut = false;
+    for (int y = 0; y < wh; ++y)
+        for (int x = 0; x < ww; ++x) {
+            const int fx = stretch ? x * fw / ww : x, fy = stretch ? y * fh / wh : y;
+            if (fx < fw && fy < fh && transparent(fx, fy)) cut = true;
+            else r = r.unite(ui::Region(ui::Rect{x, y, x + 1, y + 1}));
+        }
+    if (!cut || r.empty()) return std::nullopt;
+    return r;
+}
+
+TEST(KeyedShapes, MatchThePixelByPixelCut) {
+    // A ring of corners and a hole in a 7 x 5 frame.
+    const auto corners = [](int x, int y) { return (x == 0 || x == 6) && (y == 0 || y == 4); };
+    const auto hole = [&](int x, int y) { return corners(x, y) || (x == 3 && y == 2); };
+    const auto none = [](int, int) { return false; };
+    const auto all = [](int, int) { return true; };
+    struct Case {
+        int ww, wh;
+        bool stretch;
+        std::function<bool(int, int)> transparent;
+    };
+    const Case cases[] = {{7, 5, false, hole},  {10, 8, false, hole}, {4, 3, false, corners}, {15, 11, true, hole},
+                          {3, 2, true, hole},   {14, 5, true, corners}, {7, 5, false, none}, {9, 9, true, all}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.ww) + "x" + std::to_string(c.wh) + (c.stretch ? " stretched" : ""));
+        EXPECT_EQ(framework::KeyedShape(7, 5, c.ww, c.wh, c.stretch, c.transparent),
+                  shapeByPixels(7, 5, c.ww, c.wh, c.stretch, c.transparent));
+    }
 }
 
 } // namespace

@@ -198,6 +198,11 @@ TEST_F(PromotionTest, TheScreenShowsThePageBelowTheList) {
     EXPECT_EQ(pane.width(), 501);
     EXPECT_EQ(pane.left, client.width() / 2 - 501 / 2);
     EXPECT_GT(pane.top, list.bottom);
+    // The page shows, read once for the screen's construction and first activation together.
+    const platform::web::Browser* page = screen->GetBrowser()->GetBrowser();
+    ASSERT_NE(page, nullptr);
+    EXPECT_NE(page->pageText().find('A'), std::string::npos);
+    EXPECT_EQ(page->historyLength(), 1u);
 }
 
 } // namespace

@@ -73,6 +73,22 @@ TEST(Text, FacesResolveToTheFilesOfTheFullFontConfiguration) {
     }
 }
 
+// The sizes of one face read one file; each keeps its own size whichever was made or drawn first.
+TEST(Text, SizesOfOneFaceShareTheFileAndKeepTheirSize) {
+    for (const char* face : {"Arial", "Times New Roman", "Courier New"}) {
+        const FontPtr small = font(face, 9), large = font(face, 27), bold = font(face, 27, FW_BOLD);
+        EXPECT_EQ(small->fileName(), large->fileName()) << face;
+        EXPECT_NE(large->fileName(), bold->fileName()) << face;
+        // Drawn out of order: the large glyph first, then the small one, then the large again.
+        const int largeHeight = large->glyph('M').height;
+        const int smallHeight = small->glyph('M').height;
+        EXPECT_EQ(large->glyph('H').height, largeHeight) << face;
+        EXPECT_NEAR(largeHeight, 3 * smallHeight, 3) << face;
+        EXPECT_NEAR(large->charWidth('M'), 3 * small->charWidth('M'), 3) << face;
+        EXPECT_EQ(font(face, 9), small) << face;
+    }
+}
+
 TEST(Text, PrintableCp1252BytesHaveWidths) {
     Bitmap b(1, 1);
     DeviceContext dc(b);
