@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace ui = platform::ui;
@@ -38,9 +39,7 @@ std::optional<ui::Region> KeyedShape(int frameWidth, int frameHeight, int window
         }
     }
     if (!cut) return std::nullopt;
-    ui::Region region = ui::Region::fromMask(windowWidth, windowHeight, [&](int x, int y) {
-        return shows[static_cast<std::size_t>(y) * static_cast<std::size_t>(windowWidth) + static_cast<std::size_t>(x)] != 0;
-    });
+    ui::Region region = ui::Region::fromMask(windowWidth, windowHeight, std::span<const std::uint8_t>(shows));
     if (region.empty()) return std::nullopt;
     return region;
 }

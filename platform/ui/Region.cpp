@@ -94,15 +94,27 @@ Region Region::polygon(std::span<const Point> pts, PolyFill fill) {
 }
 
 Region Region::fromMask(int width, int height, const std::function<bool(int, int)>& inside) {
+    if (width <= 0 || height <= 0) return {};
+    std::vector<std::uint8_t> mask(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            mask[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] = inside(x, y) ? 1 : 0;
+    return fromMask(width, height, std::span<const std::uint8_t>(mask));
+}
+
+Region Region::fromMask(int width, int height, std::span<const std::uint8_t> inside) {
     Region r;
+    if (width <= 0 || height <= 0 || inside.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+        return r;
     for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row = inside.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
         std::vector<Span> spans;
         int x = 0;
         while (x < width) {
-            while (x < width && !inside(x, y)) ++x;
+            while (x < width && !row[x]) ++x;
             if (x == width) break;
             const int start = x;
-            while (x < width && inside(x, y)) ++x;
+            while (x < width && row[x]) ++x;
             spans.push_back({start, x});
         }
         r.appendBand(y, y + 1, std::move(spans));

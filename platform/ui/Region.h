@@ -29,6 +29,8 @@ public:
     static Region polygon(std::span<const Point> points, PolyFill fill = PolyFill::Alternate);
     // The pixels of a width x height image for which `inside(x, y)` holds (e.g. "not the key colour").
     static Region fromMask(int width, int height, const std::function<bool(int, int)>& inside);
+    // The same from a width x height mask, row after row, non-zero inside.
+    static Region fromMask(int width, int height, std::span<const std::uint8_t> inside);
 
     bool empty() const { return bands_.empty(); }
     int kind() const;
