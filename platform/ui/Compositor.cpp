@@ -33,7 +33,7 @@ void Compositor::afterFirstPresent(std::function<void()> then) {
 Region Compositor::windowPaintRegion(const WindowRecord& w) const { return paintRegionWithin(w, nullptr); }
 
 Region Compositor::paintRegionWithin(const WindowRecord& w, const Region* area) const {
-    Region r = area ? tree_.visibleRegion(w).intersect(*area) : tree_.visibleRegion(w);
+    Region r = tree_.visibleRegion(w, area);
     if ((w.style & WS_CLIPCHILDREN) && !r.empty()) {
         const Rect cs = tree_.clientScreenRect(w);
         Rect reach = r.bounds();

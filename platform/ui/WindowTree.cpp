@@ -219,17 +219,22 @@ bool WindowTree::visibleChain(const WindowRecord& w) const {
     return true;
 }
 
-Region WindowTree::visibleRegion(const WindowRecord& w) const {
+Region WindowTree::visibleRegion(const WindowRecord& w, const Region* within) const {
     if (!visibleChain(w)) return {};
     const WindowRecord* p = find(w.parent);
-    if (!p) return Region(screenRect(w));
-    Region r = shapeScreen(w).intersect(visibleRegion(*p).intersect(Region(clientScreenRect(*p))));
+    if (!p) return within ? Region(screenRect(w)).intersect(*within) : Region(screenRect(w));
+    // Worked out only where asked: the parent's part and the siblings' cuts outside it are skipped.
+    Region r = within ? shapeScreen(w).intersect(*within) : shapeScreen(w);
+    r = r.intersect(Region(clientScreenRect(*p)));
+    if (r.empty()) return r;
+    r = visibleRegion(*p, &r);
     // Siblings above clip this window, except see-through ones.
     auto it = std::find(p->children.begin(), p->children.end(), w.handle);
     if (it != p->children.end())
         for (++it; it != p->children.end() && !r.empty(); ++it) {
             const WindowRecord* s = find(*it);
             if (!s || !(s->style & WS_VISIBLE) || (s->exStyle & WS_EX_TRANSPARENT) || s->destroying) continue;
+            if (!r.bounds().intersects(screenRect(*s))) continue;
             r = r.subtract(shapeScreen(*s));
         }
     return r;

@@ -119,7 +119,8 @@ public:
     Region shapeScreen(const WindowRecord& w) const; // the window's rectangle cut by its region
     bool visibleChain(const WindowRecord& w) const;  // it and every ancestor shown
     // What of the window shows: cut by its ancestors' client areas and the opaque siblings above.
-    Region visibleRegion(const WindowRecord& w) const;
+    // `within`: only the part inside it (the same as intersecting after, for less work).
+    Region visibleRegion(const WindowRecord& w, const Region* within = nullptr) const;
 
     // ---- hit-testing ----
     // Asks a window what part of it lies at a screen point (WM_NCHITTEST).
