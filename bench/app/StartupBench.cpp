@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -89,11 +90,27 @@ bool run(const std::string& program, const std::vector<std::string>& args, const
 
 void BM_StartupToFirstFrame(benchmark::State& state) {
     const std::filesystem::path course = std::filesystem::path(PARLAVO_SOURCE_DIR) / "course" / "built";
-    const auto home = std::filesystem::temp_directory_path() / "parlavo-bench-startup";
-    std::filesystem::create_directories(home);
+    // A folder of this run's own, with a private runtime folder for the program's single-instance
+    // lock, so that benchmarks run side by side do not find each other's program running.
+    std::string homeTemplate = (std::filesystem::temp_directory_path() / "parlavo-bench-startup-XXXXXX").string();
+    if (!mkdtemp(homeTemplate.data())) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const std::filesystem::path home = homeTemplate;
+    struct RemoveAtEnd {
+        std::filesystem::path folder;
+        ~RemoveAtEnd() {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+    } removeAtEnd{home};
+    std::filesystem::create_directory(home / "run");
+    std::filesystem::permissions(home / "run", std::filesystem::perms::owner_all);
     const std::vector<std::string> oursEnv = {"PARLAVO_UI=headless", "SDL_VIDEODRIVER=dummy",
                                               "XDG_CONFIG_HOME=" + (home / "config").string(),
-                                              "XDG_DATA_HOME=" + (home / "data").string()};
+                                              "XDG_DATA_HOME=" + (home / "data").string(),
+                                              "XDG_RUNTIME_DIR=" + (home / "run").string()};
     const std::vector<std::string> peerEnv = {"SDL_VIDEODRIVER=dummy"};
     const std::filesystem::path frame = home / "first-frame.png";
     RunTime ours, peer, t;

@@ -34,4 +34,19 @@ void* openModule(const std::vector<std::filesystem::path>& candidates, const std
     return nullptr;
 }
 
+void* openLibrary(const char* name, std::string& error) {
+    void* handle = dlopen(name, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = dlerror();
+        error = std::string(name) + " cannot be loaded: " + (why ? why : "unknown error");
+    }
+    return handle;
+}
+
+void* findFunction(void* handle, const char* library, const char* function, std::string& error) {
+    void* address = dlsym(handle, function);
+    if (!address) error = std::string(library) + " has no " + function;
+    return address;
+}
+
 } // namespace platform

@@ -20,7 +20,7 @@ namespace platform::zip {
 
 enum class ZipStatus {
     Ok,
-    CannotOpen,   // missing or unreadable archive file
+    CannotOpen,   // missing or unreadable archive file, or no zip library to read it with
     Damaged,      // not a zip archive, truncated, bad CRC, unsupported or encrypted entry
     UnsafeName,   // an absolute name, a drive letter, "..", or an empty name
     UnsafeEntry,  // a symbolic link, device, pipe or socket
