@@ -109,13 +109,14 @@ bool TCanvas::Create(const std::string& name, const std::string& backdropName) {
             cls.background = ui::RGB(255, 255, 255);
             ui::registerClass(cls); // a class already registered stays as it was
         }
-        const Rect client = ui::getClientRect(m_pFrame->GetSafeHwnd());
-        if (!CreateBound(0, kCanvasClass, name, ui::WS_CHILD, client, m_pFrame->GetSafeHwnd(), kIdleCanvasId)) {
+        // Made where the frame shows screens, so that its controls are placed once for that size.
+        const Rect area = m_pFrame->GetCanvasArea();
+        if (!CreateBound(0, kCanvasClass, name, ui::WS_CHILD, area, m_pFrame->GetSafeHwnd(), kIdleCanvasId)) {
             LogError("Failed to create Canvas");
             return false;
         }
-        m_nWidth = client.width();
-        m_nHeight = client.height();
+        m_nWidth = area.width();
+        m_nHeight = area.height();
         g_timings.createTime += platform::tickCount64() - start;
     }
     if (!backdropName.empty()) SetBackdrop(backdropName);
@@ -314,6 +315,7 @@ void TCanvas::ActivateCanvas(bool activate) {
         LoadCtrlInfo();
         InitializeCanvas();
         ConstructObjects();
+        ++m_nLayouts;
         m_bObjectsConstructed = true;
         NamedValueTable* table = GetAppVariables();
         if (table && table->GetIntroPromptSwitch() && HasWindow())
@@ -343,6 +345,8 @@ ui::LRESULT TCanvas::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (!m_pFrame) m_pFrame = GetFrameWindow();
         if (m_pFrame) m_pFrame->AddToCanvasList(this);
         CreateSurfaces();
+        // Controls made from here on are placed for this size: only a change of it lays them out again.
+        m_rcClient = ui::getClientRect(m_hWnd);
         return 0;
     }
     case ui::WM_WINDOWPOSCHANGED: {
@@ -350,7 +354,10 @@ ui::LRESULT TCanvas::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         const Rect client = ui::getClientRect(m_hWnd);
         if (client == m_rcClient) return r;
         m_rcClient = client;
-        if (m_bAnchorsOn) ApplyAnchors();
+        if (m_bAnchorsOn) {
+            ApplyAnchors();
+            ++m_nLayouts;
+        }
         return r;
     }
     case ui::WM_ERASEBKGND: {

@@ -118,6 +118,9 @@ public:
     // Removes the child's anchor; the number of anchors left, 0 when the child is not a live window.
     std::size_t RemoveAnchor(HWND child);
     std::size_t GetAnchorCount() const { return m_anchors.size(); }
+    // How many times the screen's controls were placed: once as they are made, and again at each
+    // change of the screen's size while it is shown.
+    int GetLayoutCount() const { return m_nLayouts; }
     void GetAnchorClientSize(int& width, int& height) const override;
 
     // The two surfaces all screens share (backdrop from the top, and as seen from the bar offset).
@@ -148,6 +151,7 @@ protected:
     const TBackDrop* m_pRendered = nullptr;
     TResourceCtrlInfo* m_pCtrlInfo = nullptr; // an exclusive copy, released by the destructor
     bool m_bFrameFill = false;
+    int m_nLayouts = 0;
     bool m_bDataLoaded = false;
     bool m_bObjectsConstructed = false;
     std::uint32_t m_dwFlags = CANVAS_CONSTRUCTED_FLAG;

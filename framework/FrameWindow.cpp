@@ -83,10 +83,8 @@ bool TFrameWindow::CreateFrame(int helpId) {
     FrameCreateParams params;
     GetCreateParams(params);
     const ui::Size screen = screenSize();
-    if (!CreateFrame(FramePlacement(screen.cx, screen.cy), params.title)) return false;
-    if (params.style != ui::WS_OVERLAPPEDWINDOW) ui::desktop().setStyle(m_hWnd, params.style);
-    if (params.exStyle) ui::desktop().setExStyle(m_hWnd, params.exStyle);
-    return true;
+    const Rect rect = params.rect.empty() ? FramePlacement(screen.cx, screen.cy) : params.rect;
+    return CreateFrame(rect, params.title, params.style, params.exStyle);
 }
 
 void TFrameWindow::RemoveBar(TWnd* bar) { std::erase(m_bars, bar); }
@@ -106,8 +104,16 @@ void TFrameWindow::RecalcBars() {
         ui::showWindow(bar->GetSafeHwnd(), ui::SW_SHOW);
         y += h;
     }
-    if (m_pCurrentCanvas && m_pCurrentCanvas->HasWindow())
-        ui::moveWindow(m_pCurrentCanvas->GetSafeHwnd(), {0, y, client.width(), std::max(y, client.bottom)});
+    if (m_pCurrentCanvas && m_pCurrentCanvas->HasWindow()) ui::moveWindow(m_pCurrentCanvas->GetSafeHwnd(), GetCanvasArea());
+}
+
+TFrameWindow::Rect TFrameWindow::GetCanvasArea() const {
+    if (!HasWindow()) return {};
+    const Rect client = ui::getClientRect(m_hWnd);
+    int y = kTopStrip;
+    for (const TWnd* bar : m_bars)
+        if (bar && bar->HasWindow() && bar->IsVisible()) y += ui::getWindowRect(bar->GetSafeHwnd()).height();
+    return {0, y, client.width(), std::max(y, client.bottom)};
 }
 
 TFrameWindow::~TFrameWindow() {
@@ -125,7 +131,7 @@ TFrameWindow::~TFrameWindow() {
 
 std::shared_ptr<const ui::Bitmap> TFrameWindow::GetFrameIcon() { return framework::LoadProgramIcon(kFrameIconId); }
 
-bool TFrameWindow::CreateFrame(const Rect& rect, const std::string& title) {
+bool TFrameWindow::CreateFrame(const Rect& rect, const std::string& title, ui::DWORD style, ui::DWORD exStyle) {
     {
         ui::WindowClass cls;
         cls.name = kFrameClass;
@@ -136,7 +142,7 @@ bool TFrameWindow::CreateFrame(const Rect& rect, const std::string& title) {
         cls.icon = GetFrameIcon();
         ui::registerClass(cls); // a class already registered stays as it was
     }
-    if (!CreateBound(0, kFrameClass, title, ui::WS_OVERLAPPEDWINDOW, rect, {}, 0)) return false;
+    if (!CreateBound(exStyle, kFrameClass, title, style, rect, {}, 0)) return false;
     if (g_mainFrame == this) {
         const HWND hwnd = m_hWnd;
         // The timer thread's only way in: a posted MSG_TIMER, handled below on this thread.

@@ -46,6 +46,7 @@ struct FrameCreateParams {
     std::string title;
     platform::ui::DWORD style = platform::ui::WS_OVERLAPPEDWINDOW;
     platform::ui::DWORD exStyle = 0;
+    platform::ui::Rect rect; // where the frame goes; empty: FramePlacement for the screen
 };
 
 class TFrameWindow : public TWnd, public IMediaEvents {
@@ -53,11 +54,13 @@ public:
     TFrameWindow();
     ~TFrameWindow() override;
 
-    // The top-level window of class "CorvaneFrameWindow" with the title and styles of
-    // GetCreateParams: 1032x776 centred on a screen at least 1024 wide, else at (0, 0) in the
-    // capped screen size. Also where MSG_TIMER is posted.
+    // The top-level window of class "CorvaneFrameWindow" with the title, styles and place of
+    // GetCreateParams, which it has from the start (WM_CREATE sees them): by default 1032x776 centred
+    // on a screen at least 1024 wide, else at (0, 0) in the capped screen size. Also where MSG_TIMER
+    // is posted.
     bool CreateFrame(int helpId = 0);
-    bool CreateFrame(const Rect& rect, const std::string& title = {});
+    bool CreateFrame(const Rect& rect, const std::string& title = {},
+                     platform::ui::DWORD style = platform::ui::WS_OVERLAPPEDWINDOW, platform::ui::DWORD exStyle = 0);
     virtual void GetCreateParams(FrameCreateParams& params) {}
     // The icon of the frame's window class: the program's icon 167 (null when it has none).
     virtual std::shared_ptr<const platform::ui::Bitmap> GetFrameIcon();
@@ -103,6 +106,8 @@ public:
     void RemoveBar(TWnd* bar);
     // Stacks the visible bars from y = 20 at the full client width; the current screen fills the rest.
     void RecalcBars();
+    // The rest below the top strip and the visible bars: where a screen is made and shown.
+    Rect GetCanvasArea() const;
     // The derived frame's own controls in the top strip (client coordinates), index 0 or 1.
     void SetHotRect(int index, const Rect& rect);
     // The smallest and largest size the frame can be dragged to.

@@ -487,7 +487,9 @@ ui::LRESULT CCanvasSignIn::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
         return 0;
     case ui::WM_WINDOWPOSCHANGED: {
         const LRESULT r = TCanvas::WindowProc(message, wParam, lParam);
-        LayoutColumns();
+        // The columns follow the list, which changes only with the screen's size.
+        const auto* pos = reinterpret_cast<const ui::WINDOWPOS*>(lParam);
+        if (!pos || !(pos->flags & ui::SWP_NOSIZE)) LayoutColumns();
         return r;
     }
     case MSG_SIGNIN_START: return 0;

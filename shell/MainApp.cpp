@@ -130,11 +130,10 @@ bool CMainApp::InitInstance() {
     m_pFrame = MakeFrame();
     if (!m_pFrame) return false;
     SetMainWindow(m_pFrame.get());
+    // The frame has its final style, place and bars before its first screen is made (see
+    // CMainFrame::GetCreateParams): that screen is laid out once.
     if (!m_pFrame->CreateFrame(128)) return false;
     const ui::HWND hwnd = m_pFrame->GetSafeHwnd();
-    // The frame draws its own top strip: no caption, no maximise box.
-    ui::desktop().setStyle(hwnd, ui::getStyle(hwnd) & ~(ui::WS_CAPTION | ui::WS_MAXIMIZEBOX));
-    ui::setWindowPos(hwnd, {}, 0, 0, 0, 0, ui::SWP_NOMOVE | ui::SWP_NOSIZE | ui::SWP_NOZORDER | ui::SWP_FRAMECHANGED);
     LogInfo("+++Corvane Frame Stuff: %d", static_cast<int>(platform::tickCount64() - start));
 
     InitSound();
@@ -144,10 +143,6 @@ bool CMainApp::InitInstance() {
     int width = 0, height = 0;
     GetScreenSize(width, height);
     ui::showWindow(hwnd, width <= 1024 ? ui::SW_MAXIMIZE : ui::SW_SHOWNORMAL);
-    // Maximised, the frame without its borders covers the screen exactly: its strip's caption
-    // buttons stay on the screen.
-    if (width <= 1024 && width > 0 && height > 0)
-        ui::setWindowPos(hwnd, {}, 0, 0, width, height, ui::SWP_NOZORDER);
     ui::updateWindow(hwnd);
     return true;
 }

@@ -54,7 +54,16 @@ CMainFrame::~CMainFrame() {
     m_pConversation.reset();
 }
 
-void CMainFrame::GetCreateParams(FrameCreateParams& params) { params.title = GetAppString("TITLE"); }
+void CMainFrame::GetCreateParams(FrameCreateParams& params) {
+    params.title = GetAppString("TITLE");
+    // The frame draws its own top strip: no caption, no maximise box.
+    params.style = ui::WS_OVERLAPPEDWINDOW & ~(ui::WS_CAPTION | ui::WS_MAXIMIZEBOX);
+    // On a screen up to 1024 wide the frame is shown maximised, and without its borders it covers the
+    // screen exactly, so its strip's caption buttons stay on the screen.
+    int width = 0, height = 0;
+    if (const TFrameworkApp* app = GetFrameworkApp()) app->GetScreenSize(width, height);
+    if (width <= 1024 && width > 0 && height > 0) params.rect = {0, 0, width, height};
+}
 
 std::shared_ptr<const ui::Bitmap> CMainFrame::GetFrameIcon() { return framework::LoadProgramIcon(128); }
 

@@ -80,8 +80,8 @@ void CMainFrame::RegisterScreens() {
 
 int CMainFrame::OnCreate() {
     framework::SetLessonNameHook(GetLessonName);
-    ShowSignIn();
     RegisterScreens();
+    // The bars come before the first screen, so that it is made in the room they leave and laid out once.
     m_globalBar.Create(this, GetAppString("DEFAULT"));
     m_lessonBar.Create(this, "ANI_NAVBARCRACK");
     m_lessonBar.SetNavigationSource([this] { return NavigationState(); });
@@ -91,6 +91,7 @@ int CMainFrame::OnCreate() {
     SetCulturalMovie(1);
     SetHotRect(0, CloseButtonRect());
     SetHotRect(1, MinimizeButtonRect());
+    ShowSignIn();
     return 0;
 }
 

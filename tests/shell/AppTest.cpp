@@ -9,6 +9,7 @@
 
 #include "framework/TextManager.h"
 #include "framework/TextStyle.h"
+#include "shell/CanvasSignIn.h"
 #include "shell/SingleInstance.h"
 
 using namespace shelltest;
@@ -62,6 +63,51 @@ TEST(ShellApp, ASecondInstanceAsksTheFirstToMaximise) {
     fs::permissions(folder.runtime() / "parlavo", fs::perms::group_write, fs::perm_options::add);
     SingleInstance unsafe;
     EXPECT_EQ(unsafe.Claim("Parlavo English", [] {}), SingleInstance::Outcome::NoFolder);
+}
+
+TEST(ShellApp, TheFrameIsFinalBeforeItsFirstScreenWhichIsLaidOutOnce) {
+    namespace ui = platform::ui;
+    struct Case {
+        ui::Size screen;
+        ui::Rect frame;
+    };
+    // Up to 1024 wide the frame covers the screen; on a wider one it keeps its centred place.
+    for (const Case& c : {Case{{1024, 768}, {0, 0, 1024, 768}}, Case{{800, 600}, {0, 0, 800, 600}},
+                          Case{{1280, 1024}, {128, 128, 1160, 904}}}) {
+        SCOPED_TRACE(c.screen.cx);
+        CourseFolder folder;
+        LoadProgramResources();
+        ResetFirstSignIn();
+        ui::Desktop desk{ui::DesktopOptions{ui::BackendKind::Headless, c.screen}};
+        CMainApp app;
+        ASSERT_TRUE(app.InitInstance());
+        desk.pumpPending();
+        const ui::HWND hwnd = app.GetMainFrame()->GetSafeHwnd();
+        EXPECT_EQ(ui::getWindowRect(hwnd), c.frame);
+        EXPECT_EQ(ui::getStyle(hwnd) & (ui::WS_CAPTION | ui::WS_MAXIMIZEBOX), 0u);
+        auto* signIn = dynamic_cast<CCanvasSignIn*>(app.GetMainFrame()->GetCurrentCanvas());
+        ASSERT_NE(signIn, nullptr);
+        ASSERT_NE(signIn->GetUserList(), nullptr);
+        // Made below the title strip and the global bar, where it is shown: its controls were placed
+        // once, as they were made.
+        EXPECT_EQ(signIn->GetWindowRectInParent(), (ui::Rect{0, 42, c.frame.width(), c.frame.height()}));
+        EXPECT_EQ(signIn->GetLayoutCount(), 1);
+        const ui::HWND list = signIn->GetUserList()->GetSafeHwnd();
+        const ui::Rect listBefore = ui::getWindowRect(list);
+
+        // The bars stacked again at the same size leave it be; a change of the frame's size lays it out again.
+        app.GetMainFrame()->RecalcBars();
+        EXPECT_EQ(signIn->GetLayoutCount(), 1);
+        ui::setWindowPos(hwnd, {}, 0, 0, c.frame.width() - 100, c.frame.height() - 80, ui::SWP_NOZORDER | ui::SWP_NOMOVE);
+        desk.pumpPending();
+        EXPECT_EQ(signIn->GetWindowRectInParent(), (ui::Rect{0, 42, c.frame.width() - 100, c.frame.height() - 80}));
+        EXPECT_EQ(signIn->GetLayoutCount(), 2);
+        EXPECT_LT(ui::getWindowRect(list).width(), listBefore.width());
+
+        ui::destroyWindow(hwnd);
+        desk.pumpPending();
+        app.ExitInstance();
+    }
 }
 
 namespace {
