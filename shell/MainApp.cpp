@@ -137,7 +137,9 @@ bool CMainApp::InitInstance() {
     ui::setWindowPos(hwnd, {}, 0, 0, 0, 0, ui::SWP_NOMOVE | ui::SWP_NOSIZE | ui::SWP_NOZORDER | ui::SWP_FRAMECHANGED);
     LogInfo("+++Corvane Frame Stuff: %d", static_cast<int>(platform::tickCount64() - start));
 
-    InitSound();
+    // Opening the sound device would hold back the first screen: it opens right after it, or for
+    // a sound asked for before.
+    InitSoundAfterFirstFrame();
     InitInternet();
     if (InfoManager* info = m_pFrame->GetInfoManager()) info->InstallNetpacks();
 
