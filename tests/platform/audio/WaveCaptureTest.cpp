@@ -226,12 +226,16 @@ TEST(WaveCapture, MicrophoneRecordsWhatTheDiskDriverHears) {
 
 // SDL's audio is shared: the output opens and closes on one thread while the microphone opens,
 // records and closes on another; each recording goes on whole and in order through the output's
-// closes, and the last to close stops SDL's audio.
+// closes, and the last use to end stops SDL's audio.
 TEST(WaveCapture, MicrophoneAndOutputOpenAndCloseOnTwoThreadsAtOnce) {
     const auto spoken = ramp(16000);
     // 512 samples each 20 ms: the microphone is still recording while the output comes and goes.
     speakIntoDiskMicrophone(tempDir() / "heard-twice.raw", spoken, "20");
     setenv("SDL_DISKAUDIOFILE", (tempDir() / "played.raw").c_str(), 1);
+    // SDL keeps what its start sets up in the starting thread's storage, which a thread SDL did not
+    // make never gives back: SDL's audio starts here, on the test's own thread, held to the end.
+    auto held = std::make_unique<detail::SdlAudioUse>();
+    ASSERT_TRUE(held->started());
     std::atomic<bool> done{false};
     std::atomic<int> outputs{0};
     std::thread output([&] {
@@ -264,6 +268,8 @@ TEST(WaveCapture, MicrophoneAndOutputOpenAndCloseOnTwoThreadsAtOnce) {
     }
     done = true;
     output.join();
+    EXPECT_TRUE(detail::SdlAudioUse::running());
+    held.reset();
     EXPECT_EQ(detail::SdlAudioUse::users(), 0);
     EXPECT_FALSE(detail::SdlAudioUse::running()) << "stopped after the last";
     unsetenv("SDL_DISKAUDIODELAY");
