@@ -1,6 +1,7 @@
 #pragma once
-// The sound output device of the program: created at start-up, released for the microphone and
-// created again for the next sound. Every sound buffer and the movies' sound come from it.
+// The sound output device of the program: created right after the start-up's first frame (or for a
+// sound or movie asked for before it), released for the microphone and created again for the next
+// sound. Every sound buffer and the movies' sound come from it.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,6 +23,8 @@ public:
     // Creates the device (a second attempt after the microphone was closed); a non-null window
     // replaces the remembered one. False after the second failure, with the message to the user.
     bool Initialize(platform::ui::HWND window);
+    // The window the failure's message is shown over, for a device created later.
+    void SetWindow(platform::ui::HWND window) { m_hWnd = window; }
     void Release();
     // Logs a failed result with where it happened; answers whether the result succeeded.
     static bool CheckResult(const char* file, int line, HRESULT result);

@@ -432,6 +432,9 @@ ui::LRESULT TFrameWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case MSG_SR_MIC_ON:
         if (TFrameworkApp* app = GetFrameworkApp()) app->StopMedia(3);
         return 0;
+    case MSG_OPEN_SOUND_DEVICE:
+        if (SoundManager* sounds = GetSoundManager()) sounds->OpenWaiting();
+        return 0;
     case kWmDeviceChange: {
         // lParam says whether the event concerns a volume with media in it.
         if (TFrameworkApp* app = GetFrameworkApp())

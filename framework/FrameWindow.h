@@ -31,6 +31,8 @@ struct CanvasEntry {
 };
 
 inline constexpr unsigned MSG_SR_MIC_ON = 0x8006;
+// Opens the sound device that start-up left waiting for the first frame.
+inline constexpr unsigned MSG_OPEN_SOUND_DEVICE = 0x80F0;
 
 // One navigation state, where "back" returns: the screen, the chapter and both bars' current bars.
 struct NavRecord {

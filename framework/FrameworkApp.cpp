@@ -234,6 +234,21 @@ int TFrameworkApp::ExitInstance() {
     return 0;
 }
 
+void TFrameworkApp::InitSoundAfterFirstFrame() {
+    ui::Desktop* desk = ui::Desktop::current();
+    const ui::HWND window = m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : ui::HWND{};
+    if (!desk || !window) {
+        InitSound();
+        return;
+    }
+    m_pDirectSound = std::make_unique<TDirectSound>();
+    m_pDirectSound->SetWindow(window);
+    m_pSoundManager = std::make_unique<SoundManager>(m_pDirectSound.get());
+    m_pSoundManager->WaitToOpen();
+    // Posted, so that the opening waits for the message loop: the frame is on the screen first.
+    desk->afterFirstPresent([window] { ui::postMessage(window, MSG_OPEN_SOUND_DEVICE, 0, 0); });
+}
+
 bool TFrameworkApp::InitSound() {
     m_pDirectSound = std::make_unique<TDirectSound>();
     m_pSoundManager = std::make_unique<SoundManager>(m_pDirectSound.get());

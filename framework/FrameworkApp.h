@@ -91,7 +91,12 @@ public:
     // Waits for the start-up stage (2: the speech start-up); nothing in the framework.
     virtual void VerifyInitialized(int stage) {}
     virtual bool InitFramework();
+    // Makes the sound objects and opens the device at once; false when it did not open.
     virtual bool InitSound();
+    // Makes the sound objects; the device opens right after the first frame has been presented,
+    // or before when a sound or movie asks for it first. Without a display or a main window it
+    // opens at once.
+    void InitSoundAfterFirstFrame();
     virtual bool InitInternet();
     // Creates the table on its first call; the application must provide it.
     virtual NamedValueTable* GetAppVariables() = 0;

@@ -6,6 +6,7 @@
 #include "framework/DirectSound.h"
 #include "framework/FrameWindow.h"
 #include "framework/FrameworkApp.h"
+#include "framework/SoundManager.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/media/Movie.h"
@@ -79,6 +80,8 @@ bool TQuickTimeWin::OpenMovie(const std::string& path) {
     m_strFileName = path;
     if (path.empty()) return false;
     CloseMovie();
+    // The movie takes its sound from the device it opens with: one still waiting opens now.
+    if (SoundManager* sounds = GetSoundManager()) sounds->OpenWaiting();
     TDirectSound* sound = GetDirectSound();
     std::string error;
     m_pMovie = media::Movie::open(path, sound ? sound->GetDevice() : nullptr, error);

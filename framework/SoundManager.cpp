@@ -88,6 +88,7 @@ void SoundManager::ShutDown() {
     // Outside the list lock: stopping waits for a running fill, which takes that lock.
     m_timer.Stop();
     std::lock_guard lock(ListMutex());
+    m_bWaitingToOpen = false;
     for (TSound* s : m_sounds) s->ShutDown();
     if (m_pDirectSound) m_pDirectSound->Release();
     LogInfo("SoundManager ShutDown");
@@ -97,6 +98,7 @@ void SoundManager::StartUp() {
     std::lock_guard lock(ListMutex());
     if (m_bStartingUp) return;
     m_bStartingUp = true;
+    m_bWaitingToOpen = false;
     if (m_pDirectSound) m_pDirectSound->Initialize({});
     LogInfo("SoundManager Starting Up");
     // The sounds get their buffers before the fill timer runs again, so the timer thread never
@@ -105,6 +107,27 @@ void SoundManager::StartUp() {
     Start();
     LogInfo("SoundManager Started");
     m_bStartingUp = false;
+}
+
+void SoundManager::WaitToOpen() {
+    std::lock_guard lock(ListMutex());
+    m_bWaitingToOpen = true;
+}
+
+bool SoundManager::OpenWaiting() {
+    std::lock_guard lock(ListMutex());
+    if (!m_bWaitingToOpen) return false;
+    m_bWaitingToOpen = false;
+    // As a start-up that opens the device at once: a device that does not open leaves the timer off
+    // until a sound asks for the device again.
+    if (!m_pDirectSound || !m_pDirectSound->Initialize({})) return false;
+    Start();
+    return true;
+}
+
+bool SoundManager::IsWaitingToOpen() {
+    std::lock_guard lock(ListMutex());
+    return m_bWaitingToOpen;
 }
 
 std::size_t SoundManager::GetSoundCount() {

@@ -28,6 +28,12 @@ public:
     void OnIdle();
     void ShutDown();
     void StartUp();
+    // Start-up: the device stays closed until OpenWaiting, or until a sound asks for it first.
+    void WaitToOpen();
+    // Opens the device and starts the fill timer, unless nothing waits (a sound already opened
+    // the device, or a shut-down released it for the microphone since). Answers whether it opened.
+    bool OpenWaiting();
+    bool IsWaitingToOpen();
 
     TDirectSound* GetDirectSound() const { return m_pDirectSound; }
     bool IsRunning() const { return m_timer.IsRunning(); }
@@ -56,4 +62,6 @@ private:
     // A start-up in progress: a sound that asks for the device while the device is being restarted
     // must not restart it again. Guarded by ListMutex.
     bool m_bStartingUp = false;
+    // The device waits for OpenWaiting (see WaitToOpen). Guarded by ListMutex.
+    bool m_bWaitingToOpen = false;
 };

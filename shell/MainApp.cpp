@@ -136,7 +136,9 @@ bool CMainApp::InitInstance() {
     const ui::HWND hwnd = m_pFrame->GetSafeHwnd();
     LogInfo("+++Corvane Frame Stuff: %d", static_cast<int>(platform::tickCount64() - start));
 
-    InitSound();
+    // Opening the sound device would hold back the first screen: it opens right after it, or for
+    // a sound asked for before.
+    InitSoundAfterFirstFrame();
     InitInternet();
     if (InfoManager* info = m_pFrame->GetInfoManager()) info->InstallNetpacks();
 

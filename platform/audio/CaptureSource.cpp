@@ -1,5 +1,6 @@
 #include "platform/audio/CaptureSource.h"
 
+#include "platform/audio/SdlAudio.h"
 #include "platform/audio/WaveFile.h"
 
 #include <SDL.h>
@@ -21,11 +22,11 @@ void SDLCALL captureCallback(void* userdata, Uint8* stream, int len) {
 MMRESULT MicrophoneSource::open(const PcmFormat& format, WaveIn& sink, std::unique_ptr<CaptureSource>& source,
                                 std::string& error) {
     std::unique_ptr<MicrophoneSource> mic(new MicrophoneSource(sink));
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        error = SDL_GetError();
+    mic->sdl_ = std::make_unique<detail::SdlAudioUse>();
+    if (!mic->sdl_->started()) {
+        error = mic->sdl_->error();
         return MMSYSERR_NODRIVER;
     }
-    mic->sdlInitialised_ = true;
     SDL_AudioSpec want{};
     want.freq = static_cast<int>(format.samplesPerSec);
     want.format = AUDIO_S16SYS;
@@ -35,10 +36,9 @@ MMRESULT MicrophoneSource::open(const PcmFormat& format, WaveIn& sink, std::uniq
     want.userdata = &sink;
     SDL_AudioSpec have{};
     // Only the rate may differ from the request: a device that cannot give it refuses the format.
-    mic->device_ = SDL_OpenAudioDevice(nullptr, 1, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-    if (mic->device_ == 0) {
-        error = SDL_GetError();
-        return SDL_GetNumAudioDevices(1) > 0 ? MMSYSERR_ALLOCATED : MMSYSERR_BADDEVICEID;
+    if (mic->sdl_->open(true, want, have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) == 0) {
+        error = mic->sdl_->error();
+        return mic->sdl_->devicesPresent() > 0 ? MMSYSERR_ALLOCATED : MMSYSERR_BADDEVICEID;
     }
     if (have.freq != want.freq) {
         error = "the input device does not record at " + std::to_string(format.samplesPerSec) + " Hz";
@@ -48,21 +48,16 @@ MMRESULT MicrophoneSource::open(const PcmFormat& format, WaveIn& sink, std::uniq
     return MMSYSERR_NOERROR;
 }
 
-MicrophoneSource::~MicrophoneSource() {
-    if (device_) {
-        SDL_CloseAudioDevice(device_);
-    }
-    if (sdlInitialised_) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
-}
+MicrophoneSource::MicrophoneSource(WaveIn& sink) : sink_(sink) {}
+
+MicrophoneSource::~MicrophoneSource() = default;
 
 void MicrophoneSource::start() {
-    SDL_PauseAudioDevice(device_, 0);
+    SDL_PauseAudioDevice(sdl_->device(), 0);
 }
 
 void MicrophoneSource::stop() {
-    SDL_PauseAudioDevice(device_, 1);
+    SDL_PauseAudioDevice(sdl_->device(), 1);
 }
 
 WaveFileSource::WaveFileSource(WaveIn& sink, const PcmFormat& format, const CaptureOptions& options)

@@ -14,6 +14,10 @@
 
 namespace platform::audio {
 
+namespace detail {
+class SdlAudioUse;
+} // namespace detail
+
 class CaptureSource {
 public:
     virtual ~CaptureSource() = default;
@@ -30,10 +34,9 @@ public:
     void stop() override;
 
 private:
-    explicit MicrophoneSource(WaveIn& sink) : sink_(sink) {}
+    explicit MicrophoneSource(WaveIn& sink);
     WaveIn& sink_;
-    std::uint32_t device_ = 0;
-    bool sdlInitialised_ = false;
+    std::unique_ptr<detail::SdlAudioUse> sdl_;
 };
 
 class WaveFileSource final : public CaptureSource {

@@ -1,17 +1,15 @@
 #include "platform/audio/SoundDevice.h"
 
 #include "platform/audio/Mixer.h"
+#include "platform/audio/SdlAudio.h"
 
 #include <SDL.h>
 
-#include <atomic>
 #include <vector>
 
 namespace platform::audio {
 
 namespace {
-
-std::atomic<bool> g_leaveAudioRunning{false};
 
 void SDLCALL mixCallback(void* userdata, Uint8* stream, int len) {
     auto* mixer = static_cast<detail::Mixer*>(userdata);
@@ -25,11 +23,11 @@ HRESULT SoundDevice::create(const SoundDeviceOptions& options, std::unique_ptr<S
     std::unique_ptr<SoundDevice> d(new SoundDevice());
     HRESULT failure = DS_OK;
     if (options.mode != SoundDeviceOptions::Mode::NoDevice) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            d->openError_ = SDL_GetError();
+        d->sdl_ = std::make_unique<detail::SdlAudioUse>();
+        if (!d->sdl_->started()) {
+            d->openError_ = d->sdl_->error();
             failure = DSERR_NODRIVER;
         } else {
-            d->sdlInitialised_ = true;
             // The mixer must exist before the callback can run.
             d->mixer_ = std::make_shared<detail::Mixer>(nullptr);
             SDL_AudioSpec want{};
@@ -40,10 +38,9 @@ HRESULT SoundDevice::create(const SoundDeviceOptions& options, std::unique_ptr<S
             want.callback = mixCallback;
             want.userdata = d->mixer_.get();
             SDL_AudioSpec have{};
-            d->sdlDevice_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-            if (d->sdlDevice_ == 0) {
-                d->openError_ = SDL_GetError();
-                failure = SDL_GetNumAudioDevices(0) > 0 ? DSERR_ALLOCATED : DSERR_NODRIVER;
+            if (d->sdl_->open(false, want, have, 0) == 0) {
+                d->openError_ = d->sdl_->error();
+                failure = d->sdl_->devicesPresent() > 0 ? DSERR_ALLOCATED : DSERR_NODRIVER;
                 d->mixer_.reset();
             } else {
                 d->mixer_->setWriteAheadFrames(have.samples);
@@ -61,8 +58,8 @@ HRESULT SoundDevice::create(const SoundDeviceOptions& options, std::unique_ptr<S
     if (options.serviceThread) {
         d->service_ = std::thread([dev = d.get()] { dev->serviceLoop(); });
     }
-    if (d->sdlDevice_) {
-        SDL_PauseAudioDevice(d->sdlDevice_, 0);
+    if (d->sdl_ && d->sdl_->device()) {
+        SDL_PauseAudioDevice(d->sdl_->device(), 0);
     }
     device = std::move(d);
     return DS_OK;
@@ -76,19 +73,15 @@ SoundDevice::~SoundDevice() {
     if (service_.joinable()) {
         service_.join();
     }
-    if (sdlDevice_) {
-        SDL_CloseAudioDevice(sdlDevice_);
-    }
-    if (sdlInitialised_ && !g_leaveAudioRunning) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
+    // Closes the system's output: its callback no longer reads the mixer.
+    sdl_.reset();
     if (mixer_) {
         mixer_->shutdown();
     }
 }
 
 void SoundDevice::leaveAudioRunning() {
-    g_leaveAudioRunning = true;
+    detail::SdlAudioUse::leaveRunning();
 }
 
 bool SoundDevice::isNoDevice() const {

@@ -20,7 +20,8 @@ namespace platform::audio {
 
 namespace detail {
 class Mixer;
-}
+class SdlAudioUse;
+} // namespace detail
 
 struct SoundDeviceOptions {
     enum class Mode {
@@ -63,8 +64,8 @@ private:
     void serviceLoop();
 
     std::shared_ptr<detail::Mixer> mixer_;
-    std::uint32_t sdlDevice_ = 0;
-    bool sdlInitialised_ = false;
+    // The system's output, or its attempt (which keeps SDL's audio started).
+    std::unique_ptr<detail::SdlAudioUse> sdl_;
     std::string openError_;
     std::atomic<bool> quit_{false};
     std::thread service_;

@@ -1,12 +1,15 @@
 // Streaming sounds on a fake clock without a sound device: when they stop, pause and resume, what a
-// device restart keeps, and the frame's prompt that waits for its sound.
+// device restart keeps, the frame's prompt that waits for its sound, and when start-up opens the device.
 #include <gtest/gtest.h>
 
 #include <chrono>
 
 #include "SoundTestSupport.h"
 #include "framework/FrameWindow.h"
+#include "framework/QuickTimeWin.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/WindowSystem.h"
+#include "tests/support/Xvfb.h"
 
 using namespace soundtest;
 
@@ -322,6 +325,89 @@ TEST(DirectSound, ASecondAttemptAfterClosingTheMicrophoneThenTheMessage) {
     }
     TDirectSound::SetMicrophoneCloser({});
     TDirectSound::SetDeviceFactory({});
+}
+
+} // namespace
+
+namespace {
+
+// Start-up leaves the sound device closed until the first frame has been presented and the loop
+// takes the message that follows it; a sound or a movie asked for before opens it at once, and a
+// release for the microphone (or a movie's own start) before it leaves it for the next sound.
+TEST(SoundStart, TheDeviceOpensAfterTheFirstFrameOrAtOnceForWhatIsHeardBefore) {
+    enum class Before { Nothing, Sound, Movie, Release };
+    struct Case {
+        const char* name;
+        Before before;
+        int opensBefore; // devices made before the first frame
+        int opensAfter;  // and once the loop has run after it
+    };
+    const Case cases[] = {
+        {"nothing asked", Before::Nothing, 0, 1},
+        {"a sound played", Before::Sound, 1, 1},
+        {"a movie opened", Before::Movie, 1, 1},
+        {"released for the microphone", Before::Release, 0, 0},
+    };
+    const auto folder = testsupport::tempDir();
+    const bool haveFfmpeg = testsupport::haveProgram("ffmpeg");
+    const auto movie = folder / "movie.mov";
+    if (haveFfmpeg) {
+        const std::string cmd = "ffmpeg -y -v error -f lavfi -i testsrc=size=32x24:rate=10:duration=1 -f lavfi -i "
+                                "sine=frequency=440:duration=1 -c:v qtrle -c:a pcm_s16le '" +
+                                movie.string() + "' >/dev/null 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.before == Before::Movie && !haveFfmpeg) continue;
+        platform::ui::Desktop desk{platform::ui::DesktopOptions{platform::ui::BackendKind::Headless, {640, 480}}};
+        DeviceFactory factory(&platform::processClock());
+        TestApp app;
+        app.SetResourceManager(ToneLibrary(folder / "Tones.TRL", {300}));
+        TFrameWindow frame;
+        ASSERT_TRUE(frame.CreateFrame({0, 0, 640, 480}, "frame"));
+        platform::ui::showWindow(frame.GetSafeHwnd(), platform::ui::SW_SHOW);
+        app.SetMainWindow(&frame);
+        app.InitSoundAfterFirstFrame();
+        SoundManager& sounds = *app.GetSoundManager();
+        EXPECT_EQ(factory.attempts, 0);
+        EXPECT_FALSE(sounds.IsRunning()) << "no fill timer before the device";
+
+        TSound* sound = nullptr;
+        TQuickTimeWin win;
+        switch (c.before) {
+        case Before::Nothing: break;
+        case Before::Sound:
+            sound = new TSound("SND_300", 3, SOUND_STREAM | SOUND_KEEP);
+            ASSERT_TRUE(sound->Play(1));
+            ASSERT_NE(sound->GetBuffer(), nullptr) << "heard at once";
+            break;
+        case Before::Movie:
+            ASSERT_TRUE(win.OpenMovie(movie.string()));
+            break;
+        case Before::Release: app.StopMedia(3); break;
+        }
+        EXPECT_EQ(factory.attempts, c.opensBefore);
+        EXPECT_EQ(app.GetDirectSound()->HasDevice(), c.opensBefore > 0);
+        EXPECT_EQ(sounds.IsRunning(), c.opensBefore > 0);
+        EXPECT_EQ(desk.presentedFrames(), 0);
+
+        desk.pumpPending(); // paints and presents the first frame
+        EXPECT_EQ(desk.presentedFrames(), 1);
+        EXPECT_EQ(factory.attempts, c.opensBefore) << "not inside the first present";
+        for (int i = 0; i < 3; ++i) desk.pumpPending();
+        EXPECT_EQ(factory.attempts, c.opensAfter);
+        EXPECT_EQ(app.GetDirectSound()->HasDevice(), c.opensAfter > 0);
+        EXPECT_EQ(sounds.IsRunning(), c.opensAfter > 0);
+        EXPECT_FALSE(sounds.IsWaitingToOpen());
+
+        if (sound) {
+            sound->Kill();
+            app.DoIdleWork();
+        }
+        win.CloseMovie();
+        ExitQuickTime();
+    }
 }
 
 } // namespace

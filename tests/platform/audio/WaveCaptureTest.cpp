@@ -1,9 +1,12 @@
+#include "platform/audio/SdlAudio.h"
+#include "platform/audio/SoundDevice.h"
 #include "platform/audio/WaveFile.h"
 #include "platform/audio/WaveIn.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -61,6 +64,32 @@ struct Recorder {
         return cv.wait_for(lock, timeout, [&] { return samples.size() >= count; });
     }
 };
+
+// The disk driver's microphone hears `samples` (16-bit raw), `delayMs` for each 512 of them.
+void speakIntoDiskMicrophone(const std::filesystem::path& raw, const std::vector<std::int16_t>& samples,
+                             const char* delayMs) {
+    std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char*>(samples.data()),
+                                               static_cast<std::streamsize>(samples.size() * 2));
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILEIN", raw.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", delayMs, 1);
+}
+
+// The default microphone at 16 kHz, recording into `rec` with `buffers` buffers of `bytes` queued;
+// null when it did not open.
+std::unique_ptr<WaveIn> startMicrophone(Recorder& rec, int buffers, std::size_t bytes) {
+    std::unique_ptr<WaveIn> waveIn;
+    EXPECT_EQ(WaveIn::open({1, 16000, 16}, {}, rec.callback(), waveIn), MMSYSERR_NOERROR) << waveIn;
+    if (!waveIn) {
+        return nullptr;
+    }
+    rec.waveIn = waveIn.get();
+    for (int i = 0; i < buffers; ++i) {
+        waveIn->addBuffer({std::vector<std::uint8_t>(bytes), 0, 0});
+    }
+    waveIn->start();
+    return waveIn;
+}
 
 } // namespace
 
@@ -184,25 +213,66 @@ TEST(WaveCapture, RefusesFormatsRatesAndFilesItCannotRecord) {
 }
 
 TEST(WaveCapture, MicrophoneRecordsWhatTheDiskDriverHears) {
-    const auto raw = tempDir() / "heard.raw";
     const auto spoken = ramp(16000);
-    std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char*>(spoken.data()),
-                                               static_cast<std::streamsize>(spoken.size() * 2));
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILEIN", raw.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "5", 1);
+    speakIntoDiskMicrophone(tempDir() / "heard.raw", spoken, "5");
     Recorder rec;
-    std::unique_ptr<WaveIn> waveIn;
-    ASSERT_EQ(WaveIn::open({1, 16000, 16}, {}, rec.callback(), waveIn), MMSYSERR_NOERROR) << waveIn;
-    rec.waveIn = waveIn.get();
-    for (int i = 0; i < 8; ++i) {
-        waveIn->addBuffer({std::vector<std::uint8_t>(3200), 0, 0});
-    }
-    waveIn->start();
+    auto waveIn = startMicrophone(rec, 8, 3200);
+    ASSERT_TRUE(waveIn);
     ASSERT_TRUE(rec.waitFor(8000, 5s));
     waveIn->close();
     std::lock_guard lock(rec.m);
     EXPECT_TRUE(std::equal(rec.samples.begin(), rec.samples.begin() + 8000, spoken.begin()));
+}
+
+// SDL's audio is shared: the output opens and closes on one thread while the microphone opens,
+// records and closes on another; each recording goes on whole and in order through the output's
+// closes, and the last use to end stops SDL's audio.
+TEST(WaveCapture, MicrophoneAndOutputOpenAndCloseOnTwoThreadsAtOnce) {
+    const auto spoken = ramp(16000);
+    // 512 samples each 20 ms: the microphone is still recording while the output comes and goes.
+    speakIntoDiskMicrophone(tempDir() / "heard-twice.raw", spoken, "20");
+    setenv("SDL_DISKAUDIOFILE", (tempDir() / "played.raw").c_str(), 1);
+    // SDL keeps what its start sets up in the starting thread's storage, which a thread SDL did not
+    // make never gives back: SDL's audio starts here, on the test's own thread, held to the end.
+    auto held = std::make_unique<detail::SdlAudioUse>();
+    ASSERT_TRUE(held->started());
+    std::atomic<bool> done{false};
+    std::atomic<int> outputs{0};
+    std::thread output([&] {
+        while (!done) {
+            SoundDeviceOptions options;
+            options.mode = SoundDeviceOptions::Mode::Device;
+            std::unique_ptr<SoundDevice> device;
+            EXPECT_EQ(SoundDevice::create(options, device), DS_OK);
+            device.reset();
+            ++outputs;
+        }
+    });
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Recorder rec;
+        auto waveIn = startMicrophone(rec, 4, 1600);
+        if (!waveIn) {
+            break;
+        }
+        const int before = outputs;
+        for (int wait = 0; wait < 500 && outputs < before + 2; ++wait) {
+            std::this_thread::sleep_for(10ms);
+        }
+        EXPECT_GE(outputs - before, 2) << "the output closed while the microphone recorded";
+        EXPECT_TRUE(rec.waitFor(8000, 5s));
+        waveIn->close();
+        std::lock_guard lock(rec.m);
+        EXPECT_TRUE(rec.samples.size() >= 8000 &&
+                    std::equal(rec.samples.begin(), rec.samples.begin() + 8000, spoken.begin()));
+    }
+    done = true;
+    output.join();
+    EXPECT_TRUE(detail::SdlAudioUse::running());
+    held.reset();
+    EXPECT_EQ(detail::SdlAudioUse::users(), 0);
+    EXPECT_FALSE(detail::SdlAudioUse::running()) << "stopped after the last";
+    unsetenv("SDL_DISKAUDIODELAY");
 }
 
 TEST(WaveFile, ParsesPcmAndRefusesTheRest) {

@@ -1,0 +1,45 @@
+#pragma once
+// SDL's audio, shared by the sound output and the microphone. SDL's subsystem start and stop and
+// its table of open devices are not safe from two threads at once, and the output may open on one
+// thread while the microphone opens or closes on another: every use goes through here, under one
+// lock. The subsystem starts with the first use and stops when the last one ends.
+
+#include <cstdint>
+#include <string>
+
+struct SDL_AudioSpec;
+
+namespace platform::audio::detail {
+
+class SdlAudioUse {
+public:
+    // Starts SDL's audio unless another use has; started() tells whether it runs.
+    SdlAudioUse();
+    // Closes the device of this use; the last use stops SDL's audio (unless it is left running).
+    ~SdlAudioUse();
+    SdlAudioUse(const SdlAudioUse&) = delete;
+    SdlAudioUse& operator=(const SdlAudioUse&) = delete;
+
+    bool started() const { return started_; }
+    // Opens this use's device (one at most); 0 when it did not open, with error() saying why and
+    // devicesPresent() how many devices of the kind SDL lists.
+    std::uint32_t open(bool capture, const SDL_AudioSpec& want, SDL_AudioSpec& have, int allowedChanges);
+    std::uint32_t device() const { return device_; }
+    int devicesPresent() const { return devicesPresent_; }
+    const std::string& error() const { return error_; }
+
+    // From now on the last use to end leaves SDL's audio running (for the program's exit: stopping
+    // it waits for SDL's device-watching thread). Any thread.
+    static void leaveRunning();
+    // Uses alive now, and whether SDL's audio runs for them (tests).
+    static int users();
+    static bool running();
+
+private:
+    bool started_ = false;
+    std::uint32_t device_ = 0;
+    int devicesPresent_ = 0;
+    std::string error_;
+};
+
+} // namespace platform::audio::detail
