@@ -10,14 +10,13 @@
 
 namespace platform {
 
-// Requests from this size up get mappings of their own instead of heap memory. A large buffer on
-// 2 MB boundaries (platform/core/LargePages.h) asks the allocator for its size and a boundary's
-// worth more, always above this, so large buffers never use up the reserve.
-inline constexpr std::size_t kHeapMapThreshold = std::size_t{4} << 20;
+// Requests from this size up get mappings of their own instead of heap memory. (Large buffers on
+// 2 MB boundaries, platform/core/LargePages.h, always have mappings of their own.)
+inline constexpr std::size_t kHeapMapThreshold = std::size_t{8} << 20;
 
-// About what start-up takes from the heap before its first frame. The reserve and the little the
-// heap's top already holds stay under the threshold, so the reserve is heap memory.
-inline constexpr std::size_t kStartupHeapBytes = kHeapMapThreshold - (std::size_t{512} << 10);
+// What start-up takes from the heap before its first frame (about 3.5 MB), with room to grow;
+// under the threshold, so that the reserve is heap memory.
+inline constexpr std::size_t kStartupHeapBytes = std::size_t{6} << 20;
 
 // Call once, first thing in main. It also keeps memory freed at the heap's top (up to a bound)
 // for reuse, instead of giving it back to the system to fault in again.
