@@ -81,10 +81,9 @@ TafFile readTaf(std::span<const std::uint8_t> file, std::int64_t expectedFrames,
             taf.frames.push_back(std::move(frame)); // a frame without data has no pixels
             continue;
         }
-        frame.pixels.assign(data.begin(), data.end());
+        bool decoded = false;
         if (decompress && (compression == kBiRle8 || compression == kTafLzw)) {
             std::vector<std::uint8_t> pixels(decodedBytes, 0);
-            bool decoded = true;
             if (compression == kBiRle8) {
                 decoded = decodeRle8(data, pixels, frame.rowLength) == Rle8Result::Ok;
                 if (!decoded) {
@@ -92,6 +91,7 @@ TafFile readTaf(std::span<const std::uint8_t> file, std::int64_t expectedFrames,
                 }
             } else {
                 decodeLzw(data, pixels);
+                decoded = true;
             }
             if (decoded) {
                 frame.byteCount = frame.byteCount - dataSize + static_cast<std::uint32_t>(decodedBytes);
@@ -99,6 +99,9 @@ TafFile readTaf(std::span<const std::uint8_t> file, std::int64_t expectedFrames,
                 info.compression = kBiRgb;
                 info.sizeImage = static_cast<std::uint32_t>(decodedBytes);
             }
+        }
+        if (!decoded) {
+            frame.pixels.assign(data.begin(), data.end()); // kept as stored
         }
         if (info.compression == kBiRgb && frame.pixels.size() < decodedBytes) {
             frame.pixels.resize(decodedBytes, 0); // short data still gives whole rows

@@ -29,7 +29,8 @@ std::string describeLength(std::uint64_t length, bool unicode) {
 } // namespace
 
 CArchive::CArchive(CFile* file, unsigned mode, std::size_t bufferSize)
-    : m_pFile(file), m_nMode(mode), m_buffer(std::max<std::size_t>(bufferSize, 16)) {
+    : m_pFile(file), m_nMode(mode), m_bufSize(std::max<std::size_t>(bufferSize, 16)),
+      m_buffer(std::make_unique_for_overwrite<std::uint8_t[]>(m_bufSize)) {
     if (m_pFile != nullptr) {
         m_strFileName = m_pFile->GetFilePath();
     }
@@ -73,7 +74,7 @@ void CArchive::Flush() {
         if (m_bufCur != 0) {
             const std::size_t n = m_bufCur;
             m_bufCur = 0;
-            m_pFile->Write(m_buffer.data(), n);
+            m_pFile->Write(m_buffer.get(), n);
         }
     }
 }
@@ -109,7 +110,7 @@ std::size_t CArchive::Read(void* buffer, std::size_t count) {
     while (done < count) {
         if (m_bufCur == m_bufMax) {
             const std::size_t want = count - done;
-            if (want >= m_buffer.size()) {
+            if (want >= m_bufSize) {
                 // Large reads go straight to the caller; nothing is left read ahead.
                 const std::size_t n = m_pFile->Read(out + done, want);
                 done += n;
@@ -119,13 +120,13 @@ std::size_t CArchive::Read(void* buffer, std::size_t count) {
                 continue;
             }
             m_bufCur = 0;
-            m_bufMax = m_pFile->Read(m_buffer.data(), m_buffer.size());
+            m_bufMax = m_pFile->Read(m_buffer.get(), m_bufSize);
             if (m_bufMax == 0) {
                 break;
             }
         }
         const std::size_t n = std::min(count - done, m_bufMax - m_bufCur);
-        std::memcpy(out + done, m_buffer.data() + m_bufCur, n);
+        std::memcpy(out + done, m_buffer.get() + m_bufCur, n);
         m_bufCur += n;
         done += n;
     }
@@ -138,15 +139,15 @@ void CArchive::Write(const void* buffer, std::size_t count) {
     const auto* in = static_cast<const std::uint8_t*>(buffer);
     m_nBytesDone += count;
     while (count > 0) {
-        if (m_bufCur == m_buffer.size()) {
+        if (m_bufCur == m_bufSize) {
             Flush();
         }
-        if (m_bufCur == 0 && count >= m_buffer.size()) {
+        if (m_bufCur == 0 && count >= m_bufSize) {
             m_pFile->Write(in, count);
             return;
         }
-        const std::size_t n = std::min(count, m_buffer.size() - m_bufCur);
-        std::memcpy(m_buffer.data() + m_bufCur, in, n);
+        const std::size_t n = std::min(count, m_bufSize - m_bufCur);
+        std::memcpy(m_buffer.get() + m_bufCur, in, n);
         m_bufCur += n;
         in += n;
         count -= n;
@@ -250,7 +251,7 @@ CArchive& CArchive::operator>>(std::string& text) {
     }
     if (!unicode && m_bufMax - m_bufCur >= bytes) {
         // The usual short text, whole in the buffer.
-        text.assign(reinterpret_cast<const char*>(m_buffer.data() + m_bufCur), static_cast<std::size_t>(bytes));
+        text.assign(reinterpret_cast<const char*>(m_buffer.get() + m_bufCur), static_cast<std::size_t>(bytes));
         m_bufCur += static_cast<std::size_t>(bytes);
         m_nBytesDone += bytes;
         return *this;

@@ -121,7 +121,7 @@ private:
     std::uint64_t getLE(int size, const char* what) {
         const auto n = static_cast<std::size_t>(size);
         if (m_bufMax - m_bufCur >= n && m_pFile != nullptr && IsLoading()) {
-            const std::uint8_t* at = m_buffer.data() + m_bufCur;
+            const std::uint8_t* at = m_buffer.get() + m_bufCur;
             std::uint64_t value = 0;
             for (std::size_t i = n; i-- > 0;) {
                 value = (value << 8) | at[i];
@@ -143,7 +143,10 @@ private:
 
     CFile* m_pFile;
     unsigned m_nMode;
-    std::vector<std::uint8_t> m_buffer;
+    // Left uninitialised: only bytes read into it (up to m_bufMax) or written to it (up to
+    // m_bufCur) are ever used.
+    std::size_t m_bufSize;
+    std::unique_ptr<std::uint8_t[]> m_buffer;
     std::size_t m_bufCur = 0; // next byte to read, or next free byte when storing
     std::size_t m_bufMax = 0; // end of the valid bytes when loading
     std::uint64_t m_nBytesDone = 0;

@@ -1,9 +1,9 @@
 #pragma once
 // Storage for large pixel buffers (whole frames, whole-screen surfaces). The first write to each
 // fresh page of memory costs a fault, and on some machines tens of microseconds: a whole frame in
-// 4 KB pages cost milliseconds at start-up. Large requests are therefore placed on 2 MB boundaries,
-// rounded up to whole 2 MB, advised to be backed by large pages and made present in one call. Only
-// advice: where the system refuses, pages come one by one as before.
+// 4 KB pages cost milliseconds at start-up. Large requests are therefore mapped on their own on 2 MB
+// boundaries, rounded up to whole 2 MB, advised to be backed by large pages and made present in one
+// call. Only advice: where the system refuses, pages come one by one as before.
 
 #include <cstddef>
 #include <new>
@@ -14,7 +14,7 @@ namespace platform {
 inline constexpr std::size_t kLargeBufferBytes = std::size_t{512} << 10;
 
 void* allocateLargeBuffer(std::size_t bytes);  // throws std::bad_alloc
-void freeLargeBuffer(void* data) noexcept;
+void freeLargeBuffer(void* data, std::size_t bytes) noexcept; // `bytes` as allocated
 
 // A standard allocator that sends large requests to allocateLargeBuffer and the rest to new.
 template <class T>
@@ -32,7 +32,7 @@ struct LargePageAllocator {
     }
     void deallocate(T* p, std::size_t n) noexcept {
         if (n * sizeof(T) >= kLargeBufferBytes)
-            freeLargeBuffer(p);
+            freeLargeBuffer(p, n * sizeof(T));
         else
             ::operator delete(p);
     }

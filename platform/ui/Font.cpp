@@ -182,8 +182,10 @@ std::shared_ptr<const FontFileBytes> mapFontFile(const std::string& path) {
     if (fd < 0) return nullptr;
     struct stat st {};
     void* data = MAP_FAILED;
+    // Made present in one call: a face reads its tables from all over the file, and each page
+    // first touched would cost a fault of its own.
     if (::fstat(fd, &st) == 0 && st.st_size > 0)
-        data = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        data = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
     ::close(fd);
     if (data == MAP_FAILED) return nullptr;
     auto bytes = std::shared_ptr<const FontFileBytes>(new FontFileBytes{static_cast<const unsigned char*>(data),
