@@ -104,15 +104,19 @@ void TFrameWindow::RecalcBars() {
         ui::showWindow(bar->GetSafeHwnd(), ui::SW_SHOW);
         y += h;
     }
-    if (m_pCurrentCanvas && m_pCurrentCanvas->HasWindow()) ui::moveWindow(m_pCurrentCanvas->GetSafeHwnd(), GetCanvasArea());
+    if (m_pCurrentCanvas && m_pCurrentCanvas->HasWindow())
+        ui::moveWindow(m_pCurrentCanvas->GetSafeHwnd(), CanvasAreaBelow(client, y));
 }
 
 TFrameWindow::Rect TFrameWindow::GetCanvasArea() const {
     if (!HasWindow()) return {};
-    const Rect client = ui::getClientRect(m_hWnd);
     int y = kTopStrip;
     for (const TWnd* bar : m_bars)
         if (bar && bar->HasWindow() && bar->IsVisible()) y += ui::getWindowRect(bar->GetSafeHwnd()).height();
+    return CanvasAreaBelow(ui::getClientRect(m_hWnd), y);
+}
+
+TFrameWindow::Rect TFrameWindow::CanvasAreaBelow(const Rect& client, int y) {
     return {0, y, client.width(), std::max(y, client.bottom)};
 }
 

@@ -110,6 +110,8 @@ public:
     void RecalcBars();
     // The rest below the top strip and the visible bars: where a screen is made and shown.
     Rect GetCanvasArea() const;
+    // The area of the client rectangle `client` below height `y`.
+    static Rect CanvasAreaBelow(const Rect& client, int y);
     // The derived frame's own controls in the top strip (client coordinates), index 0 or 1.
     void SetHotRect(int index, const Rect& rect);
     // The smallest and largest size the frame can be dragged to.
