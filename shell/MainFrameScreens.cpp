@@ -27,6 +27,7 @@
 #include "shell/MainFrame.h"
 #include "shell/PlaceholderCanvas.h"
 #include "shell/Progress.h"
+#include "shell/ScreenRegistry.h"
 #include "shell/ShellMessages.h"
 #include "shell/ShellScreens.h"
 #include "shell/UserPreferences.h"
@@ -39,6 +40,9 @@ constexpr int kStrip = 20;
 
 // The registered screen of a class, or its stand-in while the class is still to come.
 std::unique_ptr<TCanvas> makeScreen(const std::string& className, std::uint16_t id) {
+    if (const shell::ScreenFactory factory = shell::FindScreenFactory(className)) {
+        if (std::unique_ptr<TCanvas> screen = factory(id)) return screen;
+    }
     if (className == "CCanvasCustom") return std::make_unique<CCanvasCustom>();
     if (className == "CCanvasProgress") return std::make_unique<CCanvasProgress>();
     if (className == "CCanvasBasicMain") return std::make_unique<CCanvasBasicMain>();

@@ -1,0 +1,5 @@
+#include "exercises/Register.h"
+
+#include "shell/ScreenRegistry.h"
+
+void RegisterExerciseScreens() {}

@@ -1,0 +1,5 @@
+#include "lessons/Register.h"
+
+#include "shell/ScreenRegistry.h"
+
+void RegisterLessonScreens() {}

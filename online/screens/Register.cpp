@@ -1,0 +1,5 @@
+#include "online/screens/Register.h"
+
+#include "shell/ScreenRegistry.h"
+
+void RegisterOnlineScreens() {}

@@ -1,0 +1,5 @@
+#include "sims/Register.h"
+
+#include "shell/ScreenRegistry.h"
+
+void RegisterSimsScreens() {}
