@@ -110,6 +110,23 @@ def backdrop(ramp, motif="circles", size="800x600"):
     return [idx], {}
 
 
+def scene(ramp, emojis="🏙️", size="640x480", motif="grid"):
+    """A scene behind a simulation or conversation: one frame per variant (the comma-separated
+    emojis), each the screen's wash with its emoji large in the middle, all in the screen's ramp so
+    the screen takes its palette from the scene."""
+    w, h = (int(v) for v in size.split("x"))
+    [wash], _ = backdrop(ramp, motif, size)
+    frames = []
+    for char in (c.strip() for c in emojis.split(",")):
+        im = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+        e = emoji_image(char, min(w, h) // 2)
+        im.paste(e, ((w - e.width) // 2, (h - e.height) // 2), e)
+        alpha = np.asarray(im)[:, :, 3] > 127
+        idx = indices(im, ramp, key=False)
+        frames.append(np.where(alpha, idx, wash).astype(np.uint8))
+    return frames, {}
+
+
 # --------------------------------------------------------------------------------------------
 # Pictures
 
@@ -517,6 +534,7 @@ def record_toggle(icon="record", size="44x44", steps="3", ramp=None):
 
 RECIPES = {
     "backdrop": backdrop,
+    "scene": scene,
     "word": picture_word,
     "menu": picture_menu,
     "title": picture_title,
@@ -546,7 +564,7 @@ def draw(recipe, params, ramp):
     # Only backdrops use their screen's ramp; every other piece of art keeps to the shared
     # entries, because it is drawn on other screens too. Its files still carry the screen's
     # palette, which the screen takes as its own.
-    kwargs["ramp"] = ramp if recipe == "backdrop" else None
+    kwargs["ramp"] = ramp if recipe in ("backdrop", "scene") else None
     return fn(**kwargs)
 
 

@@ -225,34 +225,57 @@ def resolve_library(src, lib_path):
         if kind == "text":
             e.text = r.get("text", "")
         entries.append(e)
-    if m.sets:
-        data = os.path.join(src, m.library["data"])
-        tables = coursedata.load_dir(data)
-        prefix, extra = m.library["prefix"], m.library["extra"]
-        for list_name, keys, where in m.sets:
-            if list_name not in tables:
-                raise SystemExit(f"{where}: {data} has no {list_name}.tsv")
-            next_id = int(keys.get("ids", "1000"))
-            for rec, col, kind, name in coursedata.built_names(tables[list_name], prefix, extra):
-                which = "second" if extra in name[7:] else "first"
-                if kind == "P":
-                    spec = keys.get("pictures")
-                    if not spec:
-                        continue
-                    e = Entry("animation", next_id, name, name)
-                    recipe, params = manifest.parse_art(spec)
-                    params["emoji"] = rec.get("@emoji") or "❓"
-                    e.art = (recipe, params)
-                    e.palette = "common"
-                else:
-                    spec = keys.get("sounds2" if which == "second" else "sounds")
-                    if not spec:
-                        continue
+    loaded = {}
+    for list_name, keys, where in m.sets:
+        # A set reads the library's data folder and prefixes unless it names its own (the global
+        # library holds the word sounds of every installed chapter).
+        folder = keys.get("data") or m.library.get("data")
+        prefix = keys.get("prefix") or m.library.get("prefix")
+        extra = keys.get("extra") or m.library.get("extra")
+        if not (folder and prefix and extra):
+            raise SystemExit(f"{where}: a set needs data, prefix and extra (in the set or in [library])")
+        data = os.path.join(src, folder)
+        if data not in loaded:
+            loaded[data] = coursedata.load_dir(data)
+        tables = loaded[data]
+        if list_name not in tables:
+            raise SystemExit(f"{where}: {data} has no {list_name}.tsv")
+        next_id = int(keys.get("ids", "1000"))
+        translations = keys.get("translations")
+        if translations and list_name != "Vocabulary":
+            raise SystemExit(f"{where}: only the Vocabulary has translation sounds")
+        for rec, col, kind, name in coursedata.built_names(tables[list_name], prefix, extra):
+            which = "second" if name[7:].startswith(extra) else "first"
+            made = []
+            if kind == "P":
+                spec = keys.get("pictures")
+                if not spec:
+                    continue
+                e = Entry("animation", next_id, name, name)
+                recipe, params = manifest.parse_art(spec)
+                params["emoji"] = rec.get("@emoji") or "❓"
+                e.art = (recipe, params)
+                e.palette = "common"
+                made.append(e)
+            else:
+                spec = keys.get("sounds2" if which == "second" else "sounds")
+                if spec:
                     voice, encoding = spec.split()
                     text, rec_voice = record_say(list_name, rec, which)
                     e = Entry("sound", next_id, name, name)
                     e.say = (text, rec_voice or voice)
                     e.encoding = encoding
+                    made.append(e)
+                if translations and which == "first" and "VSS" in name:
+                    # The word's translation: the Spanish article and word.
+                    voice, encoding = translations.split()
+                    e = Entry("sound", next_id + len(made), coursedata.translation_name(name),
+                              coursedata.translation_name(name))
+                    e.say = (" ".join(p for p in (rec["m_strText3"].strip(), rec["m_strText4"].strip()) if p),
+                             voice)
+                    e.encoding = encoding
+                    made.append(e)
+            for e in made:
                 e.values, e.sequences, e.controls, e.compress = {}, [], [], "lzw"
                 entries.append(e)
                 next_id += 1

@@ -192,7 +192,7 @@ def make_all(src, dest, cache, speak):
         if "StoryAndAction" not in tables:
             continue
         acts = {r["m_nID"]: r for r in tables["ChapterActivitiesManager"].records()}
-        for activity, suffix in (("5", "ST"), ("6", "AC")):
+        for activity, suffix in (("6", "ST"), ("7", "AC")):
             segs = []
             for r in tables["StoryAndAction"].records():
                 if r["m_nActivityID"].strip() != activity:
