@@ -95,6 +95,9 @@ NAME_FIELDS = {
 }
 
 
+SIMULATION_LISTS = {"State", "Trans", "Utter", "SimAOSrc", "SimAOAct"}
+
+
 class SourceError(Exception):
     pass
 
@@ -144,7 +147,8 @@ class Table:
             self.rows.append((n, dict(zip(self.columns, cells))))
         if not header_seen:
             raise SourceError(f"{path}: no header line")
-        ids = [r[self.columns[0]] for _, r in self.rows]
+        # The simulations' lists start with the simulation's number, which their records share.
+        ids = [] if name in SIMULATION_LISTS else [r[self.columns[0]] for _, r in self.rows]
         dup = {i for i in ids if ids.count(i) > 1}
         if dup:
             raise SourceError(f"{path}: repeated ids {sorted(dup)}")
