@@ -35,6 +35,14 @@ def ramp_colours(ramp):
     return pal.palette(ramp)[pal.RAMP_FIRST:pal.RAMP_FIRST + pal.RAMP_SIZE]
 
 
+def has_emoji(char):
+    """Whether the emoji font draws `char`."""
+    f = ImageFont.truetype(EMOJI_FONT, EMOJI_SIZE)
+    im = Image.new("RGBA", (160, 160), (0, 0, 0, 0))
+    ImageDraw.Draw(im).text((8, 8), char, font=f, embedded_color=True)
+    return im.getbbox() is not None
+
+
 def emoji_image(char, size):
     """The colour emoji `char` as an RGBA image of size x size (transparent around it)."""
     f = ImageFont.truetype(EMOJI_FONT, EMOJI_SIZE)

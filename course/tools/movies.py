@@ -98,6 +98,212 @@ def build_movie(out_path, segments, title, cache, speak):
                         "-flags:v", "+bitexact", "-flags:a", "+bitexact", out_path], check=True)
 
 
+# ---------------------------------------------------------------------------------------------
+# Segment movies: a movie cut into segments that the screens play one at a time, by their start
+# and length in movie time (1/600 s). Each segment shows its picture and caption from its first
+# frame to its last and speaks its text inside it; between segments the movie shows its title.
+
+TIME_SCALE = 600
+SPEECH_LEAD = 60      # the speech starts 0.1 s into its segment
+SPEECH_TAIL = 120     # and ends at least 0.2 s before the segment does
+VOICE_NAMES = ("en", "es")
+
+
+class Segment:
+    """One segment of a movie: start and length in 1/600 s, what it shows and says, and the source
+    line it comes from (for messages)."""
+
+    def __init__(self, start, length, emoji, say, voice, caption, where):
+        self.start, self.length = start, length
+        self.emoji, self.say, self.voice, self.caption = emoji, say, voice, caption
+        self.where = where
+
+    @property
+    def end(self):
+        return self.start + self.length
+
+
+def frame_time(fps, where):
+    if fps <= 0 or TIME_SCALE % fps:
+        raise coursedata.SourceError(f"{where}: {fps} frames a second do not divide the movie time of "
+                                     f"{TIME_SCALE} units a second")
+    return TIME_SCALE // fps
+
+
+def check_segments(segments, fps, where):
+    """The segments of one movie that make a segment (length 0 makes none), in time order; a
+    SourceError naming the row on a fault."""
+    step = frame_time(fps, where)
+    kept = []
+    for seg in segments:
+        if seg.start < 0 or seg.length < 0:
+            raise coursedata.SourceError(f"{seg.where}: start and length are not negative")
+        if seg.length == 0:
+            continue
+        for label, value in (("start", seg.start), ("length", seg.length)):
+            if value % step:
+                raise coursedata.SourceError(f"{seg.where}: the {label} {value} is not a whole number of frames "
+                                             f"({step} units a frame at {fps} frames a second)")
+        if seg.say and seg.voice not in VOICE_NAMES:
+            raise coursedata.SourceError(f"{seg.where}: the voice {seg.voice!r} is not one of {', '.join(VOICE_NAMES)}")
+        if seg.emoji and not art.has_emoji(seg.emoji):
+            raise coursedata.SourceError(f"{seg.where}: the emoji font has no picture for {seg.emoji!r}")
+        kept.append(seg)
+    kept.sort(key=lambda s: s.start)
+    for a, b in zip(kept, kept[1:]):
+        if b.start < a.end:
+            raise coursedata.SourceError(f"{b.where}: the segment at {b.start} overlaps the one at {a.start} "
+                                         f"({a.where}), which lasts until {a.end}")
+    return kept
+
+
+def wav_units(path):
+    """The length of a wave file in 1/600 s, rounded up."""
+    import wave
+    with wave.open(path) as w:
+        return -(-w.getnframes() * TIME_SCALE // w.getframerate())
+
+
+def segment_slide(size, title, seg):
+    w, h = size
+    im = Image.new("RGB", (w, h), (24, 48, 96))
+    d = ImageDraw.Draw(im)
+    d.rectangle((0, 0, w, h // 9), fill=(45, 62, 79))
+    art.centred_text(d, (4, 2, w - 4, h // 9 - 2), title, (255, 204, 0), max(10, h // 15), bold=True)
+    if seg is not None and seg.emoji:
+        side = h * 2 // 5
+        e = art.emoji_image(seg.emoji, side)
+        im.paste(e, ((w - side) // 2, h // 6), e)
+    if seg is not None and seg.caption:
+        art.centred_text(d, (8, h * 5 // 8, w - 8, h * 5 // 8 + h // 9), seg.caption, (255, 255, 255),
+                         max(10, h // 14), bold=True)
+    return im
+
+
+def build_segment_movie(out_path, segments, title, size, fps, cache, speak):
+    """A QuickTime movie of checked segments (see check_segments): frame k shows the segment that
+    holds time k x frame time, or the title between segments; each segment's speech starts
+    SPEECH_LEAD into it and must end SPEECH_TAIL before its end. Same codecs and flags as the
+    story movies, so a rebuild gives the same bytes."""
+    step = TIME_SCALE // fps
+    total = max(s.end for s in segments)
+    with tempfile.TemporaryDirectory() as tmp:
+        spoken = [(s, os.path.join(tmp, f"s{i}.wav")) for i, s in enumerate(segments) if s.say]
+        side_by_side([lambda s=s, wav=wav: speak(s.say, s.voice, wav, cache) for s, wav in spoken])
+        for s, wav in spoken:
+            if SPEECH_LEAD + wav_units(wav) > s.length - SPEECH_TAIL:
+                raise coursedata.SourceError(
+                    f"{s.where}: the speech lasts {wav_units(wav)} units; with {SPEECH_LEAD} before and "
+                    f"{SPEECH_TAIL} after it the segment needs {SPEECH_LEAD + wav_units(wav) + SPEECH_TAIL}, "
+                    f"not {s.length}")
+        track = os.path.join(tmp, "track.wav")
+        seconds = "%.6f" % (total / TIME_SCALE)
+        if spoken:
+            cmd = ["sox", "-D"] + (["-m"] if len(spoken) > 1 else [])
+            for s, wav in spoken:
+                cmd += ["-v", "1", "|sox -D %s -p pad %.6f 0" % (wav, (s.start + SPEECH_LEAD) / TIME_SCALE)]
+            cmd += [track, "pad", "0", seconds, "trim", "0", seconds]
+        else:
+            cmd = ["sox", "-n", "-r", "11025", "-c", "1", "-b", "16", track, "trim", "0", seconds]
+        subprocess.run(cmd, check=True)
+        # One slide drawn per segment and one for the gaps; the frames go to the encoder as they
+        # are, so each segment's first frame lies exactly at its start.
+        with DRAWING:
+            blank = segment_slide(size, title, None).tobytes()
+            slides = {id(s): segment_slide(size, title, s).tobytes() for s in segments}
+        enc = subprocess.Popen(["ffmpeg", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgb24",
+                                "-s", "%dx%d" % size, "-framerate", str(fps), "-i", "-", "-i", track,
+                                "-c:v", "qtrle", "-pix_fmt", "rgb555be", "-g", "100000",
+                                "-c:a", "adpcm_ima_qt", "-ar", "11025", "-ac", "1",
+                                "-t", seconds, "-map_metadata", "-1", "-fflags", "+bitexact",
+                                "-flags:v", "+bitexact", "-flags:a", "+bitexact", out_path], stdin=subprocess.PIPE)
+        i = 0
+        for k in range(total // step):
+            t = k * step
+            while i < len(segments) and segments[i].end <= t:
+                i += 1
+            inside = i < len(segments) and segments[i].start <= t
+            enc.stdin.write(slides[id(segments[i])] if inside else blank)
+        enc.stdin.close()
+        if enc.wait() != 0:
+            raise RuntimeError(f"ffmpeg could not make {out_path}")
+
+
+def read_movie_table(path):
+    """A movie table (course/src/movies/NAME.tsv): lines "!size WxH", "!fps N" and "!title TEXT"
+    (optional; 320x240 at 15 frames a second by default), then a header and one segment per row
+    with the columns start, length, emoji, say, voice and caption. Returns (title, size, fps,
+    segments)."""
+    size, fps, title = (320, 240), 15, ""
+    segments = []
+    header = None
+    with open(path, encoding="utf-8") as f:
+        for n, line in enumerate(f.read().split("\n"), 1):
+            where = f"{path}:{n}"
+            if not line.strip() or line.startswith("#"):
+                continue
+            if line.startswith("!"):
+                key, _, value = line[1:].partition(" ")
+                try:
+                    if key == "size":
+                        size = tuple(int(v) for v in value.strip().split("x"))
+                    elif key == "fps":
+                        fps = int(value)
+                    elif key == "title":
+                        title = value.strip()
+                    else:
+                        raise ValueError(key)
+                except ValueError:
+                    raise coursedata.SourceError(f"{where}: expected !size WxH, !fps N or !title TEXT")
+                continue
+            cells = line.split("\t")
+            if header is None:
+                header = cells
+                wanted = ["start", "length", "emoji", "say", "voice", "caption"]
+                if header != wanted:
+                    raise coursedata.SourceError(f"{where}: the columns are {' '.join(wanted)}")
+                continue
+            cells += [""] * (len(header) - len(cells))
+            row = dict(zip(header, (c.strip() for c in cells)))
+            try:
+                start, length = int(row["start"]), int(row["length"])
+            except ValueError:
+                raise coursedata.SourceError(f"{where}: start and length are whole numbers of 1/600 s")
+            segments.append(Segment(start, length, row["emoji"], row["say"], row["voice"], row["caption"], where))
+    return title, size, fps, check_segments(segments, fps, path)
+
+
+def simulation_movies(chapter_dir, chapter, prefix):
+    """{movie file name: [Segment]} of a chapter's simulations: each utterance's segment
+    (m_nMovieStart, m_nMovieLength) of the movie that the states speaking it name, as the screens
+    open them: the basic simulations' chapter 51 as the language prefix's first letter, the chapter
+    and the state's movie; a conversation's movie as the state names it."""
+    tables = coursedata.load_dir(chapter_dir)
+    if "Utter" not in tables or "State" not in tables:
+        return {}
+    movie_of = {}
+    for n, st in tables["State"].rows:
+        movie = st["m_strMovie"].strip()
+        if movie:
+            name = (prefix[:1] + chapter + movie if chapter == "51" else movie) + ".MOV"
+            movie_of.setdefault(st["m_nUtteranceID"].strip(), set()).add(name)
+    movies = {}
+    for n, u in tables["Utter"].rows:
+        where = f"{tables['Utter'].path}:{n}"
+        names = movie_of.get(u["m_nUtteranceID"].strip(), set())
+        if len(names) > 1:
+            raise coursedata.SourceError(f"{where}: the states speaking utterance {u['m_nUtteranceID']} name "
+                                         f"different movies {sorted(names)}")
+        if not names:
+            continue
+        seg = Segment(int(u["m_nMovieStart"] or 0), int(u["m_nMovieLength"] or 0), u.get("@emoji", ""),
+                      u.get("@say", ""), u.get("@voice", ""), u["m_strLine"].strip(), where)
+        if seg.say and not seg.voice:
+            raise coursedata.SourceError(f"{where}: @say needs an @voice (en or es)")
+        movies.setdefault(names.pop(), []).append(seg)
+    return movies
+
+
 TOUR = [
     ("🎓", "Bienvenido", "Así se estudia con Parlavo English."),
     ("🏠", "La pantalla de inicio", "Lleva a cada parte del curso."),
@@ -206,6 +412,19 @@ def make_all(src, dest, cache, speak):
                 title = acts.get(activity, {}).get("m_strText1", "")
                 movies.append(lambda path=os.path.join(dest, f"{prefix}{ch}{suffix}.MOV"), segs=segs, title=title:
                               build_movie(path, segs, title, cache, speak))
+        for name, segs in sorted(simulation_movies(os.path.join(chapters, ch), ch, prefix).items()):
+            segs = check_segments(segs, 15, os.path.join(chapters, ch, "Utter.tsv"))
+            if segs:
+                movies.append(lambda path=os.path.join(dest, name), segs=segs, title=name[:-4]:
+                              build_segment_movie(path, segs, title, (W, H), FPS, cache, speak))
+    tables_dir = os.path.join(src, "movies")
+    if os.path.isdir(tables_dir):
+        for fn in sorted(os.listdir(tables_dir)):
+            if fn.endswith(".tsv"):
+                title, size, fps, segs = read_movie_table(os.path.join(tables_dir, fn))
+                if segs:
+                    movies.append(lambda path=os.path.join(dest, fn[:-4] + ".MOV"), segs=segs, title=title,
+                                  size=size, fps=fps: build_segment_movie(path, segs, title, size, fps, cache, speak))
     glob = coursedata.load_dir(os.path.join(src, "global"))
     for movie in glob["CulturalMovies"].records():
         notes = [r for r in glob["CulturalMovieNotes"].records() if r["m_nMovie"].strip() == movie["m_nID"].strip()]
@@ -215,3 +434,46 @@ def make_all(src, dest, cache, speak):
             movies.append(lambda path=os.path.join(dest, movie["m_strText1"].strip() + ".MOV"), segs=segs,
                           title=movie["m_strTitle"]: build_movie(path, segs, title, cache, speak))
     side_by_side(movies)
+
+
+def main():
+    """Makes the movies of one movie table or of one chapter's simulations, for trying a table out
+    (the builder makes every movie through make_all):
+
+        movies.py --table MOVIE.tsv --out OUT.MOV [--cache DIR]
+        movies.py --chapter DIR --id NN --out FOLDER [--cache DIR]
+    """
+    import argparse
+    import sys
+    import generate
+    ap = argparse.ArgumentParser(description=main.__doc__.split("\n")[0])
+    ap.add_argument("--table")
+    ap.add_argument("--chapter")
+    ap.add_argument("--id")
+    ap.add_argument("--out", required=True)
+    ap.add_argument("--cache")
+    args = ap.parse_args()
+    with tempfile.TemporaryDirectory() as tmp:
+        cache = args.cache or tmp
+        os.makedirs(cache, exist_ok=True)
+        try:
+            if args.table:
+                title, size, fps, segs = read_movie_table(args.table)
+                if segs:
+                    build_segment_movie(args.out, segs, title, size, fps, cache, generate.speak)
+                print(f"{args.out}: {len(segs)} segments")
+            else:
+                os.makedirs(args.out, exist_ok=True)
+                for name, segs in sorted(simulation_movies(args.chapter, args.id, "EN").items()):
+                    segs = check_segments(segs, FPS, os.path.join(args.chapter, "Utter.tsv"))
+                    if segs:
+                        build_segment_movie(os.path.join(args.out, name), segs, name[:-4], (W, H), FPS, cache,
+                                            generate.speak)
+                    print(f"{name}: {len(segs)} segments")
+        except coursedata.SourceError as e:
+            print(str(e), file=sys.stderr)
+            sys.exit(1)
+
+
+if __name__ == "__main__":
+    main()
