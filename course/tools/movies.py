@@ -304,17 +304,158 @@ def simulation_movies(chapter_dir, chapter, prefix):
     return movies
 
 
-TOUR = [
-    ("🎓", "Bienvenido", "Así se estudia con Parlavo English."),
-    ("🏠", "La pantalla de inicio", "Lleva a cada parte del curso."),
-    ("🧭", "Las barras de arriba", "Progreso, preferencias, diccionario y ayuda."),
-    ("📚", "Cada capítulo", "Vocabulario, historia, gramática y ejercicios."),
-    ("🎤", "Hable en inglés", "El programa escucha su voz."),
-    ("🚀", "¡Empecemos!", "Elija el curso básico."),
-]
-TOUR_SIZES = {"640": (520, 280), "1024": (640, 340)}
-TOUR_FPS = 5
-TOUR_SECONDS = 3
+# ---------------------------------------------------------------------------------------------
+# Smacker movies from slide tables: slides of a picture, a title and a text, each shown for a number
+# of frames while its narration plays, as 8-bit frames in one screen ramp for `smkwrite`.
+
+NARRATION_RATE = 8000
+
+
+class Slide:
+    def __init__(self, emoji, title, text, length, say, voice, where):
+        self.emoji, self.title, self.text = emoji, title, text
+        self.length = length          # ("s", seconds), ("f", frames) or None: as long as its narration
+        self.say, self.voice, self.where = say, voice, where
+
+
+class SlideTable:
+    """A slide table (course/src/movies/NAME.smk.tsv): lines "!fps N", "!ramp NAME",
+    "!min-seconds N" and one "!size MOVIE WxH" per movie made from it, then the header
+    `emoji title text length say voice` and one slide per row. `length` is "Ns" seconds, "Nf" frames,
+    or empty: the narration's length and 0.6 s, rounded up to whole seconds and at least
+    min-seconds."""
+
+    COLUMNS = ["emoji", "title", "text", "length", "say", "voice"]
+
+    def __init__(self, path):
+        self.path = path
+        self.fps, self.ramp, self.min_seconds = 15, "basic", 1
+        self.sizes = []        # [(movie name, (w, h))]
+        self.slides = []
+        header = None
+        with open(path, encoding="utf-8") as f:
+            for n, line in enumerate(f.read().split("\n"), 1):
+                where = f"{path}:{n}"
+                if not line.strip() or line.startswith("#"):
+                    continue
+                if line.startswith("!"):
+                    self._setting(line[1:].split(), where)
+                    continue
+                cells = line.split("\t")
+                if header is None:
+                    if cells != self.COLUMNS:
+                        raise coursedata.SourceError(f"{where}: the columns are {' '.join(self.COLUMNS)}")
+                    header = cells
+                    continue
+                cells += [""] * (len(header) - len(cells))
+                row = dict(zip(header, (c.strip() for c in cells)))
+                self.slides.append(Slide(row["emoji"], row["title"], row["text"], self._length(row["length"], where),
+                                         row["say"], row["voice"], where))
+        if not self.sizes:
+            raise coursedata.SourceError(f"{path}: no !size line names a movie")
+        import palette as pal
+        if self.ramp not in pal.RAMPS:
+            raise coursedata.SourceError(f"{path}: no palette ramp {self.ramp!r}")
+        for slide in self.slides:
+            if slide.say and slide.voice not in VOICE_NAMES:
+                raise coursedata.SourceError(f"{slide.where}: the voice {slide.voice!r} is not one of "
+                                             f"{', '.join(VOICE_NAMES)}")
+            if slide.length is None and not slide.say:
+                raise coursedata.SourceError(f"{slide.where}: a slide without narration needs a length")
+            if slide.emoji and not art.has_emoji(slide.emoji):
+                raise coursedata.SourceError(f"{slide.where}: the emoji font has no picture for {slide.emoji!r}")
+
+    def _setting(self, words, where):
+        try:
+            if words[0] == "fps" and len(words) == 2:
+                self.fps = int(words[1])
+                if self.fps <= 0:
+                    raise ValueError
+            elif words[0] == "ramp" and len(words) == 2:
+                self.ramp = words[1]
+            elif words[0] == "min-seconds" and len(words) == 2:
+                self.min_seconds = int(words[1])
+            elif words[0] == "size" and len(words) == 3:
+                self.sizes.append((words[1], tuple(int(v) for v in words[2].split("x"))))
+            else:
+                raise ValueError
+        except (ValueError, IndexError):
+            raise coursedata.SourceError(f"{where}: expected !fps N, !ramp NAME, !min-seconds N or !size MOVIE WxH")
+
+    @staticmethod
+    def _length(text, where):
+        if not text:
+            return None
+        try:
+            value = int(text[:-1])
+            if text[-1] in "sf" and value > 0:
+                return (text[-1], value)
+        except ValueError:
+            pass
+        raise coursedata.SourceError(f"{where}: a length is Ns (seconds) or Nf (frames), not {text!r}")
+
+
+def slide_frames(table, slide, seconds):
+    """How many frames a slide lasts, given its narration's length in seconds (or None)."""
+    import math
+    if slide.length is None:
+        return table.fps * max(table.min_seconds, math.ceil(seconds + 0.6))
+    frames = slide.length[1] * (table.fps if slide.length[0] == "s" else 1)
+    if seconds is not None and seconds > frames / table.fps:
+        raise coursedata.SourceError(f"{slide.where}: the narration lasts {seconds:.2f} s, the slide "
+                                     f"{frames / table.fps:.2f} s")
+    return frames
+
+
+def seconds_text(value):
+    return str(int(value)) if float(value).is_integer() else "%.6f" % value
+
+
+def make_slides(table, dest, cache, speak):
+    """For each movie of the table, dest/NAME/frameNNNN.bmp (8-bit, the table's ramp), `fps` and
+    narration.wav (16-bit mono at 8000 Hz, each slide's narration at its first frame)."""
+    import numpy as np
+    import palette as pal
+    with tempfile.TemporaryDirectory() as tmp:
+        spoken = [(s, os.path.join(tmp, f"t{i}.wav")) for i, s in enumerate(table.slides) if s.say]
+        side_by_side([lambda s=s, wav=wav: speak(s.say, s.voice, wav, cache) for s, wav in spoken])
+        wav_of = {id(s): wav for s, wav in spoken}
+        frames = []
+        for s in table.slides:
+            length = None
+            if id(s) in wav_of:
+                length = float(subprocess.run(["soxi", "-D", wav_of[id(s)]], check=True, capture_output=True,
+                                              text=True).stdout)
+            frames.append(slide_frames(table, s, length))
+        total = sum(frames) / table.fps
+        for name, size in table.sizes:
+            folder = os.path.join(dest, name)
+            if os.path.isdir(folder):
+                shutil.rmtree(folder)
+            os.makedirs(folder)
+            n = 0
+            for s, count in zip(table.slides, frames):
+                with DRAWING:
+                    picture = np.asarray(tour_slide(size, s.emoji, s.title, s.text))
+                idx = pal.to_indices(picture, ramp=table.ramp)
+                for _ in range(count):
+                    art.save_bmp(idx, table.ramp, os.path.join(folder, f"frame{n:04d}.bmp"))
+                    n += 1
+            parts, start = [], 0
+            for s, count in zip(table.slides, frames):
+                if id(s) in wav_of:
+                    parts.append("|sox -D %s -p pad %s 0" % (wav_of[id(s)], seconds_text(start / table.fps)))
+                start += count
+            with open(os.path.join(folder, "fps"), "w") as f:
+                f.write(f"{table.fps}\n")
+            out = os.path.join(folder, "narration.wav")
+            span = seconds_text(total)
+            if parts:
+                cmd = ["sox", "-D"] + (["-m"] if len(parts) > 1 else []) + parts
+            else:
+                cmd = ["sox", "-n", "-c", "1"]
+            subprocess.run(cmd + ["-b", "16", "-r", str(NARRATION_RATE), out, "pad", "0", span, "trim", "0", span],
+                           check=True)
 
 
 def tour_slide(size, emoji_char, title, text):
@@ -322,8 +463,9 @@ def tour_slide(size, emoji_char, title, text):
     im = Image.new("RGB", (w, h), (22, 70, 60))
     d = ImageDraw.Draw(im)
     d.rounded_rectangle((8, 8, w - 9, h - 9), radius=16, fill=(240, 230, 205), outline=(24, 48, 96), width=4)
-    e = art.emoji_image(emoji_char, h // 3)
-    im.paste(e, ((w - e.width) // 2, 24), e)
+    if emoji_char:
+        e = art.emoji_image(emoji_char, h // 3)
+        im.paste(e, ((w - e.width) // 2, 24), e)
     art.centred_text(d, (20, 24 + h // 3 + 8, w - 20, 24 + h // 3 + 8 + h // 8), title, (24, 48, 96), h // 10, bold=True)
     f = art.font(max(12, h // 16))
     words, lines, cur = text.split(), [], ""
@@ -342,44 +484,6 @@ def tour_slide(size, emoji_char, title, text):
     return im
 
 
-def make_tour(dest, cache, speak):
-    """Frames (8-bit BMP in the basic course's palette) and narration of the orientation tour, for
-    the Smacker writer: dest/OrientNNNN/frameNNNN.bmp and narration.wav. Each slide stays until
-    its narration has ended, and at least TOUR_SECONDS."""
-    import math
-    import numpy as np
-    import palette as pal
-    with tempfile.TemporaryDirectory() as tmp:
-        wavs = [os.path.join(tmp, f"t{i}.wav") for i in range(len(TOUR))]
-        side_by_side([lambda t=t, wav=wav: speak(f"{t[1]}. {t[2]}", "es", wav, cache) for t, wav in zip(TOUR, wavs)])
-        seconds = []
-        for wav in wavs:
-            length = float(subprocess.run(["soxi", "-D", wav], check=True, capture_output=True, text=True).stdout)
-            seconds.append(max(TOUR_SECONDS, math.ceil(length + 0.6)))
-        total = sum(seconds)
-        for width_name, size in TOUR_SIZES.items():
-            folder = os.path.join(dest, "Orient" + width_name)
-            if os.path.isdir(folder):
-                shutil.rmtree(folder)
-            os.makedirs(folder)
-            n = 0
-            for (emoji_char, title, text), secs in zip(TOUR, seconds):
-                with DRAWING:
-                    picture = np.asarray(tour_slide(size, emoji_char, title, text))
-                idx = pal.to_indices(picture, ramp="basic")
-                for _ in range(TOUR_FPS * secs):
-                    art.save_bmp(idx, "basic", os.path.join(folder, f"frame{n:04d}.bmp"))
-                    n += 1
-            parts, start = [], 0
-            for wav, secs in zip(wavs, seconds):
-                parts.append("|sox -D %s -p pad %d 0" % (wav, start))
-                start += secs
-            with open(os.path.join(folder, "fps"), "w") as f:
-                f.write(f"{TOUR_FPS}\n")
-            subprocess.run(["sox", "-D", "-m"] + parts + ["-b", "16", "-r", "8000", os.path.join(folder, "narration.wav"), "pad", "0",
-                            str(total), "trim", "0", str(total)], check=True)
-
-
 def side_by_side(calls):
     """Runs the calls on threads (they wait on espeak-ng, sox and ffmpeg); raises the first failure."""
     with ThreadPoolExecutor(max_workers=max(1, len(os.sched_getaffinity(0)))) as pool:
@@ -390,7 +494,7 @@ def side_by_side(calls):
 
 def make_all(src, dest, cache, speak):
     # Every movie is made apart from the others, so they are made side by side.
-    movies = [lambda: make_tour(dest, cache, speak)]
+    movies = []
     prefix = "EN"
     chapters = os.path.join(src, "chapters")
     for ch in sorted(os.listdir(chapters)):
@@ -420,7 +524,10 @@ def make_all(src, dest, cache, speak):
     tables_dir = os.path.join(src, "movies")
     if os.path.isdir(tables_dir):
         for fn in sorted(os.listdir(tables_dir)):
-            if fn.endswith(".tsv"):
+            if fn.endswith(".smk.tsv"):
+                table = SlideTable(os.path.join(tables_dir, fn))
+                movies.append(lambda table=table: make_slides(table, os.path.join(dest, "smk"), cache, speak))
+            elif fn.endswith(".tsv"):
                 title, size, fps, segs = read_movie_table(os.path.join(tables_dir, fn))
                 if segs:
                     movies.append(lambda path=os.path.join(dest, fn[:-4] + ".MOV"), segs=segs, title=title,
@@ -442,12 +549,14 @@ def main():
 
         movies.py --table MOVIE.tsv --out OUT.MOV [--cache DIR]
         movies.py --chapter DIR --id NN --out FOLDER [--cache DIR]
+        movies.py --slides NAME.smk.tsv --out FOLDER [--cache DIR]   (frames and narration for smkwrite)
     """
     import argparse
     import sys
     import generate
     ap = argparse.ArgumentParser(description=main.__doc__.split("\n")[0])
     ap.add_argument("--table")
+    ap.add_argument("--slides")
     ap.add_argument("--chapter")
     ap.add_argument("--id")
     ap.add_argument("--out", required=True)
@@ -457,7 +566,13 @@ def main():
         cache = args.cache or tmp
         os.makedirs(cache, exist_ok=True)
         try:
-            if args.table:
+            if args.slides:
+                table = SlideTable(args.slides)
+                make_slides(table, args.out, cache, generate.speak)
+                for name, _ in table.sizes:
+                    count = len([f for f in os.listdir(os.path.join(args.out, name)) if f.endswith(".bmp")])
+                    print(f"{name}: {count} frames at {table.fps} fps in the {table.ramp} ramp")
+            elif args.table:
                 title, size, fps, segs = read_movie_table(args.table)
                 if segs:
                     build_segment_movie(args.out, segs, title, size, fps, cache, generate.speak)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -184,6 +185,95 @@ TEST_F(SegmentMovies, UtterancesBecomeSegmentsOfTheirStatesMovies) {
     EXPECT_NE(made.output.find("E51Desk.MOV: 1 segments"), std::string::npos) << made.output;
     EXPECT_EQ(decode(dir_ / "out" / "E51Lobby.MOV").frames.size(), 2400U / kFrameTime);
     EXPECT_EQ(decode(dir_ / "out" / "E51Desk.MOV").frames.size(), 1200U / kFrameTime);
+}
+
+} // namespace
+
+namespace {
+
+// Smacker movies from slide tables: frames for each slide's length at the table's frame rate, in the
+// table's palette ramp, with the narration as long as the slides.
+class SlideMovies : public SegmentMovies {
+protected:
+    // The movie made from the table's one movie NAME, through smkwrite as the builder makes it.
+    fs::path smk(const fs::path& table, const std::string& name) {
+        const auto made = movies("--slides '" + table.string() + "' --out '" + (dir_ / "frames").string() + "'");
+        EXPECT_EQ(made.status, 0) << made.output;
+        const fs::path folder = dir_ / "frames" / name;
+        std::string frames;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            if (entry.path().extension() == ".bmp") frames += " '" + entry.path().string() + "'";
+        }
+        // The frames in their order: the shell sorts the names.
+        const fs::path out = dir_ / (name + ".smk");
+        EXPECT_EQ(testsupport::run("cd '" + folder.string() + "' && '" SMKWRITE_PROGRAM "' '" + out.string() + "' $(cat fps) frame*.bmp --wav narration.wav", true), 0);
+        return out;
+    }
+};
+
+// The colours of a palette ramp of the course's art, as the generator makes them.
+std::vector<std::uint32_t> rampColours(const std::string& ramp) {
+    const std::string out = testsupport::outputOf(
+        "cd '" PARLAVO_SOURCE_DIR "/course/tools' && /usr/bin/python3 -c \"import palette as p; "
+        "print(' '.join('%d' % (r << 16 | g << 8 | b) for r, g, b in p.palette('" + ramp + "')[p.RAMP_FIRST:p.RAMP_FIRST + p.RAMP_SIZE]))\"");
+    std::vector<std::uint32_t> colours;
+    std::size_t at = 0;
+    while (at < out.size()) {
+        std::size_t used = 0;
+        colours.push_back(static_cast<std::uint32_t>(std::stoul(out.substr(at), &used)));
+        at += used + 1;
+    }
+    return colours;
+}
+
+TEST_F(SlideMovies, FramesPaletteAndNarrationFollowTheTable) {
+    struct Case {
+        int fps;
+        const char* ramp;
+        const char* lengths[2];
+        std::size_t frames;
+    } cases[] = {{5, "basic", {"3s", "7f"}, 22}, {10, "game", {"2s", "15f"}, 35}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fps);
+        const fs::path table = write("Tour.smk.tsv", "# fixture\n!fps " + std::to_string(c.fps) + "\n!ramp " + c.ramp +
+                                                         "\n!size Tour 160x120\nemoji\ttitle\ttext\tlength\tsay\tvoice\n"
+                                                         "\U0001F393\tUno\tHola.\t" + c.lengths[0] + "\tHola.\tes\n"
+                                                         "\U0001F3E0\tDos\tAdi\xC3\xB3s.\t" + c.lengths[1] + "\tAdi\xC3\xB3s.\tes\n");
+        std::string error;
+        auto movie = MediaDecoder::open(smk(table, "Tour"), "smk", error);
+        ASSERT_NE(movie, nullptr) << error;
+        std::size_t frames = 0;
+        std::array<std::uint32_t, 256> palette{};
+        while (auto frame = movie->nextVideoFrame()) {
+            std::vector<std::uint8_t> pixels;
+            if (frames++ == 0) {
+                ASSERT_TRUE(frame->toIndexed(160, 120, pixels, palette));
+            }
+        }
+        EXPECT_EQ(frames, c.frames);
+        const auto ramp = rampColours(c.ramp);
+        ASSERT_EQ(ramp.size(), 10U);
+        for (std::size_t i = 0; i < ramp.size(); ++i) {
+            // The format keeps 6 bits of each colour.
+            for (int shift : {0, 8, 16}) {
+                const int got = static_cast<int>((palette[236 + i] >> shift) & 0xFF);
+                const int want = static_cast<int>((ramp[i] >> shift) & 0xFF);
+                EXPECT_LE(std::abs(got - want), 4) << "entry " << 236 + i << " channel " << shift;
+            }
+        }
+        movie->seek(0);
+        movie->readSoundUpTo(std::int64_t{60} * 44100);
+        const double seconds = static_cast<double>(movie->soundStart() + movie->sound().size() / 2) / 44100.0;
+        EXPECT_NEAR(seconds, static_cast<double>(c.frames) / c.fps, 0.05) << "the narration lasts the slides";
+    }
+}
+
+TEST_F(SlideMovies, ANarrationLongerThanItsSlideStopsWithItsLine) {
+    const fs::path table = write("Long.smk.tsv", "!fps 5\n!size Long 160x120\nemoji\ttitle\ttext\tlength\tsay\tvoice\n"
+                                                 "\U0001F393\tUno\tHola.\t2f\tThis narration is much longer than two frames.\ten\n");
+    const auto made = movies("--slides '" + table.string() + "' --out '" + (dir_ / "frames").string() + "'");
+    EXPECT_EQ(made.status, 1);
+    EXPECT_NE(made.output.find(table.string() + ":4: the narration lasts"), std::string::npos) << made.output;
 }
 
 } // namespace
