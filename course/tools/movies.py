@@ -229,13 +229,10 @@ def build_segment_movie(out_path, segments, title, size, fps, cache, speak):
             raise RuntimeError(f"ffmpeg could not make {out_path}")
 
 
-def read_movie_table(path):
-    """A movie table (course/src/movies/NAME.tsv): lines "!size WxH", "!fps N" and "!title TEXT"
-    (optional; 320x240 at 15 frames a second by default), then a header and one segment per row
-    with the columns start, length, emoji, say, voice and caption. Returns (title, size, fps,
-    segments)."""
-    size, fps, title = (320, 240), 15, ""
-    segments = []
+def table_rows(path, columns, setting):
+    """The rows of a movie or slide table, as (where, {column: text}): lines starting with "#" are
+    comments, each "!" line goes to setting(words, where), the first other line must name the
+    columns."""
     header = None
     with open(path, encoding="utf-8") as f:
         for n, line in enumerate(f.read().split("\n"), 1):
@@ -243,34 +240,46 @@ def read_movie_table(path):
             if not line.strip() or line.startswith("#"):
                 continue
             if line.startswith("!"):
-                key, _, value = line[1:].partition(" ")
-                try:
-                    if key == "size":
-                        size = tuple(int(v) for v in value.strip().split("x"))
-                    elif key == "fps":
-                        fps = int(value)
-                    elif key == "title":
-                        title = value.strip()
-                    else:
-                        raise ValueError(key)
-                except ValueError:
-                    raise coursedata.SourceError(f"{where}: expected !size WxH, !fps N or !title TEXT")
+                setting(line[1:].split(), where)
                 continue
             cells = line.split("\t")
             if header is None:
+                if cells != columns:
+                    raise coursedata.SourceError(f"{where}: the columns are {' '.join(columns)}")
                 header = cells
-                wanted = ["start", "length", "emoji", "say", "voice", "caption"]
-                if header != wanted:
-                    raise coursedata.SourceError(f"{where}: the columns are {' '.join(wanted)}")
                 continue
             cells += [""] * (len(header) - len(cells))
-            row = dict(zip(header, (c.strip() for c in cells)))
-            try:
-                start, length = int(row["start"]), int(row["length"])
-            except ValueError:
-                raise coursedata.SourceError(f"{where}: start and length are whole numbers of 1/600 s")
-            segments.append(Segment(start, length, row["emoji"], row["say"], row["voice"], row["caption"], where))
-    return title, size, fps, check_segments(segments, fps, path)
+            yield where, dict(zip(header, (c.strip() for c in cells)))
+
+
+def read_movie_table(path):
+    """A movie table (course/src/movies/NAME.tsv): lines "!size WxH", "!fps N" and "!title TEXT"
+    (optional; 320x240 at 15 frames a second by default), then a header and one segment per row
+    with the columns start, length, emoji, say, voice and caption. Returns (title, size, fps,
+    segments)."""
+    found = {"size": (320, 240), "fps": 15, "title": ""}
+
+    def setting(words, where):
+        try:
+            if words[0] == "size" and len(words) == 2:
+                found["size"] = tuple(int(v) for v in words[1].split("x"))
+            elif words[0] == "fps" and len(words) == 2:
+                found["fps"] = int(words[1])
+            elif words[0] == "title":
+                found["title"] = " ".join(words[1:])
+            else:
+                raise ValueError
+        except (ValueError, IndexError):
+            raise coursedata.SourceError(f"{where}: expected !size WxH, !fps N or !title TEXT")
+
+    segments = []
+    for where, row in table_rows(path, ["start", "length", "emoji", "say", "voice", "caption"], setting):
+        try:
+            start, length = int(row["start"]), int(row["length"])
+        except ValueError:
+            raise coursedata.SourceError(f"{where}: start and length are whole numbers of 1/600 s")
+        segments.append(Segment(start, length, row["emoji"], row["say"], row["voice"], row["caption"], where))
+    return found["title"], found["size"], found["fps"], check_segments(segments, found["fps"], path)
 
 
 def simulation_movies(chapter_dir, chapter, prefix):
@@ -332,25 +341,9 @@ class SlideTable:
         self.fps, self.ramp, self.min_seconds = 15, "basic", 1
         self.sizes = []        # [(movie name, (w, h))]
         self.slides = []
-        header = None
-        with open(path, encoding="utf-8") as f:
-            for n, line in enumerate(f.read().split("\n"), 1):
-                where = f"{path}:{n}"
-                if not line.strip() or line.startswith("#"):
-                    continue
-                if line.startswith("!"):
-                    self._setting(line[1:].split(), where)
-                    continue
-                cells = line.split("\t")
-                if header is None:
-                    if cells != self.COLUMNS:
-                        raise coursedata.SourceError(f"{where}: the columns are {' '.join(self.COLUMNS)}")
-                    header = cells
-                    continue
-                cells += [""] * (len(header) - len(cells))
-                row = dict(zip(header, (c.strip() for c in cells)))
-                self.slides.append(Slide(row["emoji"], row["title"], row["text"], self._length(row["length"], where),
-                                         row["say"], row["voice"], where))
+        for where, row in table_rows(path, self.COLUMNS, self._setting):
+            self.slides.append(Slide(row["emoji"], row["title"], row["text"], self._length(row["length"], where),
+                                     row["say"], row["voice"], where))
         if not self.sizes:
             raise coursedata.SourceError(f"{path}: no !size line names a movie")
         import palette as pal
