@@ -19,6 +19,7 @@ gives the same bytes. Parts: app, data, libraries, movies, html (all by default)
 
 import argparse
 import hashlib
+import json
 import os
 import shutil
 import sys
@@ -32,6 +33,7 @@ import espeak         # noqa: E402
 import soxlib         # noqa: E402
 import coursedata     # noqa: E402
 import manifest       # noqa: E402
+import stagecache     # noqa: E402
 
 VOICES = {"en": "en-us", "es": "es-419"}
 SOUND_RATE = 11025
@@ -305,16 +307,24 @@ def make_library(src, out, lib_path, cache):
     for e in entries:
         media = os.path.join(dest, "media", e.folder)
         if e.kind in ("animation", "backdrop", "cursor"):
-            os.makedirs(media)
             recipe, params = e.art if isinstance(e.art, tuple) else manifest.parse_art(e.art)
-            frames, extra = art.draw(recipe, params, e.palette)
-            vals = dict(extra.get("values", {}))
+
+            def draw(folder, e=e, recipe=recipe, params=params):
+                frames, extra = art.draw(recipe, params, e.palette)
+                for i, fr in enumerate(frames):
+                    art.save_bmp(fr, e.palette, os.path.join(folder, f"{e.folder}{i:04d}.bmp"))
+                with open(os.path.join(folder, "values.json"), "w") as f:
+                    json.dump(extra.get("values", {}), f, sort_keys=True)
+
+            # Drawn once for what it is drawn from; a rebuild takes the frames drawn before.
+            stagecache.folder(cache, stagecache.key("art", recipe, sorted(params.items()), e.palette, e.folder),
+                              media, draw)
+            with open(os.path.join(media, "values.json")) as f:
+                vals = {int(k): v for k, v in json.load(f).items()}
+            os.remove(os.path.join(media, "values.json"))
             vals.update(e.values)
             e.values = vals
-            for i, fr in enumerate(frames):
-                fn = f"{e.folder}{i:04d}.bmp"
-                art.save_bmp(fr, e.palette, os.path.join(media, fn))
-                e.frames.append(fn)
+            e.frames = sorted(fn for fn in os.listdir(media) if fn.endswith(".bmp"))
         elif e.kind == "sound":
             os.makedirs(media)
             e.wave = e.folder + ".wav"
@@ -325,10 +335,15 @@ def make_library(src, out, lib_path, cache):
 
 
 def make_sound(e, media, cache):
-    pcm = os.path.join(media, "source.wav")
-    speak(e.say[0], e.say[1], pcm, cache)
-    encode_sound(pcm, e.encoding, os.path.join(media, e.wave))
-    os.remove(pcm)
+    def encode(path):
+        pcm = path + ".source.wav"
+        speak(e.say[0], e.say[1], pcm, cache)
+        encode_sound(pcm, e.encoding, path)
+        os.remove(pcm)
+
+    # Encoded once for its text, voice and encoding, in this build (another library may say the
+    # same) and the next.
+    stagecache.file(cache, stagecache.key("sound", e.say, e.encoding), os.path.join(media, e.wave), encode)
 
 
 def write_resources(path, m, entries):

@@ -21,6 +21,7 @@ from PIL import Image, ImageDraw
 
 import art
 import coursedata
+import stagecache
 
 W, H, FPS = 320, 240, 15
 # Movies are made on threads side by side; their slides are drawn one at a time, as FreeType's
@@ -252,6 +253,23 @@ def table_rows(path, columns, setting):
             yield where, dict(zip(header, (c.strip() for c in cells)))
 
 
+def kept_movie(out_path, segments, title, cache, speak):
+    """build_movie, or the movie it made before from the same segments."""
+    stagecache.file(cache, stagecache.key("story", segments, title), out_path,
+                    lambda path: build_movie(path, segments, title, cache, speak))
+
+
+def kept_segment_movie(out_path, segments, title, size, fps, cache, speak):
+    """build_segment_movie, or the movie it made before from the same segments."""
+    rows = [(s.start, s.length, s.emoji, s.say, s.voice, s.caption) for s in segments]
+    try:
+        stagecache.file(cache, stagecache.key("segments", rows, title, size, fps), out_path,
+                        lambda path: build_segment_movie(path, segments, title, size, fps, cache, speak))
+    except coursedata.SourceError as e:
+        # The fault names the table's line, not the private name the movie was being made under.
+        raise coursedata.SourceError(str(e)) from None
+
+
 def read_movie_table(path):
     """A movie table (course/src/movies/NAME.tsv): lines "!size WxH", "!fps N" and "!title TEXT"
     (optional; 320x240 at 15 frames a second by default), then a header and one segment per row
@@ -421,34 +439,38 @@ def make_slides(table, dest, cache, speak):
                                               text=True).stdout)
             frames.append(slide_frames(table, s, length))
         total = sum(frames) / table.fps
+        rows = [(sl.emoji, sl.title, sl.text, sl.say, sl.voice, n) for sl, n in zip(table.slides, frames)]
         for name, size in table.sizes:
             folder = os.path.join(dest, name)
             if os.path.isdir(folder):
                 shutil.rmtree(folder)
-            os.makedirs(folder)
-            n = 0
-            for s, count in zip(table.slides, frames):
-                with DRAWING:
-                    picture = np.asarray(tour_slide(size, s.emoji, s.title, s.text))
-                idx = pal.to_indices(picture, ramp=table.ramp)
-                for _ in range(count):
-                    art.save_bmp(idx, table.ramp, os.path.join(folder, f"frame{n:04d}.bmp"))
-                    n += 1
-            parts, start = [], 0
-            for s, count in zip(table.slides, frames):
-                if id(s) in wav_of:
-                    parts.append("|sox -D %s -p pad %s 0" % (wav_of[id(s)], seconds_text(start / table.fps)))
-                start += count
-            with open(os.path.join(folder, "fps"), "w") as f:
-                f.write(f"{table.fps}\n")
-            out = os.path.join(folder, "narration.wav")
-            span = seconds_text(total)
-            if parts:
-                cmd = ["sox", "-D"] + (["-m"] if len(parts) > 1 else []) + parts
-            else:
-                cmd = ["sox", "-n", "-c", "1"]
-            subprocess.run(cmd + ["-b", "16", "-r", str(NARRATION_RATE), out, "pad", "0", span, "trim", "0", span],
-                           check=True)
+
+            def draw(out, size=size):
+                n = 0
+                for s, count in zip(table.slides, frames):
+                    with DRAWING:
+                        picture = np.asarray(tour_slide(size, s.emoji, s.title, s.text))
+                    idx = pal.to_indices(picture, ramp=table.ramp)
+                    for _ in range(count):
+                        art.save_bmp(idx, table.ramp, os.path.join(out, f"frame{n:04d}.bmp"))
+                        n += 1
+                parts, start = [], 0
+                for s, count in zip(table.slides, frames):
+                    if id(s) in wav_of:
+                        parts.append("|sox -D %s -p pad %s 0" % (wav_of[id(s)], seconds_text(start / table.fps)))
+                    start += count
+                with open(os.path.join(out, "fps"), "w") as f:
+                    f.write(f"{table.fps}\n")
+                span = seconds_text(total)
+                if parts:
+                    cmd = ["sox", "-D"] + (["-m"] if len(parts) > 1 else []) + parts
+                else:
+                    cmd = ["sox", "-n", "-c", "1"]
+                subprocess.run(cmd + ["-b", "16", "-r", str(NARRATION_RATE), os.path.join(out, "narration.wav"),
+                                      "pad", "0", span, "trim", "0", span], check=True)
+
+            # Drawn and spoken once for what it is made from; a rebuild takes what was made before.
+            stagecache.folder(cache, stagecache.key("slides", rows, size, table.fps, table.ramp), folder, draw)
 
 
 def tour_slide(size, emoji_char, title, text):
@@ -508,12 +530,12 @@ def make_all(src, dest, cache, speak):
                 segs.sort(key=lambda s: s[0])
                 title = acts.get(activity, {}).get("m_strText1", "")
                 movies.append(lambda path=os.path.join(dest, f"{prefix}{ch}{suffix}.MOV"), segs=segs, title=title:
-                              build_movie(path, segs, title, cache, speak))
+                              kept_movie(path, segs, title, cache, speak))
         for name, segs in sorted(simulation_movies(os.path.join(chapters, ch), ch, prefix).items()):
             segs = check_segments(segs, 15, os.path.join(chapters, ch, "Utter.tsv"))
             if segs:
                 movies.append(lambda path=os.path.join(dest, name), segs=segs, title=name[:-4]:
-                              build_segment_movie(path, segs, title, (W, H), FPS, cache, speak))
+                              kept_segment_movie(path, segs, title, (W, H), FPS, cache, speak))
     tables_dir = os.path.join(src, "movies")
     if os.path.isdir(tables_dir):
         for fn in sorted(os.listdir(tables_dir)):
@@ -524,7 +546,7 @@ def make_all(src, dest, cache, speak):
                 title, size, fps, segs = read_movie_table(os.path.join(tables_dir, fn))
                 if segs:
                     movies.append(lambda path=os.path.join(dest, fn[:-4] + ".MOV"), segs=segs, title=title,
-                                  size=size, fps=fps: build_segment_movie(path, segs, title, size, fps, cache, speak))
+                                  size=size, fps=fps: kept_segment_movie(path, segs, title, size, fps, cache, speak))
     glob = coursedata.load_dir(os.path.join(src, "global"))
     for movie in glob["CulturalMovies"].records():
         notes = [r for r in glob["CulturalMovieNotes"].records() if r["m_nMovie"].strip() == movie["m_nID"].strip()]
@@ -532,7 +554,7 @@ def make_all(src, dest, cache, speak):
                  n["m_strText1"].strip(), "es", "🎬") for n in notes]
         if segs:
             movies.append(lambda path=os.path.join(dest, movie["m_strText1"].strip() + ".MOV"), segs=segs,
-                          title=movie["m_strTitle"]: build_movie(path, segs, title, cache, speak))
+                          title=movie["m_strTitle"]: kept_movie(path, segs, title, cache, speak))
     side_by_side(movies)
 
 
