@@ -72,6 +72,9 @@ public:
 
     void SetCulturalMovie(int number);
     const std::string& GetCulturalMovie() const { return m_strCulturalMovie; }
+    int GetCulturalMovieNumber() const { return m_nCulturalMovie; }
+    // The title of the first course item of `chapter`; "" when there is none.
+    std::string GetCourseItemText(const std::string& chapter);
     void SetUserName(const std::string& name) {
         if (!name.empty()) m_strUserName = name;
     }

@@ -2,6 +2,7 @@
 // screen, and the screens the frame builds itself.
 #include <filesystem>
 
+#include "data/GlobalRecords.h"
 #include "framework/MenuButtonList.h"
 #include "framework/StringTable.h"
 #include "framework/TextManager.h"
@@ -151,6 +152,21 @@ void CMainFrame::SetCulturalMovie(int number) {
     char digits[16];
     std::snprintf(digits, sizeof digits, "%02d", number);
     m_strCulturalMovie = GetAppString("LanguagePrefix") + "CM" + digits;
+}
+
+std::string CMainFrame::GetCourseItemText(const std::string& chapter) {
+    InfoManager* info = GetInfoManager();
+    std::string text;
+    bool found = false;
+    if (info)
+        info->m_GlobalDataManager.m_dlCourseItems.ForEach([&](const CDATABase* record) {
+            const auto* item = dynamic_cast<const CDATAGCourseItems*>(record);
+            if (!found && item && item->m_strChapter == chapter) {
+                text = item->m_strTitle;
+                found = true;
+            }
+        });
+    return text;
 }
 
 std::unique_ptr<TCanvas> CMainFrame::MakeFrameScreen(std::uint16_t id, const char* className) {
