@@ -17,6 +17,7 @@
 #include "platform/ui/controls/ControlMessages.h"
 #include "resources/TResourceCtrlInfo.h"
 #include "shell/MainFrame.h"
+#include "shell/ScreenIds.h"
 #include "speech/KWSpeechClient.h"
 #include "speech/SpeechRec.h"
 
@@ -34,7 +35,6 @@ constexpr CPronCanvas::Variant kVariants[] = {
     {"CPronCanvas_CONS", 5, "Consonants", "ANI_SRCONTROLS_BACKGROUND", "ANI_SRCONTROLS_SRMETER"},
     {"CPronCanvas_CONSCOMB", 6, "ConsonantCombos", "ANI_SRCONTROLS_BACKGROUND", "ANI_SRCONTROLS_SRMETER"},
 };
-constexpr std::uint16_t kFirstScreenId = 221;
 
 // Reference rectangles in the 632 x 426 client area; `h` is the button height of the layout.
 constexpr Rect kTranslationBox{150, 300, 610, 382};
@@ -92,7 +92,8 @@ CPronCanvas::~CPronCanvas() {
 }
 
 void CPronCanvas::SetCanvasId(std::uint16_t id) {
-    if (id >= kFirstScreenId && id < kFirstScreenId + 5) SetCanvasValue(id - kFirstScreenId);
+    if (id >= kIdPronunciationLesson1 && id <= kIdPronunciationLesson5)
+        SetCanvasValue(id - kIdPronunciationLesson1);
 }
 
 std::string CPronCanvas::GetIntroPromptName() { return "SND_PROMPT_SCRINTRO" + GetAppString("PronuncSound"); }
@@ -193,7 +194,7 @@ void CPronCanvas::BuildTranslationArea() {
 }
 
 Rect CPronCanvas::LayoutRect(const std::string& name, const Rect& fallback) const {
-    if (const TCtrlInfo* info = GetCtrlInfo(name)) return {info->m_left, info->m_top, info->m_right, info->m_bottom};
+    if (const TCtrlInfo* info = LayoutEntry(name)) return {info->m_left, info->m_top, info->m_right, info->m_bottom};
     return fallback;
 }
 
@@ -223,7 +224,7 @@ void CPronCanvas::BuildPages() {
             auto page = std::make_unique<CPronPage>();
             Rect ref;
             auto anchor = lessons::MakeAnchor(this, {}, 3, 3);
-            if (const TCtrlInfo* entry = GetCtrlInfo("Nav_" + std::to_string(index + 1))) {
+            if (const TCtrlInfo* entry = LayoutEntry("Nav_" + std::to_string(index + 1))) {
                 ref = {entry->m_left, entry->m_top, entry->m_right, entry->m_bottom};
             } else if (index == 0) {
                 ref = kFirstPageButton;
@@ -584,7 +585,7 @@ void CPronCanvas::OnCommand(int command) {
     if (command >= CMD_FIRST_PAGE && command <= CMD_FIRST_PAGE + m_nLastPage) {
         if (command - CMD_FIRST_PAGE != m_nCurPage) ShowPage(command - CMD_FIRST_PAGE);
     } else if (command == CMD_MENU) {
-        ui::postMessage(frame->GetSafeHwnd(), MSG_NAVIGATE, 0, 320);
+        ui::postMessage(frame->GetSafeHwnd(), MSG_NAVIGATE, 0, kIdPronunciationMenu);
     } else if (command == CMD_TRANSLATION) {
         if (m_bShowTranslation) {
             SetTranslationText("");

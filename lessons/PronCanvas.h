@@ -82,6 +82,8 @@ public:
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // An entry of the screen's control layout, or null.
+    virtual const TCtrlInfo* LayoutEntry(const std::string& name) const { return GetCtrlInfo(name); }
 
     void BuildTranslationArea();
     void BuildPages();

@@ -204,12 +204,14 @@ protected:
         // From here on timers and sounds move with the test's clock.
         previousClock_ = platform::setClock(&clock);
         timers = std::make_unique<FakeTimers>(clock);
+        desk.setClock([this] { return clock.monotonicMs(); });
         if (SoundManager* sounds = GetSoundManager()) sounds->ShutDown();
     }
     void TearDown() override {
         // The program ends on the real clock and timers: its ending waits with time limits.
         timers.reset();
         platform::setClock(previousClock_);
+        desk.setClock({});
         ShellTest::TearDown();
         TDirectSound::SetDeviceFactory({});
     }

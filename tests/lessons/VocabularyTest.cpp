@@ -10,6 +10,7 @@
 #include "lessons/CCanvasVocabulary.h"
 #include "lessons/LessonMessages.h"
 #include "platform/core/Log.h"
+#include "shell/ScreenIds.h"
 #include "shell/ScreenRegistry.h"
 #include "speech/SpeechRec.h"
 
@@ -31,8 +32,6 @@ protected:
         return movie;
     }
 };
-
-constexpr std::uint16_t kVocabularyId = 146;
 
 class Vocabulary : public LessonTest {
 protected:
@@ -67,7 +66,7 @@ protected:
         Sort();
     }
     TestVocabulary& Show() {
-        Go(kVocabularyId);
+        Go(kIdVocabulary);
         // A navigation asked for while another screen is still being shown is handled after it.
         for (int i = 0; i < 20 && !dynamic_cast<TestVocabulary*>(frame().GetCurrentCanvas()); ++i) desk.pumpPending();
         auto* screen = dynamic_cast<TestVocabulary*>(frame().GetCurrentCanvas());
@@ -260,7 +259,7 @@ TEST_F(Vocabulary, AnotherWordOrLeavingCancelsTheChain) {
     EXPECT_EQ(s.GetPendingSound(), "SND_VS_EN01VSS2002");
     EXPECT_EQ(s.GetNativeSound(), "SND_VS_EN01VSNS2002");
     // Left before the timer: nothing of this screen is heard afterwards.
-    Go(141);
+    Go(kIdSignIn);
     EXPECT_EQ(s.GetPendingSound(), "");
     EXPECT_EQ(s.GetNativeSound(), "");
     EXPECT_EQ(s.GetWordTimer(), 0u);
@@ -360,7 +359,59 @@ TEST_F(Vocabulary, EmptyChapterAndMissingMoviesShowNothing) {
     Command(s, CCanvasVocabulary::CMD_HEAR_CONTEXT);
     Command(s, CCanvasVocabulary::CMD_EXTRA);
     EXPECT_TRUE(Rows(s).empty());
-    Go(141);
+    Go(kIdSignIn);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Vocabulary, ACourseInTheLearnersOwnLanguageHasNoTogglesNorTranslations) {
+    auto* same = const_cast<AppVariable*>(GetAppVariables()->Find("FOREIGN_IS_NATIVE"));
+    ASSERT_NE(same, nullptr);
+    same->integer = 1;
+    WriteChapter();
+    TestVocabulary& s = Show();
+    EXPECT_EQ(s.GetForeignToggle(), nullptr);
+    EXPECT_EQ(s.GetNativeToggle(), nullptr);
+    EXPECT_EQ(s.GetPanel(), nullptr);
+    EXPECT_FALSE(Visible(&s.GetNativeWordPane()));
+    EXPECT_FALSE(Visible(&s.GetNativeSentencePane()));
+    EXPECT_TRUE(Visible(&s.GetForeignSentencePane()));
+    // The foreign word pane takes the sentence pane's height; the list ends 5 pixels above it.
+    const auto place = [&](const TWnd& w) {
+        return ui::mapWindowRect({}, s.GetSafeHwnd(), ui::getWindowRect(w.GetSafeHwnd()));
+    };
+    EXPECT_EQ(place(s.GetForeignWordPane()).top, place(s.GetForeignSentencePane()).top);
+    EXPECT_EQ(place(s.GetWordList()).bottom, place(s.GetForeignWordPane()).top - 5);
+    ClickRow(s, 3);
+    EXPECT_EQ(s.GetPendingSound(), "SND_VS_EN01VSS2001");
+    EXPECT_EQ(s.GetNativeSound(), "");
+    Command(s, CCanvasVocabulary::CMD_NATIVE);
+    EXPECT_FALSE(s.GetShowNative());
+    same->integer = 0;
+}
+
+TEST_F(Vocabulary, MissingMoviesAndAMissingModelSound) {
+    WriteChapter();
+    shell::RegisterScreenFactory("CCanvasVocabulary", [](std::uint16_t) {
+        auto screen = std::make_unique<TestVocabulary>();
+        screen->refuseMovies = true;
+        return screen;
+    });
+    TestVocabulary& s = Show();
+    EXPECT_EQ(Text(s.GetForeignSentencePane()), "Your passport, please.");
+    Command(s, CCanvasVocabulary::CMD_HEAR_CONTEXT);
+    EXPECT_TRUE(s.Story()->segments.empty());
+    EXPECT_FALSE(s.Story()->playing);
+    Command(s, CCanvasVocabulary::CMD_NEXT);
+    EXPECT_EQ(Text(s.GetForeignSentencePane()), "I lost my passport.");
+    // The model's name has no sound: the frame says so, and recording goes on.
+    boxes.clear();
+    EXPECT_EQ(ui::sendMessage(s.GetSafeHwnd(), MSG_RECOBJ_PLAY_MODEL, reinterpret_cast<ui::WPARAM>(s.GetSpeechRec()), 0),
+              1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Sound not found:  SND_VS_EN01VSS2002");
 }
 
 } // namespace
