@@ -396,7 +396,9 @@ void CCanvasVocabulary::BuildWordList() {
             }
         });
     }
-    // 5.
+    // 5. Filled hidden: a shown list would work out what to redraw at every row.
+    const bool shown = ui::isWindowVisible(m_lbWords.GetSafeHwnd());
+    if (shown) ui::showWindow(m_lbWords.GetSafeHwnd(), ui::SW_HIDE);
     for (const auto& [key, words] : byHeading) {
         const auto* heading =
             headings && headings->GetMap() ? dynamic_cast<const CDATACHeadings*>(headings->GetMap()->Lookup(key)) : nullptr;
@@ -408,6 +410,7 @@ void CCanvasVocabulary::BuildWordList() {
                             reinterpret_cast<LPARAM>(word));
         }
     }
+    if (shown) ui::showWindow(m_lbWords.GetSafeHwnd(), ui::SW_SHOW);
     // 6.
     if (!m_bMoviesOpened) {
         if (needStory) OpenMovieWindow(6);
