@@ -45,7 +45,10 @@ public:
 // Without a speech engine: the speech screens' first showing does not wait for one.
 class BenchApp : public CMainApp {
 protected:
-    bool WaitInitEvent(int index, std::uint32_t) override { return CMainApp::WaitInitEvent(index, 0); }
+    static constexpr int kSpeechReadyEvent = 1;
+    bool WaitInitEvent(int index, std::uint32_t timeoutMs) override {
+        return CMainApp::WaitInitEvent(index, index == kSpeechReadyEvent ? 0 : timeoutMs);
+    }
 };
 
 // The program shown on `screenId`, with the open chapter's vocabulary replaced by `words`.

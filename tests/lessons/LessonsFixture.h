@@ -128,7 +128,10 @@ public:
 // The program without a speech engine: the speech screens' first showing does not wait for one.
 class LessonApp : public CMainApp {
 protected:
-    bool WaitInitEvent(int index, std::uint32_t) override { return CMainApp::WaitInitEvent(index, 0); }
+    static constexpr int kSpeechReadyEvent = 1;
+    bool WaitInitEvent(int index, std::uint32_t timeoutMs) override {
+        return CMainApp::WaitInitEvent(index, index == kSpeechReadyEvent ? 0 : timeoutMs);
+    }
     std::unique_ptr<CMainFrame> MakeFrame() override { return std::make_unique<PromptFrame>(); }
 };
 
