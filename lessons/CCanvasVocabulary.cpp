@@ -113,64 +113,72 @@ std::string CCanvasVocabulary::TranslationSound(const std::string& wordSound) {
 // ---- controls ----
 
 void CCanvasVocabulary::ConstructObjects() {
+    using namespace lessons;
     m_nListMode = ESSENTIAL;
-    const int h = lessons::ButtonHeight();
-    const int tabH = lessons::TabHeight();
+    const int h = ButtonHeight();
+    const int tabH = TabHeight();
     const ListBounds l = WordListBounds();
     const bool foreignIsNative = GetAppInt("FOREIGN_IS_NATIVE") == 1;
 
-    Rect r = lessons::Place(this, WordListRect(l));
-    m_lbWords.Create(ui::WS_CHILD | ui::WS_VISIBLE | ui::WS_VSCROLL | ui::LBS_NOTIFY | ui::LBS_OWNERDRAWVARIABLE, r,
+    // The word list, and the tabs above it.
+    Placement p = PlaceBy(this, WordListRect(l), 3);
+    m_lbWords.Create(ui::WS_CHILD | ui::WS_VISIBLE | ui::WS_VSCROLL | ui::LBS_NOTIFY | ui::LBS_OWNERDRAWVARIABLE, p.rect,
                      this, kWordListId, 1, 2, 3, 4);
-    lessons::Anchor(this, m_lbWords, WordListRect(l));
+    LayoutAnchor* list = Keep(this, m_lbWords, p);
 
-    auto makeTab = [&](std::unique_ptr<TButtonTab>& tab, const Rect& ref, const char* caption, int command,
+    auto makeTab = [&](std::unique_ptr<TButtonTab>& tab, Placement placed, const char* caption, int command,
                        bool selected) {
         tab = std::make_unique<TButtonTab>();
-        const Rect at = lessons::Place(this, ref);
+        const Rect& at = placed.rect;
         tab->Create(GetAppString(caption), at.left, at.top, at.right, at.bottom, this, 31);
         if (command) tab->SetCommandId(command);
         tab->SetClickMode(0);
         tab->SetSelected(selected);
-        lessons::Anchor(this, *tab, ref);
         ui::showWindow(tab->GetSafeHwnd(), ui::SW_SHOW);
+        return Keep(this, *tab, placed);
     };
-    makeTab(m_pTabEssential, EssentialTabRect(l, tabH), "ESSENTIAL", CMD_ESSENTIAL, true);
-    makeTab(m_pTabExtra, ExtraTabRect(l, tabH), "EXTRA", CMD_EXTRA, false);
+    LayoutAnchor* essential =
+        makeTab(m_pTabEssential, PlaceBy(this, EssentialTabRect(l, tabH), 1, list, ABOVE), "ESSENTIAL", CMD_ESSENTIAL,
+                true);
+    makeTab(m_pTabExtra, PlaceBy(this, ExtraTabRect(l, tabH), 1, essential, RIGHT_OF), "EXTRA", CMD_EXTRA, false);
 
     platform::ui::FontPtr font = CreatePointFont(nullptr, 12, "Times New Roman", 400, false, 0);
-    auto makePane = [&](TEditBox& pane, const Rect& ref, unsigned id, bool scroll) {
-        const Rect at = lessons::Place(this, ref);
+    auto makePane = [&](TEditBox& pane, Placement placed, unsigned id, bool scroll) {
         pane.Create(ui::WS_CHILD | ui::WS_VISIBLE | ui::WS_BORDER | ui::ES_READONLY | ui::ES_MULTILINE |
                         (scroll ? ui::WS_VSCROLL : 0),
-                    at, this, id);
+                    placed.rect, this, id);
         pane.SetReadOnly(1);
         pane.SetBackColour(GetAppColor("WHITE_BACKGROUND"), 0);
         pane.SetTextColour(GetAppColor("BLACK_TEXT"), 0);
         if (font) pane.SetFont(font);
-        lessons::Anchor(this, pane, ref);
+        return Keep(this, pane, placed);
     };
-    makePane(m_edNativeWord, NativeWordRect(l, h), kNativeWordId, false);
+    LayoutAnchor* nativeWord =
+        makePane(m_edNativeWord, PlaceBy(this, NativeWordRect(l, h), 1, list, BELOW_CENTRED, 0, 5), kNativeWordId, false);
 
-    m_pMovieAnchor = std::make_unique<LayoutAnchor>(this);
-    m_pMovieAnchor->SetReference(lessons::kReferenceClient, kMovieArea);
+    // The movie area both movie windows follow; it is the screen's own, placed at every resize.
+    m_pMovieAnchor = MakeAnchor(this, kMovieArea);
+    MovieAreaRect();
     m_pMovieST = MakeMovieWindow();
     m_pMovieAC = MakeMovieWindow();
 
-    auto makeFlex = [&](std::unique_ptr<TButtonFlex>& button, const Rect& ref, const std::string& text, int kind,
+    auto makeFlex = [&](std::unique_ptr<TButtonFlex>& button, Placement placed, const std::string& text, int kind,
                         const std::string& artwork, int command) {
         button = std::make_unique<TButtonFlex>();
-        const Rect at = lessons::Place(this, ref);
+        const Rect& at = placed.rect;
         button->Create(text, at.left, at.top, at.right, at.bottom, this, 12, 13, kind, artwork, "DEFAULT", kind == 6);
         button->SetCommandId(command);
         button->SetUserValue(command);
         button->SetClickMode(0);
-        lessons::Anchor(this, *button, ref);
         ui::showWindow(button->GetSafeHwnd(), ui::SW_SHOW);
+        return Keep(this, *button, placed);
     };
-    makeFlex(m_pBtnPrev, PreviousRect(h), "", 4, "ANI_FLEX2", CMD_PREVIOUS);
-    makeFlex(m_pBtnHearContext, HearContextRect(h), GetAppString("HEAR_CONTEXT"), 3, "DEFAULT", CMD_HEAR_CONTEXT);
-    makeFlex(m_pBtnNext, NextRect(h), "", 4, "ANI_FLEX2", CMD_NEXT);
+    LayoutAnchor* previous =
+        makeFlex(m_pBtnPrev, PlaceBy(this, PreviousRect(h), 1, m_pMovieAnchor.get(), BELOW), "", 4, "ANI_FLEX2",
+                 CMD_PREVIOUS);
+    LayoutAnchor* hear = makeFlex(m_pBtnHearContext, PlaceBy(this, HearContextRect(h), 1, previous, RIGHT_OF),
+                                  GetAppString("HEAR_CONTEXT"), 3, "DEFAULT", CMD_HEAR_CONTEXT);
+    makeFlex(m_pBtnNext, PlaceBy(this, NextRect(h), 1, hear, RIGHT_OF), "", 4, "ANI_FLEX2", CMD_NEXT);
 
     m_pSpeechRec = std::make_unique<TSpeechRec>();
     if (m_pSpeechRec->Create(this, kRecordControlId, nullptr, 1, -1)) {
@@ -181,26 +189,37 @@ void CCanvasVocabulary::ConstructObjects() {
         ui::showWindow(m_pSpeechRec->GetSafeHwnd(), ui::SW_SHOW);
     }
 
-    makePane(m_edNativeSentence, NativeSentenceRect(h), kNativeSentenceId, false);
+    // The sentences below the movie area, right-aligned with it, under the row of buttons.
+    LayoutAnchor* nativeSentence =
+        makePane(m_edNativeSentence, PlaceBy(this, NativeSentenceRect(h), 1, m_pMovieAnchor.get(), BELOW_RIGHT, 0, h + 5),
+                 kNativeSentenceId, false);
     // With the foreign language as the learner's own, the foreign sentence takes the native one's place.
-    makePane(m_edForeignSentence, foreignIsNative ? NativeSentenceRect(h) : ForeignSentenceRect(h), kForeignSentenceId,
-             false);
-    makePane(m_edForeignWord, ForeignWordRect(l, h), kForeignWordId, false);
+    LayoutAnchor* foreignSentence =
+        makePane(m_edForeignSentence,
+                 foreignIsNative ? PlaceBy(this, ForeignSentenceRect(h), 1, m_pMovieAnchor.get(), BELOW_RIGHT, 0, h + 5)
+                                 : PlaceBy(this, ForeignSentenceRect(h), 1, nativeSentence, BELOW_RIGHT, 0, 1),
+                 kForeignSentenceId, false);
+    LayoutAnchor* foreignWord =
+        makePane(m_edForeignWord, PlaceBy(this, ForeignWordRect(l, h), 1, nativeWord, BELOW, 0, 1), kForeignWordId, false);
 
-    m_pPicture = std::make_unique<TPicture>();
-    m_pPicture->Create("", lessons::Place(this, kPicture), this);
-    lessons::Anchor(this, *m_pPicture, kPicture);
+    m_pPicture = std::make_unique<TPicture>(true);
+    Placement picture = PlaceBy(this, kPicture, 3, foreignWord, BELOW_CENTRED, 0, 2);
+    m_pPicture->CreateBlank(0, picture.rect, this);
+    Keep(this, *m_pPicture, picture);
     ui::showWindow(m_pPicture->GetSafeHwnd(), ui::SW_SHOW);
 
-    makePane(m_edNote, kNote, kNoteId, true);
-    makeTab(m_pTabNote, NoteTabRect(tabH), "NOTE", 0, true);
+    LayoutAnchor* note = makePane(m_edNote, PlaceBy(this, kNote, 2, foreignSentence, BELOW_SAME_WIDTH, 0, 2 * h + 5),
+                                  kNoteId, true);
+    makeTab(m_pTabNote, PlaceBy(this, NoteTabRect(tabH), 1, note, ABOVE), "NOTE", 0, true);
 
     if (!foreignIsNative) {
-        makeFlex(m_pToggleForeign, ForeignToggleRect(h), GetAppString("FOREIGN"), 6, "DEFAULT", CMD_FOREIGN);
-        makeFlex(m_pToggleNative, NativeToggleRect(h), GetAppString("NATIVE"), 6, "DEFAULT", CMD_NATIVE);
+        LayoutAnchor* foreign = makeFlex(m_pToggleForeign, PlaceBy(this, ForeignToggleRect(h), 1, foreignSentence, BELOW_RIGHT),
+                                         GetAppString("FOREIGN"), 6, "DEFAULT", CMD_FOREIGN);
+        makeFlex(m_pToggleNative, PlaceBy(this, NativeToggleRect(h), 1, foreign, LEFT_OF), GetAppString("NATIVE"), 6,
+                 "DEFAULT", CMD_NATIVE);
         m_pToggleForeign->SetSelected(1);
         m_pToggleNative->SetSelected(1);
-        makeFlex(m_pPanel, PanelRect(h), "", 1, "ANI_PANEL", 0);
+        makeFlex(m_pPanel, PlaceBy(this, PanelRect(h), 1, foreignSentence, BELOW), "", 1, "ANI_PANEL", 0);
         m_pPanel->SetMouseInput(0);
     }
     OnWindowPosChanged();
@@ -882,13 +901,12 @@ ui::LRESULT CCanvasVocabulary::WindowProc(UINT message, WPARAM wParam, LPARAM lP
         PlayPendingWordSound();
         return 1;
     case ui::WM_WINDOWPOSCHANGED: {
+        // The controls below the movie area follow it: it is placed before them.
+        MovieAreaRect();
         const LRESULT r = TCanvas::WindowProc(message, wParam, lParam);
         OnWindowPosChanged();
         return r;
     }
-    case ui::WM_PAINT:
-        ui::validateRect(m_hWnd, nullptr);
-        return 0;
     default: return TCanvas::WindowProc(message, wParam, lParam);
     }
 }

@@ -142,6 +142,8 @@ void CPronCanvas::BuildTranslationArea() {
     m_edTranslation->SetBackColour(GetAppColor("WHITE"), 0);
     m_edTranslation->SetTextColour(GetAppColor("BLACK"), 0);
     m_pBoxAnchor = AddAnchor(m_edTranslation->GetSafeHwnd(), lessons::MakeAnchor(this, boxRef));
+    // The controls beside the box start from where it is now.
+    if (m_pBoxAnchor) m_pBoxAnchor->SetLastRect(lessons::Place(this, boxRef));
 
     // Controls placed beside the box: created where their anchor puts them, then anchored there.
     auto besideBox = [&](const Rect& ref, int sizeMode, int relation) {
@@ -321,7 +323,14 @@ void CPronCanvas::CreateRecordControl() {
     m_pRecordControl->Initialize(v.background, v.meter, "ANI_SRCONTROLS_RECORD", "ANI_SRCONTROLS_PLAYBACK", "",
                                  "BASICS", GetLayoutMode());
     m_pRecordControl->SetNotifyParent(true);
-    const Rect at = ui::mapWindowRect({}, m_hWnd, ui::getWindowRect(m_pRecordControl->GetSafeHwnd()));
+    // Where it stands beside the default list until a page places it.
+    Rect at = ui::mapWindowRect({}, m_hWnd, ui::getWindowRect(m_pRecordControl->GetSafeHwnd()));
+    const Rect list = lessons::Place(this, kDefaultList);
+    const Rect client = ui::getClientRect(m_hWnd);
+    const int x = list.right + (client.right - list.right - at.width()) / 2;
+    const int y = list.top + (list.height() - at.height()) / 2;
+    at = {x, y, x + at.width(), y + at.height()};
+    ui::moveWindow(m_pRecordControl->GetSafeHwnd(), at);
     auto anchor = std::make_unique<LayoutAnchor>(this);
     anchor->m_nSizeMode = 0;
     anchor->m_nPositionMode = 3;
