@@ -19,6 +19,8 @@
 #include "framework/Sound.h"
 #include "lessons/LessonMessages.h"
 #include "lessons/LessonLayout.h"
+#include "platform/core/CourseFolders.h"
+#include "platform/core/Log.h"
 #include "platform/ui/WindowSystem.h"
 #include "platform/ui/controls/ControlMessages.h"
 #include "speech/KWSpeechClient.h"
@@ -447,7 +449,8 @@ void CCanvasVocabulary::OpenMovieWindow(int type) {
     TQuickTimeWin* movie = MovieOfType(type);
     if (!movie) return;
     SetPaletteName(MoviePaletteName(type == 7 ? "AC" : "ST"));
-    movie->OpenMovie(type == 7 ? m_strMovieAC : m_strMovieST);
+    // The course's paths are written the Windows way; the path layer finds the file they name.
+    movie->OpenMovie(platform::readPath(type == 7 ? m_strMovieAC : m_strMovieST).string());
     Rect area = MovieAreaRect();
     movie->CreateMovieWindow(area, this, 0, false, true, false);
     PlaceMovie(movie);

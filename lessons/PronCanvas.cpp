@@ -13,6 +13,7 @@
 #include "framework/Sound.h"
 #include "lessons/LessonLayout.h"
 #include "lessons/LessonMessages.h"
+#include "platform/core/Log.h"
 #include "platform/ui/WindowSystem.h"
 #include "platform/ui/controls/ControlMessages.h"
 #include "resources/TResourceCtrlInfo.h"
@@ -467,6 +468,7 @@ void CPronCanvas::SelectItem(CPronListBox* list, bool withSound) {
         OpenLibrary(1);
         if (withSound) {
             KillItemSound();
+            LogInfo("CPronCanvas: play %s", item->m_strSound.c_str());
             m_pItemSound = new TSound(item->m_strSound, 3, SOUND_STREAM | SOUND_KEEP);
             m_pItemSound->Play(1);
         }

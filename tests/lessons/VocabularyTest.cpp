@@ -272,7 +272,8 @@ TEST_F(Vocabulary, SentencesStepThroughBothMovies) {
     TestVocabulary& s = Show();
     ASSERT_EQ(s.GetSentenceCount(), 3u);
     EXPECT_TRUE(s.GetMovieStoryPath().ends_with("\\Movie\\EN01ST.MOV")) << s.GetMovieStoryPath();
-    EXPECT_EQ(s.Story()->opened.size(), 1u);
+    ASSERT_EQ(s.Story()->opened.size(), 1u);
+    EXPECT_TRUE(s.Story()->opened[0].ends_with("/Movie/EN01ST.MOV")) << s.Story()->opened[0];
     EXPECT_EQ(s.Action()->opened.size(), 0u);
     // The story movie was opened for the first sentence of the first word; its first frame shows.
     EXPECT_EQ(s.GetCurrentMovie(), s.GetStoryMovie());
