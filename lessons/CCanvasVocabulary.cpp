@@ -60,6 +60,10 @@ constexpr const char* kMoviePalette = "ANI_MOVIE_PALETTE_";
 
 bool IsKeyHeld(int key) { return (ui::getKeyState(key) & 0x8000) != 0; }
 
+// The word timer's callback, on the timer thread: it only posts, so it holds the screen's window
+// handle, which is simply dead when the screen has gone.
+void WordTimerProc(ui::HWND screen) { ui::postMessage(screen, MSG_VOCAB_WORD_TIMER, 0, 0); }
+
 } // namespace
 
 CCanvasVocabulary::CCanvasVocabulary()
@@ -524,11 +528,8 @@ void CCanvasVocabulary::SelectWord(int index, bool play) {
 
 void CCanvasVocabulary::StartWordTimer() {
     if (m_nWordTimer) framework::KillTimerEvent(m_nWordTimer);
-    // The callback only posts: the screen may be gone by then, its window handle then is dead.
     const HWND target = m_hWnd;
-    m_nWordTimer = framework::SetTimerEvent(kWordDelayMs, false, [target](std::uint32_t) {
-        ui::postMessage(target, MSG_VOCAB_WORD_TIMER, 0, 0);
-    });
+    m_nWordTimer = framework::SetTimerEvent(kWordDelayMs, false, [target](std::uint32_t) { WordTimerProc(target); });
 }
 
 void CCanvasVocabulary::CancelWordChain() {

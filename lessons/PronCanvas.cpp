@@ -49,8 +49,6 @@ constexpr Rect kDefaultList{200, 200, 300, 400};
 constexpr int kHeaderHeight = 30, kHeaderGap = 5, kColumnGap = 10;
 constexpr int kDefaultHeaderWidth = 100;
 
-// Sibling relations of layout anchors.
-constexpr int kRightOf = 0, kBelow = 1, kAbove = 4, kAboveWithWidth = 12;
 
 std::string Trim(const std::string& text) {
     const auto first = text.find_first_not_of(" \t\r\n");
@@ -146,46 +144,34 @@ void CPronCanvas::BuildTranslationArea() {
     // The controls beside the box start from where it is now.
     if (m_pBoxAnchor) m_pBoxAnchor->SetLastRect(lessons::Place(this, boxRef));
 
-    // Controls placed beside the box: created where their anchor puts them, then anchored there.
-    auto besideBox = [&](const Rect& ref, int sizeMode, int relation) {
-        auto anchor = lessons::MakeAnchor(this, ref, sizeMode, 4);
-        anchor->m_nRelation = relation;
-        anchor->SetSibling(m_pBoxAnchor);
-        return anchor;
-    };
-    auto placed = [](LayoutAnchor& anchor) {
-        Rect r = anchor.GetReference();
-        anchor.Apply(r);
-        return r;
-    };
-    // 2.
-    auto barAnchor = besideBox(BarRect(h), 1, kBelow);
-    Rect r = placed(*barAnchor);
+    // 2. Below the box at its left edge.
+    lessons::Placement bar = lessons::PlaceBy(this, BarRect(h), 1, m_pBoxAnchor, lessons::BELOW);
+    Rect r = bar.rect;
     m_pBar = std::make_unique<TButtonFlex>();
     m_pBar->Create("", r.left, r.top, r.right, r.bottom, this, 12, 13, 1, "ANI_PANEL", "", 0);
     m_pBar->SetMouseInput(0);
-    LayoutAnchor* bar = AddAnchor(m_pBar->GetSafeHwnd(), std::move(barAnchor));
-    // 3.
-    auto toggleAnchor = lessons::MakeAnchor(this, ToggleRect(h), 0, 4);
-    toggleAnchor->m_nRelation = kRightOf;
-    toggleAnchor->SetSibling(bar);
-    toggleAnchor->SetRightPartner(m_pBoxAnchor);
-    r = placed(*toggleAnchor);
+    LayoutAnchor* barAnchor = lessons::Keep(this, *m_pBar, bar);
+    // 3. Right of the bar, its right edge the box's.
+    lessons::Placement toggle = lessons::PlaceBy(this, ToggleRect(h), 0, barAnchor, lessons::RIGHT_OF);
+    toggle.anchor->SetRightPartner(m_pBoxAnchor);
+    toggle.rect = ToggleRect(h);
+    toggle.anchor->Apply(toggle.rect);
+    r = toggle.rect;
     m_pToggleTranslation = std::make_unique<TButtonFlex>();
     m_pToggleTranslation->Create(GetAppString("EDITTITLE1"), r.left, r.top, r.right, r.bottom, this, 12, 13, 6,
                                  "DEFAULT", "DEFAULT", 1);
     m_pToggleTranslation->SetCommandId(CMD_TRANSLATION);
     m_pToggleTranslation->SetClickMode(0);
     m_pToggleTranslation->SetSelected(1);
-    AddAnchor(m_pToggleTranslation->GetSafeHwnd(), std::move(toggleAnchor));
-    // 4.
-    auto headingAnchor = besideBox(HeadingRect(h), 1, kAbove);
-    r = placed(*headingAnchor);
+    lessons::Keep(this, *m_pToggleTranslation, toggle);
+    // 4. Above the box at its left edge, 205 wide in proportion and h high.
+    lessons::Placement heading = lessons::PlaceBy(this, HeadingRect(h), 1, m_pBoxAnchor, lessons::ABOVE);
+    r = heading.rect;
     m_pTabHeading = std::make_unique<TButtonTab>();
     m_pTabHeading->Create(GetAppString("EDITTITLE2"), r.left, r.top, r.right, r.bottom, this, 31);
     m_pTabHeading->SetMouseInput(0);
     m_pTabHeading->SetSelected(1);
-    AddAnchor(m_pTabHeading->GetSafeHwnd(), std::move(headingAnchor));
+    lessons::Keep(this, *m_pTabHeading, heading);
     // 5.
     if (foreignIsNative) {
         ui::showWindow(m_pTabHeading->GetSafeHwnd(), ui::SW_SHOW);
@@ -238,7 +224,7 @@ void CPronCanvas::BuildPages() {
             anchor->SetReference(lessons::kReferenceClient, ref);
             if (index > 0) {
                 anchor->m_nPositionMode = 4;
-                anchor->m_nRelation = kBelow;
+                anchor->m_nRelation = lessons::BELOW;
                 anchor->SetOffsets(0, kPageButtonGap);
                 anchor->SetSibling(m_aPages.back()->m_pButtonAnchor);
             }
@@ -291,7 +277,7 @@ void CPronCanvas::LayoutColumns() {
             auto listAnchor = lessons::MakeAnchor(this, listRef);
             if (previous) {
                 listAnchor->m_nPositionMode = 4;
-                listAnchor->m_nRelation = kRightOf;
+                listAnchor->m_nRelation = lessons::RIGHT_OF;
                 listAnchor->SetOffsets(kColumnGap, 0);
                 listAnchor->SetSibling(previous);
             }
@@ -304,7 +290,7 @@ void CPronCanvas::LayoutColumns() {
             const Rect headerRef = LayoutRect("Button_" + suffix, {listRef.left, listRef.top - kHeaderHeight,
                                                                    listRef.right, listRef.top});
             auto headerAnchor = lessons::MakeAnchor(this, headerRef, 2, 4);
-            headerAnchor->m_nRelation = kAboveWithWidth;
+            headerAnchor->m_nRelation = lessons::ABOVE_SAME_WIDTH;
             headerAnchor->SetOffsets(0, kHeaderGap);
             headerAnchor->SetSibling(column.listAnchor);
             Rect hr = headerRef;
