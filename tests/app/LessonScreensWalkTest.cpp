@@ -32,6 +32,8 @@ protected:
     void SetUp() override {
         ProgramRun::SetUp();
         if (!testsupport::haveProgram("espeak-ng")) GTEST_SKIP() << "no espeak-ng";
+        // The recognizer's library keeps about half a kilobyte of each grammar decode.
+        std::ofstream(dir_ / "leaks.supp", std::ios::app) << "leak:libsphinxbase\nleak:libpocketsphinx\n";
     }
     // A phrase spoken by espeak-ng into a wave file of the test's folder.
     fs::path Spoken(const std::string& name, const std::string& phrase) const {
