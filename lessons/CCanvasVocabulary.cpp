@@ -168,11 +168,13 @@ void CCanvasVocabulary::ConstructObjects() {
     m_pMovieST = MakeMovieWindow();
     m_pMovieAC = MakeMovieWindow();
 
+    // A flex button; `icon` is drawn on it as its lamp (a toggle's lamp is the default one).
     auto makeFlex = [&](std::unique_ptr<TButtonFlex>& button, Placement placed, const std::string& text, int kind,
-                        const std::string& artwork, int command) {
+                        const std::string& artwork, int command, const std::string& icon = {}) {
         button = std::make_unique<TButtonFlex>();
         const Rect& at = placed.rect;
-        button->Create(text, at.left, at.top, at.right, at.bottom, this, 12, 13, kind, artwork, "DEFAULT", kind == 6);
+        button->Create(text, at.left, at.top, at.right, at.bottom, this, 12, 13, kind, artwork,
+                       icon.empty() ? "DEFAULT" : icon, kind == 6 || !icon.empty());
         button->SetCommandId(command);
         button->SetUserValue(command);
         button->SetClickMode(0);
@@ -181,10 +183,10 @@ void CCanvasVocabulary::ConstructObjects() {
     };
     LayoutAnchor* previous =
         makeFlex(m_pBtnPrev, PlaceBy(this, PreviousRect(h), 1, m_pMovieAnchor.get(), BELOW), "", 4, "ANI_FLEX2",
-                 CMD_PREVIOUS);
+                 CMD_PREVIOUS, "ANI_ARROW_LEFT");
     LayoutAnchor* hear = makeFlex(m_pBtnHearContext, PlaceBy(this, HearContextRect(h), 1, previous, RIGHT_OF),
                                   GetAppString("HEAR_CONTEXT"), 3, "DEFAULT", CMD_HEAR_CONTEXT);
-    makeFlex(m_pBtnNext, PlaceBy(this, NextRect(h), 1, hear, RIGHT_OF), "", 4, "ANI_FLEX2", CMD_NEXT);
+    makeFlex(m_pBtnNext, PlaceBy(this, NextRect(h), 1, hear, RIGHT_OF), "", 4, "ANI_FLEX2", CMD_NEXT, "ANI_ARROW_RIGHT");
 
     m_pSpeechRec = std::make_unique<TSpeechRec>();
     if (m_pSpeechRec->Create(this, kRecordControlId, nullptr, 1, -1)) {
