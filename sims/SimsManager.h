@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/Animation.h"
 #include "platform/ui/Messages.h"
 #include "sims/IPLVSimsManager.h"
 #include "sims/SimsHost.h"
@@ -23,8 +24,6 @@
 #include "sims/SimsQueue.h"
 #include "sims/SimsStateEngine.h"
 #include "sims/SimsStateList.h"
-
-class CAnimation;
 
 // The screen's members that the manager owns and uses.
 struct SimsScreenData {
