@@ -183,3 +183,55 @@ TEST_F(Dialogue, TheConversationListensByVoiceToTheEnd) {
     EXPECT_EQ(conv->screen.events, (std::vector<int>{602, 600}));
     EXPECT_TRUE(log.has("CQUE: InternalStartSR"));
 }
+
+TEST_F(Dialogue, UnheardAnswersClimbTheLadderAndFallThrough) {
+    BasicCourse();
+    ASSERT_EQ(basic->Command(1), S_OK);
+    // Nothing of the grammar heard, three times: wrong response (itself), rephrase, then on to state 2.
+    for (int miss = 0; miss < 3; ++miss) {
+        ASSERT_TRUE(runUntil([&] { return Listening(); })) << miss;
+        Say("###", 0);
+        ASSERT_TRUE(runUntil([&] { return !Listening(); })) << miss;
+    }
+    ASSERT_TRUE(runUntil([&] { return Listening(); }));
+    EXPECT_EQ(basic->manager.GetStateEngine()->GetCurrentState()->m_iSTATE_ID, 2);
+    EXPECT_EQ(basic->manager.GetStateEngine()->GetLoop(), 0);
+    EXPECT_TRUE(log.has("StateEngine: Jump Wrong Response: 1"));
+    EXPECT_TRUE(log.has("StateEngine: Jump Rephrase: 1"));
+    EXPECT_TRUE(log.has("StateEngine: Max Retry Exceed .. Falling Through"));
+    EXPECT_EQ(basic->screenData.m_pSimsStateList.GetSize(), 1) << "only the fall-through, as a J step";
+    EXPECT_EQ(std::string(basic->screenData.m_pSimsStateList.GetAt(0).m_stSRCode.m_szAction), "J2");
+}
+
+TEST_F(Dialogue, AClickedAnswerJumpsToALabelledStateAndALastConversationReplays) {
+    BasicCourse();
+    data.State(kSim, 7, 0, 2, 0, "12").m_nNextState = 0;
+    ASSERT_EQ(basic->Command(1), S_OK);
+    ASSERT_TRUE(runUntil([&] { return Listening(); }));
+    // The learner clicks "Yes", whose action jumps to the state labelled 12; its sound is missing
+    // here, so its end comes at once.
+    auto clicked = std::make_unique<SimsSREvent>();
+    clicked->m_pResult = std::make_unique<SRResultRecord>(SRResultRecord{"Yes", "J-12", 5000});
+    basic->screenData.m_queue.EmptyQueue();
+    basic->screenData.m_nAnswerMode = 901;
+    basic->manager.ExternalStartSound("SND_NONE", SIMS_SOURCE_RESOURCE, SIMS_SOUND_ANSWER, std::move(clicked), {});
+    basic->screenData.m_queue.ReadyEvent().set();
+    ASSERT_TRUE(runUntil([&] { return basic->screenData.m_nTotalAnswers == 1; }));
+    EXPECT_EQ(basic->manager.GetStateEngine()->GetCurrentState()->m_iSTATE_ID, 7);
+    EXPECT_EQ(basic->screenData.m_pSimsStateList.GetAt(0).m_nAnswerMode, 901);
+    basic->screenData.m_nAnswerMode = 900;
+    ASSERT_TRUE(runUntil([&] { return Listening(); }));
+    Say("goodbye<0>");
+    ASSERT_TRUE(runUntil([&] { return basic->screen.simEnds == 1; }));
+
+    // The replay takes each answer from the history instead of the microphone.
+    SimsStateList& history = basic->screenData.m_pSimsStateList;
+    ASSERT_EQ(history.GetSize(), 2);
+    history.SetPlayBackMode(true);
+    history.SetPlayIndex(0);
+    ASSERT_EQ(basic->Command(0), S_OK);
+    ASSERT_TRUE(runUntil([&] { return basic->screen.simEnds == 2; }));
+    EXPECT_EQ(history.GetSize(), 2) << "nothing recorded while replaying";
+    EXPECT_EQ(history.GetPlayIndex(), 2);
+    EXPECT_TRUE(log.has("Result - Fake Result"));
+}

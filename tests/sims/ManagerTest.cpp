@@ -405,3 +405,26 @@ TEST_F(Manager, BadCourseDataIsReportedWithoutACrash) {
         EXPECT_TRUE(log.has(c.line)) << c.what;
     }
 }
+
+TEST_F(Manager, GenderAndAgeChooseTheBranch) {
+    data.State(kSim3, 1, 9, 0, 40);
+    data.Trans(kSim3, 1, {{2, 10}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {30, 20}});
+    for (int id : {10, 20, 40}) {
+        data.State(kSim3, id, 0, 1);
+    }
+    data.Utter(kSim3, 1);
+    struct Case {
+        int gender;
+        int age;
+        int state;
+    };
+    for (const auto& c : std::vector<Case>{{2, 50, 10}, {1, 30, 20}, {1, 29, 20}, {1, 31, 40}}) {
+        Basic m(data, SimsVariant::Basic);
+        m.screenData.m_nSimNumber = 3;
+        m.screenData.m_eGender = c.gender;
+        m.screenData.m_iAge = c.age;
+        ASSERT_EQ(m.Init(), S_OK);
+        ASSERT_EQ(m.Command(1), S_OK);
+        EXPECT_EQ(m.manager.GetStateEngine()->GetCurrentState()->m_iSTATE_ID, c.state) << c.gender << " " << c.age;
+    }
+}
