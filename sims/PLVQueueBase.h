@@ -55,6 +55,8 @@ public:
     static constexpr unsigned kWakePeriodMs = 50;
 
     CPLVQueueBase();
+    // Shuts down. A derived queue whose shutdown step uses its own members shuts down in its own
+    // destructor first.
     virtual ~CPLVQueueBase();
     CPLVQueueBase(const CPLVQueueBase&) = delete;
     CPLVQueueBase& operator=(const CPLVQueueBase&) = delete;

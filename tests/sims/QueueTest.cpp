@@ -12,6 +12,7 @@ namespace {
 class TestQueue : public CPLVQueueBase {
 public:
     TestQueue() { Arm(this, [this] { ++shutdowns; }, {}); }
+    ~TestQueue() override { Shutdown(); } // its shutdown step is its own
     std::unique_ptr<SimsQueueItem> Item(const std::string& name, SimsQueueItem::Callback isReady = {}) {
         auto item = std::make_unique<SimsQueueItem>();
         item->m_pPayload = std::make_unique<SimsQueueRequest>();
