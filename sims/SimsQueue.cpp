@@ -410,6 +410,11 @@ void CSimsQueue::ClaimSoundEnd(SimsSoundEvent& record) {
 
 // ---- time-outs, pause, shutdown ----
 
+int CSimsQueue::InternalIsReady(SimsQueueRequest*) {
+    LogInfo("%sInternalIsReady", Prefix());
+    return m_evReady.isSet() ? 1 : 0;
+}
+
 int CSimsQueue::InternalTimedOut(SimsQueueRequest* request) {
     LogInfo("%sInternalTimedOut", Prefix());
     if (request == nullptr) return 0;

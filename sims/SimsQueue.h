@@ -60,7 +60,7 @@ public:
     int InternalStart(SimsQueueRequest* request);
     int InternalStartSound(SimsQueueRequest* request);
     int InternalTimedOut(SimsQueueRequest* request);
-    int InternalIsReady(SimsQueueRequest*) { return m_evReady.isSet() ? 1 : 0; }
+    int InternalIsReady(SimsQueueRequest* request);
     int InternalIsDone(SimsQueueRequest*) { return m_evDone.isSet() ? 1 : 0; }
     void SetDone(bool done) { done ? m_evDone.set() : m_evDone.reset(); }
     void StopSR();
