@@ -78,6 +78,7 @@ protected:
         basic.reset();
         conv.reset();
         server.reset();
+        TDirectSound::SetDeviceFactory({});
         ui::MSG m;
         ui::peekMessage(m, {}, ui::WM_QUIT, ui::WM_QUIT, ui::PM_REMOVE);
         CKWSpeechServer::SetEngineFactory({});
@@ -93,6 +94,10 @@ protected:
         for (std::uint64_t t = 0; t < limitMs; t += 10) {
             if (done()) return true;
             clock.advance(10);
+            if (SoundManager* sounds = app.GetSoundManager()) {
+                sounds->FillAll();
+                sounds->PurgeFinished();
+            }
             desk.pumpPending();
         }
         return done();
@@ -234,4 +239,36 @@ TEST_F(Dialogue, AClickedAnswerJumpsToALabelledStateAndALastConversationReplays)
     EXPECT_EQ(history.GetSize(), 2) << "nothing recorded while replaying";
     EXPECT_EQ(history.GetPlayIndex(), 2);
     EXPECT_TRUE(log.has("Result - Fake Result"));
+}
+
+TEST_F(Dialogue, RecordedAnswersAreReplayedThroughTheirSounds) {
+    // Sounds without a sound card, on the test's clock.
+    TDirectSound::SetDeviceFactory([this](std::unique_ptr<platform::audio::SoundDevice>& device) {
+        platform::audio::SoundDeviceOptions options;
+        options.mode = platform::audio::SoundDeviceOptions::Mode::NoDevice;
+        options.clock = &clock;
+        options.serviceThread = false;
+        return platform::audio::SoundDevice::create(options, device);
+    });
+    app.MakeSound();
+    ASSERT_TRUE(app.GetDirectSound()->Initialize({}));
+    BasicCourse();
+    ASSERT_EQ(basic->Command(1), S_OK);
+    ASSERT_TRUE(runUntil([&] { return Listening(); }));
+    Say("no<2>");
+    ASSERT_TRUE(runUntil([&] { return basic->screenData.m_nTotalAnswers == 1 && Listening(); }));
+    Say("goodbye<0>");
+    ASSERT_TRUE(runUntil([&] { return basic->screen.simEnds == 1; }));
+
+    SimsStateList& history = basic->screenData.m_pSimsStateList;
+    history.SetPlayBackMode(true);
+    history.SetPlayIndex(0);
+    log.clear();
+    ASSERT_EQ(basic->Command(0), S_OK);
+    ASSERT_TRUE(runUntil([&] { return basic->screen.simEnds == 2; }));
+    EXPECT_EQ(log.count("BQUE: InternalStartSound"), 2u);
+    EXPECT_EQ(log.count("Sound Callback 6"), 2u) << "each recording played to its end";
+    EXPECT_FALSE(log.has("not found"));
+    EXPECT_EQ(history.GetAt(0).m_nAnswerSlot, 1) << "the recorded answer, not the replay's own";
+    EXPECT_EQ(basic->screenData.m_nPendingSounds, 0);
 }

@@ -13,7 +13,9 @@
 
 #include "data/DataList.h"
 #include "data/SimulationRecords.h"
+#include "framework/DirectSound.h"
 #include "framework/FrameworkApp.h"
+#include "framework/SoundManager.h"
 #include "framework/Wnd.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
@@ -38,6 +40,11 @@ public:
         table.Add(prefix);
     }
     NamedValueTable* GetAppVariables() override { return &table; }
+    // The sound objects, filled by hand (SoundManager::FillAll) on the test's clock.
+    void MakeSound() {
+        m_pDirectSound = std::make_unique<TDirectSound>();
+        m_pSoundManager = std::make_unique<SoundManager>(m_pDirectSound.get(), false);
+    }
     // The course folder whose "Movie" the movies come from.
     std::string GetCDPath() override { return cdPath; }
     NamedValueTable table;
