@@ -23,6 +23,7 @@
 #include "shell/PlaceholderCanvas.h"
 #include "shell/ShellMessages.h"
 #include "shell/ShellScreens.h"
+#include "speech/KWSpeechServer.h"
 
 namespace fs = std::filesystem;
 namespace ui = platform::ui;
@@ -77,8 +78,8 @@ void CMainFrame::OpenSpeechDatabase(const std::string&) {
     CMainApp* app = GetMainApp();
     if (app && app->m_nCourseMode == 2) name += m_strChapterId;
     LogInfo("CMainFrame::OpenSpeechDatabase %s", name.c_str());
-    // The server's database change arrives with the speech library; the wait for the start is here.
-    if (app) app->GetSpeechServer();
+    // The first call waits for the server's start; the server reopens only for another database.
+    if (CKWSpeechServer* server = app ? app->GetSpeechServer() : nullptr) server->ChangeDatabase(name);
     LogInfo("CMainFrame::OpenSpeechDatabase done");
 }
 

@@ -239,7 +239,6 @@ void CMainFrame::ShowExtendedCourse(bool chapters) {
                          GetAppString(entry.nameVariable), entry.backdrop);
     }
     m_pExtCourseMain->SetBackdrop("BCK_EXTEND");
-    m_nCurrentId = kIdExtendedCourse;
     if (m_pExtCourseMain->HasWindow()) ShowCanvas(m_pExtCourseMain.get());
 }
 
@@ -253,7 +252,6 @@ void CMainFrame::ShowCourseChapters(const std::string& course) {
     } else {
         m_pCourseChapters->SetBackdrop("BCK_EXTEND");
     }
-    m_nCurrentId = kIdExtendedCourse;
     if (m_pCourseChapters->HasWindow()) ShowCanvas(m_pCourseChapters.get());
 }
 
