@@ -22,10 +22,6 @@ namespace ui = platform::ui;
 int g_nFlexButtonHeight = 30;
 int g_nRowHeight = 30;
 
-namespace {
-constexpr ui::WPARAM kScMaximize = 0xF030;
-} // namespace
-
 CMainApp* GetMainApp() { return dynamic_cast<CMainApp*>(GetFrameworkApp()); }
 
 CMainApp::CMainApp() {

@@ -40,9 +40,6 @@ std::unique_ptr<TCanvas> makeScreen(const std::string& className, std::uint16_t 
     return std::make_unique<PlaceholderCanvas>(className, id);
 }
 constexpr int kTitleWidth = 300;
-constexpr ui::WPARAM kScMinimize = 0xF020;
-constexpr ui::WPARAM kScMaximize = 0xF030;
-constexpr ui::WPARAM kScRestore = 0xF120;
 
 } // namespace
 
