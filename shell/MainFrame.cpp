@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "data/GlobalRecords.h"
 #include "framework/BackDrop.h"
 #include "framework/ProgramIcons.h"
 #include "framework/StringTable.h"
@@ -87,6 +88,19 @@ bool CMainFrame::ReleaseCanvas(TCanvas* screen) {
     if (!screen || screen != m_pTour.get()) return false;
     m_pTour.reset();
     return true;
+}
+
+std::string CMainFrame::GetCourseItemText(const std::string& chapter) {
+    std::string text;
+    bool found = false;
+    GetInfoManager()->m_GlobalDataManager.m_dlCourseItems.ForEach([&](const CDATABase* record) {
+        const auto* item = dynamic_cast<const CDATAGCourseItems*>(record);
+        if (!found && item && item->m_strChapter == chapter) {
+            text = item->m_strTitle;
+            found = true;
+        }
+    });
+    return text;
 }
 
 InfoManager* CMainFrame::GetInfoManager() {
