@@ -25,14 +25,6 @@ TEST(ShellApp, StylesScaleWithTheLayout) {
         int style15; // not scaled
         int rowHeight;
     };
-    // The row heights are the program's: put back as they were for the tests that follow.
-    struct RowHeights {
-        int row = g_nRowHeight, flex = g_nFlexButtonHeight;
-        ~RowHeights() {
-            g_nRowHeight = row;
-            g_nFlexButtonHeight = flex;
-        }
-    } kept;
     for (const Case& c : {Case{0, 16, 11, 26}, Case{1, 19, 11, 30}, Case{2, 20, 11, 38}}) {
         SCOPED_TRACE(c.layout);
         CMainApp app;
