@@ -14,7 +14,7 @@
 #include "platform/core/CourseFolders.h"
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/WindowSystem.h"
-#include "shell/CanvasHomeMenus.h"
+#include "shell/CanvasMenuBase.h"
 #include "shell/MainApp.h"
 #include "shell/MainFrame.h"
 #include "shell/NavBarRules.h"

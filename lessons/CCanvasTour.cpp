@@ -8,7 +8,7 @@
 #include "framework/SmackerWin.h"
 #include "platform/core/CourseFolders.h"
 #include "platform/ui/WindowSystem.h"
-#include "shell/CanvasHomeMenus.h"
+#include "shell/CanvasMenuBase.h"
 #include "shell/MainApp.h"
 #include "shell/MainFrame.h"
 

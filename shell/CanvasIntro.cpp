@@ -1,7 +1,6 @@
 #include "shell/CanvasIntro.h"
 
 #include "data/ChapterRecords.h"
-#include "data/GlobalRecords.h"
 #include "data/InfoManager.h"
 #include "framework/ButtonText.h"
 #include "framework/ControlCommand.h"
@@ -10,7 +9,7 @@
 #include "framework/Picture.h"
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/WindowSystem.h"
-#include "shell/CanvasHomeMenus.h"
+#include "shell/CanvasMenuBase.h"
 #include "shell/MainApp.h"
 #include "shell/MainFrame.h"
 #include "shell/NavBarRules.h"

@@ -2,7 +2,6 @@
 // screen, and the screens the frame builds itself.
 #include <filesystem>
 
-#include "data/GlobalRecords.h"
 #include "framework/MenuButtonList.h"
 #include "framework/StringTable.h"
 #include "framework/TextManager.h"
@@ -41,9 +40,6 @@ std::unique_ptr<TCanvas> makeScreen(const std::string& className, std::uint16_t 
     return std::make_unique<PlaceholderCanvas>(className, id);
 }
 constexpr int kTitleWidth = 300;
-constexpr ui::WPARAM kScMinimize = 0xF020;
-constexpr ui::WPARAM kScMaximize = 0xF030;
-constexpr ui::WPARAM kScRestore = 0xF120;
 
 } // namespace
 
@@ -154,21 +150,6 @@ void CMainFrame::SetCulturalMovie(int number) {
     m_strCulturalMovie = GetAppString("LanguagePrefix") + "CM" + digits;
 }
 
-std::string CMainFrame::GetCourseItemText(const std::string& chapter) {
-    InfoManager* info = GetInfoManager();
-    std::string text;
-    bool found = false;
-    if (info)
-        info->m_GlobalDataManager.m_dlCourseItems.ForEach([&](const CDATABase* record) {
-            const auto* item = dynamic_cast<const CDATAGCourseItems*>(record);
-            if (!found && item && item->m_strChapter == chapter) {
-                text = item->m_strTitle;
-                found = true;
-            }
-        });
-    return text;
-}
-
 std::unique_ptr<TCanvas> CMainFrame::MakeFrameScreen(std::uint16_t id, const char* className) {
     const FrameScreen* entry = FindFrameScreen(id, className);
     std::unique_ptr<TCanvas> screen = makeScreen(className, id);
@@ -255,7 +236,6 @@ void CMainFrame::ShowExtendedCourse(bool chapters) {
                          GetAppString(entry.nameVariable), entry.backdrop);
     }
     m_pExtCourseMain->SetBackdrop("BCK_EXTEND");
-    m_nCurrentId = kIdExtendedCourse;
     if (m_pExtCourseMain->HasWindow()) ShowCanvas(m_pExtCourseMain.get());
 }
 
@@ -269,7 +249,6 @@ void CMainFrame::ShowCourseChapters(const std::string& course) {
     } else {
         m_pCourseChapters->SetBackdrop("BCK_EXTEND");
     }
-    m_nCurrentId = kIdExtendedCourse;
     if (m_pCourseChapters->HasWindow()) ShowCanvas(m_pCourseChapters.get());
 }
 

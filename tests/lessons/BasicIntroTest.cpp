@@ -23,12 +23,12 @@
 namespace {
 
 using namespace shell_test;
-using theatertest::FakeMovie;
+using theatertest::TheaterMovie;
 
 class TestIntro : public CBasicIntro {
 public:
     using CBasicIntro::CBasicIntro;
-    FakeMovie* movie = nullptr;
+    TheaterMovie* movie = nullptr;
     // Sounds that load; any other name cannot be loaded.
     std::vector<std::string> loadable;
     std::vector<std::string> played;
@@ -37,7 +37,7 @@ public:
 
 protected:
     std::unique_ptr<TQuickTimeWin> MakeMovieWindow() override {
-        auto m = std::make_unique<FakeMovie>();
+        auto m = std::make_unique<TheaterMovie>();
         movie = m.get();
         return m;
     }

@@ -19,12 +19,12 @@
 namespace {
 
 using namespace shell_test;
-using theatertest::FakeMovie;
+using theatertest::TheaterMovie;
 
 class TestTheater : public CCanvasCulturalTheater {
 public:
     using CCanvasCulturalTheater::CCanvasCulturalTheater;
-    FakeMovie* movie = nullptr;
+    TheaterMovie* movie = nullptr;
     bool opens = true;
     int course = 1;
     std::string code = "ENCM01";
@@ -32,7 +32,7 @@ public:
 
 protected:
     std::unique_ptr<TQuickTimeWin> MakeMovieWindow() override {
-        auto m = std::make_unique<FakeMovie>();
+        auto m = std::make_unique<TheaterMovie>();
         m->opens = opens;
         movie = m.get();
         return m;
@@ -175,7 +175,7 @@ TEST_F(CulturalTheaterTest, OpensTheChosenMovieWithItsFirstNote) {
 TEST_F(CulturalTheaterTest, NotesFollowTheMovieAndPlayComesBackAfterTheLast) {
     TestTheater& s = Show();
     Click(CCanvasCulturalTheater::CMD_PLAY);
-    FakeMovie& m = *s.movie;
+    TheaterMovie& m = *s.movie;
     EXPECT_TRUE(m.IsPlaying());
     ASSERT_FALSE(m.segments.empty());
     EXPECT_EQ(m.segments.back().start, 0);
@@ -202,7 +202,7 @@ TEST_F(CulturalTheaterTest, NotesFollowTheMovieAndPlayComesBackAfterTheLast) {
 
 TEST_F(CulturalTheaterTest, PauseResumeStopAndNoteSteps) {
     TestTheater& s = Show();
-    FakeMovie& m = *s.movie;
+    TheaterMovie& m = *s.movie;
     Click(CCanvasCulturalTheater::CMD_PLAY);
     m.Time(1200);
     Click(CCanvasCulturalTheater::CMD_PAUSE);

@@ -12,7 +12,7 @@
 
 namespace theatertest {
 
-class FakeMovie : public TQuickTimeWin {
+class TheaterMovie : public TQuickTimeWin {
 public:
     struct Segment {
         long start, end;
