@@ -12,6 +12,7 @@
 #include "framework/QuickTimeWin.h"
 #include "framework/Sound.h"
 #include "platform/core/CourseFolders.h"
+#include "platform/core/Log.h"
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/WindowSystem.h"
 #include "shell/CanvasMenuBase.h"
@@ -274,6 +275,7 @@ void CBasicIntro::OnIntroTimer() {
     if (n > 0) intro::ShowWnd(GetBullet(n - 1), true);
     intro::ShowWnd(GetItemText(n), true);
     if (HasWindow()) ui::updateWindow(m_hWnd);
+    LogInfo("CBasicIntro ==> item %d shown", n);
     // 3.-4. Read it, or go on at once.
     const std::string sound = record ? record->m_strSound : std::string();
     if (!sound.empty()) {
@@ -328,6 +330,7 @@ void CBasicIntro::OnIntroCommand(int command) {
             }
             SetPlayCaption("PAUSE");
         }
+        LogInfo("CBasicIntro ==> %s", m_pMovie->IsPlaying() ? "playing" : "paused");
         break;
     case CMD_STOP:
         SetPlayCaption("PLAY");

@@ -449,6 +449,7 @@ void CCanvasCulturalTheater::ShowCurrentNote() {
     }
     RefreshPane(m_paneForeign, m_bShowForeign, m_strForeign);
     RefreshPane(m_paneNative, m_bShowNative, m_strNative);
+    if (m_pCurrentNote) LogInfo("CCanvasCulturalTheater ==> note %d of %d", m_nNoteIndex + 1, m_nNoteCount);
 }
 
 bool CCanvasCulturalTheater::NextNote() {
@@ -525,6 +526,7 @@ void CCanvasCulturalTheater::OnPlay() {
     }
     ShowPlayButton(false);
     UpdateTheaterButtons();
+    LogInfo("CCanvasCulturalTheater ==> playing");
 }
 
 void CCanvasCulturalTheater::OnPause() {

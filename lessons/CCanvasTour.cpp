@@ -7,6 +7,7 @@
 #include "framework/Picture.h"
 #include "framework/SmackerWin.h"
 #include "platform/core/CourseFolders.h"
+#include "platform/core/Log.h"
 #include "platform/ui/WindowSystem.h"
 #include "shell/CanvasMenuBase.h"
 #include "shell/MainApp.h"
@@ -154,6 +155,7 @@ void CCanvasTour::OnTourPlayPause() {
         m_pMovie->Pause();
         m_pBtnPlay->SetText(GetAppString("PLAY"));
     }
+    LogInfo("CCanvasTour ==> %s", m_pMovie->IsPaused() ? "paused" : m_pMovie->IsPlaying() ? "playing" : "no movie");
 }
 
 void CCanvasTour::OnTourStop() {
@@ -161,6 +163,7 @@ void CCanvasTour::OnTourStop() {
     m_pMovie->Stop();
     if (m_pBtnPlay) m_pBtnPlay->SetText(GetAppString("PLAY"));
     m_pMovie->GotoFrame(1);
+    LogInfo("CCanvasTour ==> stopped");
 }
 
 bool CCanvasTour::PreTranslateMessage(const ui::MSG& message) {
