@@ -8,7 +8,6 @@
 
 #include <map>
 
-#include "data/InfoManager.h"
 
 using namespace apptest;
 
@@ -43,17 +42,6 @@ protected:
         return file;
     }
     std::string Shot(const std::string& name) const { return "shot " + (dir_ / name).string() + "\n"; }
-    // The learner's progress results in her file after the runs.
-    int ProgressCount(const std::string& learner) const {
-        fs::path file;
-        for (const auto& e : fs::recursive_directory_iterator(dir_ / "data"))
-            if (e.path().filename() == learner + ".usr") file = e.path();
-        EXPECT_FALSE(file.empty());
-        InfoManager info("");
-        info.m_strUserPath = file.string();
-        EXPECT_TRUE(info.m_UserDataManager.LoadAll());
-        return info.m_UserDataManager.m_dlProgress.GetCount();
-    }
 
     void WalkVocabulary(const std::string& display) {
         setLibraryFolder(kCourse / "TRL");
@@ -91,7 +79,7 @@ protected:
         EXPECT_GT(countDiffering(passport, extra, kWordList, 2), 200);
         EXPECT_EQ(countDiffering(open, extra, kMovie, 2), 0) << "the backdrop where the movie was";
         // The screens record nothing.
-        EXPECT_EQ(ProgressCount("Ana"), 0);
+        EXPECT_EQ(progressCount("Ana"), 0);
     }
 };
 
@@ -128,7 +116,7 @@ TEST_F(LessonScreensWalk, ThePronunciationDrillsFromTheirMenu) {
     EXPECT_GT(countNot(red, kWhite, kTranslationBox.left, kTranslationBox.top, kTranslationBox.right,
                        kTranslationBox.bottom),
               20);
-    EXPECT_EQ(ProgressCount("Ana"), 0);
+    EXPECT_EQ(progressCount("Ana"), 0);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <sys/wait.h>
 
+#include "data/InfoManager.h"
 #include "platform/ui/Bitmap.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WalkPixels.h"
@@ -72,6 +73,17 @@ protected:
         auto picture = ui::loadPng(dir_ / name);
         EXPECT_TRUE(picture) << name;
         return picture ? std::move(*picture) : ui::Bitmap(1, 1);
+    }
+    // The learner's progress results in her file after the runs.
+    int progressCount(const std::string& learner) const {
+        fs::path file;
+        for (const auto& e : fs::recursive_directory_iterator(dir_ / "data"))
+            if (e.path().filename() == learner + ".usr") file = e.path();
+        EXPECT_FALSE(file.empty());
+        InfoManager info("");
+        info.m_strUserPath = file.string();
+        EXPECT_TRUE(info.m_UserDataManager.LoadAll());
+        return info.m_UserDataManager.m_dlProgress.GetCount();
     }
     // The environment a run shows on: headless, or a 1024 x 768 private X server kept until the test
     // ends; empty when that server does not come up.

@@ -6,7 +6,6 @@
 // pixels of its shots; nothing is written to the learner's file.
 #include "tests/app/ProgramRun.h"
 
-#include "data/InfoManager.h"
 
 using namespace apptest;
 
@@ -30,17 +29,6 @@ protected:
     static std::string Press(int x, int y) {
         return "drag " + std::to_string(kEmptyX) + " " + std::to_string(kEmptyY) + " " + std::to_string(kEmptyX - 8) +
                " " + std::to_string(kEmptyY) + "\n" + click(x, y);
-    }
-    // The learner's progress results in her file.
-    int ProgressCount(const std::string& learner) const {
-        fs::path file;
-        for (const auto& e : fs::recursive_directory_iterator(dir_ / "data"))
-            if (e.path().filename() == learner + ".usr") file = e.path();
-        EXPECT_FALSE(file.empty());
-        InfoManager info("");
-        info.m_strUserPath = file.string();
-        EXPECT_TRUE(info.m_UserDataManager.LoadAll());
-        return info.m_UserDataManager.m_dlProgress.GetCount();
     }
 
     void Walk(const std::string& display) {
@@ -103,11 +91,11 @@ protected:
         EXPECT_GT(countDiffering(orient, loadShot("338-play.png"), kOrientPlay, 2), 20) << "PLAY reads PAUSE";
 
         // The screens record nothing, and a second start finds the learner's file as it was.
-        EXPECT_EQ(ProgressCount("Ana"), 0);
+        EXPECT_EQ(progressCount("Ana"), 0);
         const fs::path again = dir_ / "again.txt";
         std::ofstream(again) << signInAgain() << "quit\n";
         ASSERT_EQ(run("--script " + again.string(), display), 0) << log();
-        EXPECT_EQ(ProgressCount("Ana"), 0);
+        EXPECT_EQ(progressCount("Ana"), 0);
     }
 };
 
