@@ -3,7 +3,10 @@
 //  - the vocabulary screen's word list of 2,000 words (kinds, headings, rows) against
 //    std::stable_sort of the same words' keys by heading;
 //  - a pronunciation drill's pages of 500 items (pages, columns, lists and their rows, made anew
-//    each time) against adding the same 500 rows to one list.
+//    each time) against adding the same 500 rows to one list;
+//  - the cultural theater's sort of 10,000 notes against std::stable_sort of their keys;
+//  - the cultural theater opening movie 1 with 500 notes (the notes walked, the file opened, the
+//    window made) against opening the same file alone.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,9 +17,14 @@
 #include "bench/BenchSupport.h"
 #include "bench/shell/BenchCourse.h"
 #include "data/ChapterRecords.h"
+#include "data/GlobalRecords.h"
+#include "framework/QuickTimeWin.h"
+#include "lessons/CCanvasCulturalTheater.h"
+#include "platform/core/CourseFolders.h"
 #include "data/DataList.h"
 #include "lessons/CCanvasVocabulary.h"
 #include "lessons/PronCanvas.h"
+#include "lessons/Register.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/WindowSystem.h"
 #include "shell/MainApp.h"
@@ -152,5 +160,70 @@ void BM_PronunciationPages(benchmark::State& state) {
     state.counters["pages"] = static_cast<double>(screen->GetLastPage() + 1);
 }
 BENCHMARK(BM_PronunciationPages)->Unit(benchmark::kMicrosecond)->Iterations(20);
+
+std::unique_ptr<CDATAGCulturalMovieNotes> makeNote(std::uint32_t movie, std::uint32_t start) {
+    auto n = std::make_unique<CDATAGCulturalMovieNotes>();
+    n->m_nMovie = movie;
+    n->m_nTime1 = start;
+    n->m_nTime2 = start + 600;
+    n->m_strText1 = "Note " + std::to_string(start);
+    n->m_strText2 = "Nota " + std::to_string(start);
+    return n;
+}
+
+void BM_CulturalNotesSort(benchmark::State& state) {
+    std::mt19937 random(11);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> keys;
+    for (int i = 0; i < 10000; ++i) keys.emplace_back(1 + random() % 40, random() % 100000);
+    OwningObList notes;
+    std::vector<std::pair<std::uint32_t, std::int32_t>> sorted;
+    bench::timePair(
+        state,
+        [&] {
+            notes.RemoveAll();
+            for (const auto& [movie, start] : keys) notes.AddTail(makeNote(movie, start));
+            SortCulturalNotes(notes);
+        },
+        [&] {
+            notes.RemoveAll();
+            for (const auto& [movie, start] : keys) notes.AddTail(makeNote(movie, start));
+            sorted.assign(keys.begin(), keys.end());
+            std::stable_sort(sorted.begin(), sorted.end());
+            benchmark::DoNotOptimize(sorted.data());
+        },
+        "stable_sort");
+}
+BENCHMARK(BM_CulturalNotesSort)->Unit(benchmark::kMicrosecond)->Iterations(10);
+
+void BM_CulturalMovieOpen(benchmark::State& state) {
+    RegisterLessonScreens();
+    Program program({});
+    if (!program.started) {
+        state.SkipWithError("the program did not start");
+        return;
+    }
+    DataList& notes = program.app.GetMainFrame()->GetInfoManager()->m_GlobalDataManager.m_dlCulturalMovieNotes;
+    notes.RemoveAll();
+    for (std::uint32_t i = 0; i < 500; ++i) notes.Add(makeNote(1, i * 600));
+    notes.Add(makeNote(2, 0));
+    program.app.GetMainFrame()->SetCulturalMovie(1);
+    auto* screen = program.Show<CCanvasCulturalTheater>(kIdCultural);
+    if (!screen || screen->GetNoteCount() != 500) {
+        state.SkipWithError(screen ? ("movie 1 opened with " + std::to_string(screen->GetNoteCount()) + " notes").c_str()
+                                   : "the cultural theater is not shown");
+        return;
+    }
+    const std::string path = screen->GetMoviePath();
+    TQuickTimeWin alone;
+    bench::timePair(
+        state,
+        [&] {
+            screen->ActivateCanvas(false);
+            screen->ActivateCanvas(true);
+        },
+        [&] { alone.OpenMovie(platform::readPath(path).string()); }, "OpenMovie");
+    state.counters["notes"] = screen->GetNoteCount();
+}
+BENCHMARK(BM_CulturalMovieOpen)->Unit(benchmark::kMicrosecond)->Iterations(10);
 
 } // namespace
