@@ -63,6 +63,12 @@ bool NoteBefore(const CDATABase* a, const CDATABase* b) {
     return static_cast<std::int32_t>(x->m_nTime1) < static_cast<std::int32_t>(y->m_nTime1);
 }
 
+// Where a note starts in the movie: its stored start read as signed, a start before the movie's
+// beginning (garbled data) taken as the beginning.
+long NoteStart(const CDATAGCulturalMovieNotes& note) {
+    return std::max<long>(0, static_cast<std::int32_t>(note.m_nTime1));
+}
+
 std::string WithoutEllipsis(std::string text) {
     if (!text.empty() && text.back() == kEllipsis) text.back() = ' ';
     return text;
@@ -489,7 +495,7 @@ void CCanvasCulturalTheater::RewindNotes() {
     if (notes && m_posFirstNote) {
         m_posCurrentNote = m_posFirstNote;
         m_pCurrentNote = dynamic_cast<CDATAGCulturalMovieNotes*>(notes->GetAt(m_posFirstNote));
-        if (m_pCurrentNote) start = static_cast<std::int32_t>(m_pCurrentNote->m_nTime1);
+        if (m_pCurrentNote) start = theater::NoteStart(*m_pCurrentNote);
     }
     ShowCurrentNote();
     if (m_pMovie) m_pMovie->PlaySegment(start, m_pMovie->GetDuration(), "");
@@ -547,7 +553,7 @@ void CCanvasCulturalTheater::OnPrevNote() {
     if (!m_pMovie) return;
     m_pMovie->Stop();
     if (PrevNote()) {
-        m_pMovie->PlaySegment(static_cast<std::int32_t>(m_pCurrentNote->m_nTime1), m_pMovie->GetDuration(), "");
+        m_pMovie->PlaySegment(theater::NoteStart(*m_pCurrentNote), m_pMovie->GetDuration(), "");
         m_pMovie->Play();
         ShowPlayButton(false);
     }
@@ -558,7 +564,7 @@ void CCanvasCulturalTheater::OnNextNote() {
     if (!m_pMovie) return;
     m_pMovie->Stop();
     if (NextNote()) {
-        m_pMovie->PlaySegment(static_cast<std::int32_t>(m_pCurrentNote->m_nTime1), m_pMovie->GetDuration(), "");
+        m_pMovie->PlaySegment(theater::NoteStart(*m_pCurrentNote), m_pMovie->GetDuration(), "");
         m_pMovie->Play();
         ShowPlayButton(false);
     }

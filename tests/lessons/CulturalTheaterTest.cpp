@@ -331,4 +331,23 @@ TEST_F(CulturalTheaterTest, TheRegistryMakesBothModes) {
     EXPECT_FALSE(dynamic_cast<CCanvasCulturalTheater&>(*factory(kIdCultural)).IsTourMode());
 }
 
+TEST_F(CulturalTheaterTest, GarbledNoteTimes) {
+    // A start before the movie's beginning sorts first and plays from the beginning; a note that
+    // ends before it starts is left as soon as the movie is past its end (its own start is later).
+    FillData({{1, -600, 300, "Early", "Temprano"}, {1, 900, 600, "Backwards", "Al reves"}, {1, 1200, 1800, "Last", "Ultima"}});
+    TestTheater& s = Show();
+    EXPECT_EQ(Foreign(), "Early");
+    Click(CCanvasCulturalTheater::CMD_PLAY);
+    EXPECT_EQ(s.movie->segments.back().start, 0);
+    s.movie->Time(300);
+    EXPECT_EQ(Foreign(), "Backwards");
+    Click(CCanvasCulturalTheater::CMD_NEXT_NOTE);
+    EXPECT_EQ(s.movie->segments.back().start, 1200);
+    Click(CCanvasCulturalTheater::CMD_PREV_NOTE);
+    EXPECT_EQ(s.movie->segments.back().start, 900);
+    s.movie->Time(900);
+    EXPECT_EQ(Foreign(), "Last");
+    EXPECT_EQ(s.GetNoteIndex(), 2);
+}
+
 } // namespace

@@ -197,4 +197,16 @@ TEST_F(TourTest, OtherToursKeepTheStripWhereItWasDesigned) {
     EXPECT_EQ(dynamic_cast<CCanvasTour&>(*factory(kIdTour)).GetTourNumber(), 1);
 }
 
+TEST_F(TourTest, WithoutItsMovieOnlyTheCaptionChanges) {
+    fs::remove(cd / "Movie" / "Orient640.smk");
+    TestTour& s = Show();
+    EXPECT_FALSE(s.GetMovie()->HasMovie());
+    s.LoadPalette();
+    Command(CCanvasTour::CMD_PLAYPAUSE);
+    EXPECT_FALSE(s.GetMovie()->IsPlaying());
+    EXPECT_EQ(Caption(), "PAUSA");
+    Command(CCanvasTour::CMD_STOP);
+    EXPECT_EQ(Caption(), "PAUSA");
+}
+
 } // namespace
