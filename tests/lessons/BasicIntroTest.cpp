@@ -18,7 +18,11 @@
 #include "lessons/Register.h"
 #include "shell/ScreenIds.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/LessonNavBar.h"
+#include "shell/MainFrame.h"
+#include "shell/NavBarRules.h"
 #include "tests/lessons/TheaterFakes.h"
+#include "tests/shell/ProgramFixture.h"
 
 namespace {
 
@@ -227,6 +231,28 @@ TEST_F(BasicIntroTest, TheRegistryMakesTheScreen) {
     const shell::ScreenFactory factory = shell::FindScreenFactory("CBasicIntro");
     ASSERT_TRUE(factory);
     EXPECT_TRUE(dynamic_cast<CBasicIntro*>(factory(kIdBasicIntro).get()));
+}
+
+// In the program on the sample course: the lesson bar the screen sets up for its two ids, and lesson
+// 50's movie from the data folder.
+class BasicIntroProgram : public shelltest::ShellTest {};
+
+TEST_F(BasicIntroProgram, LessonBarAndMovieOfLessonFifty) {
+    RegisterLessonScreens();
+    Start();
+    ASSERT_TRUE(frame().OpenChapter("50"));
+    Go(kIdBasicIntro);
+    auto* intro = dynamic_cast<CBasicIntro*>(frame().GetCurrentCanvas());
+    ASSERT_NE(intro, nullptr);
+    CLessonNavBar& bar = frame().GetLessonBar();
+    EXPECT_EQ(bar.GetCurrentBarId(), shell::LESSON_BAR_BASIC);
+    EXPECT_TRUE(intro->GetMoviePath().ends_with("\\Movie\\Chap50Intro.MOV")) << intro->GetMoviePath();
+    EXPECT_NE(intro->GetMoviePath().find("DATA"), std::string::npos) << intro->GetMoviePath();
+    EXPECT_NE(intro->GetMovie()->GetState(), TQuickTimeWin::None);
+    EXPECT_EQ(intro->GetItemCount(), 5);
+    EXPECT_EQ(intro->GetItemText(0)->GetText(), "Saludos: introducci\xF3n");
+    intro->SetCanvasId(kIdGoals);
+    EXPECT_EQ(bar.GetCurrentBarId(), shell::LESSON_BAR_EXTENDED);
 }
 
 } // namespace
