@@ -253,6 +253,20 @@ TEST_F(BasicIntroProgram, LessonBarAndMovieOfLessonFifty) {
     EXPECT_EQ(intro->GetItemText(0)->GetText(), "Saludos: introducci\xF3n");
     intro->SetCanvasId(kIdGoals);
     EXPECT_EQ(bar.GetCurrentBarId(), shell::LESSON_BAR_EXTENDED);
+
+    // Lesson 60 has neither movie nor palette: the screen shows its three records, and PLAY and
+    // STOP act on no movie.
+    Go(kIdHome);
+    ASSERT_TRUE(frame().OpenChapter("60"));
+    Go(kIdBasicIntro);
+    intro = dynamic_cast<CBasicIntro*>(frame().GetCurrentCanvas());
+    ASSERT_NE(intro, nullptr);
+    EXPECT_EQ(intro->GetMovie()->GetState(), TQuickTimeWin::None);
+    EXPECT_EQ(intro->GetItemCount(), 3);
+    ui::sendMessage(intro->GetSafeHwnd(), MSG_FLEXBUTTON_UP, CBasicIntro::CMD_PLAY, 0);
+    ui::sendMessage(intro->GetSafeHwnd(), MSG_FLEXBUTTON_UP, CBasicIntro::CMD_STOP, 0);
+    EXPECT_TRUE(ui::isWindowVisible(intro->GetItemText(2)->GetSafeHwnd()));
+    EXPECT_FALSE(ui::isWindowVisible(intro->GetItemText(3)->GetSafeHwnd()));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -56,7 +57,9 @@ void WriteSmacker(const fs::path& path, int width, int height, int frames) {
 
 class TourTest : public ShellWindowTest {
 protected:
-    TourTest() : ShellWindowTest(theatertest::kVariables, theatertest::Artwork) {}
+    TourTest() : TourTest(theatertest::Artwork) {}
+    explicit TourTest(const std::function<void(resources::LibraryWriter&)>& artwork)
+        : ShellWindowTest(theatertest::kVariables, artwork) {}
 
     void SetUp() override {
         ShellWindowTest::SetUp();
@@ -207,6 +210,25 @@ TEST_F(TourTest, WithoutItsMovieOnlyTheCaptionChanges) {
     EXPECT_EQ(Caption(), "PAUSA");
     Command(CCanvasTour::CMD_STOP);
     EXPECT_EQ(Caption(), "PAUSA");
+}
+
+// A library without the tour picture: the screen is built and plays all the same.
+class TourWithoutPicture : public TourTest {
+protected:
+    TourWithoutPicture()
+        : TourTest([](resources::LibraryWriter& w) {
+              int id = 100;
+              for (const char* name : {"ANI_FLEX2", "ANI_LIGHT", "ANI_PANEL"}) AddArtwork(w, name, id++, 30, 30, 40, 4);
+              AddArtwork(w, "BCK_BASIC", id++, 8, 8, 10, 1, RES_BACKDROP);
+          }) {}
+};
+
+TEST_F(TourWithoutPicture, PlaysWithoutItsPicture) {
+    TestTour& s = Show();
+    ASSERT_NE(s.GetTourPicture(), nullptr);
+    EXPECT_FALSE(Visible(s.GetTourPicture()));
+    Command(CCanvasTour::CMD_PLAYPAUSE);
+    EXPECT_TRUE(s.GetMovie()->IsPlaying());
 }
 
 } // namespace
