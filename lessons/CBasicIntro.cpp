@@ -48,7 +48,6 @@ constexpr int kSizeKeep = 0, kSizeWidth = 1, kSizeBoth = 3, kSizeWidthAspect = 5
 constexpr int kPlaceProportional = 3;
 constexpr int kRelRightOf = 0, kRelBelow = 1;
 
-
 void ShowWnd(const TWnd* w, bool show) {
     if (w && w->HasWindow()) ui::showWindow(w->GetSafeHwnd(), show ? ui::SW_SHOW : ui::SW_HIDE);
 }
@@ -128,14 +127,16 @@ void CBasicIntro::ConstructObjects() {
     Rect r = shell::ApplyAnchor(*titleAnchor);
     auto& titleText = m_arrItemText[0];
     titleText = std::make_unique<TButtonText>();
-    titleText->CreateLabel(intro::kItemStyle, title ? title->m_strCaption : std::string("TEMP DATA"), r.left, r.top, r.right,
-                           r.bottom, this);
+    titleText->CreateLabel(intro::kItemStyle, title ? title->m_strCaption : std::string("TEMP DATA"), r.left, r.top,
+                           r.right, r.bottom, this);
     titleText->SetClickMode(TButtonBase::CLICK_MESSAGE);
-    LayoutAnchor* above = titleText->HasWindow() ? AddAnchor(titleText->GetSafeHwnd(), std::move(titleAnchor)) : nullptr;
+    LayoutAnchor* above =
+        titleText->HasWindow() ? AddAnchor(titleText->GetSafeHwnd(), std::move(titleAnchor)) : nullptr;
 
     // 3. Each point under the one before, its bullet in front of it.
     for (int i = 0; i < kPoints; ++i) {
-        auto bulletAnchor = shell::MakeMenuAnchor(this, intro::kBulletDesign, intro::kSizeKeep, intro::kPlaceProportional);
+        auto bulletAnchor =
+            shell::MakeMenuAnchor(this, intro::kBulletDesign, intro::kSizeKeep, intro::kPlaceProportional);
         shell::PlaceBeside(*bulletAnchor, above, intro::kRelBelow, 0, 0);
         r = shell::ApplyAnchor(*bulletAnchor);
         auto& bullet = m_arrBullet[static_cast<std::size_t>(i)];
@@ -146,7 +147,8 @@ void CBasicIntro::ConstructObjects() {
         LayoutAnchor* bulletPlace =
             bullet->HasWindow() ? AddAnchor(bullet->GetSafeHwnd(), std::move(bulletAnchor)) : nullptr;
 
-        auto pointAnchor = shell::MakeMenuAnchor(this, intro::kPointDesign, intro::kSizeWidth, intro::kPlaceProportional);
+        auto pointAnchor =
+            shell::MakeMenuAnchor(this, intro::kPointDesign, intro::kSizeWidth, intro::kPlaceProportional);
         shell::PlaceBeside(*pointAnchor, bulletPlace, intro::kRelRightOf, 0, 0);
         r = shell::ApplyAnchor(*pointAnchor);
         auto& point = m_arrItemText[static_cast<std::size_t>(i + 1)];
@@ -163,7 +165,8 @@ bool CBasicIntro::CreateIntroMovie() {
     TFrameworkApp* app = GetFrameworkApp();
     if (!app) return false;
     // 1. The movie's place.
-    auto movieAnchor = shell::MakeMenuAnchor(this, intro::kMovieDesign, intro::kSizeWidthAspect, intro::kPlaceProportional);
+    auto movieAnchor =
+        shell::MakeMenuAnchor(this, intro::kMovieDesign, intro::kSizeWidthAspect, intro::kPlaceProportional);
     Rect rect = shell::ApplyAnchor(*movieAnchor);
 
     // 2. Its file: an installed chapter without a CD keeps it in the data folder.
@@ -194,11 +197,13 @@ bool CBasicIntro::CreateIntroMovie() {
         b->SetClickMode(TButtonBase::CLICK_MESSAGE);
         intro::ShowWnd(b.get(), true);
     };
-    const Rect row{intro::kMovieDesign.left, intro::kMovieDesign.bottom, intro::kMovieDesign.left + intro::kPlayWidth, intro::kMovieDesign.bottom + bh};
+    const Rect row{intro::kMovieDesign.left, intro::kMovieDesign.bottom, intro::kMovieDesign.left + intro::kPlayWidth,
+                   intro::kMovieDesign.bottom + bh};
     auto playAnchor = shell::MakeMenuAnchor(this, row, intro::kSizeWidth, intro::kPlaceProportional);
     shell::PlaceBeside(*playAnchor, movie, intro::kRelBelow, 0, 0);
     button(m_pBtnPlay, shell::ApplyAnchor(*playAnchor), "PLAY", CMD_PLAY);
-    LayoutAnchor* play = m_pBtnPlay->HasWindow() ? AddAnchor(m_pBtnPlay->GetSafeHwnd(), std::move(playAnchor)) : nullptr;
+    LayoutAnchor* play =
+        m_pBtnPlay->HasWindow() ? AddAnchor(m_pBtnPlay->GetSafeHwnd(), std::move(playAnchor)) : nullptr;
     auto stopAnchor = shell::MakeMenuAnchor(this, row, intro::kSizeWidth, intro::kPlaceProportional);
     shell::PlaceBeside(*stopAnchor, play, intro::kRelRightOf, 0, 0);
     button(m_pBtnStop, shell::ApplyAnchor(*stopAnchor), "STOP", CMD_STOP);
@@ -210,7 +215,8 @@ void CBasicIntro::OnCanvasSetActive() {
     const std::string chapter = ::GetCurrentChapterId();
     // 1. A downloaded chapter names itself in the lesson bar. Only an id that does not read as a
     // number is one (so "50" never takes a downloaded chapter's title).
-    if (InfoManager* info = intro::Info(); info && !chapter.empty() && chapter != "00" && std::atoi(chapter.c_str()) == 0) {
+    if (InfoManager* info = intro::Info();
+        info && !chapter.empty() && chapter != "00" && std::atoi(chapter.c_str()) == 0) {
         info->m_GlobalDataManager.m_dlNetpacks.ForEach([&](const CDATABase* record) {
             const auto* pack = dynamic_cast<const CDATANetpacks*>(record);
             if (!pack || pack->m_strChapter != chapter) return;
@@ -372,7 +378,8 @@ ui::LRESULT CBasicIntro::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
         if (dc && m_pMovie && m_pMovie->HasWindow() && m_pBtnPlay && m_pBtnPlay->HasWindow()) {
             const Rect movie = shell::ChildRect(m_hWnd, m_pMovie->GetSafeHwnd());
             const Rect play = shell::ChildRect(m_hWnd, m_pBtnPlay->GetSafeHwnd());
-            shell::DrawRule(*dc, {movie.right + intro::kRuleGap, movie.top}, {movie.right + intro::kRuleGap, play.bottom});
+            shell::DrawRule(*dc, {movie.right + intro::kRuleGap, movie.top},
+                            {movie.right + intro::kRuleGap, play.bottom});
         }
         return r;
     }

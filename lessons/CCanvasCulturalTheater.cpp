@@ -51,7 +51,6 @@ constexpr int kFlexPanel = 1, kFlexPush = 3, kFlexLamp = 4, kFlexToggle = 6;
 constexpr std::uint16_t kButtonStyle = 12, kButtonHoverStyle = 13;
 constexpr std::uint16_t kPaneStyle = 1, kPaneTextStyle = 33;
 
-
 void ShowWnd(const TWnd* w, bool show) {
     if (w && w->HasWindow()) ui::showWindow(w->GetSafeHwnd(), show ? ui::SW_SHOW : ui::SW_HIDE);
 }
@@ -149,8 +148,8 @@ std::unique_ptr<TButtonFlex> CCanvasCulturalTheater::MakeButton(const Rect& at, 
                                                                 const std::string& artwork, const std::string& lamp,
                                                                 bool useLamp) {
     auto button = std::make_unique<TButtonFlex>();
-    button->Create(text, at.left, at.top, at.right, at.bottom, this, theater::kButtonStyle, theater::kButtonHoverStyle, kind, artwork,
-                   lamp, useLamp);
+    button->Create(text, at.left, at.top, at.right, at.bottom, this, theater::kButtonStyle, theater::kButtonHoverStyle,
+                   kind, artwork, lamp, useLamp);
     return button;
 }
 
@@ -172,53 +171,62 @@ void CCanvasCulturalTheater::ConstructObjects() {
     };
 
     // 1. The foreign pane.
-    auto foreignAnchor = shell::MakeMenuAnchor(this, theater::kForeignPaneDesign, theater::kSizeBoth, theater::kPlaceProportional);
+    auto foreignAnchor =
+        shell::MakeMenuAnchor(this, theater::kForeignPaneDesign, theater::kSizeBoth, theater::kPlaceProportional);
     m_paneForeign.Create("", paneStyle, shell::ApplyAnchor(*foreignAnchor), this, kForeignPaneId);
     setUpPane(m_paneForeign);
     LayoutAnchor* foreign = keep(&m_paneForeign, std::move(foreignAnchor));
 
     // 2.-3. Its panel and the TEXT toggle.
-    auto panelAnchor = shell::MakeMenuAnchor(this, {theater::kPanelLeft, theater::kForeignRowTop, theater::kToggleLeft, theater::kForeignRowTop + bh}, theater::kSizeWidth,
-                                      theater::kPlaceProportional);
+    auto panelAnchor = shell::MakeMenuAnchor(
+        this, {theater::kPanelLeft, theater::kForeignRowTop, theater::kToggleLeft, theater::kForeignRowTop + bh},
+        theater::kSizeWidth, theater::kPlaceProportional);
     shell::PlaceBeside(*panelAnchor, foreign, theater::kRelBelow, 0, 0);
-    m_pPanelForeign = MakeButton(shell::ApplyAnchor(*panelAnchor), "", theater::kFlexPanel, "ANI_PANEL", "DEFAULT", false);
+    m_pPanelForeign =
+        MakeButton(shell::ApplyAnchor(*panelAnchor), "", theater::kFlexPanel, "ANI_PANEL", "DEFAULT", false);
     LayoutAnchor* panel = keep(m_pPanelForeign.get(), std::move(panelAnchor));
-    auto textAnchor = shell::MakeMenuAnchor(this, {theater::kToggleLeft, theater::kForeignRowTop, theater::kToggleRight, theater::kForeignRowTop + bh},
-                                     theater::kSizeWidth, theater::kPlaceProportional);
+    auto textAnchor = shell::MakeMenuAnchor(
+        this, {theater::kToggleLeft, theater::kForeignRowTop, theater::kToggleRight, theater::kForeignRowTop + bh},
+        theater::kSizeWidth, theater::kPlaceProportional);
     shell::PlaceBeside(*textAnchor, panel, theater::kRelRightOf, 0, 0);
     textAnchor->SetRightPartner(foreign);
-    m_pBtnText = MakeButton(shell::ApplyAnchor(*textAnchor), GetAppString("TEXT"), theater::kFlexToggle, "DEFAULT", "DEFAULT", true);
+    m_pBtnText = MakeButton(shell::ApplyAnchor(*textAnchor), GetAppString("TEXT"), theater::kFlexToggle, "DEFAULT",
+                            "DEFAULT", true);
     byMessage(*m_pBtnText, CMD_TEXT);
     m_pBtnText->SetSelected(m_bShowForeign);
     keep(m_pBtnText.get(), std::move(textAnchor));
     RefreshPane(m_paneForeign, m_bShowForeign, m_strForeign);
 
     // 4. The native pane, 10 pixels under the first panel.
-    auto nativeAnchor = shell::MakeMenuAnchor(this, theater::kNativePaneDesign, theater::kSizeBoth, theater::kPlaceProportional);
+    auto nativeAnchor =
+        shell::MakeMenuAnchor(this, theater::kNativePaneDesign, theater::kSizeBoth, theater::kPlaceProportional);
     shell::PlaceBeside(*nativeAnchor, panel, theater::kRelBelow, 0, theater::kNativeBelowPanel);
     m_paneNative.Create("", paneStyle, shell::ApplyAnchor(*nativeAnchor), this, kNativePaneId);
     setUpPane(m_paneNative);
     LayoutAnchor* native = keep(&m_paneNative, std::move(nativeAnchor));
 
     // 5. Its panel and the TRANSLATION toggle.
-    auto panel2Anchor = shell::MakeMenuAnchor(this, {theater::kPanelLeft, theater::kNativeRowTop, theater::kToggleLeft, theater::kNativeRowTop + bh}, theater::kSizeWidth,
-                                       theater::kPlaceProportional);
+    auto panel2Anchor = shell::MakeMenuAnchor(
+        this, {theater::kPanelLeft, theater::kNativeRowTop, theater::kToggleLeft, theater::kNativeRowTop + bh},
+        theater::kSizeWidth, theater::kPlaceProportional);
     shell::PlaceBeside(*panel2Anchor, native, theater::kRelBelow, 0, 0);
-    m_pPanelNative = MakeButton(shell::ApplyAnchor(*panel2Anchor), "", theater::kFlexPanel, "ANI_PANEL", "DEFAULT", false);
+    m_pPanelNative =
+        MakeButton(shell::ApplyAnchor(*panel2Anchor), "", theater::kFlexPanel, "ANI_PANEL", "DEFAULT", false);
     LayoutAnchor* panel2 = keep(m_pPanelNative.get(), std::move(panel2Anchor));
-    auto translationAnchor = shell::MakeMenuAnchor(this, {theater::kToggleLeft, theater::kNativeRowTop, theater::kToggleRight, theater::kNativeRowTop + bh},
-                                            theater::kSizeWidth, theater::kPlaceProportional);
+    auto translationAnchor = shell::MakeMenuAnchor(
+        this, {theater::kToggleLeft, theater::kNativeRowTop, theater::kToggleRight, theater::kNativeRowTop + bh},
+        theater::kSizeWidth, theater::kPlaceProportional);
     shell::PlaceBeside(*translationAnchor, panel2, theater::kRelRightOf, 0, 0);
     translationAnchor->SetRightPartner(native);
-    m_pBtnTranslation =
-        MakeButton(shell::ApplyAnchor(*translationAnchor), GetAppString("TRANSLATION"), theater::kFlexToggle, "DEFAULT", "DEFAULT", true);
+    m_pBtnTranslation = MakeButton(shell::ApplyAnchor(*translationAnchor), GetAppString("TRANSLATION"),
+                                   theater::kFlexToggle, "DEFAULT", "DEFAULT", true);
     byMessage(*m_pBtnTranslation, CMD_TRANSLATION);
     m_pBtnTranslation->SetSelected(m_bShowNative);
     keep(m_pBtnTranslation.get(), std::move(translationAnchor));
     RefreshPane(m_paneNative, m_bShowNative, m_strNative);
-    for (const TWnd* w : {static_cast<const TWnd*>(m_pPanelForeign.get()), static_cast<const TWnd*>(m_pBtnText.get()),
-                          static_cast<const TWnd*>(m_pPanelNative.get()),
-                          static_cast<const TWnd*>(m_pBtnTranslation.get())})
+    for (const TWnd* w :
+         {static_cast<const TWnd*>(m_pPanelForeign.get()), static_cast<const TWnd*>(m_pBtnText.get()),
+          static_cast<const TWnd*>(m_pPanelNative.get()), static_cast<const TWnd*>(m_pBtnTranslation.get())})
         theater::ShowWnd(w, true);
 
     // 6. A course whose learners read the foreign language as their own needs no translation.
@@ -231,21 +239,23 @@ void CCanvasCulturalTheater::ConstructObjects() {
     // 7. The movie's rectangle.
     std::unique_ptr<LayoutAnchor> movieAnchor;
     if (m_bTourMode) {
-        for (const TWnd* w : {static_cast<const TWnd*>(&m_paneForeign), static_cast<const TWnd*>(&m_paneNative),
-                              static_cast<const TWnd*>(m_pPanelForeign.get()),
-                              static_cast<const TWnd*>(m_pPanelNative.get()), static_cast<const TWnd*>(m_pBtnText.get()),
-                              static_cast<const TWnd*>(m_pBtnTranslation.get())})
+        for (const TWnd* w :
+             {static_cast<const TWnd*>(&m_paneForeign), static_cast<const TWnd*>(&m_paneNative),
+              static_cast<const TWnd*>(m_pPanelForeign.get()), static_cast<const TWnd*>(m_pPanelNative.get()),
+              static_cast<const TWnd*>(m_pBtnText.get()), static_cast<const TWnd*>(m_pBtnTranslation.get())})
             theater::ShowWnd(w, false);
         const bool large = ::GetLayoutMode() == 2;
         const int w = large ? 640 : 400, h = large ? 480 : 300;
         const Rect client = HasWindow() ? ui::getClientRect(m_hWnd) : Rect{};
         const int left = (client.width() - w) / 2;
         const int top = (client.height() - h) / 2 - bh - theater::kTourRaise;
-        m_rcMovieDesign = {left, top, client.width() - left, client.height() - (client.height() - h) / 2 - bh - theater::kTourRaise};
+        m_rcMovieDesign = {left, top, client.width() - left,
+                           client.height() - (client.height() - h) / 2 - bh - theater::kTourRaise};
         movieAnchor = shell::MakeMenuAnchor(this, m_rcMovieDesign, theater::kSizeKeep, theater::kPlaceKeep);
     } else {
         m_rcMovieDesign = theater::kCulturalMovieDesign;
-        movieAnchor = shell::MakeMenuAnchor(this, m_rcMovieDesign, theater::kSizeWidthAspect, theater::kPlaceProportional);
+        movieAnchor =
+            shell::MakeMenuAnchor(this, m_rcMovieDesign, theater::kSizeWidthAspect, theater::kPlaceProportional);
         shell::PlaceBeside(*movieAnchor, foreign, theater::kRelLeftOf, theater::kMovieBeforePane, 0);
     }
     m_rcMovie = shell::ApplyAnchor(*movieAnchor);
@@ -288,45 +298,57 @@ void CCanvasCulturalTheater::CreateMovieButtons(LayoutAnchor* movie) {
 
     if (m_bTourMode) {
         const int width = m_rcMovieDesign.width();
-        auto panelAnchor = shell::MakeMenuAnchor(this, {0, 0, width - theater::kTourButtonsWidth, bh}, theater::kSizeKeep, theater::kPlaceKeep);
-        m_pPanelTour = MakeButton(placed(panelAnchor, movie, theater::kRelBelow), "", theater::kFlexPanel, "ANI_PANEL", "DEFAULT", false);
+        auto panelAnchor = shell::MakeMenuAnchor(this, {0, 0, width - theater::kTourButtonsWidth, bh},
+                                                 theater::kSizeKeep, theater::kPlaceKeep);
+        m_pPanelTour = MakeButton(placed(panelAnchor, movie, theater::kRelBelow), "", theater::kFlexPanel, "ANI_PANEL",
+                                  "DEFAULT", false);
         LayoutAnchor* panel = keep(m_pPanelTour.get(), std::move(panelAnchor));
-        auto playAnchor = shell::MakeMenuAnchor(this, {0, 0, theater::kTourPlayWidth, bh}, theater::kSizeKeep, theater::kPlaceKeep);
-        m_pBtnPlay = MakeButton(placed(playAnchor, panel, theater::kRelRightOf), GetAppString("PLAY"), theater::kFlexPush, "DEFAULT",
-                                "DEFAULT", false);
+        auto playAnchor =
+            shell::MakeMenuAnchor(this, {0, 0, theater::kTourPlayWidth, bh}, theater::kSizeKeep, theater::kPlaceKeep);
+        m_pBtnPlay = MakeButton(placed(playAnchor, panel, theater::kRelRightOf), GetAppString("PLAY"),
+                                theater::kFlexPush, "DEFAULT", "DEFAULT", false);
         LayoutAnchor* play = keep(m_pBtnPlay.get(), std::move(playAnchor));
-        auto pauseAnchor = shell::MakeMenuAnchor(this, {0, 0, theater::kTourPlayWidth, bh}, theater::kSizeKeep, theater::kPlaceKeep);
-        m_pBtnPause = MakeButton(placed(pauseAnchor, panel, theater::kRelRightOf), GetAppString("PAUSE"), theater::kFlexPush, "DEFAULT",
-                                 "DEFAULT", false);
+        auto pauseAnchor =
+            shell::MakeMenuAnchor(this, {0, 0, theater::kTourPlayWidth, bh}, theater::kSizeKeep, theater::kPlaceKeep);
+        m_pBtnPause = MakeButton(placed(pauseAnchor, panel, theater::kRelRightOf), GetAppString("PAUSE"),
+                                 theater::kFlexPush, "DEFAULT", "DEFAULT", false);
         keep(m_pBtnPause.get(), std::move(pauseAnchor));
-        auto stopAnchor = shell::MakeMenuAnchor(this, {0, 0, theater::kTourPlayWidth, bh}, theater::kSizeKeep, theater::kPlaceKeep);
+        auto stopAnchor =
+            shell::MakeMenuAnchor(this, {0, 0, theater::kTourPlayWidth, bh}, theater::kSizeKeep, theater::kPlaceKeep);
         stopAnchor->SetRightPartner(movie);
-        m_pBtnStop = MakeButton(placed(stopAnchor, play, theater::kRelRightOf), GetAppString("STOP"), theater::kFlexPush, "DEFAULT",
-                                "DEFAULT", false);
+        m_pBtnStop = MakeButton(placed(stopAnchor, play, theater::kRelRightOf), GetAppString("STOP"),
+                                theater::kFlexPush, "DEFAULT", "DEFAULT", false);
         keep(m_pBtnStop.get(), std::move(stopAnchor));
         theater::ShowWnd(m_pPanelTour.get(), true);
     } else {
-        const auto row = [bh](int left, int right) { return Rect{left, theater::kButtonRowTop, right, theater::kButtonRowTop + bh}; };
-        auto prevAnchor = shell::MakeMenuAnchor(this, row(theater::kPrevLeft, theater::kPlayLeft), theater::kSizeWidth, theater::kPlaceProportional);
-        m_pBtnPrevNote =
-            MakeButton(placed(prevAnchor, movie, theater::kRelBelow), "", theater::kFlexLamp, "ANI_FLEX2", "ANI_ARROW_LEFT", true);
+        const auto row = [bh](int left, int right) {
+            return Rect{left, theater::kButtonRowTop, right, theater::kButtonRowTop + bh};
+        };
+        auto prevAnchor = shell::MakeMenuAnchor(this, row(theater::kPrevLeft, theater::kPlayLeft), theater::kSizeWidth,
+                                                theater::kPlaceProportional);
+        m_pBtnPrevNote = MakeButton(placed(prevAnchor, movie, theater::kRelBelow), "", theater::kFlexLamp, "ANI_FLEX2",
+                                    "ANI_ARROW_LEFT", true);
         LayoutAnchor* prev = keep(m_pBtnPrevNote.get(), std::move(prevAnchor));
-        auto playAnchor = shell::MakeMenuAnchor(this, row(theater::kPlayLeft, theater::kStopLeft), theater::kSizeWidth, theater::kPlaceProportional);
-        m_pBtnPlay = MakeButton(placed(playAnchor, prev, theater::kRelRightOf), GetAppString("PLAY"), theater::kFlexPush, "DEFAULT",
-                                "DEFAULT", false);
+        auto playAnchor = shell::MakeMenuAnchor(this, row(theater::kPlayLeft, theater::kStopLeft), theater::kSizeWidth,
+                                                theater::kPlaceProportional);
+        m_pBtnPlay = MakeButton(placed(playAnchor, prev, theater::kRelRightOf), GetAppString("PLAY"),
+                                theater::kFlexPush, "DEFAULT", "DEFAULT", false);
         keep(m_pBtnPlay.get(), std::move(playAnchor));
-        auto pauseAnchor = shell::MakeMenuAnchor(this, row(theater::kPlayLeft, theater::kStopLeft), theater::kSizeWidth, theater::kPlaceProportional);
-        m_pBtnPause = MakeButton(placed(pauseAnchor, prev, theater::kRelRightOf), GetAppString("PAUSE"), theater::kFlexPush, "DEFAULT",
-                                 "DEFAULT", false);
+        auto pauseAnchor = shell::MakeMenuAnchor(this, row(theater::kPlayLeft, theater::kStopLeft), theater::kSizeWidth,
+                                                 theater::kPlaceProportional);
+        m_pBtnPause = MakeButton(placed(pauseAnchor, prev, theater::kRelRightOf), GetAppString("PAUSE"),
+                                 theater::kFlexPush, "DEFAULT", "DEFAULT", false);
         LayoutAnchor* pause = keep(m_pBtnPause.get(), std::move(pauseAnchor));
-        auto stopAnchor = shell::MakeMenuAnchor(this, row(theater::kStopLeft, theater::kNextLeft), theater::kSizeWidth, theater::kPlaceProportional);
-        m_pBtnStop = MakeButton(placed(stopAnchor, pause, theater::kRelRightOf), GetAppString("STOP"), theater::kFlexPush, "DEFAULT",
-                                "DEFAULT", false);
+        auto stopAnchor = shell::MakeMenuAnchor(this, row(theater::kStopLeft, theater::kNextLeft), theater::kSizeWidth,
+                                                theater::kPlaceProportional);
+        m_pBtnStop = MakeButton(placed(stopAnchor, pause, theater::kRelRightOf), GetAppString("STOP"),
+                                theater::kFlexPush, "DEFAULT", "DEFAULT", false);
         LayoutAnchor* stop = keep(m_pBtnStop.get(), std::move(stopAnchor));
-        auto nextAnchor = shell::MakeMenuAnchor(this, row(theater::kNextLeft, theater::kNextRight), theater::kSizeWidth, theater::kPlaceProportional);
+        auto nextAnchor = shell::MakeMenuAnchor(this, row(theater::kNextLeft, theater::kNextRight), theater::kSizeWidth,
+                                                theater::kPlaceProportional);
         nextAnchor->SetRightPartner(movie);
-        m_pBtnNextNote =
-            MakeButton(placed(nextAnchor, stop, theater::kRelRightOf), "", theater::kFlexLamp, "ANI_FLEX2", "ANI_ARROW_RIGHT", true);
+        m_pBtnNextNote = MakeButton(placed(nextAnchor, stop, theater::kRelRightOf), "", theater::kFlexLamp, "ANI_FLEX2",
+                                    "ANI_ARROW_RIGHT", true);
         keep(m_pBtnNextNote.get(), std::move(nextAnchor));
         byCallback(*m_pBtnPrevNote, CMD_PREV_NOTE);
         byCallback(*m_pBtnNextNote, CMD_NEXT_NOTE);
@@ -367,7 +389,8 @@ void CCanvasCulturalTheater::OnCanvasSetActive() {
         m_pContents->ForEach([&](const CDATABase* record) {
             const auto* entry = dynamic_cast<const CDATAGActivitiesManager*>(record);
             if (found || !entry || static_cast<std::int64_t>(entry->m_nValue1) != course) return;
-            const auto* movie = dynamic_cast<const CDATAGCulturalMovies*>(m_pMovies->GetMap()->Lookup(entry->m_nValue1));
+            const auto* movie =
+                dynamic_cast<const CDATAGCulturalMovies*>(m_pMovies->GetMap()->Lookup(entry->m_nValue1));
             if (!movie) return;
             found = true;
             if (m_pMovie) OpenTheaterMovie(entry->m_nValue1, movie);
@@ -425,8 +448,8 @@ void CCanvasCulturalTheater::OpenTheaterMovie(std::uint32_t key, const CDATAGCul
     // 5. Its place for the screen's present size.
     if (m_pMovieAnchor) {
         m_pMovieAnchor->SetReference(theater::kReferenceClient, m_rcMovieDesign);
-        LogInfo("MovieRect base coords %d, %d, %d, %d", m_rcMovieDesign.left, m_rcMovieDesign.top, m_rcMovieDesign.right,
-                m_rcMovieDesign.bottom);
+        LogInfo("MovieRect base coords %d, %d, %d, %d", m_rcMovieDesign.left, m_rcMovieDesign.top,
+                m_rcMovieDesign.right, m_rcMovieDesign.bottom);
         m_rcMovie = shell::ApplyAnchor(*m_pMovieAnchor);
         LogInfo("MovieRect transformed coords %d, %d, %d, %d", m_rcMovie.left, m_rcMovie.top, m_rcMovie.right,
                 m_rcMovie.bottom);

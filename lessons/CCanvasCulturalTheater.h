@@ -97,8 +97,8 @@ private:
     void OnPrevNote();
     void OnNextNote();
     void CreateMovieButtons(LayoutAnchor* movieAnchor);
-    std::unique_ptr<TButtonFlex> MakeButton(const Rect& at, const std::string& text, int kind, const std::string& artwork,
-                                            const std::string& lamp, bool useLamp);
+    std::unique_ptr<TButtonFlex> MakeButton(const Rect& at, const std::string& text, int kind,
+                                            const std::string& artwork, const std::string& lamp, bool useLamp);
 
     bool m_bTourMode = false;
     THyperStatic m_paneForeign;

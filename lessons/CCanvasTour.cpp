@@ -85,7 +85,8 @@ void CCanvasTour::ConstructObjects() {
     const auto flex = [this, bh](std::unique_ptr<TButtonFlex>& b, const std::string& text, int left, int right,
                                  int kind, const std::string& artwork) {
         b = std::make_unique<TButtonFlex>();
-        b->Create(text, left, tour::kStripTop, right, tour::kStripTop + bh, this, 12, 13, kind, artwork, "DEFAULT", false);
+        b->Create(text, left, tour::kStripTop, right, tour::kStripTop + bh, this, 12, 13, kind, artwork, "DEFAULT",
+                  false);
         tour::ShowWnd(b.get(), true);
     };
     flex(m_pPanel, "", tour::kPanelLeft, layout.panelRight, 1, "ANI_PANEL");

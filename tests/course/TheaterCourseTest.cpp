@@ -134,7 +134,8 @@ TEST(TheaterCourse, LessonIntroductionsReadTheirMovieAndSoundsFromTheChapter) {
 TEST(TheaterCourse, TheOrientationTourFindsItsMoviesAndPicture) {
     for (const char* file : {"Orient640.smk", "Orient1024.smk"}) {
         std::string error;
-        EXPECT_TRUE(platform::media::SmackerMovie::open(builtCourse() / "Movie" / file, nullptr, error)) << file << error;
+        EXPECT_TRUE(platform::media::SmackerMovie::open(builtCourse() / "Movie" / file, nullptr, error))
+            << file << error;
     }
     auto manager = withCurrent(builtCourse() / "TRL" / "interface.trl");
     for (const char* name : {"ANI_TOUR", "ANI_PANEL"}) expectFound(*manager, 1, name);

@@ -134,7 +134,7 @@ protected:
 TEST(CulturalNotesSort, StableByUnsignedMovieThenSignedStart) {
     OwningObList list;
     const std::vector<Note> notes = {
-        {0x80000000u, 5, 0, "big", ""}, {1, 100, 0, "b", ""}, {1, -50, 0, "negative", ""},
+        {0x80000000u, 5, 0, "big", ""}, {1, 100, 0, "b", ""},  {1, -50, 0, "negative", ""},
         {1, 100, 0, "c", ""},           {0, 7, 0, "zero", ""}, {1, 100, 0, "d", ""},
     };
     for (const Note& n : notes) list.AddTail(MakeNote(n));
@@ -334,7 +334,9 @@ TEST_F(CulturalTheaterTest, TheRegistryMakesBothModes) {
 TEST_F(CulturalTheaterTest, GarbledNoteTimes) {
     // A start before the movie's beginning sorts first and plays from the beginning; a note that
     // ends before it starts is left as soon as the movie is past its end (its own start is later).
-    FillData({{1, -600, 300, "Early", "Temprano"}, {1, 900, 600, "Backwards", "Al reves"}, {1, 1200, 1800, "Last", "Ultima"}});
+    FillData({{1, -600, 300, "Early", "Temprano"},
+              {1, 900, 600, "Backwards", "Al reves"},
+              {1, 1200, 1800, "Last", "Ultima"}});
     TestTheater& s = Show();
     EXPECT_EQ(Foreign(), "Early");
     Click(CCanvasCulturalTheater::CMD_PLAY);

@@ -44,7 +44,8 @@ void WriteSmacker(const fs::path& path, int width, int height, int frames) {
         tools::smk::Frame f;
         f.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
                         static_cast<std::uint8_t>(20 + n));
-        for (int i = 0; i < 256; ++i) f.palette[static_cast<std::size_t>(i)] = 0x102030u * static_cast<std::uint32_t>(i % 5);
+        for (int i = 0; i < 256; ++i)
+            f.palette[static_cast<std::size_t>(i)] = 0x102030u * static_cast<std::uint32_t>(i % 5);
         source.frames.push_back(std::move(f));
     }
     std::string error;
