@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "framework/Animation.h"
 #include "framework/FrameworkApp.h"
 #include "framework/HyperStatic.h"
 #include "framework/PushButton.h"
 #include "platform/ui/WindowSystem.h"
 #include "platform/ui/controls/ControlMessages.h"
+#include "resources/TResourceAnimation.h"
 
 namespace ui = platform::ui;
 
@@ -35,6 +37,15 @@ CResultsDialog::~CResultsDialog() {
     for (auto& line : m_statics) line.reset();
 }
 
+int CResultsDialog::ShownWidth() const {
+    // The dialog takes its face's size when it shows; until then its client area is the template's.
+    if (const CAnimation* face = GetBackdropPainter()) {
+        if (TResourceAnimation* animation = face->GetAnimation(); animation && !animation->GetFrames().empty())
+            return animation->GetFrames().front().m_nWidth;
+    }
+    return ui::getClientRect(m_hWnd).width();
+}
+
 int CResultsDialog::Score(int total, int correct) { return total < 1 ? 0 : correct * 100 / total; }
 
 bool CResultsDialog::OnInitDialog() {
@@ -44,9 +55,8 @@ bool CResultsDialog::OnInitDialog() {
 
     if (m_btnOk && m_btnOk->HasWindow()) {
         const Rect own = ui::getWindowRect(m_btnOk->GetSafeHwnd());
-        const Rect client = ui::getClientRect(m_hWnd);
         ui::moveWindow(m_btnOk->GetSafeHwnd(),
-                       Rect::fromSize((client.width() - own.width()) / 2, kOkButtonTop, own.width(), own.height()));
+                       Rect::fromSize((ShownWidth() - own.width()) / 2, kOkButtonTop, own.width(), own.height()));
     }
 
     CreatePointFont(&m_font, kFontPoints, "Arial", kFontWeight, false, 0);

@@ -27,6 +27,9 @@ public:
     THyperStatic* GetLine(int n) const { return m_statics[static_cast<std::size_t>(n) + 1].get(); }
 
 private:
+    // The width of the client area as the dialog shows.
+    int ShownWidth() const;
+
     // The first static is kept but not shown.
     std::array<std::unique_ptr<THyperStatic>, 4> m_statics;
     int m_nTotal;
