@@ -23,6 +23,7 @@
 #include "platform/core/Log.h"
 #include "platform/ui/Desktop.h"
 #include "shell/MainApp.h"
+#include "shell/ScreenIds.h"
 
 namespace ui = platform::ui;
 using Rect = platform::ui::Rect;
@@ -89,15 +90,15 @@ CCanvasExercise::~CCanvasExercise() {
 void CCanvasExercise::SetCanvasId(std::uint16_t id) {
     std::string promptKey = "DrillSound";
     switch (id) {
-    case 164: m_nMode = EXERCISE_VOCABULARY; break;
-    case 313: m_nMode = EXERCISE_DIALOG; break;
-    case 333: m_nMode = EXERCISE_BASIC; break;
-    case 328: m_nMode = EXERCISE_PRETEST; break;
-    case 168:
+    case kIdVocabularyDrill: m_nMode = EXERCISE_VOCABULARY; break;
+    case kIdPractice: m_nMode = EXERCISE_DIALOG; break;
+    case kIdBasicDrill: m_nMode = EXERCISE_BASIC; break;
+    case kIdPreTest: m_nMode = EXERCISE_PRETEST; break;
+    case kIdGrammarExercise:
         m_nMode = EXERCISE_GRAMMAR;
         promptKey = "ExtCourseGram";
         break;
-    case 336: m_nMode = EXERCISE_GRAMMAR_BASIC; break;
+    case kIdGrammarDrill: m_nMode = EXERCISE_GRAMMAR_BASIC; break;
     default: m_nMode = EXERCISE_DIALOG; break;
     }
     m_strIntroPrompt = "SND_PROMPT_SCRINTRO" + GetAppString(promptKey);

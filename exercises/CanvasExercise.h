@@ -21,12 +21,12 @@ struct ActivityKind;
 
 // Exercise mode bits.
 enum : int {
-    EXERCISE_VOCABULARY = 0x01,   // screen 164
-    EXERCISE_DIALOG = 0x02,       // screen 313, and any other id
-    EXERCISE_GRAMMAR = 0x04,      // screen 168
-    EXERCISE_GRAMMAR_BASIC = 0x10, // screen 336
-    EXERCISE_BASIC = 0x40,        // screen 333
-    EXERCISE_PRETEST = 0x80,      // screen 328
+    EXERCISE_VOCABULARY = 0x01,    // the vocabulary drill
+    EXERCISE_DIALOG = 0x02,        // the practice screen, and any other id
+    EXERCISE_GRAMMAR = 0x04,       // the grammar exercises
+    EXERCISE_GRAMMAR_BASIC = 0x10, // the grammar drill
+    EXERCISE_BASIC = 0x40,         // the basic drill
+    EXERCISE_PRETEST = 0x80,       // the pre-test
 };
 
 // The commands of MSG_FLEXBUTTON_UP besides the row indexes.

@@ -34,9 +34,9 @@ TEST_F(CanvasExerciseTest, EachScreenListsItsCategoriesUnderOneHeaderEach) {
         int mode;
         std::vector<std::string> rows;
     } cases[] = {
-        {164, 0x01, {"[Vocabulary]", "Listen", "Look and say"}},
-        {313, 0x02, dialogAndStory},
-        {333, 0x40, {"[Vocabulary]", "Listen", "Look and say", "[Dialog]", "Listen", "Choose", "[Story]", "Story"}},
+        {kIdVocabularyDrill, 0x01, {"[Vocabulary]", "Listen", "Look and say"}},
+        {kIdPractice, 0x02, dialogAndStory},
+        {kIdBasicDrill, 0x40, {"[Vocabulary]", "Listen", "Look and say", "[Dialog]", "Listen", "Choose", "[Story]", "Story"}},
         {999, 0x02, dialogAndStory},
     };
     Records(kChapter);
@@ -55,7 +55,7 @@ TEST_F(CanvasExerciseTest, EachScreenListsItsCategoriesUnderOneHeaderEach) {
     }
     EXPECT_TRUE(boxes.empty());
     screen.reset();
-    Open(168);
+    Open(kIdGrammarExercise);
     EXPECT_EQ(screen->GetIntroPromptName(), "SND_PROMPT_SCRINTROGram");
 }
 
@@ -63,13 +63,13 @@ TEST_F(CanvasExerciseTest, OrdinalsCountEachTypeOnEachSide) {
     // Map order: 1, 2, 5 (vocabulary), 4 (story), 3, 6 (dialog); 7 is an action record, never listed.
     Records({{1, 4, 2, "", 1}, {2, 4, 2, "", 2}, {3, 4, 8, "", 1}, {4, 4, 5, "", 1}, {5, 5, 2, "", 3}, {6, 4, 8, "", 2},
              {7, 4, 6, "", 1}});
-    CCanvasExercise& s = Open(333);
+    CCanvasExercise& s = Open(kIdBasicDrill);
     EXPECT_EQ(s.GetOrdinals(), (std::vector<int>{0, 1, 0, 2, -1, 0, 1}));
 }
 
 TEST_F(CanvasExerciseTest, UnknownTypesAreReportedOnceEachAndStayListed) {
     Records({{1, 6, 2, "", 1}, {2, 18, 2, "", 2}, {3, 6, 2, "", 3}, {4, 4, 2, "", 4}});
-    CCanvasExercise& s = Open(164);
+    CCanvasExercise& s = Open(kIdVocabularyDrill);
     EXPECT_EQ(boxes, (std::vector<std::string>(2, "PLVProgressReport: Unknown or unexpected activity encountered.")));
     EXPECT_EQ(Rows(), (std::vector<std::string>{"[Vocabulary]", "Retired six", "Conversation", "Retired six", "Listen"}));
     // Type 18 counts 0; the unknown ones count nothing.
@@ -83,7 +83,7 @@ TEST_F(CanvasExerciseTest, ManyRecordsKeepTheirOrdinals) {
     std::vector<Rec> records;
     for (int i = 1; i <= 25; ++i) records.push_back({i, 4, 2, "", i});
     Records(records);
-    CCanvasExercise& s = Open(164);
+    CCanvasExercise& s = Open(kIdVocabularyDrill);
     ASSERT_EQ(s.GetOrdinals().size(), 25u);
     for (int i = 0; i < 25; ++i) EXPECT_EQ(s.GetOrdinals()[static_cast<std::size_t>(i)], i);
     EXPECT_EQ(s.GetItems().size(), 26u);
@@ -93,13 +93,13 @@ TEST_F(CanvasExerciseTest, SortIsByGroupThenOrderAndKeepsTies) {
     // The header takes the order of its first record (2); a record of order 0 walks last in the map
     // (by its key) and rises above the header; a tie with the header keeps the header first.
     Records({{3, 4, 8, "", 2}, {4, 30, 8, "", 3}, {9, 12, 8, "", 0}, {5, 18, 5, "", 1}});
-    Open(313);
+    Open(kIdPractice);
     EXPECT_EQ(Rows(), (std::vector<std::string>{"How do you say", "[Dialog]", "Listen", "Choose", "[Story]", "Story"}));
 }
 
 TEST_F(CanvasExerciseTest, AChapterWithoutRecordsShowsNothing) {
     Records({});
-    CCanvasExercise& s = Open(313);
+    CCanvasExercise& s = Open(kIdPractice);
     EXPECT_TRUE(s.GetItems().empty());
     EXPECT_EQ(s.GetActivity(), nullptr);
     EXPECT_EQ(s.GetPanel(), nullptr);
@@ -109,7 +109,7 @@ TEST_F(CanvasExerciseTest, AChapterWithoutRecordsShowsNothing) {
 TEST_F(CanvasExerciseTest, RowsBuildTheirDialogWithThePanelButtons) {
     Records(kChapter);
     MakerGuard maker(4, [](const ActivityRequest& r) { return StandIn(r); });
-    CCanvasExercise& s = Open(313);
+    CCanvasExercise& s = Open(kIdPractice);
     auto* dialog = dynamic_cast<StandInDialog*>(s.GetActivity());
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->buttons, (std::vector<TButtonFlex*>{s.GetButton(1), s.GetButton(2), s.GetButton(3)}));
@@ -161,7 +161,7 @@ TEST_F(CanvasExerciseTest, FinishedRunsGoToTheScreen) {
         int finished = 0;
     };
     Records(kChapter);
-    auto& s = Open<Finishing>(313);
+    auto& s = Open<Finishing>(kIdPractice);
     Post(99);
     EXPECT_EQ(s.finished, 1);
     EXPECT_EQ(s.GetCurrentIndex(), 1);
@@ -180,7 +180,7 @@ TEST_F(CanvasExerciseTest, ParticularsOfTheTypes) {
         requests.push_back(r);
         return StandIn(r);
     });
-    auto& s = Open<Parts>(313);
+    auto& s = Open<Parts>(kIdPractice);
     // Row 1 (27) showed at activation; each choice of a retired row shows its box again.
     Post(2);
     Post(1);
@@ -215,7 +215,7 @@ TEST_F(CanvasExerciseTest, InstructionsAreTheRecordsOrTheirTypesDefault) {
     MakerGuard listen(4, [](const ActivityRequest& r) { return StandIn(r); });
     MakerGuard look(5, [](const ActivityRequest& r) { return StandIn(r); });
     MakerGuard choose(30, [](const ActivityRequest& r) { return StandIn(r); });
-    CCanvasExercise& s = Open(164);
+    CCanvasExercise& s = Open(kIdVocabularyDrill);
     const struct {
         unsigned row;
         const char* text;
@@ -234,7 +234,7 @@ TEST_F(CanvasExerciseTest, InstructionsAreTheRecordsOrTheirTypesDefault) {
 
     // The pre-test shows none.
     screen.reset();
-    CCanvasExercise& pretest = Open(328);
+    CCanvasExercise& pretest = Open(kIdPreTest);
     EXPECT_EQ(pretest.GetMode(), 0x80);
     ASSERT_NE(pretest.GetActivity(), nullptr);
     EXPECT_EQ(pretest.GetInstructionLabel(), nullptr);
@@ -246,7 +246,7 @@ TEST_F(CanvasExerciseTest, PanelReachesTheLeftmostVisibleButton) {
         SCOPED_TRACE(shown);
         MakerGuard maker(4, [shown](const ActivityRequest& r) { return StandIn(r, shown); });
         screen.reset();
-        CCanvasExercise& s = Open(164);
+        CCanvasExercise& s = Open(kIdVocabularyDrill);
         ASSERT_NE(s.GetActivity(), nullptr);
         const Rect dialog = ChildRect(*s.GetActivity());
         const Rect panel = ChildRect(*s.GetPanel());
@@ -260,7 +260,7 @@ TEST_F(CanvasExerciseTest, PanelReachesTheLeftmostVisibleButton) {
     // A row without a dialog: the panel over the whole strip, the buttons hidden.
     Records({{1, 18, 2, "", 1}});
     screen.reset();
-    CCanvasExercise& s = Open(164);
+    CCanvasExercise& s = Open(kIdVocabularyDrill);
     EXPECT_EQ(s.GetActivity(), nullptr);
     const Rect area = s.GetActivityArea();
     EXPECT_EQ(ChildRect(*s.GetPanel()), (Rect{area.left, area.bottom, area.right, area.bottom + g_nFlexButtonHeight}));
@@ -275,7 +275,7 @@ TEST_F(CanvasExerciseTest, GrammarRowsShowTheirPageInTheSharedBrowser) {
     };
     app.InitInternet();
     ASSERT_NE(GetInternetManager(), nullptr);
-    auto& s = Open<Grammar>(168);
+    auto& s = Open<Grammar>(kIdGrammarExercise);
     EXPECT_EQ(s.pages, (std::vector<int>{42}));
     ASSERT_NE(s.GetBrowser(), nullptr);
     EXPECT_EQ(GetInternetManager()->GetBrowserCanvas(), &s);
@@ -294,13 +294,13 @@ TEST_F(CanvasExerciseTest, GrammarRowsShowTheirPageInTheSharedBrowser) {
 TEST_F(CanvasExerciseTest, ComingBackListsTheChapterOpenThen) {
     Records(kChapter);
     MakerGuard maker(4, [](const ActivityRequest& r) { return StandIn(r); });
-    CCanvasExercise& s = Open(164);
+    CCanvasExercise& s = Open(kIdVocabularyDrill);
     ASSERT_NE(s.GetActivity(), nullptr);
     s.ActivateCanvas(false);
     EXPECT_EQ(s.GetActivity(), nullptr);
     EXPECT_EQ(s.GetPanel(), nullptr);
     Records({{7, 5, 2, "", 1}, {8, 4, 2, "", 2}});
-    Open(164);
+    Open(kIdVocabularyDrill);
     EXPECT_EQ(Rows(), (std::vector<std::string>{"[Vocabulary]", "Look and say", "Listen"}));
     EXPECT_EQ(s.GetCurrentIndex(), 1);
     EXPECT_EQ(s.GetActivity(), nullptr);

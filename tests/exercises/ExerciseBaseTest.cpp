@@ -34,7 +34,7 @@ protected:
         ExerciseTest::TearDown();
     }
     // The stand-in dialog made on a screen of `id` and shown over its activity area.
-    StandInDialog& Make(std::uint16_t id = 164) {
+    StandInDialog& Make(std::uint16_t id = kIdVocabularyDrill) {
         Records({});
         Open(id);
         dialog = std::make_unique<StandInDialog>(screen.get(), 0);
@@ -124,10 +124,10 @@ TEST_F(ExerciseBaseTest, ResultsGoToTheLearnersFile) {
         unsigned recordedOrdinal;
         bool praised;
     } cases[] = {
-        {164, 2, 99, 1, 3, 2, 3, false},
-        {313, 8, 100, 5, 2, 8, 5, true},
-        {168, 2, 40, 0, 0, 7, 0, false},
-        {336, 8, 0, 2, 1, 7, 2, false},
+        {kIdVocabularyDrill, 2, 99, 1, 3, 2, 3, false},
+        {kIdPractice, 8, 100, 5, 2, 8, 5, true},
+        {kIdGrammarExercise, 2, 40, 0, 0, 7, 0, false},
+        {kIdGrammarDrill, 8, 0, 2, 1, 7, 2, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.screenId);
@@ -222,7 +222,7 @@ TEST_F(ExerciseBaseTest, EnterAndEscapeAreSwallowedAndTheTipAsked) {
         std::string GetToolTipText() override { return "a tip"; }
     };
     Records({});
-    Open(164);
+    Open(kIdVocabularyDrill);
     Tipping d(screen.get(), 0);
     ASSERT_TRUE(d.Create());
     for (int key : {ui::VK_ESCAPE, ui::VK_RETURN}) {

@@ -19,6 +19,7 @@
 #include "framework/Dialog.h"
 #include "framework/TextStyle.h"
 #include "platform/ui/controls/ControlMessages.h"
+#include "shell/ScreenIds.h"
 #include "tests/shell/LearnerFixture.h"
 
 namespace exercise_test {
