@@ -652,6 +652,55 @@ def record_toggle(icon="record", size="44x44", steps="3", ramp=None):
     return frames, {}
 
 
+def feedback(size="32x35", ramp=None):
+    """The exercise dialogs' feedback picture, eleven frames on a white card: 0 right (a green tick),
+    1 wrong (a red cross), then three sets of three praises the activities pick one of at random:
+    stars (2-4), smiles (5-7) and hearts (8-10), each set in three colours."""
+    w, h = (int(v) for v in size.split("x"))
+    m = max(3, w // 6)
+    line = max(3, w // 8)
+
+    # Square corners: the picture is drawn whole, with no key colour.
+    def card():
+        im = Image.new("RGBA", (w, h), WHITE + (255,))
+        d = ImageDraw.Draw(im)
+        d.rectangle((0, 0, w - 1, h - 1), outline=theme("navy"), width=2)
+        return im, d
+
+    frames = []
+    im, d = card()
+    d.line([(m, h * 0.55), (w * 0.42, h - m - 2), (w - m, m + 2)], fill=(0, 153, 0), width=line)
+    frames.append(indices(im, ramp))
+    im, d = card()
+    d.line((m, m + 2, w - m, h - m - 2), fill=(204, 0, 0), width=line)
+    d.line((w - m, m + 2, m, h - m - 2), fill=(204, 0, 0), width=line)
+    frames.append(indices(im, ramp))
+    cx, cy, r = w / 2, h / 2, min(w, h) / 2 - m / 2
+    for kind in ("star", "smile", "heart"):
+        for colour in (theme("gold"), (204, 0, 0), (0, 102, 204)):
+            im, d = card()
+            if kind == "star":
+                points = []
+                for i in range(10):
+                    a = -np.pi / 2 + i * np.pi / 5
+                    rr = r if i % 2 == 0 else r * 0.45
+                    points.append((cx + rr * np.cos(a), cy + rr * np.sin(a)))
+                d.polygon(points, fill=colour)
+            elif kind == "smile":
+                d.ellipse((cx - r, cy - r, cx + r, cy + r), fill=colour)
+                e = r * 0.35
+                d.ellipse((cx - e - 2, cy - e - 2, cx - e + 1, cy - e + 1), fill=BLACK)
+                d.ellipse((cx + e - 1, cy - e - 2, cx + e + 2, cy - e + 1), fill=BLACK)
+                d.arc((cx - r * 0.6, cy - r * 0.5, cx + r * 0.6, cy + r * 0.6), 20, 160, fill=BLACK, width=2)
+            else:
+                q = r * 0.55
+                d.ellipse((cx - 2 * q, cy - q * 1.4, cx, cy + q * 0.6), fill=colour)
+                d.ellipse((cx, cy - q * 1.4, cx + 2 * q, cy + q * 0.6), fill=colour)
+                d.polygon([(cx - 2 * q + 1, cy - q * 0.2), (cx + 2 * q - 1, cy - q * 0.2), (cx, cy + r)], fill=colour)
+            frames.append(indices(im, ramp))
+    return frames, {"values": {6: 0, 7: 0}}
+
+
 RECIPES = {
     "backdrop": backdrop,
     "scene": scene,
@@ -680,6 +729,7 @@ RECIPES = {
     "switch": toggle_switch,
     "recordpanel": record_panel,
     "recordtoggle": record_toggle,
+    "feedback": feedback,
 }
 
 

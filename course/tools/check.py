@@ -29,9 +29,11 @@ PALETTE_PICTURES = [
     ("ANI_CHAPMENU_01", "BCK_EXTEND"), ("ANI_BASICMAIN_ORIENT", "BCK_BASIC"),
     ("ANI_BASICSMENU_UNIT1", "BCK_BASIC"), ("ANI_PRONMENU_ABC", "BCK_PRONUN"),
     ("ANI_CULTMENU_1", "BCK_MEDIA"), ("ANI_GOALS_PIC", "BCK_EXTEND"),
+    ("ANI_NETPACKPAL", "BCK_EXTEND"),
 ]
 PROMPT_KEYS = ["HomeSound", "Custom", "BasicSound", "BasLessonMenu", "ExtCourseSound", "TravelSnd",
-               "BusinessSnd", "ShoppingSnd", "EverydaySnd", "CultMenu", "PronMenuSound", "GoalSound"]
+               "BusinessSnd", "ShoppingSnd", "EverydaySnd", "CultMenu", "PronMenuSound", "GoalSound",
+               "DrillSound"]
 SCREEN_NAME_KEYS = ["CCanvasSignIn", "CCanvasExtCourseMain", "TRAVEL", "BUSINESS", "EVERYDAY"]
 REGISTERED_WITH_LAYOUT = ["CCanvasHome", "CCanvasCustom", "CCanvasProgress", "CCanvasCredits",
                           "CCanvasBasicMain", "CCanvasBasicLessonsMenu", "CCanvasCultMenu",

@@ -218,4 +218,25 @@ TEST(CourseLibraries, PalettePicturesMatchTheirScreensBackdrops) {
     }
 }
 
+
+// The exercise screens look their artwork and sounds up with their own library, global.trl, current.
+TEST(CourseLibraries, ExerciseScreensFindTheirArtAndSounds) {
+    auto manager = startUpManager();
+    for (const Promised& p : std::vector<Promised>{
+             {kAnimation, "ANI_NETPACKPAL"}, {kAnimation, "ANI_RADIO"}, {kAnimation, "ANI_PANEL"},
+             {kAnimation, "ANI_FLEX2"}, {kAnimation, "ANI_LIGHT"}, {kAnimation, "ANI_TAB"},
+             {kAnimation, "ANI_EXERCISE_ITEMS_SCORE"}, {kAnimation, "ANI_RESULTS"}, {kAnimation, "ANI_OK"},
+             {kAnimation, "ANI_BUTTONS_DONE"}, {kSound, "SND_EX_CORRECT"}, {kSound, "SND_EX_WRONG"},
+             {kSound, "SND_EX_PRAISE1"}, {kSound, "SND_EX_PRAISE2"}, {kSound, "SND_EX_PRAISE3"},
+             {kSound, "SND_EX_PRAISE4"}, {kSound, "SND_PROMPT_SCRINTRODRILL"}})
+        expectLoads(*manager, p.type, p.name);
+    // Right, wrong, and three sets of three praises.
+    auto* feedback =
+        dynamic_cast<TResourceAnimation*>(manager->FindResourceByName(kAnimation, "ANI_EXERCISE_ITEMS_SCORE", 1, 1, 0));
+    ASSERT_NE(feedback, nullptr);
+    ASSERT_NE(feedback->LoadFrames(1, 1, 1), 0);
+    EXPECT_EQ(feedback->GetFrames().size(), 11u);
+    manager->ReleaseResource(feedback);
+}
+
 } // namespace
