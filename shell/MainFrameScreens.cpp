@@ -290,9 +290,9 @@ void CMainFrame::ShowDictionary() {
 
 int CMainFrame::HelpContextFor(int screenId) {
     switch (screenId) {
-    case 320: case 321: case 322: case 341: return 1500;
-    case 337: return 170;
-    case 339: return 310;
+    case kIdPronunciationMenu: case kIdExtendedCourse: case kIdBasicMain: case kIdBasicLessonsMenu: return 1500;
+    case kIdConversationIntro: return 170;
+    case kIdNetpacksMenu: return 310;
     default: return screenId;
     }
 }
