@@ -83,8 +83,8 @@ CCanvasStory::~CCanvasStory() {
 }
 
 void CCanvasStory::SetCanvasId(std::uint16_t id) {
-    if (id == kStoryScreenId) m_bStoryMode = true;
-    if (id == kActionScreenId) m_bStoryMode = false;
+    if (id == kIdStory) m_bStoryMode = true;
+    if (id == kIdAction) m_bStoryMode = false;
 }
 
 InfoManager* CCanvasStory::Info() const {

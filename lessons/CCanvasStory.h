@@ -15,6 +15,7 @@
 #include "lessons/StoryLayout.h"
 #include "lessons/StorySentence.h"
 #include "platform/ui/Font.h"
+#include "shell/ScreenIds.h"
 
 class TButtonFlex;
 class TButtonTab;
@@ -24,8 +25,6 @@ class TSpeechRec;
 class TToolTip;
 class InfoManager;
 
-inline constexpr std::uint16_t kStoryScreenId = 135;
-inline constexpr std::uint16_t kActionScreenId = 166;
 
 class CCanvasStory : public TCanvas {
 public:
@@ -45,7 +44,7 @@ public:
     // Equal time reports in a row after which a playing movie counts as stuck.
     static constexpr int kStallReports = 50;
 
-    explicit CCanvasStory(std::uint16_t id = kStoryScreenId);
+    explicit CCanvasStory(std::uint16_t id = kIdStory);
     ~CCanvasStory() override;
 
     void SetCanvasId(std::uint16_t id) override;
@@ -97,6 +96,9 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // The movie window the screen plays in (tests give a fake).
     virtual std::unique_ptr<TQuickTimeWin> MakeMovieWindow();
+    // The sentences of the chapter activity laid out into the pane, page by page; and removed again.
+    void LayoutSentences(std::uint32_t activityKey);
+    void DeleteSentences();
 
 private:
     InfoManager* Info() const;
@@ -111,8 +113,6 @@ private:
     void ResetPlayback();
     LRESULT OnPlayModel();
     void OnCommand(unsigned command, LPARAM sender);
-    void DeleteSentences();
-    void LayoutSentences(std::uint32_t activityKey);
     void CreateSentence(const StorySentencePlan& plan);
     int ArtworkWidth(const std::string& name) const;
     LRESULT OnHyperText(WPARAM wParam, LPARAM lParam);

@@ -25,51 +25,17 @@
 #include "platform/ui/controls/ToolTip.h"
 #include "speech/RecordControl.h"
 #include "speech/SpeechRec.h"
+#include "tests/lessons/FakeMovie.h"
 #include "tests/shell/ShellFixture.h"
 
 namespace {
 
 using namespace shell_test;
+using lessontest::FakeMovie;
 
 constexpr int kSpeakerW = 22, kSpeakerH = 18;
 constexpr std::uint32_t kStoryCategory = 3, kActionCategory = 4;
 constexpr std::uint32_t kStoryActivity = 60, kActionActivity = 70;
-
-// A movie window that plays nothing and remembers what it was asked.
-class FakeMovie : public TQuickTimeWin {
-public:
-    struct Segment {
-        long start, end;
-        std::string mode;
-    };
-    bool opens = true;
-    bool open = false;
-    bool playing = false;
-    std::string path;
-    std::vector<Segment> segments;
-    int plays = 0;
-
-    bool OpenMovie(const std::string& p) override {
-        path = p;
-        open = opens;
-        return opens;
-    }
-    bool CreateMovieWindow(Rect&, TWnd*, UINT, bool, bool, bool) override { return open; }
-    void CloseMovie() override { open = playing = false; }
-    bool Play() override {
-        ++plays;
-        playing = open;
-        return playing;
-    }
-    bool Stop() override {
-        playing = false;
-        return open;
-    }
-    bool Idle() override { return playing; }
-    void PlaySegment(long start, long end, const std::string& mode) override { segments.push_back({start, end, mode}); }
-    void Time(long t) { NotifyTime(t); }
-    void End() { NotifyEnd(); }
-};
 
 class TestStory : public CCanvasStory {
 public:
@@ -238,7 +204,7 @@ protected:
     }
 
     // Made, built and shown as the frame does it; four sentences to a page.
-    TestStory& Show(std::uint16_t id = kStoryScreenId, bool movieOpens = true) {
+    TestStory& Show(std::uint16_t id = kIdStory, bool movieOpens = true) {
         screen = std::make_unique<TestStory>(id);
         screen->opens = movieOpens;
         // Every line (and the line gap) as high as lets four sentences onto a page of the pane.
@@ -290,13 +256,13 @@ TEST_F(StoryScreenTest, StoryAndActionDifferInMovieNoteAndPrompt) {
         const char* prompt;
         std::size_t sentences;
     };
-    for (const Case& c : {Case{kStoryScreenId, "cd/Movie/EN01ST.MOV", "ANI_MOVIE_PALETTE_EN01ST", "Consejos", "Tip one",
+    for (const Case& c : {Case{kIdStory, "cd/Movie/EN01ST.MOV", "ANI_MOVIE_PALETTE_EN01ST", "Consejos", "Tip one",
                                "SND_PROMPT_SCRINTROSTORY", 6},
-                          Case{kActionScreenId, "cd/Movie/EN01AC.MOV", "ANI_MOVIE_PALETTE_EN01AC", "Notas culturales",
+                          Case{kIdAction, "cd/Movie/EN01AC.MOV", "ANI_MOVIE_PALETTE_EN01AC", "Notas culturales",
                                "Note: Tip one", "SND_PROMPT_SCRINTROACTION", 1}}) {
         SCOPED_TRACE(c.id);
         TestStory& s = Show(c.id);
-        EXPECT_EQ(s.IsStoryMode(), c.id == kStoryScreenId);
+        EXPECT_EQ(s.IsStoryMode(), c.id == kIdStory);
         ASSERT_TRUE(s.movie);
         EXPECT_TRUE(s.movie->path.ends_with(c.movieEnd)) << s.movie->path;
         EXPECT_EQ(s.GetPaletteName(), c.palette);
@@ -312,7 +278,7 @@ TEST_F(StoryScreenTest, StoryAndActionDifferInMovieNoteAndPrompt) {
     RegisterLessonScreens();
     const shell::ScreenFactory factory = shell::FindScreenFactory("CCanvasStory");
     ASSERT_TRUE(factory);
-    const auto action = factory(kActionScreenId);
+    const auto action = factory(kIdAction);
     EXPECT_FALSE(dynamic_cast<CCanvasStory&>(*action).IsStoryMode());
 }
 
@@ -507,7 +473,7 @@ TEST_F(StoryScreenTest, LeavingOrDeletingTheScreenEndsTheModelWait) {
 }
 
 TEST_F(StoryScreenTest, WithoutAMovieNothingPlays) {
-    TestStory& s = Show(kStoryScreenId, false);
+    TestStory& s = Show(kIdStory, false);
     EXPECT_FALSE(s.IsMovieOpen());
     EXPECT_EQ(s.GetSentences().size(), 6u); // sentences and notes still work
     Command(CCanvasStory::CMD_PLAY);
