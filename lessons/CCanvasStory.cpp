@@ -583,6 +583,7 @@ ui::LRESULT CCanvasStory::OnPlayModel() {
     ui::Desktop* desk = ui::Desktop::current();
     if (!desk) return 0;
     desk->runModalLoop([this, &life] { return life.expired() || !m_bActive || !m_bWaitingForModel || !m_bMovieOpen; });
+    if (!life.expired() && !m_bActive) ui::postMessage(m_hWnd, MSG_STORY_STOP_LEFT_RECORDING, 0, 0);
     return 0;
 }
 
@@ -680,6 +681,9 @@ ui::LRESULT CCanvasStory::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case MSG_HYPERTEXT: return OnHyperText(wParam, lParam);
     case MSG_RECOBJ_PLAY_MODEL: return OnPlayModel();
     case MSG_RECORDCONTROL_COMMAND: m_bWaitingForModel = false; return 1;
+    case MSG_STORY_STOP_LEFT_RECORDING:
+        if (!m_bActive && m_pSpeechRec && m_pSpeechRec->IsRecording()) m_pSpeechRec->ForceStop(0);
+        return 0;
     case ui::WM_NOTIFY: {
         const auto* header = reinterpret_cast<const ui::NMHDR*>(lParam);
         if (header && header->code == ui::TTN_NEEDTEXT) return OnNeedText(lParam);

@@ -26,6 +26,10 @@ class TToolTip;
 class InfoManager;
 
 
+// Posted to the screen by itself when a model wait ended because the screen was left: the recording
+// the record control starts on its return is stopped again.
+inline constexpr unsigned MSG_STORY_STOP_LEFT_RECORDING = 0x80C0;
+
 class CCanvasStory : public TCanvas {
 public:
     // Commands of the screen's buttons.
