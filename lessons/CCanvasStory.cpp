@@ -444,6 +444,7 @@ void CCanvasStory::MarkSentence(CStorySentence* s) {
         }
         m_pHighlighted = s;
         if (s->m_pButton) s->m_pButton->Enable(false);
+        LogInfo("Story:  Sentence %u marked", static_cast<unsigned>(s->m_nKey));
     } else {
         if (m_pHighlighted && m_pHighlighted->m_pButton) m_pHighlighted->m_pButton->Enable(true);
         m_pHighlighted = nullptr;
