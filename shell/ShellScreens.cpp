@@ -67,6 +67,20 @@ const std::vector<FrameScreen> kFrameScreens = {
     {kIdExtendedCourse, "CCanvasExtCourseSubMenu", kChange | kBuilt, "", "BCK_EXTEND"},
 };
 
+// Each folder that registers one of these classes takes it off the list.
+const std::vector<const char*> kToCome = {
+    // simulations and conversations
+    "CCanvasConversationIntro", "CCanvasConversation", "CCanvasBasicSimsMenu", "CCanvasBasicSims",
+    // exercises and games
+    "CCanvasExercise", "CCanvasGameSelection", "CCanvasGoFish", "CCanvasCrossword", "CCanvasGrammar",
+    "CCanvasGrammarExercise", "CCanvasPreTest",
+    // lessons
+    "CCanvasVocabulary", "CCanvasStory", "CCanvasBasicVoc", "CBasicVoc", "CBasicIntro", "CBasicCom", "CBasicGram",
+    "CPronCanvas", "CCanvasTour", "CCanvasCulturalTheater",
+    // online
+    "CCanvasLessonsDownload", "CCanvasNetpacksMenu", "CCanvasOnline", "CCanvasLessonsMain",
+};
+
 } // namespace
 
 const std::vector<ShellScreen>& ShellScreens() { return kScreens; }
@@ -77,6 +91,20 @@ const FrameScreen* FindFrameScreen(std::uint16_t id, const char* className) {
     for (const FrameScreen& s : kFrameScreens)
         if (s.id == id && std::strcmp(s.className, className) == 0) return &s;
     return nullptr;
+}
+
+bool IsRegistryFrameScreen(const char* className) {
+    for (const char* name : {"CCanvasTour", "CCanvasConversation", "CCanvasCulturalTheater"})
+        if (std::strcmp(name, className) == 0) return true;
+    return false;
+}
+
+const std::vector<const char*>& ScreensToCome() { return kToCome; }
+
+bool IsScreenToCome(const std::string& className) {
+    for (const char* name : kToCome)
+        if (className == name) return true;
+    return false;
 }
 
 bool& FirstSignIn() {
