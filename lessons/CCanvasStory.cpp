@@ -418,6 +418,9 @@ void CCanvasStory::OpenStoryMovie() {
     m_pMovie->CreateMovieWindow(rect, this, kMovieId, true, true, false);
     if (m_pMovie->HasWindow() && !ui::isWindowVisible(m_pMovie->GetSafeHwnd()))
         ui::showWindow(m_pMovie->GetSafeHwnd(), ui::SW_SHOW);
+    // The movie rests at its beginning, its first picture shown: the window draws only a picture of
+    // a selected segment, and the sentences' first segment is not known yet.
+    m_pMovie->PlaySegment(0, m_pMovie->GetDuration(), "Play");
     ResetPlayback();
     m_pMovie->Idle();
 }

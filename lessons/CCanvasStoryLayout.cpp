@@ -8,6 +8,7 @@
 #include "framework/PushButton.h"
 #include "framework/ToolTip.h"
 #include "lessons/CCanvasStory.h"
+#include "platform/core/Log.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/WindowSystem.h"
@@ -108,17 +109,12 @@ void CCanvasStory::CreateSentence(const StorySentencePlan& plan) {
     s->m_nEnd = plan.end;
     const ui::Rect& r = plan.rect;
 
-    // The speaker button at the sentence's top left, as large as its artwork.
-    int w = 0;
+    // The speaker button at the sentence's top left, as large as its artwork; the text right of it,
+    // hot where the chapter explains a word. The button is made last, so it lies over the text.
     auto button = std::make_unique<TPushButton>();
     const ui::Size size = FirstFrameSize(*button, plan.noMovieSound ? kNoSoundArtwork : kSpeakerArtwork);
-    if (size.cx > 0 && m_pPane) {
-        w = size.cx;
-        const ui::Rect at{r.left, r.top, r.left + size.cx, r.top + size.cy};
-        if (button->CreateAt(m_pPane.get(), &at, 0, plan.command, 0, KEY_TOP_LEFT)) s->m_pButton = std::move(button);
-    }
+    const int w = size.cx > 0 ? size.cx : 0;
 
-    // The text right of it, hot where the chapter explains a word.
     s->m_rcText = {r.left + w + kStoryTextGap, r.top, r.right, r.bottom};
     s->m_pText = std::make_unique<THyperStatic>(s->m_crText, s->m_crBack, kSentenceTextStyle);
     THyperStatic& text = *s->m_pText;
@@ -141,6 +137,12 @@ void CCanvasStory::CreateSentence(const StorySentencePlan& plan) {
     text.SetTextColour(s->m_crText, false);
     text.SetBackColour(s->m_crBack, false);
 
+    // Without its artwork the sentence has no button.
+    if (w > 0 && m_pPane) {
+        const ui::Rect at{r.left, r.top, r.left + size.cx, r.top + size.cy};
+        if (button->CreateAt(m_pPane.get(), &at, 0, plan.command, 0, KEY_TOP_LEFT)) s->m_pButton = std::move(button);
+    }
+
     s->Show(plan.page == 1, m_bShowText);
     m_lstStorySentences.push_back(std::move(s));
 }
@@ -148,10 +150,18 @@ void CCanvasStory::CreateSentence(const StorySentencePlan& plan) {
 ui::LRESULT CCanvasStory::OnHyperText(WPARAM wParam, LPARAM lParam) {
     m_pHotStatic = dynamic_cast<THyperStatic*>(TWnd::FromHandle(ui::HWND::fromParam(static_cast<std::uintptr_t>(lParam))));
     if (!m_ttTips) return 0;
-    if (wParam == HYPERTEXT_CHANGED)
+    if (wParam == HYPERTEXT_CHANGED && m_pHotStatic) {
         m_ttTips->Reset();
-    else
+        // The pointer may rest from here on: the tool tip sees where it is now, so the tip shows
+        // without a further move.
+        ui::MSG move;
+        move.hwnd = m_pHotStatic->GetSafeHwnd();
+        move.message = ui::WM_MOUSEMOVE;
+        move.pt = ui::getCursorPos();
+        m_ttTips->RelayEvent(move);
+    } else {
         m_ttTips->Activate(false);
+    }
     return 0;
 }
 
@@ -159,5 +169,6 @@ ui::LRESULT CCanvasStory::OnNeedText(LPARAM lParam) {
     auto* info = reinterpret_cast<ui::NMTTDISPINFO*>(lParam);
     const std::string tip = m_pHotStatic ? m_pHotStatic->GetTip() : std::string();
     if (info && m_ttTips) info->lpszText = const_cast<char*>(m_ttTips->FormatText(tip));
+    if (!tip.empty()) LogInfo("Story:  Tip \"%s\"", tip.c_str());
     return 1;
 }
