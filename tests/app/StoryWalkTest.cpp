@@ -66,6 +66,8 @@ TEST_P(StoryWalk, PlaysMarksTurnsPagesExplainsWordsAndRecordsAfterTheModel) {
     const std::string display = displayFor(GetParam());
     ASSERT_FALSE(display.empty());
     setLibraryFolder(kCourse / "TRL");
+    // The recognizer's library keeps a little of each grammar decode for good.
+    std::ofstream(dir_ / "leaks.supp", std::ios::app) << "leak:libsphinxbase\nleak:libpocketsphinx\n";
     const fs::path spoken = dir_ / "taxi.wav";
     ASSERT_EQ(testsupport::run("espeak-ng -w '" + spoken.string() + "' 'thank you where is the taxi'", true), 0);
 

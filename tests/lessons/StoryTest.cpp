@@ -141,7 +141,8 @@ std::vector<Line> DefaultLines() {
 
 class StoryScreenTest : public ShellWindowTest {
 protected:
-    StoryScreenTest() : ShellWindowTest(kVariables, Artwork) {}
+    explicit StoryScreenTest(const std::function<void(resources::LibraryWriter&)>& artwork = Artwork)
+        : ShellWindowTest(kVariables, artwork) {}
 
     void SetUp() override {
         ShellWindowTest::SetUp();
@@ -547,6 +548,34 @@ TEST_F(StoryScreenTest, ReactivationRebuildsAndForgetsTheMark) {
     Command(CCanvasStory::CMD_REBUILD);
     EXPECT_EQ(s.GetSentences().size(), 6u);
     EXPECT_TRUE(s.IsMovieOpen());
+}
+
+// Without the speaker artworks the sentences have no buttons and their texts start at the pane's
+// margin; the page buttons and the whole story still work.
+class StoryWithoutSpeakerArt : public StoryScreenTest {
+protected:
+    StoryWithoutSpeakerArt()
+        : StoryScreenTest([](resources::LibraryWriter& w) {
+              int id = 100;
+              for (const char* name : {"ANI_FLEX2", "ANI_ARROW_LEFT", "ANI_ARROW_RIGHT", "ANI_LIGHT", "ANI_TAB"})
+                  AddArtwork(w, name, id++, 30, 30, 40, 4);
+              AddArtwork(w, "BCK_EXTEND", id++, 8, 8, 10, 1, RES_BACKDROP);
+          }) {}
+};
+
+TEST_F(StoryWithoutSpeakerArt, SentencesStandWithoutButtons) {
+    TestStory& s = Show();
+    ASSERT_EQ(s.GetSentences().size(), 6u);
+    for (const auto& sentence : s.GetSentences()) {
+        EXPECT_FALSE(sentence->m_pButton);
+        EXPECT_EQ(sentence->m_rcText.left, kStoryPaneMargin + kStoryTextGap);
+    }
+    Command(CCanvasStory::CMD_PLAY);
+    for (int pass = 0; pass < 6; ++pass) s.movie->Time(Time("00:05:05"));
+    EXPECT_EQ(s.GetPage(), 2);
+    EXPECT_EQ(s.GetCurrentSentence(), &Sentence(4));
+    Command(CCanvasStory::CMD_STOP);
+    EXPECT_EQ(s.GetPage(), 1);
 }
 
 // ---- the layout on its own ----
