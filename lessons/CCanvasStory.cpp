@@ -15,6 +15,7 @@
 #include "framework/HyperStatic.h"
 #include "framework/QuickTimeWin.h"
 #include "framework/ToolTip.h"
+#include "framework/Utility.h"
 #include "platform/core/CourseFolders.h"
 #include "platform/core/Log.h"
 #include "platform/core/TextCase.h"
@@ -368,7 +369,8 @@ void CCanvasStory::OnCanvasSetActive() {
     }
     // 4. The note of this screen's mode.
     if (m_pTab) m_pTab->SetText(GetAppString(m_bStoryMode ? "LEARNING_TIPS" : "CULTURAL_NOTES"));
-    if (m_edStoryNote) m_edStoryNote->SetText(m_bStoryMode ? m_strLearningTip : m_strCulturalNote);
+    // A line break in a note is written "/n" in the course.
+    if (m_edStoryNote) m_edStoryNote->SetText(ConvertLineBreaks(m_bStoryMode ? m_strLearningTip : m_strCulturalNote));
 
     // 5, 6. The movie and its sentences, when the chapter has them.
     if (m_nCategoryKey == 0) LookUpCategory();

@@ -171,7 +171,7 @@ protected:
         g.m_dlLearningTips.SetMode(DataList::Ordered);
         g.m_dlCulturalNotes.SetMode(DataList::Ordered);
         for (const auto& [chapter, text] : std::vector<std::pair<std::string, std::string>>{
-                 {"02", "Tip two"}, {"01", "Tip one"}, {"01", "Later tip"}}) {
+                 {"02", "Tip two"}, {"01", "Tip/none"}, {"01", "Later tip"}}) {
             auto tip = std::make_unique<CDATAGLearningTips>();
             tip->m_strChapter = chapter;
             tip->m_strText1 = text;
@@ -257,10 +257,11 @@ TEST_F(StoryScreenTest, StoryAndActionDifferInMovieNoteAndPrompt) {
         const char* prompt;
         std::size_t sentences;
     };
-    for (const Case& c : {Case{kIdStory, "cd/Movie/EN01ST.MOV", "ANI_MOVIE_PALETTE_EN01ST", "Consejos", "Tip one",
+    // A note's "/n" breaks its line.
+    for (const Case& c : {Case{kIdStory, "cd/Movie/EN01ST.MOV", "ANI_MOVIE_PALETTE_EN01ST", "Consejos", "Tip\none",
                                "SND_PROMPT_SCRINTROSTORY", 6},
                           Case{kIdAction, "cd/Movie/EN01AC.MOV", "ANI_MOVIE_PALETTE_EN01AC", "Notas culturales",
-                               "Note: Tip one", "SND_PROMPT_SCRINTROACTION", 1}}) {
+                               "Note: Tip\none", "SND_PROMPT_SCRINTROACTION", 1}}) {
         SCOPED_TRACE(c.id);
         TestStory& s = Show(c.id);
         EXPECT_EQ(s.IsStoryMode(), c.id == kIdStory);
@@ -502,7 +503,7 @@ TEST_F(StoryScreenTest, MissingListOrCategoryShowsOnlyTheNotes) {
         TestStory& s = Show();
         EXPECT_TRUE(s.GetSentences().empty());
         EXPECT_TRUE(s.movie->path.empty());
-        EXPECT_EQ(ui::getWindowText(s.GetNoteBox()->GetSafeHwnd()), "Tip one");
+        EXPECT_EQ(ui::getWindowText(s.GetNoteBox()->GetSafeHwnd()), "Tip\none");
         Command(CCanvasStory::CMD_PLAY);
         EXPECT_EQ(s.GetPlayState(), 0);
     }
