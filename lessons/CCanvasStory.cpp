@@ -23,7 +23,7 @@
 #include "platform/ui/WindowSystem.h"
 #include "platform/ui/controls/ControlMessages.h"
 #include "platform/ui/controls/ToolTip.h"
-#include "shell/CanvasHomeMenus.h"
+#include "lessons/LessonLayout.h"
 #include "shell/MainApp.h"
 #include "speech/KWSpeechClient.h"
 #include "speech/SpeechRec.h"
@@ -44,12 +44,33 @@ constexpr const char* kExpectedPlaceholder = "Michael";
 // Anchor size and position modes used here.
 constexpr int kSizeKeep = 0, kSizeWidth = 1, kSizeBoth = 3;
 constexpr int kPlaceProportional = 3;
-constexpr int kRelRightOf = 0, kRelBelow = 1, kRelLeftOf = 5, kRelAboveCentred = 6, kRelBelowRightAligned = 9;
+using lessons::MakeAnchor;
+using lessons::BELOW;
+using lessons::BELOW_RIGHT;
+using lessons::LEFT_OF;
+using lessons::RIGHT_OF;
+constexpr int kAboveCentred = 6; // above the sibling, centred on it
 
-using shell::ApplyAnchor;
-using shell::ChildRect;
-using shell::MakeMenuAnchor;
-using shell::PlaceBeside;
+// The anchor placed beside `sibling` by the relation, with the gaps given.
+void PlaceBeside(LayoutAnchor& anchor, LayoutAnchor* sibling, int relation, int gapX, int gapY) {
+    anchor.m_nPositionMode = 4;
+    anchor.m_nRelation = relation;
+    anchor.SetSibling(sibling);
+    anchor.SetOffsets(gapX, gapY);
+}
+
+// Where the anchor puts its child for the screen's present size.
+Rect ApplyAnchor(LayoutAnchor& anchor) {
+    Rect rect = anchor.GetReference();
+    anchor.Apply(rect);
+    return rect;
+}
+
+// A child window's rectangle in the screen's client coordinates; empty for no window.
+Rect ChildRect(ui::HWND parent, ui::HWND child) {
+    if (!ui::isWindow(child)) return {};
+    return ui::mapWindowRect({}, parent, ui::getWindowRect(child));
+}
 
 bool Within(ui::HWND ancestor, ui::HWND window) {
     for (ui::HWND w = window; w; w = ui::getParent(w))
@@ -142,8 +163,8 @@ TButtonFlex* CCanvasStory::GetButton(unsigned command) const {
 }
 
 void CCanvasStory::ConstructObjects() {
-    const int buttonHeight = g_nFlexButtonHeight;
-    const int tabHeight = g_nRowHeight;
+    const int buttonHeight = lessons::ButtonHeight();
+    const int tabHeight = lessons::TabHeight();
     // 1. The note font.
     m_fontNote = CreatePointFont(nullptr, 12, "Times New Roman", 400, false, 0);
 
@@ -151,7 +172,7 @@ void CCanvasStory::ConstructObjects() {
     m_ttTips = std::make_unique<TToolTip>(0, 0);
 
     // 2. The pane.
-    auto paneAnchor = MakeMenuAnchor(this, kPaneDesign, kSizeBoth, kPlaceProportional);
+    auto paneAnchor = MakeAnchor(this, kPaneDesign, kSizeBoth, kPlaceProportional);
     Rect r = ApplyAnchor(*paneAnchor);
     m_pPane = std::make_unique<CStoryTextPane>(this, m_ttTips.get());
     m_pPane->CreateBlank(0, r, this, nullptr, true);
@@ -167,27 +188,27 @@ void CCanvasStory::ConstructObjects() {
         button->SetCommandId(static_cast<int>(command));
         button->SetClickMode(TButtonBase::CLICK_MESSAGE);
     };
-    auto nextAnchor = MakeMenuAnchor(
+    auto nextAnchor = MakeAnchor(
         this, {kPaneDesign.right - third, kPaneDesign.bottom, kPaneDesign.right, kPaneDesign.bottom + buttonHeight},
         kSizeWidth, kPlaceProportional);
-    PlaceBeside(*nextAnchor, paneAnchor.get(), kRelBelowRightAligned, 0, 0);
+    PlaceBeside(*nextAnchor, paneAnchor.get(), BELOW_RIGHT, 0, 0);
     flex(m_pBtnNextPage, ApplyAnchor(*nextAnchor), "", 4, "ANI_FLEX2", "ANI_ARROW_RIGHT", true, CMD_NEXT_PAGE);
-    auto prevAnchor = MakeMenuAnchor(this,
+    auto prevAnchor = MakeAnchor(this,
                                  {kPaneDesign.right - 2 * third, kPaneDesign.bottom, kPaneDesign.right - third,
                                   kPaneDesign.bottom + buttonHeight},
                                  kSizeWidth, kPlaceProportional);
-    PlaceBeside(*prevAnchor, nextAnchor.get(), kRelLeftOf, 0, 0);
+    PlaceBeside(*prevAnchor, nextAnchor.get(), LEFT_OF, 0, 0);
     flex(m_pBtnPrevPage, ApplyAnchor(*prevAnchor), "", 4, "ANI_FLEX2", "ANI_ARROW_LEFT", true, CMD_PREV_PAGE);
-    auto textAnchor = MakeMenuAnchor(this,
+    auto textAnchor = MakeAnchor(this,
                                  {kPaneDesign.right - 3 * third, kPaneDesign.bottom, kPaneDesign.right - 2 * third,
                                   kPaneDesign.bottom + buttonHeight},
                                  kSizeWidth, kPlaceProportional);
-    PlaceBeside(*textAnchor, prevAnchor.get(), kRelLeftOf, 0, 0);
+    PlaceBeside(*textAnchor, prevAnchor.get(), LEFT_OF, 0, 0);
     flex(m_pBtnText, ApplyAnchor(*textAnchor), GetAppString("TEXT"), 6, "DEFAULT", "DEFAULT", true, CMD_TEXT);
     m_pBtnText->SetSelected(true);
 
     // 4. The movie window.
-    auto movieAnchor = MakeMenuAnchor(this, kMovieDesign, kSizeBoth, kPlaceProportional);
+    auto movieAnchor = MakeAnchor(this, kMovieDesign, kSizeBoth, kPlaceProportional);
     m_rcMovie = ApplyAnchor(*movieAnchor);
     m_pMovie = MakeMovieWindow();
     m_pMovie->CreateChildWindow(0, ui::WS_CHILD, m_rcMovie, this);
@@ -199,15 +220,15 @@ void CCanvasStory::ConstructObjects() {
 
     // 5. PLAY and STOP under the movie.
     const int half = kMovieDesign.width() / 2;
-    auto playAnchor = MakeMenuAnchor(
+    auto playAnchor = MakeAnchor(
         this, {kMovieDesign.left, kMovieDesign.bottom, kMovieDesign.left + half, kMovieDesign.bottom + buttonHeight},
         kSizeWidth, kPlaceProportional);
-    PlaceBeside(*playAnchor, movieAnchor.get(), kRelBelow, 0, 0);
+    PlaceBeside(*playAnchor, movieAnchor.get(), BELOW, 0, 0);
     flex(m_pBtnPlay, ApplyAnchor(*playAnchor), GetAppString("PLAY"), 3, "DEFAULT", "", false, CMD_PLAY);
-    auto stopAnchor = MakeMenuAnchor(
+    auto stopAnchor = MakeAnchor(
         this, {kMovieDesign.left + half, kMovieDesign.bottom, kMovieDesign.right, kMovieDesign.bottom + buttonHeight},
         kSizeWidth, kPlaceProportional);
-    PlaceBeside(*stopAnchor, playAnchor.get(), kRelRightOf, 0, 0);
+    PlaceBeside(*stopAnchor, playAnchor.get(), RIGHT_OF, 0, 0);
     stopAnchor->SetRightPartner(movieAnchor.get());
     flex(m_pBtnStop, ApplyAnchor(*stopAnchor), GetAppString("STOP"), 3, "DEFAULT", "", false, CMD_STOP);
     ShowWnd(m_pBtnPlay.get(), true);
@@ -225,8 +246,8 @@ void CCanvasStory::ConstructObjects() {
     std::unique_ptr<LayoutAnchor> recordAnchor;
     if (m_pSpeechRec->HasWindow()) {
         const Rect own = ui::getClientRect(m_pSpeechRec->GetSafeHwnd());
-        recordAnchor = MakeMenuAnchor(this, {0, 0, own.width(), own.height()}, kSizeKeep, kPlaceProportional);
-        PlaceBeside(*recordAnchor, paneAnchor.get(), kRelAboveCentred, 0, kRecordAbovePane);
+        recordAnchor = MakeAnchor(this, {0, 0, own.width(), own.height()}, kSizeKeep, kPlaceProportional);
+        PlaceBeside(*recordAnchor, paneAnchor.get(), kAboveCentred, 0, kRecordAbovePane);
         ui::moveWindow(m_pSpeechRec->GetSafeHwnd(), ApplyAnchor(*recordAnchor));
     }
 
@@ -295,7 +316,7 @@ void CCanvasStory::OnWindowPosChanged() {
     ui::moveWindow(m_pBtnStop->GetSafeHwnd(), stop);
     // 3. The note box from under the tab to the foot of the page buttons.
     const Rect next = ChildRect(m_hWnd, m_pBtnNextPage->GetSafeHwnd());
-    const Rect note{m_rcMovie.left, play.bottom + kNoteBelowPlay + g_nRowHeight, m_rcMovie.right, next.bottom};
+    const Rect note{m_rcMovie.left, play.bottom + kNoteBelowPlay + lessons::TabHeight(), m_rcMovie.right, next.bottom};
     ui::moveWindow(m_edStoryNote->GetSafeHwnd(), note);
     // 4. TEXT starts at the pane's left edge.
     if (m_pBtnText) {
@@ -304,7 +325,7 @@ void CCanvasStory::OnWindowPosChanged() {
         ui::moveWindow(m_pBtnText->GetSafeHwnd(), text);
     }
     // 5. The tab on the note box.
-    ui::moveWindow(m_pTab->GetSafeHwnd(), {note.left, note.top - g_nRowHeight, note.left + kTabWidth, note.top});
+    ui::moveWindow(m_pTab->GetSafeHwnd(), {note.left, note.top - lessons::TabHeight(), note.left + kTabWidth, note.top});
 }
 
 void CCanvasStory::EnablePlay(bool enabled) {

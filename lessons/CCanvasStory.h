@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "framework/Canvas.h"
+#include "lessons/LessonMessages.h"
 #include "lessons/StoryLayout.h"
 #include "lessons/StorySentence.h"
 #include "platform/ui/Font.h"
@@ -25,10 +26,6 @@ class TSpeechRec;
 class TToolTip;
 class InfoManager;
 
-
-// Posted to the screen by itself when a model wait ended because the screen was left: the recording
-// the record control starts on its return is stopped again.
-inline constexpr unsigned MSG_STORY_STOP_LEFT_RECORDING = 0x80C0;
 
 class CCanvasStory : public TCanvas {
 public:

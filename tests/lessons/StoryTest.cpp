@@ -25,13 +25,13 @@
 #include "platform/ui/controls/ToolTip.h"
 #include "speech/RecordControl.h"
 #include "speech/SpeechRec.h"
-#include "tests/lessons/FakeMovie.h"
+#include "tests/lessons/StoryFakeMovie.h"
 #include "tests/shell/ShellFixture.h"
 
 namespace {
 
 using namespace shell_test;
-using lessontest::FakeMovie;
+using storytest::StoryMovie;
 
 constexpr int kSpeakerW = 22, kSpeakerH = 18;
 constexpr std::uint32_t kStoryCategory = 3, kActionCategory = 4;
@@ -40,12 +40,12 @@ constexpr std::uint32_t kStoryActivity = 60, kActionActivity = 70;
 class TestStory : public CCanvasStory {
 public:
     using CCanvasStory::CCanvasStory;
-    FakeMovie* movie = nullptr;
+    StoryMovie* movie = nullptr;
     bool opens = true;
 
 protected:
     std::unique_ptr<TQuickTimeWin> MakeMovieWindow() override {
-        auto m = std::make_unique<FakeMovie>();
+        auto m = std::make_unique<StoryMovie>();
         m->opens = opens;
         movie = m.get();
         return m;
@@ -53,7 +53,7 @@ protected:
 };
 
 // A window whose posted message runs an action: what happens while the model plays.
-class Later : public TWnd {
+class LaterAction : public TWnd {
 public:
     static constexpr unsigned kRun = 0x8500;
     std::function<void()> action;
@@ -69,7 +69,7 @@ protected:
     }
 };
 
-const char* kVariables = "LanguagePrefix = \"EN\"\n"
+const char* kStoryVariables = "LanguagePrefix = \"EN\"\n"
                          "WHITE_BACKGROUND = RGB(255, 255, 255)\n"
                          "BLACK = RGB(0, 0, 0)\n"
                          "BLACK_TEXT = RGB(0, 0, 0)\n"
@@ -80,7 +80,7 @@ const char* kVariables = "LanguagePrefix = \"EN\"\n"
                          "StorySound = \"STORY\"\nActionSound = \"ACTION\"\n"
                          "FOREIGN_IS_NATIVE = 0\n";
 
-void Artwork(resources::LibraryWriter& w) {
+void StoryArtwork(resources::LibraryWriter& w) {
     int id = 100;
     for (const char* name : {"ANI_FLEX2", "ANI_ARROW_LEFT", "ANI_ARROW_RIGHT", "ANI_LIGHT", "ANI_TAB", "ANI_PANEL"})
         AddArtwork(w, name, id++, 30, 30, 40, 4);
@@ -94,13 +94,13 @@ void Artwork(resources::LibraryWriter& w) {
     AddArtwork(w, "BCK_EXTEND", id++, 8, 8, 10, 1, RES_BACKDROP);
 }
 
-struct Line {
+struct StoryLine {
     std::uint32_t key;
     std::uint32_t activity;
     std::string text, start, end;
 };
 
-std::unique_ptr<CDATACStoryAndAction> StoryRecord(const Line& l) {
+std::unique_ptr<CDATACStoryAndAction> StoryRecord(const StoryLine& l) {
     auto r = std::make_unique<CDATACStoryAndAction>();
     r->m_nID = l.key;
     r->m_nActivityID = l.activity;
@@ -110,7 +110,7 @@ std::unique_ptr<CDATACStoryAndAction> StoryRecord(const Line& l) {
     return r;
 }
 
-std::unique_ptr<CDATACWordByWord> Word(std::uint32_t sentence, const std::string& word, const std::string& gloss) {
+std::unique_ptr<CDATACWordByWord> Gloss(std::uint32_t sentence, const std::string& word, const std::string& gloss) {
     auto r = std::make_unique<CDATACWordByWord>();
     r->m_nSegmentID = sentence;
     r->m_strWord = word;
@@ -126,7 +126,7 @@ std::unique_ptr<R> Keyed(std::uint32_t key) {
 }
 
 // Six story sentences a second apart (the fake measurer puts four on a page), one action sentence.
-std::vector<Line> DefaultLines() {
+std::vector<StoryLine> DefaultLines() {
     return {
         {10, kStoryActivity, "", "00:00:00", "00:00:10"},
         {11, kStoryActivity, "Where is the station?", "00:01:00", "00:02:00"},
@@ -141,8 +141,8 @@ std::vector<Line> DefaultLines() {
 
 class StoryScreenTest : public ShellWindowTest {
 protected:
-    explicit StoryScreenTest(const std::function<void(resources::LibraryWriter&)>& artwork = Artwork)
-        : ShellWindowTest(kVariables, artwork) {}
+    explicit StoryScreenTest(const std::function<void(resources::LibraryWriter&)>& artwork = StoryArtwork)
+        : ShellWindowTest(kStoryVariables, artwork) {}
 
     void SetUp() override {
         ShellWindowTest::SetUp();
@@ -159,7 +159,7 @@ protected:
         ShellWindowTest::TearDown();
     }
 
-    void FillData(const std::vector<Line>& lines, bool withWords = true) {
+    void FillData(const std::vector<StoryLine>& lines, bool withWords = true) {
         GlobalDataManager& g = frame.info.m_GlobalDataManager;
         g.m_dlChapterActivitiesCategories.SetMode(DataList::Keyed);
         auto story = Keyed<CDATAGActivityCategory>(kStoryCategory);
@@ -193,14 +193,14 @@ protected:
         }
         c.m_dlCharacters.SetMode(DataList::Keyed);
         c.m_dlStoryAndAction.SetMode(DataList::Keyed);
-        for (const Line& l : lines) c.m_dlStoryAndAction.Add(StoryRecord(l));
+        for (const StoryLine& l : lines) c.m_dlStoryAndAction.Add(StoryRecord(l));
         c.m_dlStoryAndAction.Sort(); // as a chapter file keeps it: by activity, then by key
         c.m_dlWordByWord.SetMode(withWords ? DataList::Ordered : DataList::None);
         if (withWords) {
-            c.m_dlWordByWord.Add(Word(11, "station", "estación"));
-            c.m_dlWordByWord.Add(Word(11, "station", "parada"));
-            c.m_dlWordByWord.Add(Word(12, "next to", "al lado de"));
-            c.m_dlWordByWord.Add(Word(10, "nothing", "nada"));
+            c.m_dlWordByWord.Add(Gloss(11, "station", "estación"));
+            c.m_dlWordByWord.Add(Gloss(11, "station", "parada"));
+            c.m_dlWordByWord.Add(Gloss(12, "next to", "al lado de"));
+            c.m_dlWordByWord.Add(Gloss(10, "nothing", "nada"));
         }
     }
 
@@ -244,7 +244,7 @@ protected:
     static long Time(const char* code) { return ParseTimecode(code, kStoryTimeScale); }
 
     std::unique_ptr<TestStory> screen;
-    Later later;
+    LaterAction later;
 };
 
 TEST_F(StoryScreenTest, StoryAndActionDifferInMovieNoteAndPrompt) {
@@ -334,7 +334,7 @@ TEST_F(StoryScreenTest, PagesAndTheTextToggle) {
 
 TEST_F(StoryScreenTest, PlayMarksSentencesAsTheMovieReachesThem) {
     TestStory& s = Show();
-    FakeMovie& m = *s.movie;
+    StoryMovie& m = *s.movie;
     Command(CCanvasStory::CMD_PLAY);
     ASSERT_FALSE(m.segments.empty());
     EXPECT_EQ(m.segments.back().start, 0);
@@ -378,7 +378,7 @@ TEST_F(StoryScreenTest, PlayMarksSentencesAsTheMovieReachesThem) {
 
 TEST_F(StoryScreenTest, OneSentenceKeepsItsPage) {
     TestStory& s = Show();
-    FakeMovie& m = *s.movie;
+    StoryMovie& m = *s.movie;
     Command(CCanvasStory::CMD_NEXT_PAGE);
     Speaker(4);
     EXPECT_EQ(s.GetPlayState(), 2);
@@ -439,7 +439,7 @@ TEST_F(StoryScreenTest, StallAtTheFiftyFirstEqualReport) {
 
 TEST_F(StoryScreenTest, ModelBeforeAnyMarkPlaysTheFirstSentence) {
     TestStory& s = Show();
-    FakeMovie& m = *s.movie;
+    StoryMovie& m = *s.movie;
     later.action = [&m] { m.End(); };
     later.Post();
     const ui::LRESULT r = ui::sendMessage(s.GetSafeHwnd(), MSG_RECOBJ_PLAY_MODEL,
@@ -583,7 +583,7 @@ TEST_F(StoryWithoutSpeakerArt, SentencesStandWithoutButtons) {
 
 struct LayoutCase {
     const char* name;
-    std::vector<Line> lines;
+    std::vector<StoryLine> lines;
     int speakerWidth;
     std::function<int(std::string_view, int)> measure;
     std::vector<int> pages;        // of the sentences laid out
@@ -593,10 +593,10 @@ struct LayoutCase {
 
 class StoryLayoutTest : public ::testing::Test {
 protected:
-    StoryPlan Plan(const std::vector<Line>& lines, int speakerWidth, std::function<int(std::string_view, int)> measure,
+    StoryPlan Plan(const std::vector<StoryLine>& lines, int speakerWidth, std::function<int(std::string_view, int)> measure,
                    bool hotWords = true) {
         records.clear();
-        for (const Line& l : lines) records.push_back(StoryRecord(l));
+        for (const StoryLine& l : lines) records.push_back(StoryRecord(l));
         StoryLayoutInput in;
         for (const auto& r : records) in.records.push_back(r.get());
         for (const auto& w : words) in.words.push_back(w.get());
@@ -667,12 +667,12 @@ TEST_F(StoryLayoutTest, TextsAreMeasuredAtTheWidthTheyAreDrawnAt) {
 }
 
 TEST_F(StoryLayoutTest, HotPhrasesFirstTipWinsAndGoWithTheirSentence) {
-    words.push_back(Word(1, "bank", "banco"));
-    words.push_back(Word(1, "bank", "orilla"));
-    words.push_back(Word(1, "next to", "al lado de"));
-    words.push_back(Word(2, "lost", "perdido"));
+    words.push_back(Gloss(1, "bank", "banco"));
+    words.push_back(Gloss(1, "bank", "orilla"));
+    words.push_back(Gloss(1, "next to", "al lado de"));
+    words.push_back(Gloss(2, "lost", "perdido"));
     const auto measure = [](std::string_view, int) { return 10; };
-    const std::vector<Line> lines = {{1, kStoryActivity, "next to the bank", "", ""}, {2, kStoryActivity, "", "", ""}};
+    const std::vector<StoryLine> lines = {{1, kStoryActivity, "next to the bank", "", ""}, {2, kStoryActivity, "", "", ""}};
     StoryPlan plan = Plan(lines, 20, measure);
     ASSERT_EQ(plan.sentences.size(), 1u);
     const std::vector<std::pair<std::string, std::string>> expected = {{"bank", "banco"}, {"next to", "al lado de"}};

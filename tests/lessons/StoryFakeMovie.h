@@ -6,9 +6,9 @@
 
 #include "framework/QuickTimeWin.h"
 
-namespace lessontest {
+namespace storytest {
 
-class FakeMovie : public TQuickTimeWin {
+class StoryMovie : public TQuickTimeWin {
 public:
     struct Segment {
         long start, end;
@@ -43,4 +43,4 @@ public:
     void End() { NotifyEnd(); }
 };
 
-} // namespace lessontest
+} // namespace storytest
