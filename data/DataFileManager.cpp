@@ -124,6 +124,7 @@ bool DataFileManager::SaveActivityInternal(const std::string& path, std::uint32_
     GetGroupLists(group, false, entries);
     std::string errors;
     bool result = true;
+    m_strLoadedPath = path;
     if (path.empty() || entries.empty()) {
         errors = "No data lists for file " + path;
         result = false;
@@ -208,6 +209,11 @@ bool DataFileManager::RewritesWhole(const std::string& path) const {
     return (m_bRepairsDamagedFile && m_strDamagedPath == path) || (m_bWritingWhole && m_File.IsOpen());
 }
 
+const std::string& DataFileManager::DamageFound() const {
+    static const std::string none;
+    return m_strDamagedPath == m_strLoadedPath ? m_strDamage : none;
+}
+
 void DataFileManager::NoteDamage(const std::string& path, const std::string& what) {
     m_bDamagedKeptAside = false;
     m_strDamagedPath = path;
@@ -223,6 +229,7 @@ bool DataFileManager::LoadActivityInternal(const std::string& path, std::uint32_
     std::string errors;
     std::string damage;
     bool result = true;
+    m_strLoadedPath = path;
     if (path.empty() || entries.empty()) {
         errors = "No data lists for file " + path;
         result = false;
