@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <utility>
 
 #include "data/GlobalRecords.h"
@@ -87,7 +88,13 @@ void CSignInListCtrl::ClearUsers() {
 void CSignInListCtrl::LoadUsers() {
     ClearUsers();
     for (const platform::FolderEntry& file : platform::listPath(".\\" + m_strFolder + "\\*." + m_strExtension)) {
-        if (file.isDirectory || file.name.size() <= 4) continue;
+        if (file.name.size() <= 4) continue;
+        // Opening a pipe would wait for a writer; a folder or device is nobody's progress.
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(file.path, error)) {
+            LogError("KOBAL: %s is not a regular file and is not read as a learner's file", file.name.c_str());
+            continue;
+        }
         LoadUserFile(file.name);
         if (m_pInfoManager && m_pInfoManager->m_strUserPath.empty()) {
             LogError("KOBAL: the user file %s has a name that cannot be used", file.name.c_str());

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -17,6 +22,7 @@
 #include "shell/ShellMessages.h"
 #include "shell/UserPreferences.h"
 #include "tests/support/FileFaults.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TreeSnapshot.h"
 
 namespace {
@@ -346,6 +352,39 @@ TEST_F(SignInTest, ADamagedFileIsReportedAndKeptAsideAtSignIn) {
     for (const auto& e : fs::directory_iterator(dir / "DATA"))
         keptAside |= e.path().filename() != "Dana.usr" && fileText(e.path()) == std::string(700, 'x');
     EXPECT_TRUE(keptAside);
+}
+
+TEST_F(SignInTest, AHealthyLearnerSignedInAfterADamagedOneIsShownNothing) {
+    RawFile("Dana.usr", 700);
+    Learner("Erin.usr", 2);
+    Open();
+    list->SelectUser("Erin");
+    Command(CCanvasSignIn::kStart);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(Navigations(), (std::vector<int>{102}));
+}
+
+TEST_F(SignInTest, OnlyRegularFilesAreReadAsLearners) {
+    Learner("Anna.usr", 2);
+    fs::create_directory(dir / "DATA" / "Folder.usr");
+    ASSERT_EQ(::mkfifo((dir / "DATA" / "Pipe.usr").c_str(), 0600), 0);
+    // Should the list open the pipe, a writer comes along so that the test fails instead of hanging.
+    std::atomic<bool> done{false};
+    std::thread unblock([&] {
+        while (!done) {
+            const int fd = ::open((dir / "DATA" / "Pipe.usr").c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    testsupport::LogCapture log;
+    Open();
+    done = true;
+    unblock.join();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Anna"}));
+    for (const char* name : {"Folder.usr", "Pipe.usr"}) {
+        EXPECT_TRUE(log.Contains(std::string(name) + " is not a regular file")) << name << "\n" << log.Text();
+    }
 }
 
 TEST_F(SignInTest, RemovingDeletesSmallFilesAndKeepsBigOnesAsBackups) {
