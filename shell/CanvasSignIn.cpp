@@ -445,6 +445,8 @@ int CCanvasSignIn::FindPromotion(char* path, std::size_t* size) {
         fs::create_directories(folder, error);
         if (error) return 0;
         m_unzip.m_strTargetFolder = folder.string();
+        // A page and its pictures: kilobytes, a few megabytes at the most.
+        m_unzip.m_limits = platform::zip::ZipLimits{256, std::uint64_t{4} << 20, std::uint64_t{8} << 20};
         if (!m_unzip.TestArchive(archive) || !m_unzip.ExtractAll(archive, 1)) return 0;
         // Without the record the next start only unpacks again.
         if (archiveRead) platform::writeFileAtomically(record, unpackRecord(archiveBytes, folder), error);
