@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/core/Cp1252.h"
 #include "platform/ui/WindowSystem.h"
 
 namespace platform::ui {
@@ -252,7 +253,7 @@ int messageBox(HWND owner, const std::string& text, const std::string& caption, 
         result = d.messageBoxHook()({owner, box, text, caption, type});
     } else if (d.headless()) {
         result = s->buttons[s->defaultIndex].id;
-        std::fprintf(stderr, "parlavo: message box \"%s\" answered %d (headless)\n", text.c_str(), result);
+        std::fprintf(stderr, "parlavo: message box \"%s\" answered %d (headless)\n", cp1252::toUtf8(text).c_str(), result);
     } else {
         d.runModalLoop([&] { return !isWindow(box) || stateOf(box)->result != 0; });
         result = isWindow(box) ? stateOf(box)->result : IDCANCEL;

@@ -394,7 +394,10 @@ TEST_F(WindowScene, MessageBoxesAreAnsweredByTheHookOrTheirDefault) {
     EXPECT_TRUE(isWindowEnabled(scene->main));
     desk.setMessageBoxHook({});
     EXPECT_EQ(messageBox(scene->main, "Quit?", "Parlavo", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2), IDNO);
-    EXPECT_EQ(messageBox({}, "Done.", "Parlavo", MB_OK), IDOK);
+    // Without a hook or a screen the answer is told on standard error, in UTF-8 as the log is.
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(messageBox({}, "Ma\xF1" "ana.", "Parlavo", MB_OK), IDOK);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("\"Ma\xC3\xB1" "ana.\" answered 1"), std::string::npos);
 }
 
 TEST_F(WindowScene, ZOrderDecidesWhatIsHitAndSeen) {
