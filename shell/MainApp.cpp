@@ -13,6 +13,7 @@
 #include "shell/AppVariableTable.h"
 #include "shell/CDChangeDialog.h"
 #include "shell/CDTable.h"
+#include "shell/CourseCheck.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellMessages.h"
 #include "shell/SingleInstance.h"
@@ -103,6 +104,12 @@ bool CMainApp::CheckSingleInstance() {
     return true;
 }
 
+bool CMainApp::StopForDamagedCourse(const CourseProblem& problem) {
+    m_bCourseDamaged = true;
+    ShowCourseProblem(problem);
+    return false;
+}
+
 std::unique_ptr<CMainFrame> CMainApp::MakeFrame() { return std::make_unique<CMainFrame>(); }
 
 bool CMainApp::StartScreenShown() const { return m_pFrame && m_pFrame->StartScreenShown(); }
@@ -120,7 +127,13 @@ bool CMainApp::InitInstance() {
         LogInfo("Learner data: %s", learnerData.c_str());
 
     std::uint64_t start = platform::tickCount64();
-    if (!InitFramework()) return false;
+    const bool frameworkReady = InitFramework();
+    // What the framework read of the course is checked whatever came of the rest: a damaged course
+    // is named, never left to show an empty screen or a later, unrelated error.
+    auto problem = CheckAppVariables(*GetAppVariables(), std::filesystem::path(::GetDataPath()) / "App.plv");
+    if (!problem) problem = CheckCourseSettings(GetProfileValueIn("Path", "TRL"), m_courseSettings != nullptr);
+    if (problem) return StopForDamagedCourse(*problem);
+    if (!frameworkReady) return false;
     if (!CheckSingleInstance()) return false;
     LogInfo("+++InitializeCorvane: %d", static_cast<int>(platform::tickCount64() - start));
     SetRowHeights();
@@ -135,6 +148,13 @@ bool CMainApp::InitInstance() {
     if (!m_pFrame->CreateFrame(128)) return false;
     const ui::HWND hwnd = m_pFrame->GetSafeHwnd();
     LogInfo("+++Corvane Frame Stuff: %d", static_cast<int>(platform::tickCount64() - start));
+    if (InfoManager* info = m_pFrame->GetInfoManager()) {
+        std::error_code missing;
+        const bool present = std::filesystem::exists(platform::readPath(info->m_strGlobalPath), missing);
+        if (auto problem = CheckCourseData(m_pFrame->CourseDataRead(), present,
+                                           info->m_GlobalDataManager.DamageFound()))
+            return StopForDamagedCourse(*problem);
+    }
 
     // Opening the sound device would hold back the first screen: it opens right after it, or for
     // a sound asked for before.
