@@ -76,6 +76,9 @@ int main(int argc, char** argv) {
     ui::DesktopOptions display;
     display.borderless = true;
     display.window = display.screen;
+    // The screen follows the display (and so does the layout chosen at start-up); the window lies
+    // wholly inside the display's usable area.
+    display.fitDisplay = true;
     ui::Desktop desktop{display};
     // Without a display nobody could see or close the window; only an asked-for headless run (or one
     // that ends by itself) goes on.

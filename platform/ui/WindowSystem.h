@@ -15,6 +15,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/Desktop.h"
 
@@ -118,6 +119,9 @@ int getSystemMetrics(int index);
 // A message box drawn by the window system, modal to `owner`. With a test hook it answers what the
 // hook says; headless without a hook it answers its default button, so no run can block on one.
 int messageBox(HWND owner, const std::string& text, const std::string& caption, UINT type);
+// The captions (cp1252, "&" before the key letter) of the buttons a box of `type` shows, in the
+// user's language as the locale variables name it (English when the program knows it not).
+std::vector<std::string> messageBoxButtons(UINT type);
 
 // Painting a window in WM_PAINT: validates the update region, erases first when asked.
 class PaintDC {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "platform/ui/example/ExampleScene.h"
@@ -487,4 +488,68 @@ TEST(Desktop, CaptionsMoveTheDisplayAndMinimisedWindowsComeBackWithIt) {
     desk.pumpPending();
     EXPECT_TRUE(isWindowVisible(w));
     EXPECT_FALSE(getStyle(w) & WS_MINIMIZE);
+}
+
+// A change of the display reaches every top-level window as WM_DISPLAYCHANGE with the screen's size
+// (the display's window was fitted to the new display; the screen the windows stand on stays).
+TEST(Desktop, ADisplayChangeIsToldToEveryTopLevelWindow) {
+    Desktop desk{DesktopOptions{BackendKind::Headless, {800, 600}}};
+    static std::vector<std::pair<HWND, LPARAM>> told;
+    told.clear();
+    WindowClass cls;
+    cls.name = "#DisplayWatcher";
+    cls.proc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_DISPLAYCHANGE) {
+            EXPECT_EQ(w, 32u);
+            told.emplace_back(h, l);
+        }
+        return defWindowProc(h, m, w, l);
+    };
+    registerClass(cls);
+    const HWND first = createWindowEx(0, "#DisplayWatcher", "", WS_POPUP | WS_VISIBLE, Rect{0, 0, 800, 600}, {});
+    const HWND second = createWindowEx(0, "#DisplayWatcher", "", WS_POPUP, Rect{10, 10, 100, 100}, {});
+    createWindowEx(0, "#DisplayWatcher", "", WS_CHILD | WS_VISIBLE, Rect{0, 0, 10, 10}, first);
+    desk.pumpPending();
+    InputEvent changed;
+    changed.kind = InputKind::DisplayChanged;
+    desk.inject(changed);
+    desk.pumpPending();
+    ASSERT_EQ(told.size(), 2u);
+    for (const auto& [window, size] : told) {
+        EXPECT_TRUE(window == first || window == second);
+        EXPECT_EQ(size, MAKELPARAM(800, 600));
+    }
+}
+
+// A box's buttons speak the user's language, as the locale variables name it.
+TEST(Desktop, MessageBoxButtonsFollowTheUsersLanguage) {
+    struct Case {
+        const char* lcAll;
+        const char* lcMessages;
+        const char* lang;
+        std::vector<std::string> yesNo, okCancel;
+    } cases[] = {
+        {"", "", "es_ES.UTF-8", {"&S\xED", "&No"}, {"Aceptar", "Cancelar"}},
+        {"", "fr_FR.UTF-8", "es_ES.UTF-8", {"&Oui", "&Non"}, {"OK", "Annuler"}},
+        {"de_DE", "fr_FR", "es_ES", {"&Ja", "&Nein"}, {"OK", "Abbrechen"}},
+        {"", "", "pt_BR.UTF-8", {"&Sim", "&N\xE3o"}, {"OK", "Cancelar"}},
+        {"", "", "C.UTF-8", {"&Yes", "&No"}, {"OK", "Cancel"}},
+        {"", "", "ja_JP.UTF-8", {"&Yes", "&No"}, {"OK", "Cancel"}},
+        {"", "", "", {"&Yes", "&No"}, {"OK", "Cancel"}},
+    };
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        saved.emplace_back(name, std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lcAll) + "/" + c.lcMessages + "/" + c.lang);
+        ::setenv("LC_ALL", c.lcAll, 1);
+        ::setenv("LC_MESSAGES", c.lcMessages, 1);
+        ::setenv("LANG", c.lang, 1);
+        EXPECT_EQ(messageBoxButtons(MB_YESNO), c.yesNo);
+        EXPECT_EQ(messageBoxButtons(MB_OKCANCEL), c.okCancel);
+    }
+    for (const auto& [name, value] : saved) {
+        if (value) ::setenv(name, value->c_str(), 1);
+        else ::unsetenv(name);
+    }
 }
