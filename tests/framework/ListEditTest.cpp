@@ -97,6 +97,22 @@ TEST_F(Lists, OneLineAtATimeShowsTheHoverColoursAndHeadingsNever) {
     EXPECT_EQ(Back(0), heading);
 }
 
+// A line clicked shows the selection's colours at once, though the list now has the focus.
+TEST_F(Lists, AClickedLineIsMarkedAtOnce) {
+    desk.injectMouseMove(Middle(2));
+    desk.injectClick(Middle(2));
+    desk.injectMouseMove(Screen(parent, {300, 200}));
+    Pump();
+    ASSERT_EQ(ui::sendMessage(list.GetSafeHwnd(), ui::LB_GETCURSEL, 0, 0), 2);
+    ASSERT_EQ(ui::getFocus(), list.GetSafeHwnd());
+    EXPECT_EQ(Back(2), ui::pixelFromRgb(255, 255, 200));
+    desk.injectClick(Middle(3));
+    desk.injectMouseMove(Screen(parent, {300, 200}));
+    Pump();
+    EXPECT_EQ(Back(3), ui::pixelFromRgb(255, 255, 200));
+    EXPECT_EQ(Back(2), ui::pixelFromRgb(240, 240, 240));
+}
+
 TEST_F(Lists, ArrowKeyReleasesReachTheParentUnlessDisabled) {
     ui::setFocus(list.GetSafeHwnd());
     for (const bool enabled : {true, false}) {
