@@ -121,7 +121,7 @@ void CCanvasBasicLessonsMenu::OnClick(unsigned commandId) {
     if (index >= m_lstUnits.size()) return;
     // The frame tells the learner itself when the chapter cannot be opened; the menu stays.
     if (!frame->OpenChapter(m_lstUnits[index].key)) return;
-    ui::postMessage(frame->GetSafeHwnd(), MSG_NAVIGATE, 0, 330);
+    ui::postMessage(frame->GetSafeHwnd(), MSG_NAVIGATE, 0, kIdBasicIntro);
 }
 
 void CCanvasBasicLessonsMenu::DrawRuleLines(ui::DeviceContext& dc) {

@@ -24,11 +24,11 @@ struct HubItem {
 
 // The first row is also what the hub shows when no entry is under the mouse.
 constexpr std::array<HubItem, 5> kItems{{
-    {"Orient", 338, "BASIC_ORIENT_DESC", "ANI_BASICMAIN_ORIENT"},
-    {"Pretest", 328, "BASIC_PRETEST_DESC", "ANI_BASICMAIN_PRETEST"},
-    {"Lesson", 341, "BASIC_LESSONS_DESC", "ANI_BASICMAIN_LESSONS"},
-    {"BasicWord", 324, "BASIC_WORD_DESC", "ANI_BASICMAIN_WORDS"},
-    {"CCanvasBasicSims", 325, "BASIC_SIM_DESC", "ANI_BASICMAIN_SIM"},
+    {"Orient", kIdTour, "BASIC_ORIENT_DESC", "ANI_BASICMAIN_ORIENT"},
+    {"Pretest", kIdPreTest, "BASIC_PRETEST_DESC", "ANI_BASICMAIN_PRETEST"},
+    {"Lesson", kIdBasicLessonsMenu, "BASIC_LESSONS_DESC", "ANI_BASICMAIN_LESSONS"},
+    {"BasicWord", kIdBasicVocMenu, "BASIC_WORD_DESC", "ANI_BASICMAIN_WORDS"},
+    {"CCanvasBasicSims", kIdBasicSimsMenu, "BASIC_SIM_DESC", "ANI_BASICMAIN_SIM"},
 }};
 
 const HubItem& itemFor(int commandId) {

@@ -130,7 +130,7 @@ void CCanvasExtCourseSubMenu::OnClick(int commandId) {
     }
     // The frame opens the chapter by its number and tells the learner when it cannot.
     if (ui::sendMessage(main, MSG_OPEN_CHAPTER, static_cast<ui::WPARAM>(commandId), 0) == 0) return;
-    ui::postMessage(main, MSG_NAVIGATE, 0, 317);
+    ui::postMessage(main, MSG_NAVIGATE, 0, kIdGoals);
 }
 
 void CCanvasExtCourseSubMenu::DrawRuleLines(ui::DeviceContext& dc) {

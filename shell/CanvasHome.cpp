@@ -17,18 +17,13 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr int kIdPronunciation = 320;
-constexpr int kIdBasic = 322;
-constexpr int kIdNetpacks = 339;
-constexpr int kIdCultMenu = 201;
-
 struct Entry {
     const char* caption;
     int id;
 };
 constexpr Entry kEntries[] = {
-    {"HomePronunciation", kIdPronunciation}, {"HomeBasics", kIdBasic}, {"HomeExtCourses", kIdExtendedCourse},
-    {"HomeInet", kIdNetpacks},               {"HomeCult", kIdCultMenu},
+    {"HomePronunciation", kIdPronunciationMenu}, {"HomeBasics", kIdBasicMain}, {"HomeExtCourses", kIdExtendedCourse},
+    {"HomeInet", kIdNetpacksMenu},           {"HomeCult", kIdCultMenu},
 };
 
 void setCourseMode(int mode) {
@@ -148,11 +143,11 @@ void CCanvasHome::ShowItemDescription(int commandId) {
     std::string picture;
     std::string text;
     switch (commandId) {
-    case kIdBasic:
+    case kIdBasicMain:
         picture = "ANI_HOMEMENU_BASICS";
         text = GetAppString("HOME_BASIC_DESC");
         break;
-    case kIdNetpacks:
+    case kIdNetpacksMenu:
         picture = "ANI_HOMEMENU_INTERNET";
         text = GetAppString("HOME_NETPACK_DESC");
         break;
@@ -204,8 +199,8 @@ void CCanvasHome::OnItemHover(void* record) {
 
 void CCanvasHome::OnMenuClick(int commandId) {
     switch (commandId) {
-    case kIdPronunciation:
-    case kIdBasic:
+    case kIdPronunciationMenu:
+    case kIdBasicMain:
         setCourseMode(0);
         shell::PostNavigate(commandId);
         break;
@@ -217,7 +212,7 @@ void CCanvasHome::OnMenuClick(int commandId) {
     case kIdCultMenu:
     case kIdOnline:
     case kIdTourMedia:
-    case kIdNetpacks:
+    case kIdNetpacksMenu:
     case kIdExit:
         shell::PostNavigate(commandId);
         break;

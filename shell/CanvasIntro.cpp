@@ -14,13 +14,13 @@
 #include "shell/MainApp.h"
 #include "shell/MainFrame.h"
 #include "shell/NavBarRules.h"
+#include "shell/ScreenIds.h"
 
 namespace ui = platform::ui;
 
 namespace {
 
 constexpr int kGoalsBar = 3;
-constexpr std::uint16_t kIdGoals = 317;
 // A bullet in code page 1252.
 const std::string kBullet(1, '\x95');
 

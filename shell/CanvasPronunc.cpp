@@ -8,6 +8,7 @@
 #include "platform/ui/WindowSystem.h"
 #include "shell/CanvasHomeMenus.h"
 #include "shell/MainFrame.h"
+#include "shell/ScreenIds.h"
 
 namespace ui = platform::ui;
 
@@ -20,11 +21,11 @@ struct Drill {
     const char* description;
 };
 constexpr Drill kDrills[] = {
-    {"ABC", 221, "ANI_PRONMENU_ABC", "ABCTEXT"},
-    {"Vowel", 222, "ANI_PRONMENU_VOW", "VOWTEXT"},
-    {"VowelComb", 223, "ANI_PRONMENU_VOWCOMB", "VOWCOMBTEXT"},
-    {"Cons", 224, "ANI_PRONMENU_CONS", "CONSTEXT"},
-    {"ConsComb", 225, "ANI_PRONMENU_CONCOMB", "CONSCOMBTEXT"},
+    {"ABC", kIdPronunciationLesson1, "ANI_PRONMENU_ABC", "ABCTEXT"},
+    {"Vowel", kIdPronunciationLesson2, "ANI_PRONMENU_VOW", "VOWTEXT"},
+    {"VowelComb", kIdPronunciationLesson3, "ANI_PRONMENU_VOWCOMB", "VOWCOMBTEXT"},
+    {"Cons", kIdPronunciationLesson4, "ANI_PRONMENU_CONS", "CONSTEXT"},
+    {"ConsComb", kIdPronunciationLesson5, "ANI_PRONMENU_CONCOMB", "CONSCOMBTEXT"},
 };
 
 } // namespace

@@ -77,6 +77,8 @@ public:
     bool CourseDamaged() const { return m_bCourseDamaged; }
 
     int m_nCourseMode = 0;
+    // The chapter listen-and-click and the crossword count from: 1 for the whole run.
+    const int m_nCurrentChapter = 1;
     int m_nStatisticsCode = 1;
 
 protected:

@@ -226,7 +226,7 @@ LRESULT boxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 } // namespace
 
-std::vector<std::string> messageBoxButtons(UINT type) {
+std::vector<std::string> messageBoxButtonCaptions(UINT type) {
     std::vector<std::string> captions;
     for (const Button& b : buttonsFor(type)) captions.emplace_back(b.label);
     return captions;
@@ -308,6 +308,24 @@ int messageBox(HWND owner, const std::string& text, const std::string& caption, 
     destroyWindow(box);
     if (isWindow(previousFocus)) setFocus(previousFocus);
     return result;
+}
+
+int messageBoxAnswer(HWND box) {
+    const BoxState* s = stateOf(box);
+    return s ? s->result : 0;
+}
+
+std::vector<MessageBoxButton> messageBoxButtons(HWND box) {
+    std::vector<MessageBoxButton> out;
+    if (const BoxState* s = stateOf(box)) {
+        for (const Button& b : s->buttons) {
+            std::string label;
+            for (const char* c = b.label; *c; ++c)
+                if (*c != '&') label += *c;
+            out.push_back({b.id, label, b.rect});
+        }
+    }
+    return out;
 }
 
 } // namespace platform::ui

@@ -121,7 +121,16 @@ int getSystemMetrics(int index);
 int messageBox(HWND owner, const std::string& text, const std::string& caption, UINT type);
 // The captions (cp1252, "&" before the key letter) of the buttons a box of `type` shows, in the
 // user's language as the locale variables name it (English when the program knows it not).
-std::vector<std::string> messageBoxButtons(UINT type);
+std::vector<std::string> messageBoxButtonCaptions(UINT type);
+// For a hook that lets the box be answered by input: the answer given so far (0: none yet, or no box),
+// and the box's buttons with their ids, labels (without '&') and client rectangles.
+struct MessageBoxButton {
+    int id;
+    std::string label;
+    Rect rect;
+};
+int messageBoxAnswer(HWND box);
+std::vector<MessageBoxButton> messageBoxButtons(HWND box);
 
 // Painting a window in WM_PAINT: validates the update region, erases first when asked.
 class PaintDC {

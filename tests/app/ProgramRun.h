@@ -14,6 +14,7 @@
 
 #include "platform/ui/Bitmap.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/WalkPixels.h"
 #include "tests/support/Xvfb.h"
 
 namespace apptest {
@@ -128,25 +129,19 @@ constexpr ui::Pixel kHelpCaption = 0xFF000080;
 constexpr ui::Pixel kHelpPage = 0xFFFFFFCC;  // the help pages' background
 constexpr ui::Pixel kWhite = 0xFFFFFFFF;
 
-inline bool isStrip(ui::Pixel p) { return (p & 0xFFFFFF) == (kStrip & 0xFFFFFF); }
-inline bool is(ui::Pixel p, ui::Pixel colour) { return (p & 0xFFFFFF) == (colour & 0xFFFFFF); }
-
-// How many pixels of a rectangle are near white (the active bars' titles) or differ from `ground`.
+using testsupport::countColour;
+using testsupport::countDark;
+using testsupport::countDiffering;
+using testsupport::countRed;
+using testsupport::countWhere;
+using testsupport::is;
+inline bool isStrip(ui::Pixel p) { return is(p, kStrip); }
+// The counts of the shared helpers over the rectangle (x0, y0) - (x1, y1).
 inline int countWhite(const ui::Bitmap& b, int x0, int y0, int x1, int y1) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            const ui::Pixel p = b.at(x, y);
-            n += ((p >> 16) & 0xFF) > 230 && ((p >> 8) & 0xFF) > 230 && (p & 0xFF) > 230;
-        }
-    return n;
+    return testsupport::countWhite(b, {x0, y0, x1, y1});
 }
 inline int countNot(const ui::Bitmap& b, ui::Pixel ground, int x0, int y0, int x1, int y1) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) n += !is(b.at(x, y), ground);
-    return n;
+    return testsupport::countNot(b, ground, {x0, y0, x1, y1});
 }
-
 
 } // namespace apptest

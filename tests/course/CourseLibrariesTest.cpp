@@ -129,9 +129,9 @@ TEST(CourseLibraries, ChapterLibraryHoldsItsWordsSoundsAndGoalsPicture) {
     ASSERT_NE(manager->OpenLibrary(chapterLibrary("01"), 0, 0x40, 1), nullptr);
     ASSERT_NE(manager->SetCurrentLibrary(chapterLibrary("01"), 0x40), 0);
     for (const Promised& p : std::vector<Promised>{
-             {kAnimation, "ANI_GOALS_PIC"}, {kAnimation, "ANI_01_EN01P0011"}, {kAnimation, "ANI_01_EN01P0601"},
-             {kAnimation, "ANI_01_EN01P0301"}, {kSound, "SND_01_EN01S0011"}, {kSound, "SND_01_EN01S0301"},
-             {kSound, "SND_01_SP01S0301"}, {kSound, "SND_01_EN01S0001"}}) {
+             {kAnimation, "ANI_GOALS_PIC"}, {kAnimation, "ANI_VS_EN01VSP0011"}, {kAnimation, "ANI_VS_EN01VSP0601"},
+             {kAnimation, "ANI_VS_EN01VSP0301"}, {kSound, "SND_VS_EN01VSS0011"}, {kSound, "SND_VS_EN01VSNS0011"},
+             {kSound, "SND_VS_EN01VSS0301"}, {kSound, "SND_VS_EN01VSNS0301"}, {kSound, "SND_VS_EN01VSS0001"}}) {
         expectLoads(*manager, p.type, p.name);
     }
     // The shell's artwork is still found through the global library.
@@ -146,7 +146,7 @@ TEST(CourseLibraries, SoundsUseEveryDecoderAndDecodeToSpeech) {
         const char* name;
         std::uint16_t fileTag;
     };
-    for (const Case& c : {Case{"SND_SOUNDMISSING", 1}, Case{"SND_01_EN01S0011", 0x11}, Case{"SND_01_SP01S0301", 0x62}}) {
+    for (const Case& c : {Case{"SND_SOUNDMISSING", 1}, Case{"SND_VS_EN01VSS0011", 0x11}, Case{"SND_VS_EN01VSNS0301", 0x62}}) {
         SCOPED_TRACE(c.name);
         auto* sound = dynamic_cast<TResourceSound*>(manager->FindResourceByName(kSound, c.name, 1, 1, 0));
         ASSERT_NE(sound, nullptr);

@@ -545,8 +545,8 @@ TEST(Desktop, MessageBoxButtonsFollowTheUsersLanguage) {
         ::setenv("LC_ALL", c.lcAll, 1);
         ::setenv("LC_MESSAGES", c.lcMessages, 1);
         ::setenv("LANG", c.lang, 1);
-        EXPECT_EQ(messageBoxButtons(MB_YESNO), c.yesNo);
-        EXPECT_EQ(messageBoxButtons(MB_OKCANCEL), c.okCancel);
+        EXPECT_EQ(messageBoxButtonCaptions(MB_YESNO), c.yesNo);
+        EXPECT_EQ(messageBoxButtonCaptions(MB_OKCANCEL), c.okCancel);
     }
     for (const auto& [name, value] : saved) {
         if (value) ::setenv(name, value->c_str(), 1);
