@@ -11,6 +11,7 @@
 #include "platform/core/Cp1252.h"
 #include "platform/ui/Backend.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/TypedText.h"
 
 namespace platform::ui {
 namespace {
@@ -275,7 +276,8 @@ private:
             break;
         case SDL_TEXTINPUT:
             ie.kind = InputKind::Text;
-            ie.text = cp1252::fromUtf8(e.text.text);
+            ie.text = typedText(e.text.text);
+            if (ie.text.empty()) return;
             break;
         case SDL_QUIT:
             ie.kind = InputKind::Close;

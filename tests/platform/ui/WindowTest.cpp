@@ -7,7 +7,9 @@
 #include <optional>
 #include <thread>
 
+#include "platform/ui/TypedText.h"
 #include "platform/ui/example/ExampleScene.h"
+#include "tests/support/LogCapture.h"
 
 using namespace platform::ui;
 using platform::ui::example::Scene;
@@ -551,5 +553,24 @@ TEST(Desktop, MessageBoxButtonsFollowTheUsersLanguage) {
     for (const auto& [name, value] : saved) {
         if (value) ::setenv(name, value->c_str(), 1);
         else ::unsetenv(name);
+    }
+}
+
+// Typed UTF-8 becomes the windows' cp1252; what the code page lacks is left out and logged.
+TEST(Desktop, TypedTextKeepsWhatTheCodePageHasAndLogsTheRest) {
+    struct Case {
+        std::string typed, kept, logged;
+    } cases[] = {
+        {"\xC3\x91" "and\xC3\xBA", "\xD1" "and\xFA", ""},
+        {"5 \xE2\x82\xAC \xE2\x80\x9Cok\xE2\x80\x9D", "5 \x80 \x93ok\x94", ""},
+        {"a\xE4\xB8\xAD" "b", "ab", "U+4E2D has no character in the code page and was left out"},
+        {"x\xF0\x9F\x98\x80y", "xy", "U+1F600 has no character"},
+        {"a\xFF" "b", "ab", "the byte 0xFF is no UTF-8 character"},
+    };
+    for (const Case& c : cases) {
+        testsupport::LogCapture log;
+        EXPECT_EQ(typedText(c.typed), c.kept) << c.typed;
+        if (c.logged.empty()) EXPECT_EQ(log.Text(), "");
+        else EXPECT_TRUE(log.Contains(c.logged)) << log.Text();
     }
 }
