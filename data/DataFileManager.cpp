@@ -124,7 +124,6 @@ bool DataFileManager::SaveActivityInternal(const std::string& path, std::uint32_
     GetGroupLists(group, false, entries);
     std::string errors;
     bool result = true;
-    m_strLoadedPath = path;
     if (path.empty() || entries.empty()) {
         errors = "No data lists for file " + path;
         result = false;
