@@ -120,9 +120,10 @@ bool CMainApp::InitInstance() {
     std::error_code ec;
     const std::filesystem::path course = std::filesystem::current_path(ec);
     const std::filesystem::path learnerData = platform::writableRootFor(course);
-    if (const std::error_code problem = platform::openCourseFolders(course, learnerData))
+    const std::error_code learnerDataProblem = platform::openCourseFolders(course, learnerData);
+    if (learnerDataProblem)
         LogError("The learner's data cannot be kept in %s (%s): nothing will be saved", learnerData.c_str(),
-                 problem.message().c_str());
+                 learnerDataProblem.message().c_str());
     else
         LogInfo("Learner data: %s", learnerData.c_str());
 
@@ -166,6 +167,8 @@ bool CMainApp::InitInstance() {
     GetScreenSize(width, height);
     ui::showWindow(hwnd, width <= 1024 ? ui::SW_MAXIMIZE : ui::SW_SHOWNORMAL);
     ui::updateWindow(hwnd);
+    // The learner is told, not only the log: whatever is done in this run is lost at its end.
+    if (learnerDataProblem) ShowInitMessage(kIdsNothingSaved);
     return true;
 }
 

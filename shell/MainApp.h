@@ -30,6 +30,8 @@ extern int g_nRowHeight;
 inline constexpr unsigned kIdsInitErrors = 61268;
 inline constexpr unsigned kIdsInitIncomplete = 61269;
 inline constexpr unsigned kIdsSpeechFailed = 61270;
+// The learner's data cannot be kept: nothing will be saved (told once at start-up).
+inline constexpr unsigned kIdsNothingSaved = 61291;
 
 class CMainApp : public TFrameworkApp {
 public:
