@@ -43,6 +43,9 @@ public:
     // and digits are taken.
     static bool IsValidChapterId(const std::string& chapterId);
     const std::string& GetChapter() const { return m_strChapterId; }
+    // The title of the first course item of the course data whose chapter is `chapter` (compared
+    // exactly); "" when there is none.
+    std::string GetCourseItemText(const std::string& chapter);
 
     // ---- navigation ----
     LRESULT OnNavigate(int target);

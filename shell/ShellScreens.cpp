@@ -75,8 +75,8 @@ const std::vector<const char*> kToCome = {
     "CCanvasExercise", "CCanvasGameSelection", "CCanvasGoFish", "CCanvasCrossword", "CCanvasGrammar",
     "CCanvasGrammarExercise", "CCanvasPreTest",
     // lessons
-    "CCanvasVocabulary", "CCanvasStory", "CCanvasBasicVoc", "CBasicVoc", "CBasicIntro", "CBasicCom", "CBasicGram",
-    "CPronCanvas", "CCanvasTour", "CCanvasCulturalTheater",
+    "CCanvasStory", "CCanvasBasicVoc", "CBasicVoc", "CBasicIntro", "CBasicCom", "CBasicGram", "CCanvasTour",
+    "CCanvasCulturalTheater",
     // online
     "CCanvasLessonsDownload", "CCanvasNetpacksMenu", "CCanvasOnline", "CCanvasLessonsMain",
 };

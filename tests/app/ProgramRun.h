@@ -114,13 +114,10 @@ inline std::string clickGlobal(GlobalItem item) { return click(kGlobalItemX[item
 // learner gets there: a new learner's name typed on the sign-in screen and Enter. Walks of later
 // screens start with it (each run has its own data, so the learner is new).
 inline std::string reachHome(const std::string& learner = "Ana") {
-    return "wait-screen 141 60\n" + click(kNewUserX, kSignInButtonsY) + "wait-log List rect is\ntype " + learner +
-           "\nkey Return\nwait-screen 102 20\n";
+    return "wait-screen 141 60\nclick-control Nuevo alumno\ntype " + learner + "\nkey Return\nwait-screen 102 20\n";
 }
 // The same for a later run on the same data: the learner signed in last is chosen; START.
-inline std::string signInAgain() {
-    return "wait-screen 141 60\n" + click(kStartX, kSignInButtonsY) + "wait-screen 102 20\n";
-}
+inline std::string signInAgain() { return "wait-screen 141 60\nclick-control Comenzar\nwait-screen 102 20\n"; }
 
 constexpr ui::Pixel kStrip = 0xFF2D3E4F;     // the title strip and the global bar
 constexpr ui::Pixel kLessonBar = 0xFFDECEAA; // the lesson bar's artwork (tan)
