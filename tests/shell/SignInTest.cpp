@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <functional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
@@ -221,6 +223,61 @@ TEST_F(SignInTest, ANewNameIsCapitalisedCreatedAndSignedIn) {
     EXPECT_EQ(testsupport::snapshotTree(dir / "DATA"), before);
     EXPECT_EQ(Names(), (std::vector<std::string>{"Anna"}));
     EXPECT_TRUE(Navigations().empty());
+}
+
+// A new learner whose file cannot be written is told in a box with the system's reason; the name
+// stays in the list's editor to be tried again, and no learner's file changes.
+TEST_F(SignInTest, ALearnerWhoCannotBeKeptIsToldAndTheNameStays) {
+    using Faults = testsupport::FileFaults;
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<Faults>()> fault;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"the disk is full", [] { return std::make_unique<Faults>(0, Faults::Mode::Once, ENOSPC, Faults::Op::Write); },
+         "No space left on device"},
+        {"a write fails", [] { return std::make_unique<Faults>(0, Faults::Mode::Once, EIO, Faults::Op::Write); },
+         "Input/output error"},
+        {"a sync fails", [] { return std::make_unique<Faults>(0, Faults::Mode::Once, EIO, Faults::Op::Fsync); },
+         "Input/output error"},
+        {"a rename fails", [] { return std::make_unique<Faults>(0, Faults::Mode::Once, EACCES, Faults::Op::Rename); },
+         "Permission denied"},
+        {"the file cannot be made", [] { return std::make_unique<Faults>(0, Faults::Mode::Once, EROFS, Faults::Op::Open); },
+         "Read-only file system"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        screen.reset();
+        frame.info.m_strUserPath.clear();
+        frame.info.m_UserDataManager.ClearAll();
+        fs::remove_all(dir / "DATA");
+        fs::create_directories(dir / "DATA");
+        Learner("Bea.usr", 2);
+        const auto before = testsupport::snapshotTree(dir / "DATA");
+        boxes.clear();
+        Open();
+        Command(CCanvasSignIn::kNewUser);
+        Type("ana");
+        {
+            const auto fault = c.fault();
+            Key(ui::VK_RETURN);
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], std::string("No se pudo guardar al alumno Ana: ") + c.reason +
+                                ". El nombre sigue en la lista para intentarlo de nuevo.");
+        EXPECT_EQ(testsupport::snapshotTree(dir / "DATA"), before) << "Bea's file as it was, no file for Ana";
+        ASSERT_TRUE(list->IsEditing());
+        EXPECT_EQ(ui::getWindowText(Editor()), "Ana");
+        EXPECT_TRUE(Navigations().empty());
+        // Tried again once the fault is gone, the learner is kept and signed in.
+        Key(ui::VK_RETURN);
+        EXPECT_FALSE(list->IsEditing());
+        EXPECT_EQ(Names(), (std::vector<std::string>{"Ana", "Bea"}));
+        EXPECT_TRUE(fs::exists(UserFile("Ana")));
+        EXPECT_EQ(Navigations().back(), 102);
+        EXPECT_EQ(boxes.size(), 1u);
+    }
 }
 
 TEST_F(SignInTest, TypeAheadSelectsOrStartsANewLearner) {
