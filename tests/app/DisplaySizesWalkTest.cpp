@@ -20,7 +20,6 @@ namespace {
 
 struct DisplaySize {
     int width, height;
-    int newUserX, newUserY; // the sign-in screen's NEW_USER button in that size's layout
     int titleRight;         // the sign-in title's right edge
 };
 
@@ -30,7 +29,7 @@ TEST_F(DisplaySizesWalk, EachLayoutFitsItsDisplay) {
     for (const char* program : {"Xvfb", "xdotool"})
         if (!testsupport::haveProgram(program)) GTEST_SKIP() << "no " << program;
     setLibraryFolder(kCourse / "TRL");
-    const DisplaySize sizes[] = {{640, 480, 338, 346, 320}, {800, 600, 423, 428, 400}, {1024, 768, 541, 544, 500}};
+    const DisplaySize sizes[] = {{640, 480, 320}, {800, 600, 400}, {1024, 768, 500}};
     for (const DisplaySize& size : sizes) {
         const std::string name = std::to_string(size.width) + "x" + std::to_string(size.height);
         SCOPED_TRACE(name);
@@ -38,9 +37,7 @@ TEST_F(DisplaySizesWalk, EachLayoutFitsItsDisplay) {
         ASSERT_TRUE(xvfb.ready());
         const auto shot = [&](const char* screen) { return "shot " + (dir_ / (name + "-" + screen + ".png")).string() + "\n"; };
         const fs::path script = dir_ / (name + ".txt");
-        std::ofstream(script) << "wait-screen 141 60\n" << shot("signin") << "click " << size.newUserX << " "
-                              << size.newUserY << "\nwait-log List rect is\ntype Ana\nkey Return\nwait-screen 102 20\n"
-                              << shot("home") << "navigate 160\nwait-screen 160\n" << shot("settings")
+        std::ofstream(script) << "wait-screen 141 60\n" << shot("signin") << reachHome() << shot("home") << "navigate 160\nwait-screen 160\n" << shot("settings")
                               << "navigate 161\nwait-screen 161\n" << shot("progress") << "quit\n";
         fs::remove_all(dir_ / "data");
         const std::string command = this->command("--script '" + script.string() + "'", xvfb.programEnvironment(), kCourse);
