@@ -89,8 +89,8 @@ protected:
 
 // Where a walk clicks, in the main window's client area on a 1024 x 768 screen: the middles of the
 // global bar's items (laid out from the left in their text style's font, help at the right end),
-// of the lesson bar's arrows and back items, of the sign-in screen's buttons, and of the CD question's
-// Cancel button and the help window's close button (both windows centred on the screen).
+// of the lesson bar's arrows and back items, of the sign-in screen's buttons, and of the help window's
+// close button (centred on the screen).
 constexpr int kBarY = 31;
 enum GlobalItem { kHome, kBack, kProgress, kSettings, kDictionary, kGrammar, kOnline };
 inline constexpr int kGlobalItemX[] = {24, 68, 124, 205, 292, 371, 441};
@@ -104,7 +104,6 @@ constexpr int kStartX = 380, kNewUserX = 541, kRemoveX = 703, kExitX = 866;
 constexpr int kFirstLearnerY = 345;  // the first row of the learners
 // The button that begins a new learner.
 constexpr int kSignInButtonX = kNewUserX, kSignInButtonY = kSignInButtonsY;
-constexpr int kCancelCDX = 591, kCancelCDY = 465;
 constexpr int kCloseHelpX = 732, kCloseHelpY = 563;
 
 inline std::string click(int x, int y) { return "click " + std::to_string(x) + " " + std::to_string(y) + "\n"; }
