@@ -39,12 +39,7 @@ CMainApp::CMainApp() {
 CMainApp::~CMainApp() {
     // The init thread may still be trying the speech server: it is told to stop and joined before
     // the server and the events it uses go.
-    if (m_pInitThread) {
-        m_evInit[2]->set();
-        LetSpeechStart();
-        if (m_pInitThread->joinable()) m_pInitThread->join();
-        m_pInitThread.reset();
-    }
+    StopInitThread();
     // Screens hold resources: they go before the resource manager does.
     m_pFrame.reset();
     m_singleInstance.reset();
@@ -101,8 +96,18 @@ bool CMainApp::CheckSingleInstance() {
     return true;
 }
 
+void CMainApp::StopInitThread() {
+    if (!m_pInitThread) return;
+    m_evInit[2]->set();
+    LetSpeechStart();
+    if (m_pInitThread->joinable()) m_pInitThread->join();
+    m_pInitThread.reset();
+}
+
 bool CMainApp::StopForDamagedCourse(const CourseProblem& problem) {
     m_bCourseDamaged = true;
+    // The frame may have started the speech set-up, whose messages go to the frame: it ends first.
+    StopInitThread();
     ShowCourseProblem(problem);
     return false;
 }

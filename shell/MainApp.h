@@ -100,6 +100,8 @@ protected:
     virtual std::unique_ptr<CMainFrame> MakeFrame();
 
     void InitThreadMain();
+    // Tells the init thread to stop and waits for it.
+    void StopInitThread();
     // Names the problem in a box and answers false, for InitInstance to end with.
     bool StopForDamagedCourse(const CourseProblem& problem);
 
