@@ -32,7 +32,9 @@ public:
     void OnCanvasSetActive() override;
 
     void UpdateButtons(int selected);
-    bool CreateUser(const std::string& name);
+    // True when the learner's file was written. A file that could not be written is told in a box
+    // with the system's reason, and `unsaved` is set so that the list keeps the name to try again.
+    bool CreateUser(const std::string& name, bool* unsaved = nullptr);
     void StartProgram(std::string fileName);
     void RemoveSelectedUser();
     void RemoveUser(int row);

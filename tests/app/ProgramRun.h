@@ -65,6 +65,7 @@ protected:
         fs::create_directories(course / "DATA");
         fs::copy_file(kCourse / "Parlavo.reg", course / "Parlavo.reg");
         fs::copy_file(kCourse / "DATA" / "App.plv", course / "DATA" / "App.plv");
+        fs::copy_file(kCourse / "DATA" / "global.plv", course / "DATA" / "global.plv");
         fs::copy(kCourse / "TRL", course / "TRL", fs::copy_options::recursive);
         return course;
     }
