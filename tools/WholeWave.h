@@ -17,7 +17,7 @@ namespace tools {
 inline std::optional<platform::audio::WaveData> readWholeWave(const std::filesystem::path& path, std::string& error) {
     std::vector<std::uint8_t> bytes;
     if (const std::error_code failed = platform::readWholeFile(path, bytes)) {
-        error = platform::readErrorText(failed);
+        error = "the file " + platform::readErrorText(failed);
         return std::nullopt;
     }
     auto wave = platform::audio::parseWave(bytes, &error);
