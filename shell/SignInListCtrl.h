@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/ListCtrl.h"
+#include "platform/ui/ReceivedMessages.h"
 
 class CCanvasSignIn;
 class InfoManager;
@@ -24,6 +25,10 @@ using SignInUserList = std::vector<std::unique_ptr<SignInUserEntry>>;
 // again).
 inline constexpr unsigned MSG_SIGNIN_START = 0x9389;
 inline constexpr unsigned MSG_SIGNIN_REFRESH = 0x938A;
+// What the list receives (platform/ui/ReceivedMessages.h).
+inline constexpr std::array kSignInListMessages =
+    std::array{PARLAVO_RECEIVED(MSG_SIGNIN_START), PARLAVO_RECEIVED(MSG_SIGNIN_REFRESH)};
+static_assert(platform::ui::firstRepeatedNumber(kSignInListMessages) == nullptr);
 // Names are at most this long when typed.
 inline constexpr int kMaxUserNameLength = 15;
 
