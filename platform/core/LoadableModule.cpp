@@ -50,7 +50,7 @@ const void* openModuleTable(const std::vector<std::filesystem::path>& candidates
         const std::string name = what + " " + path.string();
         void* handle = open(name, path.c_str(), error);
         if (!handle) return nullptr;
-        const void* (*answer)() = nullptr;
+        ModuleEntry answer = nullptr;
         const void* table = findFunction(handle, name.c_str(), entry, answer, error) ? answer() : nullptr;
         if (table) {
             std::uint32_t built = 0;

@@ -40,6 +40,10 @@ bool findFunction(void* handle, const char* library, const char* function, Funct
     return out != nullptr;
 }
 
+// A module's one entry point: `extern "C" const void* entry()`, answering the module's table (as
+// `const void*`, the type the loader calls it through).
+using ModuleEntry = const void* (*)();
+
 // Opens the first of `candidates` that exists, a module called `what` in errors, and answers the
 // table its entry point `entry` gives, when the table's first member, a std::uint32_t, is `version`.
 // Null with `error` saying why otherwise (the module is then closed again).

@@ -73,7 +73,6 @@ struct MediaModuleApi {
                           std::vector<std::uint8_t>& bgra) = nullptr;
 };
 
-using MediaModuleEntry = const MediaModuleApi* (*)();
 inline constexpr const char* kMediaModuleEntryName = "parlavoMediaModule";
 inline constexpr const char* kMediaModuleFile = "parlavo-media.so";
 

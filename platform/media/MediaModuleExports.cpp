@@ -15,4 +15,4 @@ const MediaModuleApi kApi{
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) const MediaModuleApi* parlavoMediaModule() { return &kApi; }
+extern "C" __attribute__((visibility("default"))) const void* parlavoMediaModule() { return &kApi; }

@@ -34,7 +34,6 @@ struct DecoderModuleApi {
     std::uint16_t (*scoreForGap)(double gap, int rejection) = nullptr;
 };
 
-using DecoderModuleEntry = const DecoderModuleApi* (*)();
 inline constexpr const char* kDecoderModuleEntryName = "parlavoSpeechDecoderApi";
 inline constexpr const char* kDecoderModuleFile = "parlavo-speech.so";
 

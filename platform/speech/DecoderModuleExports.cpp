@@ -28,6 +28,6 @@ const platform::speech::DecoderModuleApi kApi{
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) const platform::speech::DecoderModuleApi* parlavoSpeechDecoderApi() {
+extern "C" __attribute__((visibility("default"))) const void* parlavoSpeechDecoderApi() {
     return &kApi;
 }

@@ -12,4 +12,4 @@ const TestModuleApi kApi{TEST_MODULE_VERSION, [] { return 42; }};
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) const TestModuleApi* parlavoTestModule() { return &kApi; }
+extern "C" __attribute__((visibility("default"))) const void* parlavoTestModule() { return &kApi; }
