@@ -235,11 +235,12 @@ struct Sphinx {
         }
     }
 
-    bool init(const DecoderConfig& config, std::string& error) {
+    // `dictionary`: the words the decoder knows (the phone loop needs none).
+    bool init(const DecoderConfig& config, const std::string& dictionary, std::string& error) {
         // Without PocketSphinx's noise estimate and silence removal: they carry from one utterance
         // to the next, so the same recording scored differently after another.
         this->config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", config.modelFolder.c_str(), "-dict",
-                                   config.dictionary.c_str(), "-allphone_ci", "yes", "-remove_noise", "no",
+                                   dictionary.c_str(), "-allphone_ci", "yes", "-remove_noise", "no",
                                    "-remove_silence", "no", nullptr);
         if (this->config == nullptr) {
             error = "the decoder settings were refused";
@@ -319,7 +320,9 @@ std::unique_ptr<PhraseDecoder> PhraseDecoder::create(const DecoderConfig& config
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();
-    if (!impl->main.init(config, error) || !impl->loop.init(config, error)) {
+    // The phone loop searches phones, not words: its decoder gets an empty dictionary instead of
+    // a second copy of the whole one in memory.
+    if (!impl->main.init(config, config.dictionary, error) || !impl->loop.init(config, "/dev/null", error)) {
         return nullptr;
     }
     impl->loopBeside = config.phoneLoopBeside;
