@@ -1,21 +1,46 @@
-// The start-up peer: an SDL program that opens a window on SDL's dummy driver, presents one empty
-// frame and quits.
+// The start-up peer: an SDL program that opens a window as the program does (borderless, the
+// renderer SDL picks, else the software one, a streaming texture of the frame's size), presents
+// one full frame and quits. With a file named, it creates that file right after the present, the
+// moment the start-up benchmark times (the program creates its frame's file there too).
 #include <SDL.h>
 
-int main(int, char**) {
+#include <cstdio>
+
+int main(int argc, char** argv) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         return 1;
     }
-    SDL_Window* window = SDL_CreateWindow("empty", 0, 0, 1024, 768, 0);
-    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
-    if (renderer) {
-        SDL_RenderClear(renderer);
+    constexpr int kWidth = 1024, kHeight = 768;
+    SDL_Window* window = SDL_CreateWindow("empty", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
+                                          SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE);
+    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
+    if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                                        kWidth, kHeight)
+                                    : nullptr;
+    int status = 1;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (texture && SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
+        for (int y = 0; y < kHeight; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + y * pitch);
+            for (int x = 0; x < kWidth; ++x) row[x] = 0x00C0C0C0u;
+        }
+        SDL_UnlockTexture(texture);
+        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
         SDL_RenderPresent(renderer);
-        SDL_DestroyRenderer(renderer);
+        status = 0;
+        if (argc > 1) {
+            if (std::FILE* presented = std::fopen(argv[1], "w")) {
+                std::fclose(presented);
+            } else {
+                status = 1;
+            }
+        }
     }
-    if (window) {
-        SDL_DestroyWindow(window);
-    }
+    if (texture) SDL_DestroyTexture(texture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
     SDL_Quit();
-    return 0;
+    return status;
 }
