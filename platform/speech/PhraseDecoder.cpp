@@ -723,6 +723,90 @@ static bool speechInPause(const std::vector<Segment>& path, const LoopScores& lo
     return false;
 }
 
+namespace {
+
+// The words of a hypothesis as the phrase table keys them: each accent variant as its word, one
+// space apart.
+std::string heardWords(const std::string& hypothesis) {
+    std::string heard;
+    std::istringstream words(hypothesis);
+    for (std::string w; words >> w;) {
+        heard += (heard.empty() ? "" : " ") + wordOf(w);
+    }
+    return heard;
+}
+
+enum class DecoyCheck { Failed, DecoyWon, Passed };
+
+// The decoys: the phrase that won (`path`) against itself with a word replaced or added, and
+// against free speech. When no decoy is in the check's path, `path` becomes that path.
+DecoyCheck checkAgainstDecoys(Sphinx& main, std::vector<Segment>& path, const std::int16_t* samples, std::size_t count,
+                              DecodeDiagnostics& diag) {
+    std::vector<std::string> winner;
+    for (const auto& seg : path) {
+        if (seg.isWord()) {
+            winner.push_back(seg.word);
+        }
+    }
+    if (!installGrammar(main.ps, kCheckSearch, buildGrammar(main.ps, kCheckSearch, {&winner}, true)) ||
+        !main.run(kCheckSearch, samples, count)) {
+        return DecoyCheck::Failed;
+    }
+    int32 best = 0;
+    const char* check = ps_get_hyp(main.ps, &best);
+    std::vector<Segment> checkPath = main.segments();
+    const bool decoyInPath = check != nullptr && std::string(check).find(kDecoyPrefix) != std::string::npos;
+    const bool decoyWon = check == nullptr || (decoyInPath && !onlyBackgroundAdded(checkPath, winner, samples, count));
+    if (!decoyInPath) {
+        path = std::move(checkPath);
+    }
+    if (decoyWon) {
+        diag.hypothesis = check != nullptr ? check : "";
+        diag.decoyWon = true;
+        return DecoyCheck::DecoyWon;
+    }
+    return DecoyCheck::Passed;
+}
+
+// How far the grammar's path scores below the free phone loop's, per frame of the utterance, per
+// frame of its words, and for its worst word (with each segment described when `describe`); false
+// when the loop hears speech in a pause of the path, which counts as a decoy's win.
+bool measureGaps(const std::vector<Segment>& path, const std::vector<Segment>& loopPath, const std::int16_t* samples,
+                 std::size_t count, bool describe, DecodeDiagnostics& diag) {
+    const LoopScores loop(loopPath, diag.frames);
+    std::int64_t grammarScore = 0;
+    std::int64_t loopScore = 0;
+    int wordFrames = 0;
+    for (const auto& seg : path) {
+        grammarScore += seg.ascr;
+        const int n = seg.last - seg.first + 1;
+        const double gap = loop.over(seg.first, seg.last) - static_cast<double>(seg.ascr);
+        if (seg.isWord()) {
+            wordFrames += n;
+        }
+        if (n >= kMinGapFrames) {
+            diag.worstWordGap = std::max(diag.worstWordGap, gap / n);
+        }
+        if (describe) {
+            diag.segments += seg.word + ":" + std::to_string(n) + ":" + std::to_string(static_cast<int>(gap)) + ":" +
+                             std::to_string(std::lround(levelOver(samples, count, seg.first, seg.last))) + " ";
+        }
+    }
+    for (const auto& seg : loopPath) {
+        loopScore += seg.ascr;
+    }
+    if (speechInPause(path, loop, samples, count)) {
+        diag.hypothesis += " +speech in a pause+";
+        diag.decoyWon = true;
+        return false;
+    }
+    diag.gap = diag.frames > 0 ? static_cast<double>(loopScore - grammarScore) / diag.frames : 0.0;
+    diag.wordGap = wordFrames > 0 ? static_cast<double>(loopScore - grammarScore) / wordFrames : 0.0;
+    return true;
+}
+
+} // namespace
+
 std::vector<ScoredPhrase> PhraseDecoder::decode(const std::int16_t* samples, std::size_t count, int rejection,
                                                 DecodeDiagnostics* diagnostics) {
     Impl& d = *m_impl;
@@ -790,39 +874,13 @@ std::vector<ScoredPhrase> PhraseDecoder::decode(const std::int16_t* samples, std
     if (diag.hypothesis.empty()) {
         return finish();
     }
-    std::string heard;
-    std::istringstream hypWords(diag.hypothesis);
-    for (std::string w; hypWords >> w;) {
-        heard += (heard.empty() ? "" : " ") + wordOf(w);
-    }
-    const auto found = d.phraseByWords.find(heard);
+    const auto found = d.phraseByWords.find(heardWords(diag.hypothesis));
     if (found == d.phraseByWords.end()) {
         return finish();
     }
     std::vector<Segment> path = d.main.segments();
     diag.plainMs = elapsedMs();
-    // The decoys: the phrase that won against itself with a word replaced or added, and against
-    // free speech.
-    std::vector<std::string> winner;
-    for (const auto& seg : path) {
-        if (seg.isWord()) {
-            winner.push_back(seg.word);
-        }
-    }
-    if (!installGrammar(d.main.ps, kCheckSearch, buildGrammar(d.main.ps, kCheckSearch, {&winner}, true)) ||
-        !d.main.run(kCheckSearch, samples, count)) {
-        return finish();
-    }
-    const char* check = ps_get_hyp(d.main.ps, &best);
-    std::vector<Segment> checkPath = d.main.segments();
-    const bool decoyInPath = check != nullptr && std::string(check).find(kDecoyPrefix) != std::string::npos;
-    const bool decoyWon = check == nullptr || (decoyInPath && !onlyBackgroundAdded(checkPath, winner, samples, count));
-    if (!decoyInPath) {
-        path = std::move(checkPath);
-    }
-    if (decoyWon) {
-        diag.hypothesis = check != nullptr ? check : "";
-        diag.decoyWon = true;
+    if (checkAgainstDecoys(d.main, path, samples, count, diag) != DecoyCheck::Passed) {
         return finish();
     }
     diag.checkMs = elapsedMs();
@@ -834,35 +892,9 @@ std::vector<ScoredPhrase> PhraseDecoder::decode(const std::int16_t* samples, std
     if (!loopOk) {
         return finish();
     }
-    const LoopScores loop(loopPath, diag.frames);
-    std::int64_t grammarScore = 0;
-    std::int64_t loopScore = 0;
-    int wordFrames = 0;
-    for (const auto& seg : path) {
-        grammarScore += seg.ascr;
-        const int n = seg.last - seg.first + 1;
-        const double gap = loop.over(seg.first, seg.last) - static_cast<double>(seg.ascr);
-        if (seg.isWord()) {
-            wordFrames += n;
-        }
-        if (n >= kMinGapFrames) {
-            diag.worstWordGap = std::max(diag.worstWordGap, gap / n);
-        }
-        if (diagnostics != nullptr) {
-            diag.segments += seg.word + ":" + std::to_string(n) + ":" + std::to_string(static_cast<int>(gap)) + ":" +
-                             std::to_string(std::lround(levelOver(samples, count, seg.first, seg.last))) + " ";
-        }
-    }
-    for (const auto& seg : loopPath) {
-        loopScore += seg.ascr;
-    }
-    if (speechInPause(path, loop, samples, count)) {
-        diag.hypothesis += " +speech in a pause+";
-        diag.decoyWon = true;
+    if (!measureGaps(path, loopPath, samples, count, diagnostics != nullptr, diag)) {
         return finish();
     }
-    diag.gap = diag.frames > 0 ? static_cast<double>(loopScore - grammarScore) / diag.frames : 0.0;
-    diag.wordGap = wordFrames > 0 ? static_cast<double>(loopScore - grammarScore) / wordFrames : 0.0;
     const std::uint16_t score =
         scoreForGap(std::max(diag.wordGap, diag.worstWordGap - kWorstGapAllowance), rejection);
     result.clear();
