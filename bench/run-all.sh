@@ -2,7 +2,7 @@
 # The hot paths' benchmarks, each run RUNS times (3 unless given) pinned to one core, as one table:
 # per row the ratio's minimum and median over the runs and the goal it is held to. Run it on an idle
 # machine from the source root after a release build of the benchmarks:
-#   bash /work/wt/devbuild.sh release bench_framework bench_resources bench_ui bench_startup bench_speech bench_data
+#   bash /work/wt/devbuild.sh release bench_framework bench_resources bench_ui bench_startup bench_screen_change bench_speech bench_data
 #   bash bench/run-all.sh [BUILD_DIR] [CORE] [RUNS]        (defaults: build/release, 7, 3)
 # It takes about two minutes. The course rebuild's share of the test run is not a benchmark: the
 # full check's timings show it.
@@ -27,6 +27,7 @@ rows=(
   "start-up to first present, Xvfb|bench/app/bench_startup|^BM_StartupToFirstFrame/x:1/|ratio|1.1"
   "peak memory above empty SDL, headless|bench/app/bench_startup|^BM_PeakMemory/x:0/|above_mb|30"
   "peak memory above empty SDL, Xvfb|bench/app/bench_startup|^BM_PeakMemory/x:1/|above_mb|30"
+  "screen change from home, Xvfb|bench/app/bench_screen_change|^BM_ScreenChangeFromHome|ratio|1.1"
   "recognition after end of speech|bench/speech/bench_speech|^BM_EndOfUtteranceToResult|latency_ratio|0.06"
   "loading global.plv (5000 words)|bench/data/bench_data|^BM_LoadGlobalDataFile\$|ratio|5"
 )

@@ -2,9 +2,15 @@
 // renderer SDL picks, else the software one, a streaming texture of the frame's size), presents
 // one full frame and quits. With a file named, it creates that file right after the present, the
 // moment the start-up benchmark times (the program creates its frame's file there too).
+//
+//   bench_empty_sdl [FILE [--respond]]
+//
+// With --respond it stays, the screen-change peer: each click (on the button's release) is
+// answered with a new full frame of another colour, until the window is closed.
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -19,16 +25,21 @@ int main(int argc, char** argv) {
                                                         kWidth, kHeight)
                                     : nullptr;
     int status = 1;
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (texture && SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
+    Uint32 colour = 0x00C0C0C0u;
+    const auto present = [&] {
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return false;
         for (int y = 0; y < kHeight; ++y) {
             auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + y * pitch);
-            for (int x = 0; x < kWidth; ++x) row[x] = 0x00C0C0C0u;
+            for (int x = 0; x < kWidth; ++x) row[x] = colour;
         }
         SDL_UnlockTexture(texture);
         SDL_RenderCopy(renderer, texture, nullptr, nullptr);
         SDL_RenderPresent(renderer);
+        return true;
+    };
+    if (texture && present()) {
         status = 0;
         if (argc > 1) {
             if (std::FILE* presented = std::fopen(argv[1], "w")) {
@@ -36,6 +47,13 @@ int main(int argc, char** argv) {
             } else {
                 status = 1;
             }
+        }
+    }
+    const bool respond = status == 0 && argc > 2 && std::strcmp(argv[2], "--respond") == 0;
+    for (SDL_Event event; respond && SDL_WaitEvent(&event) && event.type != SDL_QUIT;) {
+        if (event.type == SDL_MOUSEBUTTONUP) {
+            colour = colour == 0x00C0C0C0u ? 0x00203040u : 0x00C0C0C0u;
+            present();
         }
     }
     if (texture) SDL_DestroyTexture(texture);

@@ -30,9 +30,8 @@
 #include <memory>
 #include <vector>
 
+#include "bench/app/Spawn.h"
 #include "tests/support/Xvfb.h"
-
-extern char** environ;
 
 namespace {
 
@@ -47,22 +46,6 @@ struct RunTime {
 // `watched` is named, also times the creation of that file.
 bool run(const std::string& program, const std::vector<std::string>& args, const std::filesystem::path& folder,
          const std::vector<std::string>& extraEnv, RunTime& time, const std::filesystem::path& watched = {}) {
-    std::vector<std::string> envText;
-    for (char** e = environ; *e; ++e) envText.emplace_back(*e);
-    envText.insert(envText.end(), extraEnv.begin(), extraEnv.end());
-    std::vector<char*> env, argv;
-    for (auto& e : envText) env.push_back(e.data());
-    env.push_back(nullptr);
-    std::vector<std::string> argText{program};
-    argText.insert(argText.end(), args.begin(), args.end());
-    for (auto& a : argText) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     int watch = -1;
     if (!watched.empty()) {
         std::filesystem::remove(watched);
@@ -70,10 +53,8 @@ bool run(const std::string& program, const std::vector<std::string>& args, const
         if (watch < 0 || inotify_add_watch(watch, watched.parent_path().c_str(), IN_CREATE) < 0) return false;
     }
     const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return false;
+    const pid_t pid = benchsupport::spawnIn(program, args, folder, extraEnv);
+    if (pid < 0) return false;
     time.toFile = 0;
     while (watch >= 0 && time.toFile == 0) {
         pollfd p{watch, POLLIN, 0};
