@@ -9,13 +9,17 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 // How a score is made
@@ -282,9 +286,75 @@ struct Sphinx {
     }
 };
 
+// The pronunciation dictionary as its text and an index sorted by word. The decoder is given
+// only the words its grammars use, from here: PocketSphinx's own copy of every word of the system
+// dictionary (some 135,000) took over 20 MB.
+class Lexicon {
+public:
+    bool load(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        text_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (!in.good() && !in.eof()) {
+            return false;
+        }
+        for (std::size_t at = 0; at < text_.size();) {
+            const std::size_t end = std::min(text_.find('\n', at), text_.size());
+            if (!entryAt(static_cast<std::uint32_t>(at)).phones.empty()) {
+                lines_.push_back(static_cast<std::uint32_t>(at));
+            }
+            at = end + 1;
+        }
+        std::stable_sort(lines_.begin(), lines_.end(), [this](std::uint32_t a, std::uint32_t b) {
+            return lessFolded(entryAt(a).name, entryAt(b).name);
+        });
+        return true;
+    }
+    // The phones of the entry `name` ("word", or "word(2)" for its second pronunciation).
+    std::optional<std::string_view> phones(std::string_view name) const {
+        const auto it = std::lower_bound(lines_.begin(), lines_.end(), name, [this](std::uint32_t line, std::string_view n) {
+            return lessFolded(entryAt(line).name, n);
+        });
+        if (it == lines_.end() || lessFolded(name, entryAt(*it).name)) {
+            return std::nullopt;
+        }
+        return entryAt(*it).phones;
+    }
+
+private:
+    struct Entry {
+        std::string_view name;
+        std::string_view phones; // empty on a line that is no entry
+    };
+    // The line starting at `at`: its name, up to the first blank, and its phones, trimmed.
+    Entry entryAt(std::uint32_t at) const {
+        std::string_view line = std::string_view(text_).substr(at);
+        line = line.substr(0, line.find('\n'));
+        const std::size_t nameEnd = line.find_first_of(" \t");
+        if (nameEnd == std::string_view::npos || nameEnd == 0) {
+            return {};
+        }
+        const std::string_view rest = line.substr(nameEnd);
+        const std::size_t first = rest.find_first_not_of(" \t\r");
+        if (first == std::string_view::npos) {
+            return {};
+        }
+        const std::size_t last = rest.find_last_not_of(" \t\r");
+        return {line.substr(0, nameEnd), rest.substr(first, last - first + 1)};
+    }
+    // Names compare as the decoder's dictionary finds them, without regard to ASCII case.
+    static bool lessFolded(std::string_view a, std::string_view b) {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+            return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
+        });
+    }
+    std::string text_;
+    std::vector<std::uint32_t> lines_; // the start of each entry's line, sorted by name
+};
+
 } // namespace
 
 struct PhraseDecoder::Impl {
+    Lexicon lexicon; // the words the decoder may be given
     Sphinx main;  // the grammar and its decoys
     Sphinx loop;  // the free phone loop, run beside the grammar on its own decoder
     bool loopBeside = true;
@@ -320,9 +390,13 @@ std::unique_ptr<PhraseDecoder> PhraseDecoder::create(const DecoderConfig& config
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();
-    // The phone loop searches phones, not words: its decoder gets an empty dictionary instead of
-    // a second copy of the whole one in memory.
-    if (!impl->main.init(config, config.dictionary, error) || !impl->loop.init(config, "/dev/null", error)) {
+    if (!impl->lexicon.load(config.dictionary)) {
+        error = "cannot read " + config.dictionary;
+        return nullptr;
+    }
+    // Both decoders start with no words: the grammar's decoder is given the words its grammars
+    // use (ensureWords), and the phone loop searches phones, not words.
+    if (!impl->main.init(config, "/dev/null", error) || !impl->loop.init(config, "/dev/null", error)) {
         return nullptr;
     }
     impl->loopBeside = config.phoneLoopBeside;
@@ -337,7 +411,8 @@ std::unique_ptr<PhraseDecoder> PhraseDecoder::create(const DecoderConfig& config
         for (const char c : word) {
             lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
         }
-        if (ps_add_word(ps, lower.c_str(), phones.c_str(), FALSE) < 0) {
+        // A word the dictionary has cannot be added again (PocketSphinx refuses it).
+        if (impl->lexicon.phones(lower) || ps_add_word(ps, lower.c_str(), phones.c_str(), FALSE) < 0) {
             error = "the dictionary addition \"" + word + "\" has unknown phones: " + phones;
             return nullptr;
         }
@@ -379,10 +454,30 @@ std::vector<std::string> PhraseDecoder::wordsOf(std::string_view text) {
 }
 
 bool PhraseDecoder::knowsWord(const std::string& word) const {
+    if (m_impl->lexicon.phones(word)) {
+        return true;
+    }
     char* phones = ps_lookup_word(m_impl->main.ps, word.c_str());
     const bool known = phones != nullptr;
     ckd_free(phones);
     return known;
+}
+
+// Gives the decoder every pronunciation the dictionary has of `word` ("word", "word(2)", ...),
+// unless it has the word already (from the dictionary or an addition).
+static void ensureWord(ps_decoder_t* ps, const Lexicon& lexicon, const std::string& word) {
+    if (char* known = ps_lookup_word(ps, word.c_str())) {
+        ckd_free(known);
+        return;
+    }
+    for (int n = 1;; ++n) {
+        const std::string name = n == 1 ? word : word + "(" + std::to_string(n) + ")";
+        const auto phones = lexicon.phones(name);
+        if (!phones) {
+            return;
+        }
+        ps_add_word(ps, name.c_str(), std::string(*phones).c_str(), FALSE);
+    }
 }
 
 // Builds the finite-state grammar of `phrases`; with decoys, each phrase also with any one word
@@ -521,6 +616,7 @@ bool PhraseDecoder::setPhrases(const std::vector<std::vector<std::string>>& phra
         all.push_back(&words);
         for (const auto& w : words) {
             if (!d.accents.contains(w)) {
+                ensureWord(d.main.ps, d.lexicon, w);
                 d.accents[w] = addAccentVariants(d.main.ps, w);
             }
         }
