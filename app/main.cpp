@@ -17,15 +17,12 @@
 
 #include "app/CloseSignals.h"
 #include "app/ProgramResources.h"
+#include "app/ProgramScreens.h"
 #include "app/ScriptSpeech.h"
-#include "exercises/Register.h"
-#include "lessons/Register.h"
-#include "online/screens/Register.h"
 #include "platform/audio/SoundDevice.h"
 #include "shell/MainApp.h"
 #include "shell/MainFrame.h"
 #include "shell/ScriptRunner.h"
-#include "sims/Register.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/WindowSystem.h"
 #include "speech/InstallSpeechServer.h"
@@ -88,11 +85,9 @@ int main(int argc, char** argv) {
                                   return server.Initialize(path, name, mode);
                               },
                               [](CKWSpeechServer& server) { return server.IsReady(); }});
-    // The screens of the folders above the shell, which the frame makes by class name.
-    RegisterSimsScreens();
-    RegisterExerciseScreens();
-    RegisterLessonScreens();
-    RegisterOnlineScreens();
+    // The screen classes, which the frame makes by class name.
+    RegisterProgramScreens();
+    InstallOnlineShellHooks();
     // A malformed line of the program's own resources is logged; the program still starts.
     LoadProgramResources();
     CMainApp app;

@@ -5,7 +5,9 @@
 #   bash /work/wt/devbuild.sh release bench_framework bench_resources bench_ui bench_startup bench_screen_change bench_speech bench_data
 #   bash bench/run-all.sh [BUILD_DIR] [CORE] [RUNS]        (defaults: build/release, 7, 3)
 # It takes about two minutes. The course rebuild's share of the test run is not a benchmark: the
-# full check's timings show it.
+# full check's timings show it. The course builder's own ratios (a rebuild with unchanged sources
+# against a full build, a segment movie against its plain slides) come from
+#   /usr/bin/python3 bench/course/coursebench.py [--tools BUILD_DIR] [--runs N]
 set -euo pipefail
 build=${1:-build/release}
 core=${2:-7}

@@ -1,5 +1,8 @@
 #include "exercises/Register.h"
 
+#include "exercises/CanvasExercise.h"
 #include "shell/ScreenRegistry.h"
 
-void RegisterExerciseScreens() {}
+void RegisterExerciseScreens() {
+    shell::RegisterScreenFactory("CCanvasExercise", [](std::uint16_t) { return std::make_unique<CCanvasExercise>(); });
+}

@@ -103,6 +103,9 @@ public:
     TBackDrop* GetBackdrop() const { return m_pBackdrop.get(); }
     std::uint16_t GetCanvasIdValue() const { return m_wCanvasId; }
     void SetCanvasIdValue(std::uint16_t id) { m_wCanvasId = id; }
+    // The state the lesson bar takes when this screen is shown with it; screens set their own.
+    int GetLessonBarState() const { return m_nLessonBarState; }
+    void SetLessonBarState(int state) { m_nLessonBarState = state; }
     bool IsFrameFill() const { return m_bFrameFill; }
     bool IsShown() const { return m_bShown; }
     bool IsErased() const { return m_bErased; }
@@ -141,6 +144,7 @@ protected:
     TFrameWindow* m_pFrame;
     std::shared_ptr<platform::ui::Palette> m_palette;
     std::uint16_t m_wCanvasId = 0;
+    int m_nLessonBarState = 0;
     AnchorList m_anchors;
     bool m_bAnchorsOn = true;
     bool m_bPrivateSurface = false;

@@ -70,3 +70,5 @@ int ChooseLayoutMode(std::string_view commandLine, bool shiftHeld, int screenWid
 }
 
 } // namespace framework
+
+int StringToInt(std::string text) { return platform::crtAtoi(text); }

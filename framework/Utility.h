@@ -9,6 +9,9 @@
 int ParseTimecode(std::string_view text, int scale);
 // The inverse: "%02d-%02d-%02d"; "00-00-00" when units or scale is 0.
 std::string FormatTimecode(int units, int scale);
+// The decimal value of a text: leading white space skipped, an optional sign, the digits up to the
+// first other character; 0 when there are none.
+int StringToInt(std::string text);
 // "\n" and "/n" written in a text become line breaks; an escape at the start of what is searched
 // counts as none, and a text whose only escape is followed by blanks keeps "/n" at its end.
 std::string ConvertLineBreaks(std::string_view text);

@@ -121,7 +121,7 @@ void CCanvasBasicLessonsMenu::OnClick(unsigned commandId) {
     if (index >= m_lstUnits.size()) return;
     // The frame tells the learner itself when the chapter cannot be opened; the menu stays.
     if (!frame->OpenChapter(m_lstUnits[index].key)) return;
-    ui::postMessage(frame->GetSafeHwnd(), MSG_NAVIGATE, 0, 330);
+    ui::postMessage(frame->GetSafeHwnd(), MSG_NAVIGATE, 0, kIdBasicIntro);
 }
 
 void CCanvasBasicLessonsMenu::DrawRuleLines(ui::DeviceContext& dc) {
@@ -134,15 +134,7 @@ void CCanvasBasicLessonsMenu::DrawRuleLines(ui::DeviceContext& dc) {
     DrawRule(dc, x, picture.top - 10, x, picture.bottom + 10);
 }
 
-ui::LRESULT CCanvasBasicLessonsMenu::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case MSG_FLEXBUTTON_UP:
-        OnClick(static_cast<unsigned>(wParam));
-        return 0;
-    case ui::WM_MOUSEMOVE:
-        ShowUnitPicture(0);
-        return CCanvasMenuBase::WindowProc(message, wParam, lParam);
-    default:
-        return CCanvasMenuBase::WindowProc(message, wParam, lParam);
-    }
+ui::LRESULT CCanvasBasicLessonsMenu::OnChoose(int commandId) {
+    OnClick(static_cast<unsigned>(commandId));
+    return 0;
 }

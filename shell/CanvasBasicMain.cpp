@@ -24,11 +24,11 @@ struct HubItem {
 
 // The first row is also what the hub shows when no entry is under the mouse.
 constexpr std::array<HubItem, 5> kItems{{
-    {"Orient", 338, "BASIC_ORIENT_DESC", "ANI_BASICMAIN_ORIENT"},
-    {"Pretest", 328, "BASIC_PRETEST_DESC", "ANI_BASICMAIN_PRETEST"},
-    {"Lesson", 341, "BASIC_LESSONS_DESC", "ANI_BASICMAIN_LESSONS"},
-    {"BasicWord", 324, "BASIC_WORD_DESC", "ANI_BASICMAIN_WORDS"},
-    {"CCanvasBasicSims", 325, "BASIC_SIM_DESC", "ANI_BASICMAIN_SIM"},
+    {"Orient", kIdTour, "BASIC_ORIENT_DESC", "ANI_BASICMAIN_ORIENT"},
+    {"Pretest", kIdPreTest, "BASIC_PRETEST_DESC", "ANI_BASICMAIN_PRETEST"},
+    {"Lesson", kIdBasicLessonsMenu, "BASIC_LESSONS_DESC", "ANI_BASICMAIN_LESSONS"},
+    {"BasicWord", kIdBasicVocMenu, "BASIC_WORD_DESC", "ANI_BASICMAIN_WORDS"},
+    {"CCanvasBasicSims", kIdBasicSimsMenu, "BASIC_SIM_DESC", "ANI_BASICMAIN_SIM"},
 }};
 
 const HubItem& itemFor(int commandId) {
@@ -100,15 +100,7 @@ void CCanvasBasicMain::DrawRuleLines(ui::DeviceContext& dc) {
     DrawRule(dc, x, label.top - 10, x, picture.bottom + 10);
 }
 
-ui::LRESULT CCanvasBasicMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case MSG_FLEXBUTTON_UP:
-        OnClick(static_cast<int>(wParam));
-        return 0;
-    case ui::WM_MOUSEMOVE:
-        ShowItem(0);
-        return CCanvasMenuBase::WindowProc(message, wParam, lParam);
-    default:
-        return CCanvasMenuBase::WindowProc(message, wParam, lParam);
-    }
+ui::LRESULT CCanvasBasicMain::OnChoose(int commandId) {
+    OnClick(commandId);
+    return 0;
 }

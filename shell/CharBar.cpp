@@ -13,24 +13,6 @@ namespace ui = platform::ui;
 
 int g_nCharBarShowCount = 0;
 
-namespace {
-
-void registerTemplateOnce() {
-    if (!framework::FindDialogTemplate(CCharBar::kTemplateId))
-        framework::RegisterDialogTemplate(CCharBar::kTemplateId, CCharBar::MakeTemplate());
-}
-
-} // namespace
-
-ui::DialogTemplate CCharBar::MakeTemplate() {
-    ui::DialogTemplate t;
-    // Sized to its buttons once they exist.
-    t.style = ui::WS_POPUP;
-    t.cx = 100;
-    t.cy = 20;
-    return t;
-}
-
 std::vector<std::uint32_t> CCharBar::ParseCharacters(std::string_view text) {
     std::vector<std::uint32_t> chars((text.size() + 1) / 4);
     for (std::size_t i = 0; i < chars.size(); ++i) {
@@ -43,7 +25,7 @@ std::vector<std::uint32_t> CCharBar::ParseCharacters(std::string_view text) {
 }
 
 CCharBar::CCharBar()
-    : PLVDialog((registerTemplateOnce(), kTemplateId), nullptr, "ANI_TOOLBAR_CHBACK", {}, true, true),
+    : PLVDialog(kTemplateId, nullptr, "ANI_TOOLBAR_CHBACK", {}, true, true),
       m_arrChars(ParseCharacters(GetAppString("CHARBAR_BTNS"))) {
     m_arrButtons.resize(m_arrChars.size());
     for (auto& button : m_arrButtons) button = std::make_unique<TPushButton>();

@@ -28,7 +28,6 @@ public:
     // The character codes of a CHARBAR_BTNS text: (length + 1) / 4 cells of 4 characters, each read
     // as an unsigned decimal number from its first 3 characters.
     static std::vector<std::uint32_t> ParseCharacters(std::string_view text);
-    static platform::ui::DialogTemplate MakeTemplate();
 
     const std::vector<std::uint32_t>& GetCharacters() const { return m_arrChars; }
     const std::vector<std::unique_ptr<TPushButton>>& GetButtons() const { return m_arrButtons; }

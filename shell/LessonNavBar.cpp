@@ -27,7 +27,7 @@ void AddNavBarItems(TDataBarToolBar& bar, int barId, const std::vector<NavBarIte
     }
 }
 
-void ArrangeNavBars(TCanvas& screen, int lessonBarState, CGlobalNavBar& global, CLessonNavBar& lesson,
+void ArrangeNavBars(TCanvas& screen, CGlobalNavBar& global, CLessonNavBar& lesson,
                     TFrameWindow& frame) {
     const NavBarPlan plan = PlanNavBars(screen.GetFlags());
     const auto show = [&frame](TToolBar& bar, bool visible) {
@@ -52,7 +52,7 @@ void ArrangeNavBars(TCanvas& screen, int lessonBarState, CGlobalNavBar& global, 
         return;
     }
     screen.SetBarOffset(lesson.GetHeight());
-    lesson.SetBarState(lessonBarState);
+    lesson.SetBarState(screen.GetLessonBarState());
     show(lesson, true);
 }
 

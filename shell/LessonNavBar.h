@@ -61,8 +61,8 @@ namespace shell {
 // Adds the items of a bar in their order (variables' texts as titles, blanks as spacers).
 void AddNavBarItems(TDataBarToolBar& bar, int barId, const std::vector<NavBarItem>& items);
 // The frame's arrangement of both bars for a newly active screen, by the screen's flags (see
-// PlanNavBars); `lessonBarState` is the screen's own state of the lesson bar. Each bar shown or
+// PlanNavBars); a lesson bar shown takes the screen's own lesson-bar state. Each bar shown or
 // hidden restacks the frame's bars.
-void ArrangeNavBars(TCanvas& screen, int lessonBarState, CGlobalNavBar& global, CLessonNavBar& lesson,
+void ArrangeNavBars(TCanvas& screen, CGlobalNavBar& global, CLessonNavBar& lesson,
                     TFrameWindow& frame);
 } // namespace shell

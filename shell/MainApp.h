@@ -73,6 +73,8 @@ public:
     bool StartScreenShown() const;
 
     int m_nCourseMode = 0;
+    // The chapter listen-and-click and the crossword count from: 1 for the whole run.
+    const int m_nCurrentChapter = 1;
     int m_nStatisticsCode = 1;
 
 protected:

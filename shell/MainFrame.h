@@ -18,7 +18,6 @@ class CCanvasExtCourseMain;
 class CCanvasExtCourseSubMenu;
 class CDictionaryDialog;
 class CHelpWindow;
-class PlaceholderCanvas;
 class CCanvasSignIn;
 
 class CMainFrame : public TFrameWindow {
@@ -44,6 +43,9 @@ public:
     // and digits are taken.
     static bool IsValidChapterId(const std::string& chapterId);
     const std::string& GetChapter() const { return m_strChapterId; }
+    // The title of the first course item of the course data whose chapter is `chapter` (compared
+    // exactly); "" when there is none.
+    std::string GetCourseItemText(const std::string& chapter);
 
     // ---- navigation ----
     LRESULT OnNavigate(int target);
@@ -73,6 +75,7 @@ public:
 
     void SetCulturalMovie(int number);
     const std::string& GetCulturalMovie() const { return m_strCulturalMovie; }
+    int GetCulturalMovieNumber() const { return m_nCulturalMovie; }
     void SetUserName(const std::string& name) {
         if (!name.empty()) m_strUserName = name;
     }
@@ -104,10 +107,9 @@ protected:
     // A frame-built screen's flags, id and window, named `name`.
     void SetUpFrameScreen(TCanvas& screen, const std::string& className, std::uint16_t id, std::uint32_t flags,
                           const std::string& name, const std::string& backdrop);
-    // A frame-built stand-in: made once with its flags, named `name`.
-    std::unique_ptr<PlaceholderCanvas> MakeFrameScreen(const std::string& className, std::uint16_t id,
-                                                       std::uint32_t flags, const std::string& name,
-                                                       const std::string& backdrop);
+    // A frame-built screen of a registered class (its stand-in while the class is to come), made
+    // for `id` with the flags, name and backdrop of the frame's table.
+    std::unique_ptr<TCanvas> MakeFrameScreen(std::uint16_t id, const char* className);
     // The frame's navigation state as the lesson bar reads it for its back item.
     shell::NavigationView NavigationState() const;
     // Records the back target and history for a screen the frame shows itself (media screens).
@@ -126,14 +128,13 @@ protected:
     std::unique_ptr<CCharBar> m_pCharBar;
     CGlobalNavBar m_globalBar;
     CLessonNavBar m_lessonBar;
-    // Screens the frame builds itself (stand-ins until their classes come).
+    // Screens the frame builds itself.
     std::unique_ptr<CCanvasExtCourseMain> m_pExtCourseMain;
     std::unique_ptr<CCanvasExtCourseSubMenu> m_pCourseChapters;
-    std::unique_ptr<PlaceholderCanvas> m_pMediaScreen;
-    bool m_bMediaTourMode = false;
-    std::unique_ptr<PlaceholderCanvas> m_pTour;
+    std::unique_ptr<TCanvas> m_pMediaScreen;
+    std::unique_ptr<TCanvas> m_pTour;
     std::unique_ptr<CCanvasSignIn> m_pSignIn;
-    std::unique_ptr<PlaceholderCanvas> m_pConversation;
+    std::unique_ptr<TCanvas> m_pConversation;
     std::unique_ptr<CDictionaryDialog> m_pDictionary;
     std::unique_ptr<CHelpWindow> m_pHelp;
     InfoManager m_infoManager;

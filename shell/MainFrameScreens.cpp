@@ -9,17 +9,8 @@
 #include "platform/core/Log.h"
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/WindowSystem.h"
-#include "shell/CanvasBasicLessonsMenu.h"
-#include "shell/CanvasBasicMain.h"
-#include "shell/CanvasCredits.h"
-#include "shell/CanvasCultMenu.h"
-#include "shell/CanvasCustom.h"
 #include "shell/CanvasExtCourseMain.h"
 #include "shell/CanvasExtCourseSubMenu.h"
-#include "shell/CanvasHome.h"
-#include "shell/CanvasIntro.h"
-#include "shell/CanvasProgress.h"
-#include "shell/CanvasPronunc.h"
 #include "shell/CanvasSignIn.h"
 #include "shell/DictionaryDialog.h"
 #include "shell/HelpWindow.h"
@@ -42,22 +33,13 @@ constexpr int kStrip = 20;
 std::unique_ptr<TCanvas> makeScreen(const std::string& className, std::uint16_t id) {
     if (const shell::ScreenFactory factory = shell::FindScreenFactory(className)) {
         if (std::unique_ptr<TCanvas> screen = factory(id)) return screen;
+        LogError("CMainFrame: the screen class %s made no screen for %d", className.c_str(), id);
+    } else if (!IsScreenToCome(className)) {
+        LogError("CMainFrame: no screen class %s is registered for %d", className.c_str(), id);
     }
-    if (className == "CCanvasCustom") return std::make_unique<CCanvasCustom>();
-    if (className == "CCanvasProgress") return std::make_unique<CCanvasProgress>();
-    if (className == "CCanvasBasicMain") return std::make_unique<CCanvasBasicMain>();
-    if (className == "CCanvasBasicLessonsMenu") return std::make_unique<CCanvasBasicLessonsMenu>();
-    if (className == "CCanvasHome") return std::make_unique<CCanvasHome>();
-    if (className == "CCanvasCultMenu") return std::make_unique<CCanvasCultMenu>();
-    if (className == "CCanvasIntro") return std::make_unique<CCanvasIntro>();
-    if (className == "CCanvasPronunc") return std::make_unique<CCanvasPronunc>();
-    if (className == "CCanvasCredits") return std::make_unique<CCanvasCredits>();
     return std::make_unique<PlaceholderCanvas>(className, id);
 }
 constexpr int kTitleWidth = 300;
-constexpr ui::WPARAM kScMinimize = 0xF020;
-constexpr ui::WPARAM kScMaximize = 0xF030;
-constexpr ui::WPARAM kScRestore = 0xF120;
 
 } // namespace
 
@@ -140,8 +122,7 @@ void CMainFrame::ShowGlobalBar(bool show) {
 }
 
 void CMainFrame::OnCanvasActivated(TCanvas* screen) {
-    // No screen keeps a lesson-bar state of its own yet: the lesson screens bring theirs.
-    if (screen) shell::ArrangeNavBars(*screen, 0, m_globalBar, m_lessonBar, *this);
+    if (screen) shell::ArrangeNavBars(*screen, m_globalBar, m_lessonBar, *this);
 }
 
 ui::Point CMainFrame::ShowCharBar(bool show, const ui::Point* position) {
@@ -169,11 +150,10 @@ void CMainFrame::SetCulturalMovie(int number) {
     m_strCulturalMovie = GetAppString("LanguagePrefix") + "CM" + digits;
 }
 
-std::unique_ptr<PlaceholderCanvas> CMainFrame::MakeFrameScreen(const std::string& className, std::uint16_t id,
-                                                               std::uint32_t flags, const std::string& name,
-                                                               const std::string& backdrop) {
-    auto screen = std::make_unique<PlaceholderCanvas>(className, id);
-    SetUpFrameScreen(*screen, className, id, flags, name, backdrop);
+std::unique_ptr<TCanvas> CMainFrame::MakeFrameScreen(std::uint16_t id, const char* className) {
+    const FrameScreen* entry = FindFrameScreen(id, className);
+    std::unique_ptr<TCanvas> screen = makeScreen(className, id);
+    if (entry) SetUpFrameScreen(*screen, className, id, entry->flags, GetAppString(entry->nameVariable), entry->backdrop);
     return screen;
 }
 
@@ -188,9 +168,10 @@ void CMainFrame::ShowSignIn() {
     if (FirstSignIn()) m_globalBar.SelectBar(8);
     if (!m_pSignIn) {
         m_pSignIn = std::make_unique<CCanvasSignIn>(this);
-        m_pSignIn->SetFlags(0x40);
+        const FrameScreen& entry = *FindFrameScreen(kIdSignIn, "CCanvasSignIn");
+        m_pSignIn->SetFlags(entry.flags);
         m_pSignIn->SetCanvasIdValue(kIdSignIn);
-        m_pSignIn->Create(GetAppString("CCanvasSignIn"), "BCK_HOME");
+        m_pSignIn->Create(GetAppString(entry.nameVariable), entry.backdrop);
         // The sign-in screen asks for the course data as it is made.
         GetInfoManager();
     }
@@ -205,14 +186,12 @@ void CMainFrame::ShowSignIn() {
 
 void CMainFrame::ShowTour() {
     if (!OpenChapter("00")) return;
-    if (!m_pTour) m_pTour = MakeFrameScreen("CCanvasTour", kIdTour, 0x24040, GetAppString("CCanvasTour1"), "BCK_BASIC");
+    if (!m_pTour) m_pTour = MakeFrameScreen(kIdTour, "CCanvasTour");
     if (m_pTour->HasWindow()) ShowCanvas(m_pTour.get());
 }
 
 void CMainFrame::ShowConversation() {
-    if (!m_pConversation)
-        m_pConversation = MakeFrameScreen("CCanvasConversation", kIdConversation, 0x58,
-                                          GetAppString("CCanvasConversation"), "BCK_TAN33");
+    if (!m_pConversation) m_pConversation = MakeFrameScreen(kIdConversation, "CCanvasConversation");
     if (m_pConversation->HasWindow()) ShowCanvas(m_pConversation.get());
 }
 
@@ -231,11 +210,10 @@ void CMainFrame::ShowMediaScreen(bool tourMode) {
         }
     }
     if (m_nCurrentId != id) RecordOwnNavigation(id);
-    if (!m_pMediaScreen || m_bMediaTourMode != tourMode) {
+    // One media screen at a time: asked for in the other mode, it is made again.
+    if (!m_pMediaScreen || m_pMediaScreen->GetCanvasIdValue() != id) {
         m_pMediaScreen.reset();
-        m_bMediaTourMode = tourMode;
-        m_pMediaScreen = MakeFrameScreen("CCanvasCulturalTheater", static_cast<std::uint16_t>(id), 0x4050,
-                                         GetAppString(tourMode ? "CCanvasTour" : "CCanvasCulturalTheater"), "BCK_MEDIA");
+        m_pMediaScreen = MakeFrameScreen(static_cast<std::uint16_t>(id), "CCanvasCulturalTheater");
     }
     if (m_pMediaScreen->HasWindow()) ShowCanvas(m_pMediaScreen.get());
 }
@@ -253,11 +231,11 @@ void CMainFrame::ShowExtendedCourse(bool chapters) {
     }
     if (!m_pExtCourseMain) {
         m_pExtCourseMain = std::make_unique<CCanvasExtCourseMain>();
-        SetUpFrameScreen(*m_pExtCourseMain, "CCanvasExtCourseMain", kIdExtendedCourse, 0x4040,
-                         GetAppString("CCanvasExtCourseMain"), "BCK_EXTEND");
+        const FrameScreen& entry = *FindFrameScreen(kIdExtendedCourse, "CCanvasExtCourseMain");
+        SetUpFrameScreen(*m_pExtCourseMain, entry.className, kIdExtendedCourse, entry.flags,
+                         GetAppString(entry.nameVariable), entry.backdrop);
     }
     m_pExtCourseMain->SetBackdrop("BCK_EXTEND");
-    m_nCurrentId = kIdExtendedCourse;
     if (m_pExtCourseMain->HasWindow()) ShowCanvas(m_pExtCourseMain.get());
 }
 
@@ -266,11 +244,11 @@ void CMainFrame::ShowCourseChapters(const std::string& course) {
     if (!m_pCourseChapters || m_pCourseChapters->GetCourseName() != course) {
         m_pCourseChapters.reset();
         m_pCourseChapters = std::make_unique<CCanvasExtCourseSubMenu>();
-        SetUpFrameScreen(*m_pCourseChapters, "CCanvasExtCourseSubMenu", kIdExtendedCourse, 0x4800, course, "BCK_EXTEND");
+        const FrameScreen& entry = *FindFrameScreen(kIdExtendedCourse, "CCanvasExtCourseSubMenu");
+        SetUpFrameScreen(*m_pCourseChapters, entry.className, kIdExtendedCourse, entry.flags, course, entry.backdrop);
     } else {
         m_pCourseChapters->SetBackdrop("BCK_EXTEND");
     }
-    m_nCurrentId = kIdExtendedCourse;
     if (m_pCourseChapters->HasWindow()) ShowCanvas(m_pCourseChapters.get());
 }
 
@@ -290,9 +268,9 @@ void CMainFrame::ShowDictionary() {
 
 int CMainFrame::HelpContextFor(int screenId) {
     switch (screenId) {
-    case 320: case 321: case 322: case 341: return 1500;
-    case 337: return 170;
-    case 339: return 310;
+    case kIdPronunciationMenu: case kIdExtendedCourse: case kIdBasicMain: case kIdBasicLessonsMenu: return 1500;
+    case kIdConversationIntro: return 170;
+    case kIdNetpacksMenu: return 310;
     default: return screenId;
     }
 }

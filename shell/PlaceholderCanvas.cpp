@@ -1,16 +1,12 @@
 #include "shell/PlaceholderCanvas.h"
 
-#include "framework/FrameWindow.h"
 #include "framework/FrameworkApp.h"
 #include "framework/TextManager.h"
 #include "framework/TextStyle.h"
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/WindowSystem.h"
-#include "platform/ui/controls/ControlMessages.h"
-#include "platform/ui/controls/Controls.h"
 #include "shell/MainFrame.h"
 #include "shell/NavBarRules.h"
-#include "shell/ShellMessages.h"
 
 namespace ui = platform::ui;
 
@@ -63,30 +59,4 @@ ui::LRESULT PlaceholderCanvas::WindowProc(UINT message, WPARAM wParam, LPARAM lP
         return 0;
     }
     return TCanvas::WindowProc(message, wParam, lParam);
-}
-
-SignInPlaceholder::SignInPlaceholder() : PlaceholderCanvas("CCanvasSignIn", 141) {}
-
-void SignInPlaceholder::ConstructObjects() {
-    ui::registerStandardControls();
-    m_hButton = ui::createWindowEx(0, "Button", GetAppString("HOME").empty() ? "Home" : GetAppString("HOME"),
-                                   ui::WS_CHILD | ui::WS_VISIBLE | ui::BS_PUSHBUTTON, ButtonRect(), m_hWnd,
-                                   kHomeButtonId, nullptr);
-}
-
-// Below the panel, centred: it follows the screen's size.
-ui::Rect SignInPlaceholder::ButtonRect() const {
-    const Rect client = ui::getClientRect(m_hWnd);
-    const int w = 120, h = 28, top = client.height() / 2 + 95;
-    return {(client.width() - w) / 2, top, (client.width() + w) / 2, top + h};
-}
-
-ui::LRESULT SignInPlaceholder::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == ui::WM_SIZE && ui::isWindow(m_hButton)) ui::moveWindow(m_hButton, ButtonRect());
-    if (message == ui::WM_COMMAND && ui::LOWORD(wParam) == kHomeButtonId &&
-        ui::HIWORD(wParam) == ui::BN_CLICKED) {
-        if (TFrameWindow* frame = GetFrameWindow()) ui::postMessage(frame->GetSafeHwnd(), MSG_NAVIGATE, 0, kIdHome);
-        return 0;
-    }
-    return PlaceholderCanvas::WindowProc(message, wParam, lParam);
 }

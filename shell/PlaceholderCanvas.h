@@ -1,7 +1,7 @@
 #pragma once
 // The stand-in for a screen whose class comes later: the registered flags and backdrop, and a panel
 // that names the class, the screen id and its title, so a learner (or a screenshot) sees where the
-// navigation led. The sign-in one also has a button that goes home.
+// navigation led.
 #include <cstdint>
 #include <string>
 
@@ -28,19 +28,4 @@ protected:
 
     std::string m_strClass;
     std::uint16_t m_wShownId;
-};
-
-// The sign-in stand-in: the panel and a "Home" button (id 102) that navigates home.
-class SignInPlaceholder : public PlaceholderCanvas {
-public:
-    SignInPlaceholder();
-    static constexpr unsigned kHomeButtonId = 102;
-
-protected:
-    void ConstructObjects() override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-
-private:
-    Rect ButtonRect() const;
-    platform::ui::HWND m_hButton;
 };

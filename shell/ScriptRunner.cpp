@@ -1,17 +1,22 @@
 #include "shell/ScriptRunner.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sstream>
 
+#include "framework/ButtonFlex.h"
+#include "framework/ButtonText.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/WindowSystem.h"
+#include "platform/ui/controls/Dialog.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellMessages.h"
 
@@ -20,7 +25,7 @@ namespace ui = platform::ui;
 namespace {
 
 constexpr const char* kWindowClass = "ParlavoScript";
-constexpr ui::UINT_PTR kPollTimer = 1;
+constexpr ui::UINT_PTR kStepTimer = 1;
 constexpr ui::UINT kPollMs = 25;
 constexpr double kDefaultWaitSeconds = 10;
 
@@ -62,11 +67,68 @@ struct Shape {
 const std::map<std::string, Shape>& shapes() {
     static const std::map<std::string, Shape> table = {
         {"click", {2, 2, false}},    {"drag", {4, 4, false}},       {"key", {1, 1, false}},
+        {"click-control", {1, 1, true}}, {"hover", {2, 2, false}},
         {"type", {1, 1, true}},      {"navigate", {1, 1, false}},   {"wait-screen", {1, 2, false}},
         {"wait-log", {1, 2, true}},  {"shot", {1, 1, false}},       {"speak", {1, 1, false}},
         {"clock", {1, 1, false}},    {"log", {1, 1, true}},         {"quit", {0, 0, false}},
     };
     return table;
+}
+
+// What a control shows as its caption: a framework button's text, else its window text; without '&'.
+std::string captionOf(ui::HWND h) {
+    std::string text;
+    TWnd* wnd = TWnd::FromHandle(h);
+    if (const auto* b = dynamic_cast<TButtonText*>(wnd))
+        text = b->GetText();
+    else if (const auto* f = dynamic_cast<TButtonFlex*>(wnd))
+        text = f->GetText();
+    else
+        text = ui::getWindowText(h);
+    std::string out;
+    for (char c : text)
+        if (c != '&') out += c;
+    return out;
+}
+
+// The part of a window the screen shows: its rectangle inside every ancestor's client area.
+ui::Rect shownRect(ui::HWND h) {
+    ui::Rect r = ui::getWindowRect(h);
+    for (ui::HWND p = ui::getParent(h); p && ui::isWindow(p); p = ui::getParent(p)) {
+        const ui::Rect c = ui::getClientRect(p);
+        const ui::Point o = ui::clientToScreen(p, {0, 0});
+        r = r.intersect(c.offset(o.x, o.y));
+    }
+    return r;
+}
+
+bool isSelfOrBelow(ui::HWND h, ui::HWND top) {
+    for (; h && ui::isWindow(h); h = ui::getParent(h))
+        if (h == top) return true;
+    return false;
+}
+
+// The point of a shown control a click aims at: its middle, or for a framework button the point of
+// its hit area nearest the middle (a text button answers only over its text).
+std::optional<ui::Point> aimAt(ui::HWND h) {
+    const ui::Rect r = shownRect(h);
+    if (r.empty()) return std::nullopt;
+    const ui::Point middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    auto* button = dynamic_cast<TButtonBase*>(TWnd::FromHandle(h));
+    if (!button) return middle;
+    const ui::Point origin = ui::clientToScreen(h, {0, 0});
+    std::optional<ui::Point> best;
+    long long bestDistance = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            if (!button->HitTest(x - origin.x, y - origin.y)) continue;
+            const long long d = 1LL * (x - middle.x) * (x - middle.x) + 1LL * (y - middle.y) * (y - middle.y);
+            if (!best || d < bestDistance) {
+                best = ui::Point{x, y};
+                bestDistance = d;
+            }
+        }
+    return best;
 }
 
 } // namespace
@@ -81,7 +143,7 @@ public:
         ui::registerClass(cls);
         hwnd = ui::createWindowEx(0, kWindowClass, "", ui::WS_POPUP, {0, 0, 1, 1}, {});
         ui::desktop().setWindowProc(hwnd, [&runner](ui::HWND h, ui::UINT m, ui::WPARAM w, ui::LPARAM l) -> ui::LRESULT {
-            if (m == MSG_SCRIPT_STEP || (m == ui::WM_TIMER && w == kPollTimer)) {
+            if (m == MSG_SCRIPT_STEP || (m == ui::WM_TIMER && w == kStepTimer)) {
                 runner.Step();
                 return 0;
             }
@@ -137,6 +199,7 @@ private:
 ScriptRunner::ScriptRunner() = default;
 
 ScriptRunner::~ScriptRunner() {
+    RemoveModalHooks();
     m_window.reset();
     m_clock.reset();
     m_log.reset();
@@ -228,6 +291,7 @@ void ScriptRunner::Start(ui::HWND frame) {
     m_frame = frame;
     m_log = std::make_unique<LogTee>();
     m_window = std::make_unique<Window>(*this);
+    InstallModalHooks();
     LogInfo("Script %s: %d commands", m_name.c_str(), static_cast<int>(m_commands.size()));
     ui::postMessage(m_window->hwnd, MSG_SCRIPT_STEP, 0, 0);
 }
@@ -244,19 +308,85 @@ void ScriptRunner::Fail(const Command& command, const std::string& why) {
 void ScriptRunner::End() {
     if (m_finished) return;
     m_finished = true;
-    if (m_window) ui::killTimer(m_window->hwnd, kPollTimer);
+    if (m_window) ui::killTimer(m_window->hwnd, kStepTimer);
     if (!m_failed) LogInfo("Script %s: done", m_name.c_str());
     if (ui::isWindow(m_frame)) ui::postMessage(m_frame, ui::WM_CLOSE, 0, 0);
 }
 
+void ScriptRunner::InstallModalHooks() {
+    ui::Desktop& desk = ui::desktop();
+    if (desk.messageBoxHook()) return; // a test answers the boxes itself
+    m_hooked = true;
+    desk.setMessageBoxHook([this](const ui::MessageBoxRequest& request) {
+        LogInfo("Script: the message box \"%s\" waits for its answer", request.text.c_str());
+        const auto answered = [&] { return !ui::isWindow(request.box) || ui::messageBoxAnswer(request.box) != 0; };
+        if (!m_finished) ui::desktop().runModalLoop([&] { return m_finished || answered(); });
+        if (const int answer = ui::messageBoxAnswer(request.box)) return answer;
+        // Unanswered when the run ended: as the box's own loop, Cancel where there is one.
+        const auto buttons = ui::messageBoxButtons(request.box);
+        for (const ui::MessageBoxButton& b : buttons)
+            if (b.id == ui::IDCANCEL) return ui::IDCANCEL;
+        return buttons.empty() ? ui::IDOK : buttons.front().id;
+    });
+    ui::setModalDialogHook([this](ui::HWND dialog) {
+        ui::Desktop& d = ui::desktop();
+        const auto ended = [&] { return !ui::isWindow(dialog) || !ui::isWindowVisible(dialog); };
+        ui::MSG msg;
+        while (!m_finished && !ended()) {
+            if (!d.getMessage(msg, {}, 0, 0)) {
+                d.postQuitMessage(static_cast<int>(msg.wParam));
+                return;
+            }
+            if (d.preTranslate(msg)) continue;
+            if (ui::isDialogMessage(dialog, msg)) continue;
+            d.translateMessage(msg);
+            d.dispatchMessage(msg);
+        }
+    });
+}
+
+void ScriptRunner::RemoveModalHooks() {
+    if (!m_hooked || !ui::Desktop::current()) return;
+    m_hooked = false;
+    ui::desktop().setMessageBoxHook({});
+    ui::setModalDialogHook({});
+}
+
+bool ScriptRunner::Settled() {
+    // Timers are left out: they come only when nothing else waits, and some run all the time.
+    ui::MSG m;
+    return !ui::peekMessage(m, {}, 0, ui::WM_TIMER - 1, ui::PM_NOREMOVE) &&
+           !ui::peekMessage(m, {}, ui::WM_TIMER + 1, 0xFFFFFFFF, ui::PM_NOREMOVE);
+}
+
+void ScriptRunner::Arm(unsigned ms) {
+    // A timer message comes only when no posted message, input or painting waits.
+    if (m_window) ui::setTimer(m_window->hwnd, kStepTimer, std::max(ms, 1u));
+}
+
 void ScriptRunner::Step() {
-    if (m_finished) return;
+    // A step that opens a modal loop (a box the program shows) runs the next steps from that loop.
+    if (m_finished || m_inStep) return;
+    m_inStep = true;
+    struct Leave {
+        bool& flag;
+        ~Leave() { flag = false; }
+    } leave{m_inStep};
+    if (m_window) ui::killTimer(m_window->hwnd, kStepTimer);
     if (m_next >= m_commands.size()) {
         End();
         return;
     }
     const Command& command = m_commands[m_next];
     if (!m_waiting) {
+        // The next command starts once what the previous one caused has been handled; a program
+        // that never stops posting does not hold the run up for more than the default wait.
+        if (m_settleSince == 0) m_settleSince = steadyMs();
+        if (!Settled() && steadyMs() - m_settleSince < static_cast<std::uint64_t>(kDefaultWaitSeconds * 1000)) {
+            Arm(1);
+            return;
+        }
+        m_settleSince = 0;
         m_waiting = true;
         double seconds = kDefaultWaitSeconds;
         if ((command.name == "wait-screen" || command.name == "wait-log") && command.args.size() == 2 &&
@@ -273,20 +403,73 @@ void ScriptRunner::Step() {
             Fail(command, "not met within its time");
             return;
         }
-        ui::setTimer(m_window->hwnd, kPollTimer, kPollMs);
+        Arm(kPollMs);
         return;
     }
-    ui::killTimer(m_window->hwnd, kPollTimer);
     m_waiting = false;
     ++m_next;
-    ui::postMessage(m_window->hwnd, MSG_SCRIPT_STEP, 0, 0);
+    Arm(1);
+}
+
+bool ScriptRunner::FindControl(const std::string& what, ui::Point& at, std::string& why) const {
+    long long number = 0;
+    const bool byId = toInt(what, number);
+    const auto matches = [&](ui::HWND h) {
+        if (!byId) return captionOf(h) == what;
+        if (static_cast<long long>(ui::getDlgCtrlID(h)) == number) return true;
+        const auto* button = dynamic_cast<TButtonBase*>(TWnd::FromHandle(h));
+        return button && button->GetCommandId() == number;
+    };
+    // Where to look: the box or dialog in front, the current screen, the main window.
+    std::vector<ui::HWND> roots;
+    const ui::HWND active = ui::desktop().getActiveWindow();
+    if (active && active != m_frame && ui::isWindow(active) && ui::isWindowVisible(active)) {
+        for (const ui::MessageBoxButton& b : ui::messageBoxButtons(active))
+            if (byId ? b.id == number : b.label == what) {
+                at = ui::clientToScreen(active, {(b.rect.left + b.rect.right) / 2, (b.rect.top + b.rect.bottom) / 2});
+                return true;
+            }
+        roots.push_back(active);
+    }
+    if (const CMainFrame* frame = GetMainFrame(); frame && frame->GetCurrentCanvas() && frame->GetCurrentCanvas()->HasWindow())
+        roots.push_back(frame->GetCurrentCanvas()->GetSafeHwnd());
+    roots.push_back(m_frame);
+    bool hidden = false;
+    for (const ui::HWND root : roots) {
+        std::vector<ui::HWND> pending{root};
+        while (!pending.empty()) {
+            const ui::HWND h = pending.back();
+            pending.pop_back();
+            // Children come bottom to top: the topmost is looked at first.
+            for (const ui::HWND child : ui::desktop().children(h)) pending.push_back(child);
+            if (h == root || !matches(h)) continue;
+            if (!ui::isWindowVisible(h)) {
+                hidden = true;
+                continue;
+            }
+            const std::optional<ui::Point> point = aimAt(h);
+            if (!point) {
+                hidden = true;
+                continue;
+            }
+            const ui::HWND hit = ui::desktop().windowFromPoint(*point);
+            if (!isSelfOrBelow(hit, h)) {
+                why = "the control \"" + what + "\" is covered by another window";
+                return false;
+            }
+            at = *point;
+            return true;
+        }
+    }
+    why = hidden ? "the control \"" + what + "\" is not shown" : "no control \"" + what + "\" on the screen";
+    return false;
 }
 
 bool ScriptRunner::Run(const Command& command) {
     const auto& a = command.args;
     ui::Desktop& desk = ui::desktop();
     std::vector<long long> numbers;
-    if (command.name == "click" || command.name == "drag" || command.name == "navigate" ||
+    if (command.name == "click" || command.name == "hover" || command.name == "drag" || command.name == "navigate" ||
         command.name == "wait-screen" || command.name == "clock") {
         const std::size_t count = command.name == "wait-screen" ? 1 : a.size();
         for (std::size_t i = 0; i < count; ++i) {
@@ -300,6 +483,22 @@ bool ScriptRunner::Run(const Command& command) {
     }
     if (command.name == "click") {
         const ui::Point p = ToScreen(static_cast<int>(numbers[0]), static_cast<int>(numbers[1]));
+        desk.injectMouseMove(p);
+        desk.injectClick(p);
+    } else if (command.name == "hover") {
+        const ui::Point p = ToScreen(static_cast<int>(numbers[0]), static_cast<int>(numbers[1]));
+        // A control that held the mouse lets it go at the first move, the one below sees it enter at
+        // the next and hover at the last.
+        desk.injectMouseMove({p.x + 2, p.y});
+        desk.injectMouseMove({p.x + 1, p.y});
+        desk.injectMouseMove(p);
+    } else if (command.name == "click-control") {
+        ui::Point p;
+        std::string why;
+        if (!FindControl(a[0], p, why)) {
+            Fail(command, why);
+            return true;
+        }
         desk.injectMouseMove(p);
         desk.injectClick(p);
     } else if (command.name == "drag") {

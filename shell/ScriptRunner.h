@@ -3,6 +3,11 @@
 // input is injected into the window system's queue as the display's own would be, so it takes the
 // same paths as real input, headless and under a display. Commands:
 //   click X Y            a left click at client coordinates of the main window
+//   click-control ID     a left click at the middle of the shown control with that id (a window's
+//                        control id, or a button's command id), or with that caption, on the box or
+//                        dialog in front, else on the current screen, else anywhere in the main window
+//   hover X Y            the pointer moved there without a button, from two pixels to the right: a
+//                        control that held the mouse lets it go, the one below sees it enter and move
 //   drag X1 Y1 X2 Y2     press, moves, release
 //   key NAME             a key down and up (SDL key names: Return, Escape, Tab, Space, Left, F1, A...)
 //   type TEXT            the text typed
@@ -14,9 +19,11 @@
 //   clock SECONDS        the wall clock the program reads stands at that time (seconds since 1970)
 //   log TEXT             a line in the log
 //   quit                 ends the program
-// Blank lines and lines starting with '#' are skipped. The first command that fails ends the run
-// with "script FILE line N: ..." in the log; the program then closes. After the last command the
-// program closes too.
+// Blank lines and lines starting with '#' are skipped. A command starts once the program has handled
+// everything the previous one caused (its input and the messages posted on from it). A modal box or
+// dialog does not stop the run: its loop runs the next commands, so `click-control` and `key` answer
+// it. The first command that fails ends the run with "script FILE line N: ..." in the log; the
+// program then closes. After the last command the program closes too.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -64,6 +71,15 @@ private:
     class LogTee;
     class StandingClock;
     void Step();
+    // Runs the next step after everything waiting has been handled (`ms` later at the soonest).
+    void Arm(unsigned ms);
+    // Nothing posted, no input and no painting waits in the queue.
+    static bool Settled();
+    // The middle of the shown control named by `what` (screen coordinates); false with `why`.
+    bool FindControl(const std::string& what, platform::ui::Point& at, std::string& why) const;
+    // Lets modal boxes and dialogs run their own loops during the run, so the script reaches them.
+    void InstallModalHooks();
+    void RemoveModalHooks();
     // One command: true when done, false when it must be polled again; a failure sets m_error.
     bool Run(const Command& command);
     void Fail(const Command& command, const std::string& why);
@@ -74,9 +90,12 @@ private:
     std::vector<Command> m_commands;
     std::size_t m_next = 0;
     std::uint64_t m_deadline = 0; // of the polling command, on the steady clock
+    std::uint64_t m_settleSince = 0; // when the next command began to wait for the queue; 0: not waiting
     bool m_waiting = false;
     bool m_finished = false;
     bool m_failed = false;
+    bool m_inStep = false;
+    bool m_hooked = false;
     std::string m_error;
     platform::ui::HWND m_frame;
     std::unique_ptr<Window> m_window;

@@ -3,6 +3,7 @@
 
 // The navigation message (MSG_NAVIGATE) is the data bars' own.
 #include "framework/DataBarToolBar.h"
+#include "shell/ScreenIds.h"
 
 inline constexpr unsigned MSG_SET_LESSONBAR_STATE = 0x8041;
 inline constexpr unsigned MSG_OPEN_CHAPTER = 0x8042;
@@ -13,29 +14,7 @@ inline constexpr unsigned MSG_INIT_MESSAGE = 0x80E0;
 inline constexpr unsigned MSG_SCRIPT_STEP = 0x80E1;
 // The exit command of the frame.
 inline constexpr unsigned ID_APP_EXIT = 0xE141;
-
-// Screen ids the frame serves or names.
-enum : int {
-    kIdSignIn = 141,
-    kIdHome = 102,
-    kIdSettings = 160,
-    kIdProgress = 161,
-    kIdGrammarScreen = 167,
-    kIdConversation = 170,
-    kIdOnline = 307,
-    kIdTourMedia = 308,
-    kIdHelp = 311,
-    kIdLessonPrev4 = 315,
-    kIdLessonNext4 = 316,
-    kIdExtendedCourse = 321,
-    kIdExit = 323,
-    kIdPreTest = 328,
-    kIdCultural = 335,
-    kIdTour = 338,
-    kIdLessonNext5 = 342,
-    kIdLessonPrev5 = 343,
-    kIdBack = 344,
-    kIdDictionary = 345,
-    kIdExtendedMain = 346,
-    kIdCredits = 347,
-};
+// The frame's system commands (WM_SYSCOMMAND).
+inline constexpr unsigned kScMinimize = 0xF020;
+inline constexpr unsigned kScMaximize = 0xF030;
+inline constexpr unsigned kScRestore = 0xF120;

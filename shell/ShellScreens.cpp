@@ -1,51 +1,110 @@
 #include "shell/ShellScreens.h"
 
+#include <cstring>
+
+#include "shell/ScreenIds.h"
+
 namespace {
+
+constexpr std::uint32_t kEvict = CANVAS_NEVER_EVICT;
+constexpr std::uint32_t kSpeech = CANVAS_USES_SPEECH;
+constexpr std::uint32_t kMovies = CANVAS_USES_QUICKTIME;
+constexpr std::uint32_t kBar = CANVAS_LESSON_BAR;
+constexpr std::uint32_t kCarried = CANVAS_CARRIED;
+constexpr std::uint32_t kBuilt = CANVAS_CONSTRUCTED_FLAG;
+constexpr std::uint32_t kChange = CANVAS_LESSON_BAR_CHANGE;
+constexpr std::uint32_t kDelete = CANVAS_DELETE_ON_LEAVE;
+
 const std::vector<ShellScreen> kScreens = {
-    {326, "CCanvasLessonsDownload", 0x4041, "BCK_KEYS"},
-    {339, "CCanvasNetpacksMenu", 0x4040, "BCK_KEYS"},
-    {102, "CCanvasHome", 0x41, "BCK_HOME"},
-    {320, "CCanvasPronunc", 0x4040, "BCK_PRONUN"},
-    {161, "CCanvasProgress", 0x4040, "BCK_MEDIA"},
-    {160, "CCanvasCustom", 0x4800, "BCK_EXTEND"},
-    {167, "CCanvasGrammar", 0x24800, "BCK_EXTEND"},
-    {322, "CCanvasBasicMain", 0x4040, "BCK_BASIC"},
-    {307, "CCanvasOnline", 0x4800, "BCK_KEYS"},
-    {310, "CCanvasLessonsMain", 0x800, "BCK_KEYS"},
-    {146, "CCanvasVocabulary", 0x79, "BCK_EXTEND"},
-    {135, "CCanvasStory", 0x78, "BCK_EXTEND"},
-    {337, "CCanvasConversationIntro", 0x78, "BCK_TAN33"},
-    {313, "CCanvasExercise", 0x60, "BCK_EXTEND"},
-    {166, "CCanvasStory", 0x78, "BCK_EXTEND"},
-    {164, "CCanvasExercise", 0x60, "BCK_EXTEND"},
-    {137, "CCanvasGameSelection", 0x60, "BCK_EXTEND"},
-    {177, "CCanvasGoFish", 0x818, "BCK_GOFISH_BLACK"},
-    {319, "CCanvasCrossword", 0x800, "BCK_CW_BLACK"},
-    {201, "CCanvasCultMenu", 0x4040, "BCK_MEDIA"},
-    {324, "CCanvasBasicVoc", 0x24048, "BCK_BASIC"},
-    {226, "CBasicVoc", 0x68, "BCK_BASIC"},
-    {330, "CBasicIntro", 0x20060, "BCK_BASIC"},
-    {332, "CBasicCom", 0x68, "BCK_BASIC"},
-    {336, "CCanvasGrammarExercise", 0x60, "BCK_EXTEND"},
-    {168, "CCanvasGrammarExercise", 0x60, "BCK_EXTEND"},
-    {333, "CCanvasExercise", 0x68, "BCK_BASIC"},
-    {341, "CCanvasBasicLessonsMenu", 0x4060, "BCK_BASIC"},
-    {334, "CBasicGram", 0x20060, "BCK_BASIC"},
-    {347, "CCanvasCredits", 0x4060, "BCK_MEDIA"},
-    {221, "CPronCanvas", 0x24048, "BCK_PRONUN"},
-    {222, "CPronCanvas", 0x24048, "BCK_PRONUN"},
-    {223, "CPronCanvas", 0x24048, "BCK_PRONUN"},
-    {224, "CPronCanvas", 0x24048, "BCK_PRONUN"},
-    {225, "CPronCanvas", 0x24048, "BCK_PRONUN"},
-    {328, "CCanvasPreTest", 0x4048, "BCK_BASIC"},
-    {325, "CCanvasBasicSimsMenu", 0x4059, "BCK_BASIC"},
-    {348, "CCanvasBasicSims", 0x4819, "BCK_BASIC"},
-    {317, "CCanvasIntro", 0x60, "BCK_EXTEND"},
+    {kIdLessonsDownload, "CCanvasLessonsDownload", kChange | kCarried | kEvict, "BCK_KEYS"},
+    {kIdNetpacksMenu, "CCanvasNetpacksMenu", kChange | kCarried, "BCK_KEYS"},
+    {kIdHome, "CCanvasHome", kCarried | kEvict, "BCK_HOME"},
+    {kIdPronunciationMenu, "CCanvasPronunc", kChange | kCarried, "BCK_PRONUN"},
+    {kIdProgress, "CCanvasProgress", kChange | kCarried, "BCK_MEDIA"},
+    {kIdSettings, "CCanvasCustom", kChange | kBuilt, "BCK_EXTEND"},
+    {kIdGrammarScreen, "CCanvasGrammar", kDelete | kChange | kBuilt, "BCK_EXTEND"},
+    {kIdBasicMain, "CCanvasBasicMain", kChange | kCarried, "BCK_BASIC"},
+    {kIdOnline, "CCanvasOnline", kChange | kBuilt, "BCK_KEYS"},
+    {kIdLessonsMain, "CCanvasLessonsMain", kBuilt, "BCK_KEYS"},
+    {kIdVocabulary, "CCanvasVocabulary", kCarried | kBar | kMovies | kSpeech | kEvict, "BCK_EXTEND"},
+    {kIdStory, "CCanvasStory", kCarried | kBar | kMovies | kSpeech, "BCK_EXTEND"},
+    {kIdConversationIntro, "CCanvasConversationIntro", kCarried | kBar | kMovies | kSpeech, "BCK_TAN33"},
+    {kIdPractice, "CCanvasExercise", kCarried | kBar, "BCK_EXTEND"},
+    {kIdAction, "CCanvasStory", kCarried | kBar | kMovies | kSpeech, "BCK_EXTEND"},
+    {kIdVocabularyDrill, "CCanvasExercise", kCarried | kBar, "BCK_EXTEND"},
+    {kIdGameSelection, "CCanvasGameSelection", kCarried | kBar, "BCK_EXTEND"},
+    {kIdGoFish, "CCanvasGoFish", kBuilt | kMovies | kSpeech, "BCK_GOFISH_BLACK"},
+    {kIdCrossword, "CCanvasCrossword", kBuilt, "BCK_CW_BLACK"},
+    {kIdCultMenu, "CCanvasCultMenu", kChange | kCarried, "BCK_MEDIA"},
+    {kIdBasicVocMenu, "CCanvasBasicVoc", kDelete | kChange | kCarried | kSpeech, "BCK_BASIC"},
+    {kIdBasicVocabulary, "CBasicVoc", kCarried | kBar | kSpeech, "BCK_BASIC"},
+    {kIdBasicIntro, "CBasicIntro", kDelete | kCarried | kBar, "BCK_BASIC"},
+    {kIdBasicDialogue, "CBasicCom", kCarried | kBar | kSpeech, "BCK_BASIC"},
+    {kIdGrammarDrill, "CCanvasGrammarExercise", kCarried | kBar, "BCK_EXTEND"},
+    {kIdGrammarExercise, "CCanvasGrammarExercise", kCarried | kBar, "BCK_EXTEND"},
+    {kIdBasicDrill, "CCanvasExercise", kCarried | kBar | kSpeech, "BCK_BASIC"},
+    {kIdBasicLessonsMenu, "CCanvasBasicLessonsMenu", kChange | kCarried | kBar, "BCK_BASIC"},
+    {kIdBasicGrammar, "CBasicGram", kDelete | kCarried | kBar, "BCK_BASIC"},
+    {kIdCredits, "CCanvasCredits", kChange | kCarried | kBar, "BCK_MEDIA"},
+    {kIdPronunciationLesson1, "CPronCanvas", kDelete | kChange | kCarried | kSpeech, "BCK_PRONUN"},
+    {kIdPronunciationLesson2, "CPronCanvas", kDelete | kChange | kCarried | kSpeech, "BCK_PRONUN"},
+    {kIdPronunciationLesson3, "CPronCanvas", kDelete | kChange | kCarried | kSpeech, "BCK_PRONUN"},
+    {kIdPronunciationLesson4, "CPronCanvas", kDelete | kChange | kCarried | kSpeech, "BCK_PRONUN"},
+    {kIdPronunciationLesson5, "CPronCanvas", kDelete | kChange | kCarried | kSpeech, "BCK_PRONUN"},
+    {kIdPreTest, "CCanvasPreTest", kChange | kCarried | kSpeech, "BCK_BASIC"},
+    {kIdBasicSimsMenu, "CCanvasBasicSimsMenu", kChange | kCarried | kMovies | kSpeech | kEvict, "BCK_BASIC"},
+    {kIdBasicSims, "CCanvasBasicSims", kChange | kBuilt | kMovies | kSpeech | kEvict, "BCK_BASIC"},
+    {kIdGoals, "CCanvasIntro", kCarried | kBar, "BCK_EXTEND"},
+};
+
+const std::vector<FrameScreen> kFrameScreens = {
+    {kIdSignIn, "CCanvasSignIn", kCarried, "CCanvasSignIn", "BCK_HOME"},
+    {kIdTour, "CCanvasTour", kDelete | kChange | kCarried, "CCanvasTour1", "BCK_BASIC"},
+    {kIdConversation, "CCanvasConversation", kCarried | kMovies | kSpeech, "CCanvasConversation", "BCK_TAN33"},
+    {kIdTourMedia, "CCanvasCulturalTheater", kChange | kCarried | kMovies, "CCanvasTour", "BCK_MEDIA"},
+    {kIdCultural, "CCanvasCulturalTheater", kChange | kCarried | kMovies, "CCanvasCulturalTheater", "BCK_MEDIA"},
+    {kIdExtendedCourse, "CCanvasExtCourseMain", kChange | kCarried, "CCanvasExtCourseMain", "BCK_EXTEND"},
+    {kIdExtendedCourse, "CCanvasExtCourseSubMenu", kChange | kBuilt, "", "BCK_EXTEND"},
+};
+
+// Each folder that registers one of these classes takes it off the list.
+const std::vector<const char*> kToCome = {
+    // simulations and conversations
+    "CCanvasConversationIntro", "CCanvasConversation", "CCanvasBasicSimsMenu", "CCanvasBasicSims",
+    // exercises and games
+    "CCanvasGameSelection", "CCanvasGoFish", "CCanvasCrossword", "CCanvasGrammar",
+    "CCanvasGrammarExercise", "CCanvasPreTest",
+    // lessons
+    "CCanvasStory", "CCanvasBasicVoc", "CBasicVoc", "CBasicCom", "CBasicGram",
+    // online
+    "CCanvasLessonsDownload", "CCanvasNetpacksMenu", "CCanvasOnline", "CCanvasLessonsMain",
 };
 
 } // namespace
 
 const std::vector<ShellScreen>& ShellScreens() { return kScreens; }
+
+const std::vector<FrameScreen>& FrameScreens() { return kFrameScreens; }
+
+const FrameScreen* FindFrameScreen(std::uint16_t id, const char* className) {
+    for (const FrameScreen& s : kFrameScreens)
+        if (s.id == id && std::strcmp(s.className, className) == 0) return &s;
+    return nullptr;
+}
+
+bool IsRegistryFrameScreen(const char* className) {
+    for (const char* name : {"CCanvasTour", "CCanvasConversation", "CCanvasCulturalTheater"})
+        if (std::strcmp(name, className) == 0) return true;
+    return false;
+}
+
+const std::vector<const char*>& ScreensToCome() { return kToCome; }
+
+bool IsScreenToCome(const std::string& className) {
+    for (const char* name : kToCome)
+        if (className == name) return true;
+    return false;
+}
 
 bool& FirstSignIn() {
     // The sign-in screen has not been shown yet in this run; user-interface thread only.

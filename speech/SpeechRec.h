@@ -10,7 +10,7 @@
 //   rec.Initialize(...);                          // as TRecordControl
 //   rec.SetContext("EN01VCBN");                   // 0, or 6 when the database lacks it
 //   rec.SetExpectedPhrase("the passport");
-//   rec.SetModelSound("SND_01_EN01S0014");
+//   rec.SetModelSound("SND_VS_EN01VSS0014");
 //   // parent: MSG_RECOBJ_SCORE wParam = percent, lParam = const std::string* (the matched phrase)
 #include <cstdint>
 #include <memory>

@@ -35,6 +35,14 @@ def ramp_colours(ramp):
     return pal.palette(ramp)[pal.RAMP_FIRST:pal.RAMP_FIRST + pal.RAMP_SIZE]
 
 
+def has_emoji(char):
+    """Whether the emoji font draws `char`."""
+    f = ImageFont.truetype(EMOJI_FONT, EMOJI_SIZE)
+    im = Image.new("RGBA", (160, 160), (0, 0, 0, 0))
+    ImageDraw.Draw(im).text((8, 8), char, font=f, embedded_color=True)
+    return im.getbbox() is not None
+
+
 def emoji_image(char, size):
     """The colour emoji `char` as an RGBA image of size x size (transparent around it)."""
     f = ImageFont.truetype(EMOJI_FONT, EMOJI_SIZE)
@@ -108,6 +116,23 @@ def backdrop(ramp, motif="circles", size="800x600"):
     idx = base + (frac > thr)
     idx = np.clip(idx, 0, pal.RAMP_SIZE - 1).astype(np.uint8) + pal.RAMP_FIRST
     return [idx], {}
+
+
+def scene(ramp, emojis="🏙️", size="640x480", motif="grid"):
+    """A scene behind a simulation or conversation: one frame per variant (the comma-separated
+    emojis), each the screen's wash with its emoji large in the middle, all in the screen's ramp so
+    the screen takes its palette from the scene."""
+    w, h = (int(v) for v in size.split("x"))
+    [wash], _ = backdrop(ramp, motif, size)
+    frames = []
+    for char in (c.strip() for c in emojis.split(",")):
+        im = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+        e = emoji_image(char, min(w, h) // 2)
+        im.paste(e, ((w - e.width) // 2, (h - e.height) // 2), e)
+        alpha = np.asarray(im)[:, :, 3] > 127
+        idx = indices(im, ramp, key=False)
+        frames.append(np.where(alpha, idx, wash).astype(np.uint8))
+    return frames, {}
 
 
 # --------------------------------------------------------------------------------------------
@@ -336,12 +361,13 @@ def lamp(shape="dot", size="14x14", ramp=None):
         d = ImageDraw.Draw(im)
         if shape == "dot":
             d.ellipse((1, 1, w - 2, h - 2), fill=c, outline=BLACK)
-        elif shape in ("up", "down"):
+        elif shape in ("up", "down", "left", "right"):
             col = WHITE if s in ("off", "on") else c
-            if shape == "up":
-                d.polygon([(w / 2, 1), (w - 2, h - 2), (1, h - 2)], fill=col)
-            else:
-                d.polygon([(1, 1), (w - 2, 1), (w / 2, h - 2)], fill=col)
+            points = {"up": [(w / 2, 1), (w - 2, h - 2), (1, h - 2)],
+                      "down": [(1, 1), (w - 2, 1), (w / 2, h - 2)],
+                      "left": [(1, h / 2), (w - 2, 1), (w - 2, h - 2)],
+                      "right": [(1, 1), (w - 2, h / 2), (1, h - 2)]}[shape]
+            d.polygon(points, fill=col)
         frames.append(indices(im, ramp))
     return frames, {"values": {6: 0, 7: 0}}
 
@@ -394,6 +420,117 @@ def gauge(count="11", size="120x16", ramp=None):
             d.rectangle((x0, 2, x1, h - 3), fill=c)
         frames.append(indices(im, ramp, key=False))
     return frames, {}
+
+
+def dial(count="6", size="179x242", ramp=None, caption=""):
+    """A gauge dial: frame i turns the needle i steps from the left (red) end of the arc to the right
+    (green) end; the caption sits under the dial."""
+    w, h = (int(v) for v in size.split("x"))
+    n = int(count)
+    cx, cy, r = w / 2, h * 0.55, min(w, h) * 0.42
+    frames = []
+    for i in range(n):
+        im = Image.new("RGBA", (w, h), theme("cream") + (255,))
+        d = ImageDraw.Draw(im)
+        d.rectangle((0, 0, w - 1, h - 1), outline=theme("navy"), width=3)
+        for k in range(n - 1):
+            # the arc from 210 to 330 degrees (screen angles), one coloured band a step
+            a0, a1 = 210 + k * 120 / (n - 1), 210 + (k + 1) * 120 / (n - 1)
+            colour = (204, 0, 0) if k < (n - 1) / 3 else theme("gold") if k < 2 * (n - 1) / 3 else (0, 153, 0)
+            d.arc((cx - r, cy - r, cx + r, cy + r), a0, a1, fill=colour, width=max(4, int(r / 5)))
+        angle = math.radians(210 + i * 120 / (n - 1))
+        d.line((cx, cy, cx + 0.9 * r * math.cos(angle), cy + 0.9 * r * math.sin(angle)), fill=BLACK, width=4)
+        d.ellipse((cx - 7, cy - 7, cx + 7, cy + 7), fill=theme("navy"))
+        if caption:
+            centred_text(d, (6, int(cy + r * 0.25), w - 6, int(cy + r * 0.25) + 24), caption, theme("navy"), 16, bold=True)
+        frames.append(indices(im, ramp, key=False))
+    return frames, {}
+
+
+def actor(emoji="🙂", frames="4", size="120x160", ramp=None):
+    """An animated person or object of a simulation: frame i shows the emoji raised by a little and
+    leaning in turn, so that a range of frames plays as a movement and the whole as a loop; the
+    rest is the key colour."""
+    w, h = (int(v) for v in size.split("x"))
+    n = int(frames)
+    side = min(w, h) - 12
+    base = emoji_image(emoji, side)
+    out = []
+    for i in range(n):
+        phase = 2 * math.pi * i / n
+        im = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+        turned = base.rotate(6 * math.sin(phase), resample=Image.BICUBIC)
+        lift = round(4 * (1 - math.cos(phase)))
+        im.paste(turned, ((w - side) // 2, h - side - 4 - lift), turned)
+        out.append(indices(im, ramp))
+    return out, {"values": {6: 0, 7: 0}}
+
+
+def sided_panel(size="220x120", ramp=None, title="", text=""):
+    """A speech-bubble panel, frame 0 pointing left (shown right of what it belongs to), frame 1
+    pointing right; the rest is the key colour."""
+    w, h = (int(v) for v in size.split("x"))
+    tip = max(10, w // 12)
+    out = []
+    for side in ("left", "right"):
+        im = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+        d = ImageDraw.Draw(im)
+        x0, x1 = (tip, w - 1) if side == "left" else (0, w - 1 - tip)
+        d.rounded_rectangle((x0, 0, x1, h - 1), radius=12, fill=theme("cream"), outline=theme("navy"), width=3)
+        y = h // 2
+        if side == "left":
+            d.polygon([(0, y), (x0 + 3, y - tip // 2), (x0 + 3, y + tip // 2)], fill=theme("cream"), outline=theme("navy"))
+        else:
+            d.polygon([(w - 1, y), (x1 - 3, y - tip // 2), (x1 - 3, y + tip // 2)], fill=theme("cream"),
+                      outline=theme("navy"))
+        if title:
+            centred_text(d, (x0 + 8, 6, x1 - 8, 28), title, theme("navy"), 16, bold=True)
+        if text:
+            centred_text(d, (x0 + 8, 30, x1 - 8, h - 8), text, BLACK, 14)
+        out.append(indices(im, ramp))
+    return out, {"values": {6: 0, 7: 0}}
+
+
+def card(emoji="❓", text="", size="120x90", ramp=None):
+    """A card of a game: frame 0 normal, 1 highlighted (gold border and a lighter face)."""
+    w, h = (int(v) for v in size.split("x"))
+    out = []
+    for lit in (False, True):
+        im, d = card_image(w, h, (255, 250, 220) if lit else WHITE, theme("gold") if lit else theme("navy"), radius=10)
+        if lit:
+            d.rounded_rectangle((3, 3, w - 4, h - 4), radius=8, outline=theme("gold"), width=3)
+        text_h = 22 if text else 0
+        e = emoji_image(emoji, min(w, h - text_h) - 20)
+        im.paste(e, ((w - e.width) // 2, 8 + (h - 16 - text_h - e.height) // 2), e)
+        if text:
+            centred_text(d, (6, h - text_h - 6, w - 6, h - 6), text, theme("navy"), 14, bold=True)
+        out.append(indices(im, ramp))
+    return out, {"values": {6: 0, 7: 0}}
+
+
+def puzzle_panel(size="632x430", ramp=None, cells="4x3"):
+    """The board behind a puzzle: a framed panel ruled into cells (columns x rows)."""
+    w, h = (int(v) for v in size.split("x"))
+    cols, rows = (int(v) for v in cells.split("x"))
+    im = Image.new("RGBA", (w, h), theme("cream") + (255,))
+    d = ImageDraw.Draw(im)
+    d.rectangle((0, 0, w - 1, h - 1), outline=theme("navy"), width=4)
+    for c in range(1, cols):
+        x = c * w // cols
+        d.line((x, 4, x, h - 5), fill=(0, 102, 102), width=2)
+    for r in range(1, rows):
+        y = r * h // rows
+        d.line((4, y, w - 5, y), fill=(0, 102, 102), width=2)
+    return [indices(im, ramp, key=False)], {}
+
+
+def palette_carrier(ramp, size="16x16"):
+    """A picture that only carries a palette (a movie's, a screen's): the ramp's colours in bands,
+    in the ramp the manifest names."""
+    w, h = (int(v) for v in size.split("x"))
+    x = np.arange(w)[None, :] + 0 * np.arange(h)[:, None]
+    idx = pal.RAMP_FIRST + (x * pal.RAMP_SIZE // max(1, w))
+    return [idx.astype(np.uint8)], {}
 
 
 def toggle_switch(size="48x24", ramp=None, steps="6"):
@@ -515,8 +652,64 @@ def record_toggle(icon="record", size="44x44", steps="3", ramp=None):
     return frames, {}
 
 
+def feedback(size="32x35", ramp=None):
+    """The exercise dialogs' feedback picture, eleven frames on a white card: 0 right (a green tick),
+    1 wrong (a red cross), then three sets of three praises the activities pick one of at random:
+    stars (2-4), smiles (5-7) and hearts (8-10), each set in three colours."""
+    w, h = (int(v) for v in size.split("x"))
+    m = max(3, w // 6)
+    line = max(3, w // 8)
+
+    # Square corners: the picture is drawn whole, with no key colour.
+    def card():
+        im = Image.new("RGBA", (w, h), WHITE + (255,))
+        d = ImageDraw.Draw(im)
+        d.rectangle((0, 0, w - 1, h - 1), outline=theme("navy"), width=2)
+        return im, d
+
+    frames = []
+    im, d = card()
+    d.line([(m, h * 0.55), (w * 0.42, h - m - 2), (w - m, m + 2)], fill=(0, 153, 0), width=line)
+    frames.append(indices(im, ramp))
+    im, d = card()
+    d.line((m, m + 2, w - m, h - m - 2), fill=(204, 0, 0), width=line)
+    d.line((w - m, m + 2, m, h - m - 2), fill=(204, 0, 0), width=line)
+    frames.append(indices(im, ramp))
+    cx, cy, r = w / 2, h / 2, min(w, h) / 2 - m / 2
+    for kind in ("star", "smile", "heart"):
+        for colour in (theme("gold"), (204, 0, 0), (0, 102, 204)):
+            im, d = card()
+            if kind == "star":
+                points = []
+                for i in range(10):
+                    a = -np.pi / 2 + i * np.pi / 5
+                    rr = r if i % 2 == 0 else r * 0.45
+                    points.append((cx + rr * np.cos(a), cy + rr * np.sin(a)))
+                d.polygon(points, fill=colour)
+            elif kind == "smile":
+                d.ellipse((cx - r, cy - r, cx + r, cy + r), fill=colour)
+                e = r * 0.35
+                d.ellipse((cx - e - 2, cy - e - 2, cx - e + 1, cy - e + 1), fill=BLACK)
+                d.ellipse((cx + e - 1, cy - e - 2, cx + e + 2, cy - e + 1), fill=BLACK)
+                d.arc((cx - r * 0.6, cy - r * 0.5, cx + r * 0.6, cy + r * 0.6), 20, 160, fill=BLACK, width=2)
+            else:
+                q = r * 0.55
+                d.ellipse((cx - 2 * q, cy - q * 1.4, cx, cy + q * 0.6), fill=colour)
+                d.ellipse((cx, cy - q * 1.4, cx + 2 * q, cy + q * 0.6), fill=colour)
+                d.polygon([(cx - 2 * q + 1, cy - q * 0.2), (cx + 2 * q - 1, cy - q * 0.2), (cx, cy + r)], fill=colour)
+            frames.append(indices(im, ramp))
+    return frames, {"values": {6: 0, 7: 0}}
+
+
 RECIPES = {
     "backdrop": backdrop,
+    "scene": scene,
+    "actor": actor,
+    "sidedpanel": sided_panel,
+    "dial": dial,
+    "card": card,
+    "puzzle": puzzle_panel,
+    "palettecarrier": palette_carrier,
     "word": picture_word,
     "menu": picture_menu,
     "title": picture_title,
@@ -536,6 +729,7 @@ RECIPES = {
     "switch": toggle_switch,
     "recordpanel": record_panel,
     "recordtoggle": record_toggle,
+    "feedback": feedback,
 }
 
 
@@ -546,7 +740,7 @@ def draw(recipe, params, ramp):
     # Only backdrops use their screen's ramp; every other piece of art keeps to the shared
     # entries, because it is drawn on other screens too. Its files still carry the screen's
     # palette, which the screen takes as its own.
-    kwargs["ramp"] = ramp if recipe == "backdrop" else None
+    kwargs["ramp"] = ramp if recipe in ("backdrop", "scene", "palettecarrier") else None
     return fn(**kwargs)
 
 

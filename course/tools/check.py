@@ -29,9 +29,11 @@ PALETTE_PICTURES = [
     ("ANI_CHAPMENU_01", "BCK_EXTEND"), ("ANI_BASICMAIN_ORIENT", "BCK_BASIC"),
     ("ANI_BASICSMENU_UNIT1", "BCK_BASIC"), ("ANI_PRONMENU_ABC", "BCK_PRONUN"),
     ("ANI_CULTMENU_1", "BCK_MEDIA"), ("ANI_GOALS_PIC", "BCK_EXTEND"),
+    ("ANI_NETPACKPAL", "BCK_EXTEND"),
 ]
 PROMPT_KEYS = ["HomeSound", "Custom", "BasicSound", "BasLessonMenu", "ExtCourseSound", "TravelSnd",
-               "BusinessSnd", "ShoppingSnd", "EverydaySnd", "CultMenu", "PronMenuSound", "GoalSound"]
+               "BusinessSnd", "ShoppingSnd", "EverydaySnd", "CultMenu", "PronMenuSound", "GoalSound",
+               "DrillSound"]
 SCREEN_NAME_KEYS = ["CCanvasSignIn", "CCanvasExtCourseMain", "TRAVEL", "BUSINESS", "EVERYDAY"]
 REGISTERED_WITH_LAYOUT = ["CCanvasHome", "CCanvasCustom", "CCanvasProgress", "CCanvasCredits",
                           "CCanvasBasicMain", "CCanvasBasicLessonsMenu", "CCanvasCultMenu",
@@ -103,16 +105,29 @@ def main():
             prefix, extra, libs = "EN00", "SP00", shared
         else:
             ch = rel.split("/")[1]
-            prefix, extra, libs = f"EN{ch}", f"SP{ch}", [f"Chap{ch}.trl"] + shared
+            prefix, extra = coursedata.chapter_prefixes(ch)
+            libs = [f"Chap{ch}.trl"] + shared
             if f"Chap{ch}.trl" not in libraries:
                 problems.append(f"chapter {ch} has no library manifest chap{ch}.lib")
-            if find("ANI_GOALS_PIC", [f"Chap{ch}.trl"]) is None:
+            # A lesson's goals screen shows its picture; the simulations' chapter has no goals.
+            if "State" not in tables and find("ANI_GOALS_PIC", [f"Chap{ch}.trl"]) is None:
                 problems.append(f"Chap{ch}.trl has no ANI_GOALS_PIC")
         for table in tables.values():
             for rec, col, kind, name in coursedata.built_names(table, prefix, extra):
                 if find(name, libs) is None:
                     problems.append(f"{table.path}: record {rec[table.columns[0]]} names {name}, "
                                     f"which no library makes")
+                if rel == "global" or table.name != "Vocabulary" or kind != "S":
+                    continue
+                # A word's sound and its translation: once in interface.trl for an installed
+                # chapter (found whichever library is current), in the chapter's own library for a
+                # downloaded one.
+                home = f"Chap{ch}.trl" if coursedata.is_downloaded(ch) else "interface.trl"
+                for sound in (name, coursedata.translation_name(name)):
+                    places = [lib for lib in libraries if find(sound, [lib]) is not None]
+                    if places != [home]:
+                        problems.append(f"{table.path}: the word sound {sound} must be in {home} only, "
+                                        f"not in {places or 'no library'}")
 
     for key in PROMPT_KEYS:
         name = "SND_PROMPT_SCRINTRO" + texts.get(key, "")

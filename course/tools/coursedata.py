@@ -95,6 +95,9 @@ NAME_FIELDS = {
 }
 
 
+SIMULATION_LISTS = {"State", "Trans", "Utter", "SimAOSrc", "SimAOAct"}
+
+
 class SourceError(Exception):
     pass
 
@@ -144,7 +147,8 @@ class Table:
             self.rows.append((n, dict(zip(self.columns, cells))))
         if not header_seen:
             raise SourceError(f"{path}: no header line")
-        ids = [r[self.columns[0]] for _, r in self.rows]
+        # The simulations' lists start with the simulation's number, which their records share.
+        ids = [] if name in SIMULATION_LISTS else [r[self.columns[0]] for _, r in self.rows]
         dup = {i for i in ids if ids.count(i) > 1}
         if dup:
             raise SourceError(f"{path}: repeated ids {sorted(dup)}")
@@ -183,10 +187,32 @@ def load_dir(path):
     return tables
 
 
-def resource_name(kind, prefix, record_id):
-    """The name the import builds: SND_ or ANI_, the prefix's last two characters, _, prefix, letter, id."""
+def chapter_prefixes(chapter):
+    """The two name prefixes a chapter's data is imported with: ENnnVS, and ENnnVSN for the
+    translations, so a word's sound is SND_VS_ENnnVSS and its id, its translation SND_VS_ENnnVSNS
+    and the id, its picture ANI_VS_ENnnVSP and the id."""
+    return f"EN{chapter}VS", f"EN{chapter}VSN"
+
+
+def is_downloaded(chapter):
+    """Whether the program counts a chapter id as downloaded (a letter first, or 5 then not 0); the
+    builder makes such a chapter a package, except 51, which it installs."""
+    if chapter == "51":
+        return False
+    return not chapter[:1].isdigit() or (chapter[:1] == "5" and chapter[1:2] != "0")
+
+
+def translation_name(sound_name):
+    """The sound of a word's translation, named as the word screens look it up."""
+    return sound_name.replace("VSS", "VSNS", 1)
+
+
+def resource_name(kind, prefix, record_id, first_prefix=None):
+    """The name the import builds: SND_ or ANI_, the first prefix's last two characters, _, the
+    name's prefix, letter, id."""
     head = "SND_" if kind == "S" else "ANI_"
-    return f"{head}{prefix[-2:]}_{prefix}{kind}{int(record_id):04d}"
+    first = first_prefix or prefix
+    return f"{head}{first[-2:]}_{prefix}{kind}{int(record_id):04d}"
 
 
 def corrected_picture(name, vocab_kind):
@@ -222,7 +248,7 @@ def built_names(table, prefix, extra):
                 continue
             if table.name == "Dictionary" and r[cols[6]].strip() not in ("", "0"):
                 continue      # an explicit sound text replaces the built name
-            name = resource_name(kind, prefix if which == "first" else extra, rid)
+            name = resource_name(kind, prefix if which == "first" else extra, rid, prefix)
             if table.name == "Vocabulary" and kind == "P":
                 name = corrected_picture(name, int(r[cols[1]]))
             out.append((r, cols[idx], kind, name))

@@ -19,6 +19,7 @@ gives the same bytes. Parts: app, data, libraries, movies, html (all by default)
 
 import argparse
 import hashlib
+import json
 import os
 import shutil
 import sys
@@ -32,6 +33,7 @@ import espeak         # noqa: E402
 import soxlib         # noqa: E402
 import coursedata     # noqa: E402
 import manifest       # noqa: E402
+import stagecache     # noqa: E402
 
 VOICES = {"en": "en-us", "es": "es-419"}
 SOUND_RATE = 11025
@@ -225,34 +227,57 @@ def resolve_library(src, lib_path):
         if kind == "text":
             e.text = r.get("text", "")
         entries.append(e)
-    if m.sets:
-        data = os.path.join(src, m.library["data"])
-        tables = coursedata.load_dir(data)
-        prefix, extra = m.library["prefix"], m.library["extra"]
-        for list_name, keys, where in m.sets:
-            if list_name not in tables:
-                raise SystemExit(f"{where}: {data} has no {list_name}.tsv")
-            next_id = int(keys.get("ids", "1000"))
-            for rec, col, kind, name in coursedata.built_names(tables[list_name], prefix, extra):
-                which = "second" if extra in name[7:] else "first"
-                if kind == "P":
-                    spec = keys.get("pictures")
-                    if not spec:
-                        continue
-                    e = Entry("animation", next_id, name, name)
-                    recipe, params = manifest.parse_art(spec)
-                    params["emoji"] = rec.get("@emoji") or "❓"
-                    e.art = (recipe, params)
-                    e.palette = "common"
-                else:
-                    spec = keys.get("sounds2" if which == "second" else "sounds")
-                    if not spec:
-                        continue
+    loaded = {}
+    for list_name, keys, where in m.sets:
+        # A set reads the library's data folder and prefixes unless it names its own (the global
+        # library holds the word sounds of every installed chapter).
+        folder = keys.get("data") or m.library.get("data")
+        prefix = keys.get("prefix") or m.library.get("prefix")
+        extra = keys.get("extra") or m.library.get("extra")
+        if not (folder and prefix and extra):
+            raise SystemExit(f"{where}: a set needs data, prefix and extra (in the set or in [library])")
+        data = os.path.join(src, folder)
+        if data not in loaded:
+            loaded[data] = coursedata.load_dir(data)
+        tables = loaded[data]
+        if list_name not in tables:
+            raise SystemExit(f"{where}: {data} has no {list_name}.tsv")
+        next_id = int(keys.get("ids", "1000"))
+        translations = keys.get("translations")
+        if translations and list_name != "Vocabulary":
+            raise SystemExit(f"{where}: only the Vocabulary has translation sounds")
+        for rec, col, kind, name in coursedata.built_names(tables[list_name], prefix, extra):
+            which = "second" if name[7:].startswith(extra) else "first"
+            made = []
+            if kind == "P":
+                spec = keys.get("pictures")
+                if not spec:
+                    continue
+                e = Entry("animation", next_id, name, name)
+                recipe, params = manifest.parse_art(spec)
+                params["emoji"] = rec.get("@emoji") or "❓"
+                e.art = (recipe, params)
+                e.palette = "common"
+                made.append(e)
+            else:
+                spec = keys.get("sounds2" if which == "second" else "sounds")
+                if spec:
                     voice, encoding = spec.split()
                     text, rec_voice = record_say(list_name, rec, which)
                     e = Entry("sound", next_id, name, name)
                     e.say = (text, rec_voice or voice)
                     e.encoding = encoding
+                    made.append(e)
+                if translations and which == "first" and "VSS" in name:
+                    # The word's translation: the Spanish article and word.
+                    voice, encoding = translations.split()
+                    e = Entry("sound", next_id + len(made), coursedata.translation_name(name),
+                              coursedata.translation_name(name))
+                    e.say = (" ".join(p for p in (rec["m_strText3"].strip(), rec["m_strText4"].strip()) if p),
+                             voice)
+                    e.encoding = encoding
+                    made.append(e)
+            for e in made:
                 e.values, e.sequences, e.controls, e.compress = {}, [], [], "lzw"
                 entries.append(e)
                 next_id += 1
@@ -282,16 +307,24 @@ def make_library(src, out, lib_path, cache):
     for e in entries:
         media = os.path.join(dest, "media", e.folder)
         if e.kind in ("animation", "backdrop", "cursor"):
-            os.makedirs(media)
             recipe, params = e.art if isinstance(e.art, tuple) else manifest.parse_art(e.art)
-            frames, extra = art.draw(recipe, params, e.palette)
-            vals = dict(extra.get("values", {}))
+
+            def draw(folder, e=e, recipe=recipe, params=params):
+                frames, extra = art.draw(recipe, params, e.palette)
+                for i, fr in enumerate(frames):
+                    art.save_bmp(fr, e.palette, os.path.join(folder, f"{e.folder}{i:04d}.bmp"))
+                with open(os.path.join(folder, "values.json"), "w") as f:
+                    json.dump(extra.get("values", {}), f, sort_keys=True)
+
+            # Drawn once for what it is drawn from; a rebuild takes the frames drawn before.
+            stagecache.folder(cache, stagecache.key("art", recipe, sorted(params.items()), e.palette, e.folder),
+                              media, draw)
+            with open(os.path.join(media, "values.json")) as f:
+                vals = {int(k): v for k, v in json.load(f).items()}
+            os.remove(os.path.join(media, "values.json"))
             vals.update(e.values)
             e.values = vals
-            for i, fr in enumerate(frames):
-                fn = f"{e.folder}{i:04d}.bmp"
-                art.save_bmp(fr, e.palette, os.path.join(media, fn))
-                e.frames.append(fn)
+            e.frames = sorted(fn for fn in os.listdir(media) if fn.endswith(".bmp"))
         elif e.kind == "sound":
             os.makedirs(media)
             e.wave = e.folder + ".wav"
@@ -302,10 +335,15 @@ def make_library(src, out, lib_path, cache):
 
 
 def make_sound(e, media, cache):
-    pcm = os.path.join(media, "source.wav")
-    speak(e.say[0], e.say[1], pcm, cache)
-    encode_sound(pcm, e.encoding, os.path.join(media, e.wave))
-    os.remove(pcm)
+    def encode(path):
+        pcm = path + ".source.wav"
+        speak(e.say[0], e.say[1], pcm, cache)
+        encode_sound(pcm, e.encoding, path)
+        os.remove(pcm)
+
+    # Encoded once for its text, voice and encoding, in this build (another library may say the
+    # same) and the next.
+    stagecache.file(cache, stagecache.key("sound", e.say, e.encoding), os.path.join(media, e.wave), encode)
 
 
 def write_resources(path, m, entries):

@@ -3,7 +3,7 @@
 
     /usr/bin/python3 course/tools/rebuildcheck.py [--tools DIR]... [--work DIR] [--built DIR]
 
---tools  a folder holding the project's built tools (plv, trl, cfb, smkwrite, course_trlbuild);
+--tools  a folder holding the project's built tools (plv, trl, cfb, smkwrite, course_trlbuild, asr-probe);
          may be given more than once (default: build/release)
 --work   the scratch folder; emptied first and kept afterwards for inspection
          (default: build/course-rebuild)

@@ -50,6 +50,14 @@ std::vector<std::string> ScriptedEngine::calls() const {
     return m_calls;
 }
 
+AsrHandle ScriptedEngine::contextHandle(const std::string& name) const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    AsrHandle found = 0;
+    for (const auto& [handle, context] : m_contexts)
+        if (context.second == name) found = handle;
+    return found;
+}
+
 std::vector<std::string> ScriptedEngine::contextNames() const {
     std::lock_guard<std::mutex> lock(m_lock);
     std::vector<std::string> names;

@@ -51,6 +51,9 @@ public:
     // "asrRecStart(202)" and so on, in call order.
     std::vector<std::string> calls() const;
     std::vector<std::string> contextNames() const; // of the open contexts
+    // The handle of the open context of that name (the last opened), 0 for none: a result can be
+    // scripted for one context among several active ones.
+    AsrHandle contextHandle(const std::string& name) const;
     std::size_t openDatabases() const;
     std::size_t openRecognizers() const;
 

@@ -264,4 +264,22 @@ int messageBox(HWND owner, const std::string& text, const std::string& caption, 
     return result;
 }
 
+int messageBoxAnswer(HWND box) {
+    const BoxState* s = stateOf(box);
+    return s ? s->result : 0;
+}
+
+std::vector<MessageBoxButton> messageBoxButtons(HWND box) {
+    std::vector<MessageBoxButton> out;
+    if (const BoxState* s = stateOf(box)) {
+        for (const Button& b : s->buttons) {
+            std::string label;
+            for (const char* c = b.label; *c; ++c)
+                if (*c != '&') label += *c;
+            out.push_back({b.id, label, b.rect});
+        }
+    }
+    return out;
+}
+
 } // namespace platform::ui

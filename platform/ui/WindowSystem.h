@@ -15,6 +15,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/Desktop.h"
 
@@ -118,6 +119,15 @@ int getSystemMetrics(int index);
 // A message box drawn by the window system, modal to `owner`. With a test hook it answers what the
 // hook says; headless without a hook it answers its default button, so no run can block on one.
 int messageBox(HWND owner, const std::string& text, const std::string& caption, UINT type);
+// For a hook that lets the box be answered by input: the answer given so far (0: none yet, or no box),
+// and the box's buttons with their ids, labels (without '&') and client rectangles.
+struct MessageBoxButton {
+    int id;
+    std::string label;
+    Rect rect;
+};
+int messageBoxAnswer(HWND box);
+std::vector<MessageBoxButton> messageBoxButtons(HWND box);
 
 // Painting a window in WM_PAINT: validates the update region, erases first when asked.
 class PaintDC {

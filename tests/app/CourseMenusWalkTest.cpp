@@ -48,14 +48,6 @@ const char* const kShots[] = {"322.png",          "322-hover.png", "341.png",   
                               "341-page1.png",    "330.png",       "321.png",     "321-business.png", "chapters.png",
                               "chapters-hover.png", "317.png",     "chapters-again.png", "346.png"};
 
-// How many sampled pixels of a rectangle differ between two shots.
-int differing(const ui::Bitmap& a, const ui::Bitmap& b, const ui::Rect& r) {
-    int n = 0;
-    for (int y = r.top; y < r.bottom; y += 5)
-        for (int x = r.left; x < r.right; x += 5) n += a.at(x, y) != b.at(x, y);
-    return n;
-}
-
 class CourseMenusWalk : public ProgramRun {
 protected:
     // A first run makes the learner Ana; her results then say she has done basic lesson 50 (both
@@ -101,7 +93,7 @@ protected:
                click(kFirstChapterX, kFirstChapterY) + "wait-screen 317 30\n" + shot("317.png") +
                "# back to the chapters, and to the choice of course\n"
                "navigate 321\nwait-screen 321 30\n" + shot("chapters-again.png") + click(kChangeCourseX, kChangeCourseY) +
-               shot("346.png") + "log walked\nquit\n";
+               "wait-screen 346\n" + shot("346.png") + "log walked\nquit\n";
     }
 
     void CheckShots() {
@@ -115,14 +107,11 @@ protected:
             EXPECT_TRUE(is(picture->at(700, 60), kLessonBar)) << name;
             shots.emplace(name, std::move(*picture));
         }
+        // Text and rule lines: near black.
         const auto dark = [](const ui::Bitmap& b, int x0, int y0, int x1, int y1) {
-            int n = 0;
-            for (int y = y0; y < y1; ++y)
-                for (int x = x0; x < x1; ++x) {
-                    const ui::Pixel p = b.at(x, y);
-                    n += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 200;
-                }
-            return n;
+            return countWhere(b, {x0, y0, x1, y1}, [](ui::Pixel p) {
+                return testsupport::red(p) + testsupport::green(p) + testsupport::blue(p) < 200;
+            });
         };
         // The hub: its two rule lines between the description, the picture and the entries.
         const ui::Bitmap& hub = shots.at("322.png");
@@ -130,8 +119,8 @@ protected:
         EXPECT_TRUE(is(hub.at(400, kHubRuleY), kBlack));
         EXPECT_GT(dark(hub, 580, 310, 800, 570), 500) << "the five entries";
         // The hovered entry's picture and description.
-        EXPECT_GT(differing(hub, shots.at("322-hover.png"), kHubPicture), 500);
-        EXPECT_GT(differing(hub, shots.at("322-hover.png"), {250, 220, 520, 290}), 20);
+        EXPECT_GT(countDiffering(hub, shots.at("322-hover.png"), kHubPicture, 5), 500);
+        EXPECT_GT(countDiffering(hub, shots.at("322-hover.png"), {250, 220, 520, 290}, 5), 20);
         // The lessons menu: ten units on page 1, the eleventh alone on page 2, page 1 again.
         EXPECT_TRUE(is(shots.at("341.png").at(kLessonsRuleX, 450), kBlack));
         EXPECT_GT(dark(shots.at("341.png"), 540, 360, 800, 700), 1000);
@@ -141,7 +130,7 @@ protected:
         EXPECT_GT(whiteInBox(kFirstUnitY), 50);
         EXPECT_EQ(whiteInBox(kUnitSaludosY), 0);
         EXPECT_GT(whiteInBox(kThirdUnitY), 50);
-        EXPECT_GT(differing(shots.at("341.png"), shots.at("341-hover.png"), kUnitPicture), 500) << "the sixth unit";
+        EXPECT_GT(countDiffering(shots.at("341.png"), shots.at("341-hover.png"), kUnitPicture, 5), 500) << "the sixth unit";
         EXPECT_EQ(dark(shots.at("341-page2.png"), 540, 360, 800, 700), 0);
         EXPECT_GT(dark(shots.at("341-page2.png"), 540, 315, 800, 350), 100) << "the eleventh unit";
         EXPECT_GT(dark(shots.at("341-page1.png"), 540, 360, 800, 700), 1000);
@@ -154,14 +143,14 @@ protected:
         EXPECT_FALSE(is(travel.at(kEverydayRadioX, kRadioY), kRadioDot));
         EXPECT_TRUE(is(business.at(kBusinessRadioX, kRadioY), kRadioDot));
         EXPECT_FALSE(is(business.at(kTravelRadioX, kRadioY), kRadioDot));
-        EXPECT_GT(differing(travel, business, {40, 350, 350, 650}), 500) << "the course picture follows the radio";
+        EXPECT_GT(countDiffering(travel, business, {40, 350, 350, 650}, 5), 500) << "the course picture follows the radio";
         // The chapter menu: its rule, its entries and no lesson list; the same after the goals.
         for (const char* name : {"chapters.png", "chapters-again.png"}) {
             EXPECT_TRUE(is(shots.at(name).at(kChaptersRuleX, 450), kBlack)) << name;
             EXPECT_FALSE(is(shots.at(name).at(kListX, kListY), kWhite)) << name;
             EXPECT_GT(dark(shots.at(name), 540, 295, 800, 385), 200) << name;
         }
-        EXPECT_GT(differing(shots.at("chapters.png"), shots.at("chapters-hover.png"), kChapterPicture), 500);
+        EXPECT_GT(countDiffering(shots.at("chapters.png"), shots.at("chapters-hover.png"), kChapterPicture, 5), 500);
         // Change course: the choice again, travel kept.
         EXPECT_TRUE(is(shots.at("346.png").at(kListX, kListY), kWhite));
         EXPECT_TRUE(is(shots.at("346.png").at(kTravelRadioX, kRadioY), kRadioDot));

@@ -41,46 +41,11 @@ constexpr int kMovieY[] = {223, 269};
 // Empty backdrop in the bottom-right corner of every screen walked.
 constexpr int kEmptyX = 960, kEmptyY = 740;
 
-// A button sees the mouse enter at one move and reports its hover from the next move inside, and
-// keeps the mouse while it is inside. A press on empty backdrop to the right of (x, y), dragged onto
-// it, passes over the entry's text in steps: the entry shows its hover look and its description.
-std::string hover(int x, int y) {
-    return "drag " + std::to_string(std::min(x + 440, 1015)) + " " + std::to_string(y) + " " + std::to_string(x) + " " +
-           std::to_string(y) + "\n";
-}
+std::string hover(int x, int y) { return "hover " + std::to_string(x) + " " + std::to_string(y) + "\n"; }
 // The mouse back on empty backdrop (the hovered entry lets it go), then a click.
 std::string press(int x, int y) {
     return "drag " + std::to_string(kEmptyX) + " " + std::to_string(kEmptyY) + " " + std::to_string(kEmptyX - 8) + " " +
            std::to_string(kEmptyY) + "\n" + click(x, y);
-}
-
-int countDiffering(const ui::Bitmap& a, const ui::Bitmap& b, int x0, int y0, int x1, int y1) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) n += (a.at(x, y) & 0xFFFFFF) != (b.at(x, y) & 0xFFFFFF);
-    return n;
-}
-
-// Pixels of the credits' text colours: red well above green and blue.
-int countRed(const ui::Bitmap& b, int x0, int y0, int x1, int y1) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            const ui::Pixel p = b.at(x, y);
-            const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, bl = p & 0xFF;
-            n += r > 150 && r > g + 100 && r > bl + 100;
-        }
-    return n;
-}
-
-int countDark(const ui::Bitmap& b, int x0, int y0, int x1, int y1) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            const ui::Pixel p = b.at(x, y);
-            n += ((p >> 16) & 0xFF) < 60 && ((p >> 8) & 0xFF) < 60 && (p & 0xFF) < 90;
-        }
-    return n;
 }
 
 class HomeWalk : public ProgramRun {
@@ -122,24 +87,24 @@ protected:
         (void)suffix;
         // Home: the title's white letters; the picture and the description follow the hover.
         EXPECT_GT(countWhite(home, 20, 50, 480, 120), 2000);
-        EXPECT_GT(countDiffering(home, homeHover, 630, 340, 910, 620), 5000) << "the item picture";
-        EXPECT_GT(countDiffering(home, homeHover, 80, 660, 660, 710), 500) << "the description";
-        EXPECT_EQ(countDiffering(home, homeHover, 20, 50, 480, 170), 0) << "the title stays";
+        EXPECT_GT(countDiffering(home, homeHover, {630, 340, 910, 620}), 5000) << "the item picture";
+        EXPECT_GT(countDiffering(home, homeHover, {80, 660, 660, 710}), 500) << "the description";
+        EXPECT_EQ(countDiffering(home, homeHover, {20, 50, 480, 170}), 0) << "the title stays";
         // The rule lines: the vertical one left of the entries, the horizontal one under the buttons.
-        EXPECT_GT(countDark(home, 60, 400, 72, 560), 150);
-        EXPECT_GT(countDark(home, 640, 290, 900, 305), 200);
+        EXPECT_GT(countDark(home, {60, 400, 72, 560}), 150);
+        EXPECT_GT(countDark(home, {640, 290, 900, 305}), 200);
         // The pronunciation menu: the welcome text follows the hovered drill, and so does the picture.
-        EXPECT_GT(countDiffering(pron, pronHover, 220, 220, 520, 270), 300) << "the description";
-        EXPECT_GT(countDiffering(pron, pronHover, 215, 355, 515, 650), 5000) << "the picture";
-        EXPECT_GT(countDark(pron, 530, 230, 540, 650), 300) << "the vertical rule";
+        EXPECT_GT(countDiffering(pron, pronHover, {220, 220, 520, 270}), 300) << "the description";
+        EXPECT_GT(countDiffering(pron, pronHover, {215, 355, 515, 650}), 5000) << "the picture";
+        EXPECT_GT(countDark(pron, {530, 230, 540, 650}), 300) << "the vertical rule";
         // The cultural movies menu: the second movie's picture under the hover; the rule line.
-        EXPECT_GT(countDiffering(cult, cultHover, 100, 110, 610, 440), 5000);
-        EXPECT_GT(countDark(cult, 625, 110, 640, 440), 250);
+        EXPECT_GT(countDiffering(cult, cultHover, {100, 110, 610, 440}), 5000);
+        EXPECT_GT(countDark(cult, {625, 110, 640, 440}), 250);
         // The credits: the first strip drawn over the backdrop, sharp, in the lower half.
         EXPECT_GT(countNot(credits, credits.at(20, 700), 337, 300, 687, 720), 300);
         // The second strip, a name and its role, sharp in red where the first was; the first gone on
         // up. Only the text's red ramp is drawn over the backdrop's blue grey: no green anywhere.
-        EXPECT_GT(countRed(lines, 337, 500, 687, 640), 300);
+        EXPECT_GT(countRed(lines, {337, 500, 687, 640}), 300);
         int green = 0;
         for (int y = 100; y < 768; ++y)
             for (int x = 337; x < 687; ++x) {
@@ -170,7 +135,7 @@ TEST_F(HomeWalk, HomeInTheSmallestLayout) {
     const ui::Bitmap small = loadShot("102-640.png");
     // The smaller title in the top-left corner, the entries' text down the left.
     EXPECT_GT(countWhite(small, 10, 45, 320, 100), 800);
-    EXPECT_GT(countDark(small, 40, 200, 300, 420), 300);
+    EXPECT_GT(countDark(small, {40, 200, 300, 420}), 300);
 }
 
 // The same walk in the program's own window on a private X server.

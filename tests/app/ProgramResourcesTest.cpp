@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ProgramResources.h"
+#include "framework/Dialog.h"
 #include "framework/ProgramBitmaps.h"
 #include "framework/ProgramCursors.h"
 #include "framework/ProgramIcons.h"
@@ -60,4 +61,16 @@ TEST(ProgramResources, TheNoteMarksAndTheFrameButtonLoadByNameAndNumber) {
     EXPECT_EQ(framework::LoadProgramBitmap("#162"), button);
     EXPECT_EQ(button->at(5, 5), ui::pixelFromRgb(0, 0, 0)) << "the button's black arrow";
     EXPECT_EQ(framework::LoadProgramBitmap(163), nullptr) << "a cursor is no bitmap";
+}
+
+TEST(ProgramResources, ThePopupTemplateIsSharedAndHasNoControls) {
+    ASSERT_TRUE(LoadProgramResources());
+    const ui::DialogTemplate* popup = framework::FindDialogTemplate(281);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->cx, 186);
+    EXPECT_EQ(popup->cy, 115);
+    EXPECT_EQ(popup->fontFace, "MS Sans Serif");
+    EXPECT_EQ(popup->fontPoints, 8);
+    EXPECT_EQ(popup->style, ui::WS_POPUP);
+    EXPECT_TRUE(popup->items.empty());
 }

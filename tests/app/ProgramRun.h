@@ -12,8 +12,10 @@
 
 #include <sys/wait.h>
 
+#include "data/InfoManager.h"
 #include "platform/ui/Bitmap.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/WalkPixels.h"
 #include "tests/support/Xvfb.h"
 
 namespace apptest {
@@ -72,6 +74,17 @@ protected:
         EXPECT_TRUE(picture) << name;
         return picture ? std::move(*picture) : ui::Bitmap(1, 1);
     }
+    // The learner's progress results in her file after the runs.
+    int progressCount(const std::string& learner) const {
+        fs::path file;
+        for (const auto& e : fs::recursive_directory_iterator(dir_ / "data"))
+            if (e.path().filename() == learner + ".usr") file = e.path();
+        EXPECT_FALSE(file.empty());
+        InfoManager info("");
+        info.m_strUserPath = file.string();
+        EXPECT_TRUE(info.m_UserDataManager.LoadAll());
+        return info.m_UserDataManager.m_dlProgress.GetCount();
+    }
     // The environment a run shows on: headless, or a 1024 x 768 private X server kept until the test
     // ends; empty when that server does not come up.
     std::string displayFor(bool underX) {
@@ -87,8 +100,8 @@ protected:
 
 // Where a walk clicks, in the main window's client area on a 1024 x 768 screen: the middles of the
 // global bar's items (laid out from the left in their text style's font, help at the right end),
-// of the lesson bar's arrows and back items, of the sign-in screen's buttons, and of the CD question's
-// Cancel button and the help window's close button (both windows centred on the screen).
+// of the lesson bar's arrows and back items, of the sign-in screen's buttons, and of the help window's
+// close button (centred on the screen).
 constexpr int kBarY = 31;
 enum GlobalItem { kHome, kBack, kProgress, kSettings, kDictionary, kGrammar, kOnline };
 inline constexpr int kGlobalItemX[] = {24, 68, 124, 205, 292, 371, 441};
@@ -102,7 +115,6 @@ constexpr int kStartX = 380, kNewUserX = 541, kRemoveX = 703, kExitX = 866;
 constexpr int kFirstLearnerY = 345;  // the first row of the learners
 // The button that begins a new learner.
 constexpr int kSignInButtonX = kNewUserX, kSignInButtonY = kSignInButtonsY;
-constexpr int kCancelCDX = 591, kCancelCDY = 465;
 constexpr int kCloseHelpX = 732, kCloseHelpY = 563;
 
 inline std::string click(int x, int y) { return "click " + std::to_string(x) + " " + std::to_string(y) + "\n"; }
@@ -112,13 +124,10 @@ inline std::string clickGlobal(GlobalItem item) { return click(kGlobalItemX[item
 // learner gets there: a new learner's name typed on the sign-in screen and Enter. Walks of later
 // screens start with it (each run has its own data, so the learner is new).
 inline std::string reachHome(const std::string& learner = "Ana") {
-    return "wait-screen 141 60\n" + click(kNewUserX, kSignInButtonsY) + "wait-log List rect is\ntype " + learner +
-           "\nkey Return\nwait-screen 102 20\n";
+    return "wait-screen 141 60\nclick-control Nuevo alumno\ntype " + learner + "\nkey Return\nwait-screen 102 20\n";
 }
 // The same for a later run on the same data: the learner signed in last is chosen; START.
-inline std::string signInAgain() {
-    return "wait-screen 141 60\n" + click(kStartX, kSignInButtonsY) + "wait-screen 102 20\n";
-}
+inline std::string signInAgain() { return "wait-screen 141 60\nclick-control Comenzar\nwait-screen 102 20\n"; }
 
 constexpr ui::Pixel kStrip = 0xFF2D3E4F;     // the title strip and the global bar
 constexpr ui::Pixel kLessonBar = 0xFFDECEAA; // the lesson bar's artwork (tan)
@@ -127,25 +136,19 @@ constexpr ui::Pixel kHelpCaption = 0xFF000080;
 constexpr ui::Pixel kHelpPage = 0xFFFFFFCC;  // the help pages' background
 constexpr ui::Pixel kWhite = 0xFFFFFFFF;
 
-inline bool isStrip(ui::Pixel p) { return (p & 0xFFFFFF) == (kStrip & 0xFFFFFF); }
-inline bool is(ui::Pixel p, ui::Pixel colour) { return (p & 0xFFFFFF) == (colour & 0xFFFFFF); }
-
-// How many pixels of a rectangle are near white (the active bars' titles) or differ from `ground`.
+using testsupport::countColour;
+using testsupport::countDark;
+using testsupport::countDiffering;
+using testsupport::countRed;
+using testsupport::countWhere;
+using testsupport::is;
+inline bool isStrip(ui::Pixel p) { return is(p, kStrip); }
+// The counts of the shared helpers over the rectangle (x0, y0) - (x1, y1).
 inline int countWhite(const ui::Bitmap& b, int x0, int y0, int x1, int y1) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            const ui::Pixel p = b.at(x, y);
-            n += ((p >> 16) & 0xFF) > 230 && ((p >> 8) & 0xFF) > 230 && (p & 0xFF) > 230;
-        }
-    return n;
+    return testsupport::countWhite(b, {x0, y0, x1, y1});
 }
 inline int countNot(const ui::Bitmap& b, ui::Pixel ground, int x0, int y0, int x1, int y1) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) n += !is(b.at(x, y), ground);
-    return n;
+    return testsupport::countNot(b, ground, {x0, y0, x1, y1});
 }
-
 
 } // namespace apptest

@@ -204,19 +204,20 @@ TEST_P(ProgramWalk, AScriptWalksTheBarsTheLessonArrowsTheHelpAndTheCDQuestion) {
                           << clickGlobal(kBack) << "wait-screen 167\n"
                           << clickGlobal(kDictionary) << "wait-log Dictionary: open with\n" << click(663, 182)
                           << clickGlobal(kHome) << "wait-screen 102\n"
-                          << "# a lesson: the arrows step its sections, committed after a pause\n"
-                          << "navigate 313\nwait-screen 313\n" << shot("313.png")
-                          << click(kRightArrowX, kLessonBarY) << "wait-screen 168 20\n" << shot("168.png")
-                          << click(kLeftArrowX, kLessonBarY) << "wait-screen 313 20\n"
+                          << "# a lesson: the arrows step its sections, committed after a pause (two stand-ins, which mark their\n"
+                          << "# own section on the bar when reached by id)\n"
+                          << "navigate 168\nwait-screen 168\n" << shot("168.png")
+                          << click(kRightArrowX, kLessonBarY) << "wait-screen 336 20\n" << shot("336.png")
+                          << click(kLeftArrowX, kLessonBarY) << "wait-screen 168 20\n"
                           << "# the settings' Change bar leads back to the lesson, the lesson bar to its menu\n"
                           << clickGlobal(kSettings) << "wait-screen 160\n" << shot("160-lesson.png")
-                          << click(kChangeBarBackX, kLessonBarY) << "wait-screen 313\n"
+                          << click(kChangeBarBackX, kLessonBarY) << "wait-screen 168\n"
                           << click(kMenuBackX, kLessonBarY) << "wait-screen 321\n"
                           << "# the help page of the course menus, closed by its button\n"
                           << click(kHelpX, kBarY) << "wait-log CHelpWindow: context 1500 shows\n" << shot("help.png")
                           << click(kCloseHelpX, kCloseHelpY)
                           << "# the CD question, cancelled: the menu stays\n"
-                          << "navigate 335\n" << shot("cd.png") << click(kCancelCDX, kCancelCDY)
+                          << "navigate 335\n" << shot("cd.png") << "click-control 1853\n"
                           << "wait-screen 321\n" << shot("321.png")
                           << "key Escape\ntype hello\ndrag 10 300 20 310\nclock 1000000000\nlog walked\nquit\n";
     ASSERT_EQ(run("--script " + script.string(), display), 0) << log();
@@ -224,7 +225,7 @@ TEST_P(ProgramWalk, AScriptWalksTheBarsTheLessonArrowsTheHelpAndTheCDQuestion) {
 
     std::map<std::string, ui::Bitmap> shots;
     for (const char* name :
-         {"141.png", "102.png", "160.png", "313.png", "168.png", "160-lesson.png", "help.png", "cd.png", "321.png"}) {
+         {"141.png", "102.png", "160.png", "168.png", "336.png", "160-lesson.png", "help.png", "cd.png", "321.png"}) {
         auto picture = ui::loadPng(dir_ / name);
         ASSERT_TRUE(picture) << name;
         EXPECT_EQ(picture->width(), 1024) << name;
@@ -247,12 +248,12 @@ TEST_P(ProgramWalk, AScriptWalksTheBarsTheLessonArrowsTheHelpAndTheCDQuestion) {
     EXPECT_EQ(countWhite(shots.at("141.png"), 2, 22, 473, 40), 0);
     EXPECT_GT(countWhite(shots.at("102.png"), 2, 22, 473, 40), 100);
     // The lesson bar shows on the lesson, the settings and the menu, not at home.
-    for (const char* name : {"160.png", "313.png", "168.png", "160-lesson.png", "321.png"})
+    for (const char* name : {"160.png", "168.png", "336.png", "160-lesson.png", "321.png"})
         EXPECT_TRUE(is(shots.at(name).at(700, 60), kLessonBar)) << name;
     EXPECT_FALSE(is(shots.at("102.png").at(700, 60), kLessonBar));
     // The section titles differ after the step; the back items name where the learner came from.
-    EXPECT_GT(countNot(shots.at("313.png"), kLessonBar, 280, 55, 430, 90), 50);
-    EXPECT_NE(shots.at("313.png").pixels(), shots.at("168.png").pixels());
+    EXPECT_GT(countNot(shots.at("168.png"), kLessonBar, 280, 55, 430, 90), 50);
+    EXPECT_NE(shots.at("168.png").pixels(), shots.at("336.png").pixels());
     EXPECT_GT(countNot(shots.at("160-lesson.png"), kLessonBar, 890, 60, 1020, 85),
               countNot(shots.at("160.png"), kLessonBar, 890, 60, 1020, 85))
         << "\"Volver a la lección\" is longer than \"Volver al inicio\"";

@@ -40,12 +40,6 @@ constexpr ui::Pixel kCheckGreen = 0xFF008000; // the report's check mark
 class SettingsWalk : public ProgramRun {
 protected:
     std::string shot(const std::string& name) const { return "shot " + (dir_ / name).string() + "\n"; }
-    static int count(const ui::Bitmap& b, ui::Pixel colour, int x0, int y0, int x1, int y1) {
-        int n = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) n += is(b.at(x, y), colour);
-        return n;
-    }
     // The first walk: every screen reached from home and what it shows.
     std::string firstWalk() const {
         return reachHome() + "# the settings: everyday life and a high sensitivity\n" + clickGlobal(kSettings) +
@@ -67,23 +61,23 @@ protected:
         EXPECT_GT(countNot(settings, everyday.at(150, 400), 40, 270, 310, 520), 100);
         EXPECT_NE(settings.pixels(), everyday.pixels());
         // The high sensitivity radio shows its red dot.
-        EXPECT_GT(count(everyday, 0xFFCC0000, kHighX - 10, kHighY - 10, kHighX + 10, kHighY + 10), 3);
-        EXPECT_LT(count(everyday, 0xFFCC0000, 40, 270, 310, 520), 200);
+        EXPECT_GT(countColour(everyday, 0xFFCC0000, {kHighX - 10, kHighY - 10, kHighX + 10, kHighY + 10}), 3);
+        EXPECT_LT(countColour(everyday, 0xFFCC0000, {40, 270, 310, 520}), 200);
         // The lesson list's white ground beside it.
         EXPECT_TRUE(is(settings.at(900, 500), 0xFFFFFFFF));
 
         const ui::Bitmap progress = loadShot("progress.png");
-        EXPECT_GT(count(progress, 0xFFFFFFFF, 30, 160, 520, 620), 50000) << "the lesson list";
-        EXPECT_GT(count(progress, 0xFFFFFFFF, 610, 160, 960, 620), 50000) << "the report";
+        EXPECT_GT(countColour(progress, 0xFFFFFFFF, {30, 160, 520, 620}), 50000) << "the lesson list";
+        EXPECT_GT(countColour(progress, 0xFFFFFFFF, {610, 160, 960, 620}), 50000) << "the report";
 
         const ui::Bitmap dictionary = loadShot("dictionary.png");
         EXPECT_TRUE(is(dictionary.at(kDictionaryLeft + 30, kDictionaryTop + 400), kDictionaryFace));
-        EXPECT_GT(count(dictionary, kNavy, kDictionaryLeft + 10, kDictionaryTop + 93, kDictionaryLeft + 290,
-                        kDictionaryTop + 307), 1000) << "the first row selected";
+        EXPECT_GT(countColour(dictionary, kNavy, {kDictionaryLeft + 10, kDictionaryTop + 93, kDictionaryLeft + 290,
+                                             kDictionaryTop + 307}), 1000) << "the first row selected";
         const ui::Bitmap search = loadShot("dictionary-search.png");
         EXPECT_NE(search.pixels(), dictionary.pixels());
-        EXPECT_GT(count(search, kNavy, kDictionaryLeft + 10, kDictionaryTop + 93, kDictionaryLeft + 290,
-                        kDictionaryTop + 307), 1000) << "the found row selected";
+        EXPECT_GT(countColour(search, kNavy, {kDictionaryLeft + 10, kDictionaryTop + 93, kDictionaryLeft + 290,
+                                             kDictionaryTop + 307}), 1000) << "the found row selected";
         const ui::Bitmap closed = loadShot("dictionary-closed.png");
         EXPECT_FALSE(is(closed.at(kDictionaryLeft + 30, kDictionaryTop + 400), kDictionaryFace));
     }
@@ -124,12 +118,9 @@ TEST_F(SettingsWalk, SettingsProgressAndDictionaryFromHome) {
     ASSERT_EQ(run("--script " + script.string()), 0) << log();
     // The screen below the bars as the first run left it: everyday life, high sensitivity.
     const ui::Bitmap again = loadShot("again-settings.png"), before = loadShot("settings-everyday.png");
-    int differ = 0;
-    for (int y = 100; y < again.height(); ++y)
-        for (int x = 0; x < again.width(); ++x) differ += again.at(x, y) != before.at(x, y);
-    EXPECT_EQ(differ, 0);
-    EXPECT_GT(count(loadShot("again-progress.png"), kCheckGreen, kReportX - 10, kReportY - 10, kReportX + 30,
-                    kReportY + 200), 5);
+    EXPECT_EQ(countDiffering(again, before, {0, 100, again.width(), again.height()}), 0);
+    EXPECT_GT(countColour(loadShot("again-progress.png"), kCheckGreen,
+                          {kReportX - 10, kReportY - 10, kReportX + 30, kReportY + 200}), 5);
 }
 
 TEST_F(SettingsWalk, UnderADisplay) {

@@ -12,6 +12,7 @@
 #include "platform/core/RegistryStore.h"
 #include "platform/core/WindowsPath.h"
 #include "platform/media/Movie.h"
+#include "resources/TLibrary.h"
 #include "resources/TResourceManager.h"
 
 #include <gtest/gtest.h>
@@ -302,14 +303,64 @@ TEST(CourseData, GlobalDataHoldsTheCourseAndLeadsToItsFiles) {
 TEST(CourseData, EveryChapterOpensWithoutAReport) {
     InCourseFolder here;
     auto vars = appVariables();
-    for (const char* chapter : {"00", "01", "02", "50", "60", "61", "62", "63", "64", "65", "66", "67", "68"}) {
+    for (const char* chapter : {"00", "01", "02", "50", "51", "60", "61", "62", "63", "64", "65", "66", "67", "68"}) {
         SCOPED_TRACE(chapter);
         LoadedCourse course(chapter);
         auto manager = startUpLibraries(*vars);
         const std::string library = std::string(".\\DATA\\Chapter Libraries\\Chap") + chapter + ".trl";
         ASSERT_NE(manager->OpenLibrary(library, 0, 0x40, 1), nullptr);
         ASSERT_NE(manager->SetCurrentLibrary(library, 0x40), 0);
-        EXPECT_TRUE(found(*manager, kAnimationType, "ANI_GOALS_PIC"));
+        // The simulations' chapter has no goals screen; its scene gives the simulation its palette.
+        EXPECT_TRUE(found(*manager, kAnimationType, std::string(chapter) == "51" ? "ANI_BSIM_BCK_5101" : "ANI_GOALS_PIC"));
+    }
+}
+
+// Word sounds and pictures of the installed chapters, found by the resource manager's real find
+// order (current library, then the global one) with the library each screen makes current: the
+// word screens and the dictionary play a word and its translation with global.trl current; a
+// grammar page's "sound=" link (11 characters after "SND_VS_") plays with the chapter's library
+// current. A word's sounds live once, in the global library interface.trl, never copied into the
+// chapter's library; its picture is in the chapter's library.
+TEST(CourseData, WordSoundsAndPicturesResolveWhicheverLibraryIsCurrent) {
+    InCourseFolder here;
+    auto vars = appVariables();
+    for (const char* chapter : {"00", "01", "02"}) {
+        SCOPED_TRACE(chapter);
+        LoadedCourse course(chapter);
+        auto manager = startUpLibraries(*vars);
+        TLibrary* global = manager->GetLibrary(1);
+        ASSERT_NE(global, nullptr);
+        const std::string library = std::string(".\\DATA\\Chapter Libraries\\Chap") + chapter + ".trl";
+        TLibrary* own = manager->OpenLibrary(library, 0, 0x40, 0);
+        ASSERT_NE(own, nullptr);
+        std::int32_t id = 0;
+        int words = 0;
+        for (const auto* w : records<CDATACVocabulary>(course.info.m_ChapterDataManager.m_dlVocabulary)) {
+            if (w->m_strSound.empty()) continue;
+            ++words;
+            SCOPED_TRACE(w->m_strSound);
+            // SND_VS_ENnnVSS and the id; the dictionary reads the chapter at 9-10, a link's id is 11 long.
+            ASSERT_EQ(w->m_strSound.rfind("SND_VS_EN" + std::string(chapter) + "VSS", 0), 0U);
+            ASSERT_EQ(w->m_strSound.size(), 7U + 11U);
+            std::string native = w->m_strSound;
+            native.replace(native.find("VSS"), 3, "VSNS");
+            ASSERT_NE(manager->SetCurrentLibrary("global.trl", 0x40), 0);
+            EXPECT_TRUE(found(*manager, kSoundType, w->m_strSound));
+            EXPECT_TRUE(found(*manager, kSoundType, native)) << native;
+            ASSERT_NE(manager->SetCurrentLibrary(library, 0x40), 0);
+            EXPECT_TRUE(found(*manager, kSoundType, "SND_VS_" + w->m_strSound.substr(7, 11)));
+            EXPECT_TRUE(found(*manager, kSoundType, native)) << native;
+            // A word may come without a picture (extra words, the pronunciation items).
+            if (!w->m_strPicture.empty()) {
+                EXPECT_TRUE(found(*manager, kAnimationType, w->m_strPicture)) << w->m_strPicture;
+                EXPECT_EQ(w->m_strPicture.rfind("ANI_VS_EN" + std::string(chapter) + "VSP", 0), 0U) << w->m_strPicture;
+            }
+            for (const std::string& sound : {w->m_strSound, native}) {
+                EXPECT_EQ(own->FindName(sound, id), 0) << sound << " is copied into the chapter's library";
+                EXPECT_NE(global->FindName(sound, id), 0) << sound << " is not in interface.trl";
+            }
+        }
+        EXPECT_GT(words, 0);
     }
 }
 
@@ -335,17 +386,23 @@ TEST(CourseData, ChapterOneHoldsItsLessonsAndFindsTheirResources) {
     EXPECT_GE(headings.size(), 1U);
     const auto words = records<CDATACVocabulary>(c.m_dlVocabulary);
     EXPECT_GE(words.size(), 30U);
+    // One word stands under a heading without a record (the vocabulary lesson's empty heading row);
+    // some extra words come without a picture.
+    int withoutHeading = 0;
     for (const auto* w : words) {
         SCOPED_TRACE(w->m_strText2);
-        EXPECT_EQ(headings.count(w->m_nHeadingID), 1U);
+        withoutHeading += headings.count(w->m_nHeadingID) == 0;
         EXPECT_FALSE(w->m_strText4.empty()) << "no translation";
-        EXPECT_TRUE(found(*manager, kAnimationType, w->m_strPicture)) << w->m_strPicture;
+        if (!w->m_strPicture.empty()) {
+            EXPECT_TRUE(found(*manager, kAnimationType, w->m_strPicture)) << w->m_strPicture;
+        }
         EXPECT_TRUE(found(*manager, kSoundType, w->m_strSound)) << w->m_strSound;
     }
+    EXPECT_EQ(withoutHeading, 1);
 
-    // Story and action sentences are segments of the chapter's two movies (value 6 the story
-    // movie, any other the action movie), timed in thirtieths of a second, each inside its movie
-    // and filed under a chapter activity.
+    // Story and action sentences are segments of the chapter's two movies (segment type 6 the
+    // story movie, 7 the action movie, each the chapter activity of that movie), timed in
+    // thirtieths of a second, each inside its movie.
     std::int64_t storyLength = 0;
     std::int64_t actionLength = 0;
     for (auto [length, suffix] : {std::pair{&storyLength, "ST"}, std::pair{&actionLength, "AC"}}) {
@@ -365,9 +422,10 @@ TEST(CourseData, ChapterOneHoldsItsLessonsAndFindsTheirResources) {
         EXPECT_FALSE(s->m_strText.empty());
         EXPECT_FALSE(s->m_strText2.empty());
         EXPECT_EQ(activities.count(s->m_nActivityID), 1U);
+        ASSERT_TRUE(s->m_nActivityID == 6 || s->m_nActivityID == 7) << s->m_nActivityID;
         EXPECT_LT(s->m_nStartFrame, s->m_nEndFrame);
         EXPECT_LE(std::int64_t{s->m_nEndFrame} * platform::media::kMovieTimeScale / 30,
-                  s->m_nValue == 6 ? storyLength : actionLength);
+                  s->m_nActivityID == 6 ? storyLength : actionLength);
     }
     for (const auto* ch : records<CDATACStoryAndActionCharacters>(c.m_dlCharacters)) {
         EXPECT_TRUE(found(*manager, kAnimationType, ch->m_strPicture)) << ch->m_strPicture;

@@ -129,9 +129,9 @@ TEST(CourseLibraries, ChapterLibraryHoldsItsWordsSoundsAndGoalsPicture) {
     ASSERT_NE(manager->OpenLibrary(chapterLibrary("01"), 0, 0x40, 1), nullptr);
     ASSERT_NE(manager->SetCurrentLibrary(chapterLibrary("01"), 0x40), 0);
     for (const Promised& p : std::vector<Promised>{
-             {kAnimation, "ANI_GOALS_PIC"}, {kAnimation, "ANI_01_EN01P0011"}, {kAnimation, "ANI_01_EN01P0601"},
-             {kAnimation, "ANI_01_EN01P0301"}, {kSound, "SND_01_EN01S0011"}, {kSound, "SND_01_EN01S0301"},
-             {kSound, "SND_01_SP01S0301"}, {kSound, "SND_01_EN01S0001"}}) {
+             {kAnimation, "ANI_GOALS_PIC"}, {kAnimation, "ANI_VS_EN01VSP0011"}, {kAnimation, "ANI_VS_EN01VSP0601"},
+             {kAnimation, "ANI_VS_EN01VSP0301"}, {kSound, "SND_VS_EN01VSS0011"}, {kSound, "SND_VS_EN01VSNS0011"},
+             {kSound, "SND_VS_EN01VSS0301"}, {kSound, "SND_VS_EN01VSNS0301"}, {kSound, "SND_VS_EN01VSS0001"}}) {
         expectLoads(*manager, p.type, p.name);
     }
     // The shell's artwork is still found through the global library.
@@ -146,7 +146,7 @@ TEST(CourseLibraries, SoundsUseEveryDecoderAndDecodeToSpeech) {
         const char* name;
         std::uint16_t fileTag;
     };
-    for (const Case& c : {Case{"SND_SOUNDMISSING", 1}, Case{"SND_01_EN01S0011", 0x11}, Case{"SND_01_SP01S0301", 0x62}}) {
+    for (const Case& c : {Case{"SND_SOUNDMISSING", 1}, Case{"SND_VS_EN01VSS0011", 0x11}, Case{"SND_VS_EN01VSNS0301", 0x62}}) {
         SCOPED_TRACE(c.name);
         auto* sound = dynamic_cast<TResourceSound*>(manager->FindResourceByName(kSound, c.name, 1, 1, 0));
         ASSERT_NE(sound, nullptr);
@@ -216,6 +216,27 @@ TEST(CourseLibraries, PalettePicturesMatchTheirScreensBackdrops) {
         manager->ReleaseResource(picture);
         manager->ReleaseResource(backdrop);
     }
+}
+
+
+// The exercise screens look their artwork and sounds up with their own library, global.trl, current.
+TEST(CourseLibraries, ExerciseScreensFindTheirArtAndSounds) {
+    auto manager = startUpManager();
+    for (const Promised& p : std::vector<Promised>{
+             {kAnimation, "ANI_NETPACKPAL"}, {kAnimation, "ANI_RADIO"}, {kAnimation, "ANI_PANEL"},
+             {kAnimation, "ANI_FLEX2"}, {kAnimation, "ANI_LIGHT"}, {kAnimation, "ANI_TAB"},
+             {kAnimation, "ANI_EXERCISE_ITEMS_SCORE"}, {kAnimation, "ANI_RESULTS"}, {kAnimation, "ANI_OK"},
+             {kAnimation, "ANI_BUTTONS_DONE"}, {kSound, "SND_EX_CORRECT"}, {kSound, "SND_EX_WRONG"},
+             {kSound, "SND_EX_PRAISE1"}, {kSound, "SND_EX_PRAISE2"}, {kSound, "SND_EX_PRAISE3"},
+             {kSound, "SND_EX_PRAISE4"}, {kSound, "SND_PROMPT_SCRINTRODRILL"}})
+        expectLoads(*manager, p.type, p.name);
+    // Right, wrong, and three sets of three praises.
+    auto* feedback =
+        dynamic_cast<TResourceAnimation*>(manager->FindResourceByName(kAnimation, "ANI_EXERCISE_ITEMS_SCORE", 1, 1, 0));
+    ASSERT_NE(feedback, nullptr);
+    ASSERT_NE(feedback->LoadFrames(1, 1, 1), 0);
+    EXPECT_EQ(feedback->GetFrames().size(), 11u);
+    manager->ReleaseResource(feedback);
 }
 
 } // namespace

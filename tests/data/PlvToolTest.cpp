@@ -75,7 +75,7 @@ TEST_F(PlvTool, ImportsAChapterWithItsGrammarsAndDumpsIt) {
     write(src / "TXT/EN01HSBN.txt", "01\n: \"bread\"\n| \"some bread\"\n;\n");
     const fs::path out = m_dir / "DATA/Chapter01.PLV";
     fs::create_directories(out.parent_path());
-    const ToolRun import = plv("import --prefix EN01 --extra SP01 --authoring " + src.string() + " --grammars " +
+    const ToolRun import = plv("import --prefix EN01VS --extra EN01VSN --authoring " + src.string() + " --grammars " +
                            (m_dir / "Speech").string() + " " + src.string() + " " + out.string());
     ASSERT_EQ(import.status, 0) << import.output;
 
@@ -89,7 +89,10 @@ TEST_F(PlvTool, ImportsAChapterWithItsGrammarsAndDumpsIt) {
 
     const ToolRun dump = plv("dump " + out.string());
     ASSERT_EQ(dump.status, 0) << dump.output;
-    EXPECT_NE(dump.output.find("m_strSound = \"SND_01_EN01S0011\""), std::string::npos) << dump.output;
+    // Names as the word screens look them up: the word, its picture, and a second-prefix sound.
+    for (const char* name : {"SND_VS_EN01VSS0011\"", "ANI_VS_EN01VSP0011\"", "SND_VS_EN01VSNS0301\""}) {
+        EXPECT_NE(dump.output.find(name), std::string::npos) << name << "\n" << dump.output;
+    }
     EXPECT_NE(dump.output.find("m_strAnswer = \"bread\\nsome bread\\n\""), std::string::npos);
     EXPECT_NE(dump.output.find("m_nFlags = 1"), std::string::npos);
 

@@ -20,7 +20,7 @@ namespace {
 namespace ui = platform::ui;
 
 constexpr std::uint16_t kTextStyle = 10; // the controls demo's Arial 11 bold
-constexpr std::uint32_t kStoryActivity = 5;
+constexpr std::uint32_t kStoryActivity = 6;
 
 std::string builtData() { return builtcourse::dataFolder(); }
 

@@ -18,6 +18,16 @@ TEST(Timecode, ParsesAndFormatsRoundTrip) {
     }
 }
 
+TEST(StringToInt, ReadsTheLeadingDecimalNumber) {
+    struct Case {
+        const char* text;
+        int value;
+    } cases[] = {
+        {"42", 42}, {" \t12abc", 12}, {"-7", -7}, {"+3", 3}, {"abc", 0}, {"", 0}, {"- 5", 0}, {"007", 7},
+    };
+    for (const auto& c : cases) EXPECT_EQ(StringToInt(c.text), c.value) << c.text;
+}
+
 TEST(ConvertLineBreaks, Cases) {
     struct Case {
         const char* in;

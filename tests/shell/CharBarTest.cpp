@@ -85,6 +85,12 @@ protected:
 TEST_F(CharBarTest, ButtonsStandSideBySideAndTypeIntoTheFocus) {
     Show(true);
     ASSERT_TRUE(Visible());
+    // A caption-less pop-up sized to its buttons, whatever the size of the template it opens on.
+    const Rect window = ui::getWindowRect(bar->GetSafeHwnd());
+    EXPECT_EQ(window.width(), 90);
+    EXPECT_EQ(window.height(), 40);
+    EXPECT_EQ(ui::getStyle(bar->GetSafeHwnd()), ui::WS_POPUP | ui::WS_VISIBLE);
+    EXPECT_EQ(ui::getExStyle(bar->GetSafeHwnd()), 0u);
     ASSERT_EQ(bar->GetButtons().size(), 3u);
     const struct {
         unsigned id;

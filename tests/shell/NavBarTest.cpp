@@ -246,7 +246,8 @@ TEST_F(NavBars, ScreenFlagsArrangeTheBars) {
         SCOPED_TRACE(c.flags);
         lesson.SelectBar(4);
         Screen screen("CCanvasCustom", 160, c.flags);
-        shell::ArrangeNavBars(screen, 5, global, lesson, frame);
+        screen.SetLessonBarState(5);
+        shell::ArrangeNavBars(screen, global, lesson, frame);
         EXPECT_EQ(ui::isWindowVisible(global.GetSafeHwnd()), c.global);
         EXPECT_EQ(ui::isWindowVisible(lesson.GetSafeHwnd()), c.lesson);
         EXPECT_EQ(lesson.GetCurrentBar()->GetId(), c.lessonBar);

@@ -63,6 +63,13 @@ private:
     std::vector<std::pair<std::string, std::string>> saved_;
 };
 
+// The application without a speech library: a screen that uses speech does not wait for the
+// server to become ready (it never does here).
+class NoSpeechWaitApp : public CMainApp {
+protected:
+    bool WaitInitEvent(int index, std::uint32_t ms) override { return CMainApp::WaitInitEvent(index, index == 1 ? 0 : ms); }
+};
+
 // A started program: the desktop, the application and its frame on the sample course.
 class ShellTest : public ::testing::Test {
 protected:

@@ -25,8 +25,8 @@ namespace recorddemo {
 inline constexpr std::uint16_t kScreenId = 5;
 inline constexpr const char* kContext = "EN01VCBN";
 inline constexpr const char* kPhrase = "the passport";
-inline constexpr const char* kModelSound = "SND_01_EN01S0014";
-inline constexpr const char* kPicture = "ANI_01_EN01P0014";
+inline constexpr const char* kModelSound = "SND_VS_EN01VSS0014";
+inline constexpr const char* kPicture = "ANI_VS_EN01VSP0014";
 inline constexpr std::uint32_t kMaxRecordMs = 10000;
 
 // The built course's artwork, chapter 01's pictures and sounds, and its application variables.

@@ -2,7 +2,13 @@
 // Recognises each wave file against the grammar CONTEXT of the speech database DBDIR (several
 // contexts may be given as A+B, all active at once) and prints one line per file: the file, the
 // best phrase (or ###), its action and its score. With -v it also prints the n-best entries.
+//
+// asr-probe --check-grammar FILE.bnf...
+// Reads each grammar file as the recognizer reads it: it must parse, expand to at most 5000
+// phrases and be named (by "!grammar") as its file is, without ".bnf". Prints "FILE\tNAME\tPHRASES"
+// for each good file and "FILE:LINE: what" for each fault; exit status 1 when any file is faulty.
 #include "platform/core/WholeFile.h"
+#include "platform/speech/BnfGrammar.h"
 #include "platform/speech/SphinxEngine.h"
 #include "tools/ToolMain.h"
 #include "tools/asr-probe/ResultWait.h"
@@ -12,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -51,7 +58,59 @@ std::string errorText(Engine& engine, AsrHandle handle, std::int32_t code) {
     return buffer;
 }
 
+// The line of a grammar text that names it ("!grammar"), 1 when none does.
+int grammarNameLine(const std::string& text) {
+    int line = 1;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text.compare(at, 8, "!grammar") == 0) return line;
+        if (text[at] == '\n') ++line;
+    }
+    return 1;
+}
+
+int checkGrammars(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: asr-probe --check-grammar FILE.bnf...\n");
+        return 2;
+    }
+    int failures = 0;
+    for (int i = 2; i < argc; ++i) {
+        const std::string file = argv[i];
+        std::vector<std::uint8_t> bytes;
+        if (const std::error_code failed = platform::readWholeFile(file, bytes)) {
+            std::printf("%s:0: %s\n", file.c_str(), platform::readErrorText(failed).c_str());
+            ++failures;
+            continue;
+        }
+        const std::string text(bytes.begin(), bytes.end());
+        BnfError error;
+        const auto grammar = parseBnf(text, error, kMaxGrammarPhrases);
+        if (!grammar) {
+            std::printf("%s:%d: %s\n", file.c_str(), error.line, error.message.c_str());
+            ++failures;
+            continue;
+        }
+        const std::string stem = std::filesystem::path(file).stem().string();
+        if (grammar->name != stem) {
+            std::printf("%s:%d: the grammar is named \"%s\", its file \"%s\"\n", file.c_str(), grammarNameLine(text),
+                        grammar->name.c_str(), stem.c_str());
+            ++failures;
+            continue;
+        }
+        if (grammar->phrases.empty()) {
+            std::printf("%s:1: the grammar holds no phrase\n", file.c_str());
+            ++failures;
+            continue;
+        }
+        std::printf("%s\t%s\t%zu\n", file.c_str(), grammar->name.c_str(), grammar->phrases.size());
+    }
+    return failures == 0 ? 0 : 1;
+}
+
 int run(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "--check-grammar") == 0) {
+        return checkGrammars(argc, argv);
+    }
     bool verbose = false;
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {

@@ -42,7 +42,8 @@ plv import builds the data file OUT from the import tables in the folder SRC and
   starting with a UTF-8 byte-order mark is refused. A missing table leaves its list empty.
   Which kind of file OUT is (global or chapter) follows from the table names unless --kind says.
   --prefix and --extra are the first and second resource-name prefixes (SND_/ANI_ names built by
-  the import, e.g. prefix EN01 gives SND_01_EN01S0012). --authoring names the folder whose TXT
+  the import: the first prefix's last two characters lead, so prefix EN01VS and extra EN01VSN
+  give SND_VS_EN01VSS0012, ANI_VS_EN01VSP0012 and SND_VS_EN01VSNS0012). --authoring names the folder whose TXT
   subfolder holds the how-do-you-say answer texts and grammar sources; --grammars the folder that
   receives the chapter's speech grammar files (.bnf). Lists with a display order are sorted.
   Every error names the table and line. Descriptors of the lists:

@@ -1,0 +1,89 @@
+// The exercise screen on the sample course (headless, chapter 01, the practice screen) against the
+// window system's floor, in one run: showing another row (the old activity dialog and the panel
+// taken down, a new dialog, panel, buttons and heading made, the list's selection moved, all drawn
+// and presented) against one full repaint and present of the frame.
+#include <benchmark/benchmark.h>
+
+#include "bench/BenchSupport.h"
+#include "bench/shell/BenchCourse.h"
+#include "exercises/ActivityTable.h"
+#include "exercises/CanvasExercise.h"
+#include "exercises/ExerciseBase.h"
+#include "exercises/Register.h"
+#include "framework/ButtonBase.h"
+#include "framework/Dialog.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/WindowSystem.h"
+#include "shell/MainApp.h"
+#include "shell/MainFrame.h"
+#include "shell/ScreenIds.h"
+#include "shell/ShellMessages.h"
+
+namespace {
+
+namespace ui = platform::ui;
+
+constexpr unsigned kBenchTemplate = 59101;
+
+// An activity with nothing of its own: what every row's dialog costs the screen, whatever it holds.
+class BareActivity : public CExerciseBase {
+public:
+    explicit BareActivity(CCanvasExercise* screen) : CExerciseBase(kBenchTemplate, screen, "", "") {}
+};
+
+void BM_ShowAnotherRow(benchmark::State& state) {
+    benchshell::Course course;
+    ui::Desktop desk{ui::DesktopOptions{ui::BackendKind::Headless, {1024, 768}}};
+    RegisterExerciseScreens();
+    ui::DialogTemplate t;
+    t.style = ui::WS_CHILD;
+    t.cx = 200;
+    t.cy = 150;
+    framework::RegisterDialogTemplate(kBenchTemplate, t);
+    // Every dialog type of chapter 01's practice rows shows the bare activity.
+    for (int type : {5, 12, 13, 30})
+        SetActivityDialogMaker(type, [](const ActivityRequest& r) { return std::make_unique<BareActivity>(r.screen); });
+
+    ResetFirstSignIn();
+    CMainApp app;
+    if (!app.InitInstance()) state.SkipWithError("start-up failed");
+    CMainFrame& frame = *app.GetMainFrame();
+    desk.pumpPending();
+    frame.OpenChapter("01");
+    ui::postMessage(frame.GetSafeHwnd(), MSG_NAVIGATE, 0, kIdPractice);
+    desk.pumpPending();
+    auto* screen = dynamic_cast<CCanvasExercise*>(frame.GetCurrentCanvas());
+    if (!screen || screen->GetItems().size() < 4) {
+        state.SkipWithError("the practice screen of chapter 01 is not there");
+        return;
+    }
+    // Two activity rows with a dialog each, shown in turn.
+    unsigned rows[2] = {0, 0};
+    int found = 0;
+    for (std::size_t i = 0; i < screen->GetItems().size() && found < 2; ++i)
+        if (!screen->GetItems()[i]->IsHeader()) rows[found++] = static_cast<unsigned>(i);
+    int next = 0;
+    bench::timePair(
+        state,
+        [&] {
+            ui::postMessage(screen->GetSafeHwnd(), MSG_FLEXBUTTON_UP, rows[next], 0);
+            next ^= 1;
+            desk.pumpPending();
+            desk.present();
+        },
+        [&] {
+            ui::invalidateRect(frame.GetSafeHwnd(), nullptr, true);
+            desk.pumpPending();
+            desk.present();
+        },
+        "full_present");
+    if (!screen->GetActivity()) state.SkipWithError("no dialog was shown");
+    for (int type : {5, 12, 13, 30}) SetActivityDialogMaker(type, {});
+    ui::destroyWindow(frame.GetSafeHwnd());
+    desk.pumpPending();
+    app.ExitInstance();
+}
+
+} // namespace
+
+BENCHMARK(BM_ShowAnotherRow)->Unit(benchmark::kMicrosecond);

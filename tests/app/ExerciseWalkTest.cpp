@@ -1,0 +1,122 @@
+// The exercise screens in the program on the sample course, walked through its script hook as a
+// learner reaches them: chapter 01 of the travel course opened from its menu and its lesson bar
+// stepped to the vocabulary drill and on to the practice screen, a row chosen on each, the practice
+// screen left and found again; then basic lesson 50 stepped to its drill. Every screen is checked
+// by its id (wait-screen) and by the pixels of its shot: the selected row's radio, the headers, the
+// panel under the activity area, the heading strip left empty while no row has a dialog.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "platform/ui/Bitmap.h"
+#include "tests/app/ProgramRun.h"
+#include "tests/support/WalkPixels.h"
+#include "tests/support/Xvfb.h"
+
+using namespace apptest;
+
+namespace exercise_walk {
+
+// The course menus on the 1024 x 768 screen, as the course menus' walk clicks them.
+constexpr int kTravelRadioX = 157, kRadioY = 196;
+constexpr int kContinueX = 908, kContinueY = 673;
+constexpr int kFirstChapterX = 600, kFirstChapterY = 310;
+constexpr int kHubLessonsX = 648, kHubLessonsY = 440;
+constexpr int kUnitSaludosX = 605, kUnitSaludosY = 371;
+
+// The exercise screen in the 1024 layout: rows of 38 pixels from y 130, their radios at x 29; the
+// activity area from x 220 to 1014, the heading strip above it, the panel below it.
+constexpr int kRadioX = 29;
+constexpr int kFirstRowY = 130, kRowHeight = 38;
+constexpr int RowY(int row) { return kFirstRowY + row * kRowHeight + kRowHeight / 2; }
+constexpr ui::Rect kHeadingStrip{220, 104, 1014, 128};
+constexpr ui::Rect kPanel{222, 722, 1012, 756};
+constexpr ui::Pixel kRadioDot = 0xFFCC0000; // the selected radio's dot
+constexpr ui::Pixel kRadioFace = 0xFFFFFFFF;
+constexpr ui::Pixel kPanelFill = 0xFF00464B;  // the panel's dark teal
+constexpr ui::Pixel kTabFill = 0xFF183060;    // the heading tab's navy
+
+const char* const kShots[] = {"164.png", "164-second.png", "313.png", "313-choice.png", "313-again.png", "333.png"};
+
+// Near-black pixels (header texts) of a rectangle.
+int dark(const ui::Bitmap& b, const ui::Rect& r) {
+    return testsupport::countWhere(b, r, [](ui::Pixel p) {
+        return testsupport::red(p) + testsupport::green(p) + testsupport::blue(p) < 150;
+    });
+}
+// The text of a header row (bold, from x 20).
+ui::Rect HeaderText(int row) { return {20, RowY(row) - 10, 130, RowY(row) + 10}; }
+
+class ExerciseWalk : public ProgramRun, public ::testing::WithParamInterface<bool> {
+protected:
+    std::string Script() const {
+        auto shot = [&](const char* name) { return "shot " + (dir_ / name).string() + "\n"; };
+        // The lesson bar's right arrow steps one section; the step is committed after a pause.
+        auto step = [](int screen) { return click(kRightArrowX, kLessonBarY) + "wait-screen " + std::to_string(screen) + " 30\n"; };
+        return reachHome() +
+               "# the travel course's first chapter, its goals\n"
+               "navigate 321\nwait-screen 321 30\n" + click(kTravelRadioX, kRadioY) + click(kContinueX, kContinueY) +
+               "wait-log ILB: adding a list item\n" + click(kFirstChapterX, kFirstChapterY) + "wait-screen 317 30\n" +
+               "# the lesson bar to the vocabulary drill; its second row\n" + step(146) + step(164) + shot("164.png") +
+               "click-control 2\n" + shot("164-second.png") +
+               "# on to the practice screen; a row of the dialog activities\n" + step(135) + step(166) + step(313) +
+               shot("313.png") + "click-control Arrastrar y unir\n" + shot("313-choice.png") +
+               "# away and back: the chapter's list again, from its first row\n" + clickGlobal(kProgress) +
+               "wait-screen 161 30\n" + clickGlobal(kBack) + "wait-screen 313 30\n" + shot("313-again.png") +
+               "# the basic course's lesson 50 and its drill\n"
+               "navigate 322\nwait-screen 322 30\n" + click(kHubLessonsX, kHubLessonsY) + "wait-screen 341 30\n" +
+               click(kUnitSaludosX, kUnitSaludosY) + "wait-screen 330 30\n" + step(226) + step(332) + step(334) +
+               step(333) + shot("333.png") + "log walked\nquit\n";
+    }
+};
+
+TEST_P(ExerciseWalk, ChaptersReachTheirExercisesThroughTheLessonBar) {
+    if (GetParam() && !testsupport::haveProgram("Xvfb")) GTEST_SKIP() << "no Xvfb";
+    const std::string display = displayFor(GetParam());
+    ASSERT_FALSE(display.empty());
+    const fs::path script = dir_ / "walk.txt";
+    std::ofstream(script) << Script();
+    ASSERT_EQ(run("--script " + script.string(), display), 0) << log();
+    EXPECT_NE(log().find("walked"), std::string::npos);
+
+    std::map<std::string, ui::Bitmap> shots;
+    for (const char* name : kShots) {
+        auto picture = ui::loadPng(dir_ / name);
+        ASSERT_TRUE(picture) << name;
+        ASSERT_EQ(picture->width(), 1024) << name;
+        // The panel spans the strip under the activity area; no row has a dialog yet, so no heading tab.
+        EXPECT_EQ(testsupport::countColour(*picture, kPanelFill, kPanel), kPanel.width() * kPanel.height()) << name;
+        EXPECT_EQ(testsupport::countColour(*picture, kTabFill, kHeadingStrip), 0) << name;
+        shots.emplace(name, std::move(*picture));
+    }
+    const auto selected = [&](const char* name, int row) { return is(shots.at(name).at(kRadioX, RowY(row)), kRadioDot); };
+    const auto unselected = [&](const char* name, int row) { return is(shots.at(name).at(kRadioX, RowY(row)), kRadioFace); };
+
+    // The vocabulary drill: "Vocabulary" over its two activities, the first chosen, then the second.
+    EXPECT_GT(dark(shots.at("164.png"), HeaderText(0)), 100);
+    EXPECT_TRUE(selected("164.png", 1));
+    EXPECT_TRUE(unselected("164.png", 2));
+    EXPECT_TRUE(selected("164-second.png", 2));
+    EXPECT_TRUE(unselected("164-second.png", 1));
+    // The practice screen: the see-and-say record of order 0 above "Dialog", its three rows, then
+    // "Historia" over the story; the first row shown, then the drag-and-match row.
+    for (int header : {1, 5}) EXPECT_GT(dark(shots.at("313.png"), HeaderText(header)), 100) << header;
+    EXPECT_TRUE(selected("313.png", 0));
+    for (int row : {2, 3, 4, 6}) EXPECT_TRUE(unselected("313.png", row)) << row;
+    EXPECT_TRUE(selected("313-choice.png", 4));
+    EXPECT_TRUE(unselected("313-choice.png", 0));
+    // Back from the progress screen the list is built again and its first row shown.
+    EXPECT_TRUE(selected("313-again.png", 0));
+    EXPECT_TRUE(unselected("313-again.png", 4));
+    // The basic drill: lesson 50's two vocabulary activities under their header.
+    EXPECT_GT(dark(shots.at("333.png"), HeaderText(0)), 100);
+    EXPECT_TRUE(selected("333.png", 1));
+    EXPECT_TRUE(unselected("333.png", 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Display, ExerciseWalk, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "UnderXvfb" : "Headless"; });
+
+} // namespace exercise_walk

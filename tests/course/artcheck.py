@@ -1,0 +1,95 @@
+#!/usr/bin/python3
+"""The art kinds of the course's later screens, drawn from a fixture manifest as the builder draws
+them: frame counts and sizes, what tells the frames apart, the transparent key where the art has
+transparent parts, and the screen ramp for art that gives a screen its palette.
+
+    /usr/bin/python3 tests/course/artcheck.py
+"""
+
+import os
+import sys
+import unittest
+
+import numpy as np
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "course", "tools"))
+
+import art        # noqa: E402
+import manifest   # noqa: E402
+import palette    # noqa: E402
+
+# name: (frames, width, height, keyed); the lamps' normal and pressed looks are alike.
+EXPECTED = {
+    "ANI_BSIM_BCK_5101": (4, 640, 480, False),
+    "ANI_BSIM_AO_1": (6, 120, 160, True),
+    "ANI_BSIMS_HELP_5101": (2, 220, 120, True),
+    "ANI_CONVERSATION_GUAGE": (6, 179, 242, False),
+    "ANI_ARROW_LEFT": (4, 20, 20, True),
+    "ANI_ARROW_RIGHT": (4, 20, 20, True),
+    "ANI_CARD_1": (2, 120, 90, True),
+    "ANI_PUZZLE_640": (1, 632, 430, False),
+    "ANI_PUZZLE_800": (1, 794, 550, False),
+    "ANI_MOVIE_PALETTE_1": (1, 16, 16, False),
+}
+RAMP = range(palette.RAMP_FIRST, palette.RAMP_FIRST + palette.RAMP_SIZE)
+
+
+class ArtKinds(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        m = manifest.Manifest(os.path.join(HERE, "fixture", "libraries", "chapFX.lib"))
+        cls.drawn = {}
+        for r in m.resources:
+            recipe, params = manifest.parse_art(r.get("art"))
+            cls.drawn[r.name] = art.draw(recipe, params, r.get("palette", "common"))
+
+    def test_frames_and_sizes(self):
+        self.assertEqual(set(self.drawn), set(EXPECTED))
+        for name, (count, w, h, keyed) in EXPECTED.items():
+            with self.subTest(name):
+                frames, extra = self.drawn[name]
+                self.assertEqual(len(frames), count)
+                for f in frames:
+                    self.assertEqual(f.shape, (h, w))
+                    self.assertEqual(f.dtype, np.uint8)
+                # Every frame is a look of its own.
+                self.assertEqual(len({f.tobytes() for f in frames}), count - name.startswith("ANI_ARROW_"))
+                if keyed:
+                    self.assertEqual(frames[0][0, 0], palette.KEY_INDEX, "the corner is the key colour")
+                    self.assertEqual(extra.get("values"), {6: 0, 7: 0})
+
+    def test_sided_panels_and_arrows_point_their_way(self):
+        # A panel pointing left leaves its top-left corner clear and fills its top-right one.
+        key = palette.KEY_INDEX
+        left, right = self.drawn["ANI_BSIMS_HELP_5101"][0]
+        w = left.shape[1]
+        self.assertEqual((left[4, 2] == key, left[4, w - 14] == key), (True, False))
+        self.assertEqual((right[4, 13] == key, right[4, w - 3] == key), (False, True))
+        # Arrows: the left one is the right one mirrored.
+        arrow_left = self.drawn["ANI_ARROW_LEFT"][0][0]
+        arrow_right = self.drawn["ANI_ARROW_RIGHT"][0][0]
+        self.assertFalse(np.array_equal(arrow_left, arrow_right))
+        self.assertTrue(np.array_equal(arrow_left[:, ::-1] != key, arrow_right != key))
+
+    def test_scene_and_palette_carrier_use_their_screens_ramp(self):
+        for name in ("ANI_BSIM_BCK_5101", "ANI_MOVIE_PALETTE_1"):
+            with self.subTest(name):
+                for f in self.drawn[name][0]:
+                    used = set(np.unique(f))
+                    self.assertTrue(used & set(RAMP), "no ramp colour")
+        carrier = self.drawn["ANI_MOVIE_PALETTE_1"][0][0]
+        self.assertEqual(set(np.unique(carrier)), set(RAMP), "the carrier shows its whole ramp")
+
+    def test_dial_needle_turns_left_to_right(self):
+        frames = self.drawn["ANI_CONVERSATION_GUAGE"][0]
+        black = min(range(256), key=lambda i: sum(palette.palette("common")[i]))
+        centres = []
+        for f in frames:
+            ys, xs = np.nonzero(f[: f.shape[0] // 2 + 20] == black)
+            centres.append(xs.mean())
+        self.assertEqual(centres, sorted(centres))
+
+
+if __name__ == "__main__":
+    unittest.main()

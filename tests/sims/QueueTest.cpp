@@ -1,0 +1,195 @@
+// The simulation queue: its limits and try-locks, and the ends of its operations as the screen
+// receives them.
+#include "SimsTestSupport.h"
+
+#include "sims/SimsQueue.h"
+
+using namespace simstest;
+
+namespace {
+
+// The base queue with items made by the test.
+class TestQueue : public CPLVQueueBase {
+public:
+    TestQueue() { Arm(this, [this] { ++shutdowns; }, {}); }
+    ~TestQueue() override { Shutdown(); } // its shutdown step is its own
+    std::unique_ptr<SimsQueueItem> Item(const std::string& name, SimsQueueItem::Callback isReady = {}) {
+        auto item = std::make_unique<SimsQueueItem>();
+        item->m_pPayload = std::make_unique<SimsQueueRequest>();
+        item->m_pPayload->m_strName = name;
+        item->m_mfnStart = [this](SimsQueueRequest* r) {
+            started.push_back(r->m_strName);
+            return 1;
+        };
+        item->m_mfnIsReady = std::move(isReady);
+        return item;
+    }
+    std::vector<std::string> started;
+    int shutdowns = 0;
+};
+
+// A screen window that keeps the simulation events it is posted.
+class EventWindow : public TWnd {
+public:
+    EventWindow() { CreateChildWindow(0, ui::WS_POPUP, {0, 0, 100, 100}, nullptr); }
+    ~EventWindow() override { DestroyWindow(); }
+    struct Event {
+        int code;
+        bool hasResult;
+        std::string phrase;
+    };
+    std::vector<Event> events;
+    CSimsQueue* queue = nullptr;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (queue != nullptr) queue->Service();
+        if (message == MSG_SIM_EVENT) {
+            Event e{static_cast<int>(wParam), false, {}};
+            if (wParam == SIM_EVENT_SR) {
+                const auto* sr = reinterpret_cast<const SimsSREvent*>(lParam);
+                e.hasResult = sr->m_pResult != nullptr;
+                if (sr->m_pResult) e.phrase = sr->m_pResult->phrase;
+            }
+            events.push_back(e);
+            return 0;
+        }
+        return TWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+class Queue : public SimsFixture {
+protected:
+    void SetUp() override {
+        SimsFixture::SetUp();
+        window.queue = &queue;
+        queue.InitQueue(&window, {}, nullptr);
+    }
+    void TearDown() override {
+        queue.Shutdown();
+        SimsFixture::TearDown();
+    }
+    // A listening turn started (without a speech server its microphone never opens).
+    void StartListening() {
+        queue.ReadyEvent().set();
+        ASSERT_EQ(queue.AddObject(queue.MakeListenItem("EN51", "sim  1.wav", false)), 1);
+        queue.Service();
+        ASSERT_NE(queue.GetCurrentItem(), nullptr);
+    }
+
+    EventWindow window;
+    CSimsQueue queue{SimsVariant::Basic};
+};
+
+} // namespace
+
+TEST_F(Queue, ThirtyItemsWaitAtMostAndOneMoreFitsOnceOneStarted) {
+    TestQueue q;
+    for (int i = 0; i < 30; ++i) ASSERT_EQ(q.AddObject(q.Item("item" + std::to_string(i))), 1) << i;
+    EXPECT_EQ(q.AddObject(q.Item("31st")), 0);
+    EXPECT_EQ(q.GetWaitingCount(), 30u);
+    q.Service();
+    EXPECT_EQ(q.started, (std::vector<std::string>{"item0"}));
+    EXPECT_EQ(q.AddObject(q.Item("after")), 1);
+    EXPECT_EQ(q.AddObject(nullptr), 0);
+}
+
+TEST_F(Queue, ItemsAddedWhileTheListIsLockedFollowInTheirOrder) {
+    TestQueue q;
+    // The readiness question is asked with both locks held: what it adds is parked.
+    q.AddObject(q.Item("first", [&](SimsQueueRequest*) {
+        EXPECT_EQ(q.AddObject(q.Item("a")), 1);
+        EXPECT_EQ(q.AddObject(q.Item("b")), 1);
+        EXPECT_EQ(q.GetParkedCount(), 2u);
+        return 1;
+    }));
+    q.Service();
+    EXPECT_EQ(q.GetParkedCount(), 0u);
+    ASSERT_EQ(q.GetWaitingCount(), 2u);
+    q.Service();
+    q.Service();
+    EXPECT_EQ(q.started, (std::vector<std::string>{"first", "a", "b"}));
+
+    // An empty asked for meanwhile is done when the lock is given back.
+    q.AddObject(q.Item("x", [&](SimsQueueRequest*) {
+        q.EmptyQueue();
+        return 1;
+    }));
+    q.AddObject(q.Item("y"));
+    q.Service();
+    EXPECT_EQ(q.GetWaitingCount(), 0u);
+}
+
+TEST_F(Queue, ARecognitionResultAndATimeOutRacingPostOneEvent) {
+    StartListening();
+    SRResultRecord result{"yes", "2", 6000};
+    CSimsQueue::ConvNotifyCallback(&result, &queue);
+    CSimsQueue::CommandNotifyCallback(&result, &queue);
+    advance(11000, 100); // the time-out comes too
+    ASSERT_EQ(window.events.size(), 1u);
+    EXPECT_TRUE(window.events[0].hasResult);
+    EXPECT_EQ(window.events[0].phrase, "yes");
+}
+
+TEST_F(Queue, ATimedOutTurnPostsAnEmptyResultAndALateResultIsDropped) {
+    StartListening();
+    advance(9900, 100);
+    EXPECT_TRUE(window.events.empty());
+    advance(200, 100);
+    ASSERT_EQ(window.events.size(), 1u);
+    EXPECT_FALSE(window.events[0].hasResult);
+    SRResultRecord late{"yes", "2", 6000};
+    CSimsQueue::ConvNotifyCallback(&late, &queue);
+    desk.pumpPending();
+    EXPECT_EQ(window.events.size(), 1u);
+}
+
+TEST_F(Queue, APausedQueueHoldsItsTimeOutUntilResumed) {
+    StartListening();
+    queue.PauseQueue(1);
+    advance(25000, 500);
+    EXPECT_TRUE(window.events.empty());
+    queue.PauseQueue(0);
+    advance(10100, 100);
+    EXPECT_EQ(window.events.size(), 1u);
+}
+
+TEST_F(Queue, EmptyingStopsTheRunningTurnWithoutAnEvent) {
+    StartListening();
+    ASSERT_EQ(queue.AddObject(queue.MakeMovieItem("a.mov", 0, 600, 0, 0)), 1);
+    EXPECT_EQ(queue.EmptyQueue(), 1);
+    EXPECT_EQ(queue.GetWaitingCount(), 0u);
+    advance(31000, 500);
+    EXPECT_TRUE(window.events.empty());
+    EXPECT_TRUE(log.has("Stopping Movie, timed out"));
+    // On an idle queue the cancel only stops what is stopped already.
+    EXPECT_EQ(queue.EmptyQueue(), 1);
+    desk.pumpPending();
+    EXPECT_TRUE(window.events.empty());
+}
+
+TEST_F(Queue, AWaitingItemIsStartedEvenWhenNothingElseReachesTheScreen) {
+    StartListening();
+    SRResultRecord result{"yes", "2", 6000};
+    CSimsQueue::ConvNotifyCallback(&result, &queue);
+    desk.pumpPending();
+    ASSERT_EQ(window.events.size(), 1u);
+    // The manager handled the result and queued the next turn; no other message comes.
+    ASSERT_EQ(queue.AddObject(queue.MakeListenItem("EN51", "sim  2.wav", false)), 1);
+    queue.ReadyEvent().set();
+    advance(100, 10);
+    ASSERT_NE(queue.GetCurrentItem(), nullptr);
+    EXPECT_EQ(queue.GetCurrentItem()->m_pPayload->m_strFile, "sim  2.wav");
+    EXPECT_EQ(queue.GetWaitingCount(), 0u);
+}
+
+TEST_F(Queue, ShuttingDownTwiceDoesNothingTheSecondTime) {
+    StartListening();
+    queue.Shutdown();
+    queue.Shutdown();
+    EXPECT_EQ(log.count("Closing Movie"), 1u);
+    EXPECT_EQ(queue.GetConvClient(), nullptr);
+    EXPECT_EQ(queue.AddObject(queue.MakeMovieItem("a.mov", 0, 600, 0, 0)), 1) << "parked: the locks are gone";
+    advance(31000, 1000);
+    EXPECT_TRUE(window.events.empty());
+}
