@@ -21,7 +21,6 @@
 #include "app/ProgramScreens.h"
 #include "app/ScriptSpeech.h"
 #include "platform/audio/SoundDevice.h"
-#include "platform/core/HeapReserve.h"
 #include "shell/MainApp.h"
 #include "shell/MainFrame.h"
 #include "shell/ScriptRunner.h"
@@ -35,7 +34,6 @@ namespace ui = platform::ui;
 int main(int argc, char** argv) {
     // First of all, so that a close asked for during start-up is not lost.
     CloseSignals closeSignals;
-    platform::reserveHeap();
     constexpr std::string_view kExitFlag = "--exit-after-start";
     std::string commandLine = argc > 0 ? argv[0] : "parlavo";
     bool exitAfterStart = false;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/ListCtrl.h"
+#include "platform/ui/ReceivedMessages.h"
 
 class InfoManager;
 
@@ -32,6 +33,10 @@ inline constexpr unsigned MSG_SIGNIN_CHOSEN = 0x938C;
 inline constexpr unsigned MSG_SIGNIN_CREATE = 0x938D;
 // A new learner could not be kept: the new row and its editor come back with the name.
 inline constexpr unsigned MSG_SIGNIN_RETRY_NEW = 0x938E;
+// What the list receives (platform/ui/ReceivedMessages.h).
+inline constexpr std::array kSignInListMessages = std::array{
+    PARLAVO_RECEIVED(MSG_SIGNIN_START), PARLAVO_RECEIVED(MSG_SIGNIN_REFRESH), PARLAVO_RECEIVED(MSG_SIGNIN_RETRY_NEW)};
+static_assert(platform::ui::firstRepeatedNumber(kSignInListMessages) == nullptr);
 // Names are at most this long when typed.
 inline constexpr int kMaxUserNameLength = 15;
 
