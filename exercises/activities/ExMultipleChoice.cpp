@@ -5,6 +5,7 @@
 #include "framework/ButtonFlex.h"
 #include "framework/EditBox.h"
 #include "framework/PushButton.h"
+#include "platform/core/Log.h"
 #include "platform/ui/controls/ControlMessages.h"
 
 namespace ui = platform::ui;
@@ -103,6 +104,7 @@ void CExMultipleChoice::ShowItem(int n) {
     }
     if (n < 0 || static_cast<std::size_t>(n) >= m_items.size()) return;
     const DialogItem& item = m_items[static_cast<std::size_t>(n)];
+    LogInfo("Exercise type %d: item %d shown", m_nType, n);
     auto show = [this](std::size_t row, const std::string& text) {
         if (m_rows[row]) {
             m_rows[row]->SetText(text);

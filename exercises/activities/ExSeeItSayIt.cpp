@@ -9,6 +9,7 @@
 #include "framework/FrameworkApp.h"
 #include "framework/Picture.h"
 #include "framework/PushButton.h"
+#include "platform/core/Log.h"
 #include "platform/ui/controls/ControlMessages.h"
 #include "speech/KWSpeechClient.h"
 #include "speech/RecordMeter.h"
@@ -80,7 +81,7 @@ void CExSeeItSayIt::BuildControls() {
     const int flexH = FlexHeight();
 
     m_pPicture = std::make_unique<TPicture>();
-    m_pPicture->Create("", Scaled(kSayPictureRect), this, m_pScreen, true, true);
+    m_pPicture->Create("", Scaled(kSayPictureRect), this, m_pScreen, true, false);
     Anchor(*m_pPicture);
 
     int width = 0, height = 0;
@@ -107,6 +108,7 @@ void CExSeeItSayIt::BuildControls() {
     m_pRecord = std::make_unique<TButtonFlex>();
     m_pRecord->Create(GetAppString("RECORD"), 0, 0, kSayRecordWidth, panel.height(), m_pPanel.get(), 12, 13, 4, "DEFAULT", "", 0);
     m_pRecord->SetCommandId(static_cast<int>(kRecordCommand));
+    m_pRecord->SetClickMode(TButtonBase::CLICK_MESSAGE);
     m_pGaugeFrame = std::make_unique<TButtonFlex>();
     m_pGaugeFrame->Create("", kSayRecordWidth, 0, panel.width(), panel.height(), m_pPanel.get(), 12, 13, 3, "DEFAULT", "", 0);
     m_pGaugeFrame->Enable(0);
@@ -169,6 +171,7 @@ void CExSeeItSayIt::ShowItem(int n) {
     }
     if (n < 0 || static_cast<std::size_t>(n) >= m_items.size()) return;
     const DialogItem& item = m_items[static_cast<std::size_t>(n)];
+    LogInfo("Exercise type %d: item %d shown", m_nType, n);
     if (m_pScreen) m_pScreen->OpenLibrary(0);
     if (m_pPicture) {
         m_pPicture->SetResource(item.picture);

@@ -113,7 +113,9 @@ int CExItemActivity::FlexHeight() const {
 }
 
 void CExItemActivity::UpdateCounter() {
-    if (m_pCounter && m_pCounter->HasWindow()) m_pCounter->SetText(CounterText(m_nItems - m_nRemaining + 1, m_nItems));
+    // Without items the controls stay empty.
+    if (m_pCounter && m_pCounter->HasWindow())
+        m_pCounter->SetText(m_nItems > 0 ? CounterText(m_nItems - m_nRemaining + 1, m_nItems) : std::string());
 }
 
 void CExItemActivity::TakePreTestTotal() {
@@ -165,6 +167,7 @@ void CExItemActivity::DestroyCommonControls() {
 
 void CExItemActivity::JudgeAnswer(TEditBox* row, bool right, const std::function<void()>& beforeCounter) {
     if (right) ++m_nRight;
+    LogInfo("Exercise type %d: item %d answered %s", m_nType, m_nCurrent, right ? "right" : "wrong");
     if (row) row->SetBackColour(GetAppColor(right ? "GREEN_HIGHLIGHT" : "RED"), 1);
     if (beforeCounter) beforeCounter();
     UpdateCounter();
