@@ -5,11 +5,15 @@
 // and shown, and after a restart the learner's file holds both.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <tuple>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "data/InfoManager.h"
+#include "data/UserRecords.h"
 #include "platform/ui/Bitmap.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/support/WalkPixels.h"
@@ -114,10 +118,25 @@ TEST_P(PictureChoiceWalk, BasicLessonFiftyAnswersByVoiceAndByClick) {
     }
     EXPECT_EQ(testsupport::countColour(loadShot("say.png"), kScoreFill, kScoreBox), 0);
 
-    // After a restart the learner's file holds both results in section 8.
+    // After a restart the learner's file holds both results in section 8, ordinal 0, lesson 50.
     const fs::path again = dir_ / "again.txt";
     std::ofstream(again) << signInAgain() << "navigate 161\nwait-screen 161 30\n" << Shot("progress.png") << "log again\nquit\n";
     ASSERT_EQ(run("--script " + again.string(), display), 0) << log();
+    fs::path file;
+    for (const auto& e : fs::recursive_directory_iterator(dir_ / "data"))
+        if (e.path().filename() == "Ana.usr") file = e.path();
+    ASSERT_FALSE(file.empty());
+    InfoManager info("");
+    info.m_strUserPath = file.string();
+    ASSERT_TRUE(info.m_UserDataManager.LoadAll());
+    std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::string>> results;
+    info.m_UserDataManager.m_dlProgress.ForEach([&](CDATABase* record) {
+        if (const auto* r = dynamic_cast<const CDATAUsrProgress*>(record); r && r->m_nSection == 8)
+            results.emplace_back(r->m_nActivity, r->m_nItem, r->m_nScore, r->m_strLesson);
+    });
+    std::sort(results.begin(), results.end());
+    using Result = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::string>;
+    EXPECT_EQ(results, (std::vector<Result>{{28, 0, 33, "50"}, {30, 0, static_cast<std::uint32_t>(right * 100 / 3), "50"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Display, PictureChoiceWalk, ::testing::Values(false, true),
