@@ -134,6 +134,7 @@ bool CExItemActivity::InDownloadedLesson() const {
 void CExItemActivity::PlaySound(const std::string& name, bool chapter, bool wait) {
     if (TFrameworkApp* app = GetFrameworkApp()) app->StopMedia(1);
     if (m_pScreen) m_pScreen->OpenLibrary(chapter ? 0 : 1);
+    LogInfo("Exercise type %d: play %s", m_nType, name.c_str());
     if (m_pMainFrame) m_pMainFrame->PlayPrompt(name, 0, !wait, true);
 }
 

@@ -139,6 +139,29 @@ TEST_P(PictureChoiceWalk, BasicLessonFiftyAnswersByVoiceAndByClick) {
     EXPECT_EQ(results, (std::vector<Result>{{28, 0, 33, "50"}, {30, 0, static_cast<std::uint32_t>(right * 100 / 3), "50"}}));
 }
 
+// Chapter 01 of the travel course: the practice screen's multiple choice plays its first question's
+// word half a second after it shows, from the library that holds the word sounds.
+TEST_P(PictureChoiceWalk, ChapterOnesPracticeChoicePlaysItsQuestion) {
+    if (GetParam() && !testsupport::haveProgram("Xvfb")) GTEST_SKIP() << "no Xvfb";
+    const std::string display = displayFor(GetParam());
+    ASSERT_FALSE(display.empty());
+    constexpr int kTravelRadioX = 157, kRadioY = 196, kContinueX = 908, kContinueY = 673;
+    constexpr int kFirstChapterX = 600, kFirstChapterY = 310;
+    auto step = [](int screen) { return click(kRightArrowX, kLessonBarY) + "wait-screen " + std::to_string(screen) + " 30\n"; };
+    const fs::path script = dir_ / "practice.txt";
+    std::ofstream(script) << reachHome() << "navigate 321\nwait-screen 321 30\n" << click(kTravelRadioX, kRadioY)
+                          << click(kContinueX, kContinueY) << "wait-log ILB: adding a list item\n"
+                          << click(kFirstChapterX, kFirstChapterY) << "wait-screen 317 30\n" << step(146) << step(164)
+                          << step(135) << step(166) << step(313)
+                          << "click-control 3\nwait-log Exercise type 30: item 0 shown\n"
+                          << "wait-log Exercise type 30: play SND_VS_EN01VSS0011\n" << Shot("313-choice.png")
+                          << "log walked\nquit\n";
+    ASSERT_EQ(run("--script " + script.string(), display), 0) << log();
+    EXPECT_NE(log().find("walked"), std::string::npos);
+    // Its rows: the question and its answers, the first item of the chapter's rows.
+    EXPECT_GT(testsupport::countDark(loadShot("313-choice.png"), ui::Rect{280, 215, 880, 260}), 50);
+}
+
 INSTANTIATE_TEST_SUITE_P(Display, PictureChoiceWalk, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "UnderXvfb" : "Headless"; });
 
