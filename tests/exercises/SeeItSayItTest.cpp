@@ -297,6 +297,19 @@ TEST_F(ActivityTest, UnrecognisedSpeechLetsTheLearnerTryTheSameItemAgain) {
     EXPECT_TRUE(d.GetCycle().IsListening());
 }
 
+TEST_F(ActivityTest, WithoutTheLettersGrammarNothingListensAndNextStillWorks) {
+    Rows(kTwoItems);
+    auto& d = Make<CExSeeItSayIt>(20);
+    engine->failNext("asrCtxOpen", 1);
+    Command(CExSeeItSayIt::kRecordCommand);
+    EXPECT_TRUE(log.has("Speech Rec Not Started -- Err: 6"));
+    EXPECT_EQ(d.GetCycle().GetClient(), nullptr);
+    EXPECT_FALSE(d.GetRecordButton()->IsEnabled()) << "until the next item";
+    Command(2);
+    EXPECT_EQ(d.GetCurrentItem(), 1);
+    EXPECT_TRUE(d.GetRecordButton()->IsEnabled());
+}
+
 TEST_F(ActivityTest, NextAndRestartStopListeningAndThePause) {
     Rows(kTwoItems);
     auto& d = Make<CExSeeItSayIt>(20);
