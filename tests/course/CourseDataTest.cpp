@@ -520,4 +520,83 @@ TEST(CourseData, StoryScreensFindTheirSegmentsArtPromptsAndNotes) {
     }
 }
 
+// Chapter 50's picture and choice activities as those activities read them: the first record of
+// type 28 and of type 30 in category 8, their rows grouped by question and group, at most five and
+// four answers with one right one each; every phrase a learner may say (article and word, cleaned)
+// is in the grammar of its item's letter, which the last answer's list kind chooses; the pictures
+// are in the chapter's library and the word sounds found with global.trl current.
+TEST(CourseData, ChapterFiftyPictureAndChoiceItemsResolveAsTheActivitiesReadThem) {
+    InCourseFolder here;
+    auto vars = appVariables();
+    for (const char* key : {"NEXT", "RESTART", "RECORD", "PretestScore", "UNRECOGNIZABLE", "OF"})
+        EXPECT_FALSE(vars->GetString(key).empty()) << key;
+    LoadedCourse course("50");
+    ChapterDataManager& c = course.info.m_ChapterDataManager;
+    auto manager = startUpLibraries(*vars);
+    const std::string library = ".\\DATA\\Chapter Libraries\\Chap50.trl";
+    ASSERT_NE(manager->OpenLibrary(library, 0, 0x40, 0), nullptr);
+    std::string grammar;
+    c.GetGrammarName(grammar, 20);
+    ASSERT_EQ(grammar, "EN50VCBN");
+    auto word = [&](std::uint32_t id) {
+        const auto* w = dynamic_cast<const CDATACVocabulary*>(c.m_dlVocabulary.GetMap()->Lookup(id));
+        EXPECT_NE(w, nullptr) << id;
+        return w;
+    };
+    auto grammarText = [&](const std::string& letter) {
+        std::FILE* f = std::fopen(platform::resolvePath(vars->GetString("SpeechDatabase") + "\\" + grammar + letter + ".bnf").c_str(), "rb");
+        std::string text;
+        if (f == nullptr) return text;
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+        std::fclose(f);
+        return text;
+    };
+    for (const std::uint32_t type : {28U, 30U}) {
+        SCOPED_TRACE(type);
+        std::uint32_t activity = 0;
+        for (const auto* a : records<CDATACActivitiesManager>(c.m_dlChapterActivitiesManager))
+            if (activity == 0 && a->m_nActivityType == type && a->m_nCategory == 8) activity = a->m_nID;
+        ASSERT_NE(activity, 0U);
+        // Item (question, group) -> its rows in load order.
+        std::map<std::pair<std::uint32_t, std::int32_t>, std::vector<const CDATACDialogManager*>> items;
+        for (const auto* r : records<CDATACDialogManager>(c.m_dlDialogManager))
+            if (r->m_nActivityID == activity) items[{r->m_nQuestionID, r->m_nValue5}].push_back(r);
+        ASSERT_GE(items.size(), 3U);
+        std::set<std::uint32_t> questions;
+        for (const auto& [item, rows] : items) {
+            SCOPED_TRACE(item.first);
+            questions.insert(item.first);
+            EXPECT_LE(rows.size(), type == 28 ? 5U : 4U);
+            EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const auto* r) { return r->m_bFlag != 0; }), 1);
+            const CDATACVocabulary* question = word(item.first);
+            ASSERT_NE(question, nullptr);
+            ASSERT_NE(manager->SetCurrentLibrary(library, 0x40), 0);
+            if (type == 28) {
+                EXPECT_TRUE(found(*manager, kAnimationType, question->m_strPicture)) << question->m_strPicture;
+            }
+            ASSERT_NE(manager->SetCurrentLibrary("global.trl", 0x40), 0);
+            EXPECT_TRUE(found(*manager, kSoundType, question->m_strSound)) << question->m_strSound;
+            const CDATACVocabulary* last = word(rows.back()->m_nAnswerID);
+            ASSERT_NE(last, nullptr);
+            const int part = last->m_nKind == 4 ? 0 : static_cast<int>(last->m_nKind) - 1;
+            const std::string letter = part == 0 ? "a" : part == 1 ? "b" : "c";
+            const std::string phrases = grammarText(letter);
+            for (const auto* r : rows) {
+                const CDATACVocabulary* answer = word(r->m_nAnswerID);
+                ASSERT_NE(answer, nullptr);
+                EXPECT_TRUE(found(*manager, kSoundType, answer->m_strSound)) << answer->m_strSound;
+                if (type != 28) continue;
+                EXPECT_EQ(answer->m_nKind, last->m_nKind) << "one list kind per item";
+                std::string phrase = answer->m_strText1.empty() ? answer->m_strText2 : answer->m_strText1 + " " + answer->m_strText2;
+                CleanPhrase(phrase);
+                EXPECT_NE(phrases.find("\"" + phrase + "\""), std::string::npos) << phrase << " is not in " << grammar << letter;
+            }
+        }
+        if (type == 30) {
+            EXPECT_LT(questions.size(), items.size()) << "a question asked in two groups";
+        }
+    }
+}
+
 } // namespace
