@@ -19,6 +19,7 @@ std::optional<ui::DWORD> styleValue(std::string_view names) {
         {"WS_SYSMENU", ui::WS_SYSMENU},
         {"WS_MINIMIZEBOX", ui::WS_MINIMIZEBOX},
         {"WS_BORDER", ui::WS_BORDER},
+        {"WS_CHILD", ui::WS_CHILD},
         {"WS_DISABLED", ui::WS_DISABLED},
         {"WS_TABSTOP", ui::WS_TABSTOP},
         {"WS_GROUP", ui::WS_GROUP},

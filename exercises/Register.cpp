@@ -1,8 +1,13 @@
 #include "exercises/Register.h"
 
+#include "exercises/ActivityTable.h"
 #include "exercises/CanvasExercise.h"
+#include "exercises/activities/PLVListenAndClick.h"
 #include "shell/ScreenRegistry.h"
 
 void RegisterExerciseScreens() {
     shell::RegisterScreenFactory("CCanvasExercise", [](std::uint16_t) { return std::make_unique<CCanvasExercise>(); });
+
+    // Listen and click, how do you say, see and say.
+    SetActivityDialogMaker(4, [](const ActivityRequest& r) { return std::make_unique<CPLVListenAndClick>(r.screen); });
 }
