@@ -6,6 +6,7 @@
 #include "data/InfoManager.h"
 #include "exercises/CanvasExercise.h"
 #include "exercises/activities/ListenClick.h"
+#include "exercises/activities/ActivitySupport.h"
 #include "framework/ButtonFlex.h"
 #include "framework/FrameWindow.h"
 #include "framework/FrameworkApp.h"
@@ -31,11 +32,6 @@ constexpr int kButtonStartNew = 21643;
 constexpr std::uint32_t kListenAndClickFlag = 1;
 constexpr int kChapterLibrary = 0;
 constexpr int kOwnLibrary = 1;
-
-InfoManager* listenClickInfo() {
-    TFrameWindow* frame = GetFrameWindow();
-    return frame ? frame->GetInfoManager() : nullptr;
-}
 
 void repaintButton(TButtonFlex* button) {
     if (button && button->HasWindow()) ui::invalidateRect(button->GetSafeHwnd(), nullptr, true);
@@ -98,11 +94,6 @@ int CPLVListenAndClick::OnExerciseCommand(unsigned command, int value) {
     return CExerciseBase::OnExerciseCommand(command, value);
 }
 
-bool CPLVListenAndClick::IsDownloadedChapter() const {
-    const CMainApp* app = GetMainApp();
-    return app && app->m_nCourseMode == 2;
-}
-
 int CPLVListenAndClick::CurrentChapter() const {
     const CMainApp* app = GetMainApp();
     return app ? app->m_nCurrentChapter : 1;
@@ -115,7 +106,7 @@ void CPLVListenAndClick::StopPrompt() {
 void CPLVListenAndClick::LoadWords() {
     const int chapter = CurrentChapter();
     if (chapter == m_nLoadedChapter) return;
-    InfoManager* info = listenClickInfo();
+    InfoManager* info = ActivityInfo();
     m_pVocabulary = info ? info->m_ChapterDataManager.m_dlVocabulary.GetMap() : nullptr;
     m_pictureWords.clear();
     if (m_pVocabulary) {
@@ -224,9 +215,9 @@ void CPLVListenAndClick::ShowQuestion() {
 
 void CPLVListenAndClick::PlayQuestionSound(bool wait) {
     if (!m_pCurrent) return;
-    if (m_pScreen) m_pScreen->OpenLibrary(IsDownloadedChapter() ? kChapterLibrary : kOwnLibrary);
+    OpenWordSoundLibrary(m_pScreen);
     if (m_pMainFrame) m_pMainFrame->PlayPrompt(m_pCurrent->sound, 0, !wait, true);
-    if (m_pScreen && IsDownloadedChapter()) m_pScreen->OpenLibrary(kOwnLibrary);
+    if (m_pScreen) m_pScreen->OpenLibrary(kOwnLibrary);
 }
 
 void CPLVListenAndClick::SetHearAgain() {

@@ -68,8 +68,6 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnSize();
     void OnDestroyWindow();
-    // A downloaded chapter's library holds its word sounds.
-    virtual bool IsDownloadedChapter() const;
     // The application's chapter number (1 without the program).
     virtual int CurrentChapter() const;
 

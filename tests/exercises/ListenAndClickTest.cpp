@@ -3,22 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <set>
 
-#include "ExerciseFixture.h"
-#include "data/UserRecords.h"
+#include "VocabularyFixture.h"
 #include "exercises/activities/ListenClick.h"
 #include "exercises/activities/PLVListenAndClick.h"
-#include "platform/core/Clock.h"
-#include "platform/core/CrtRandom.h"
 #include "platform/ui/Bitmap.h"
 
 namespace {
 
 using namespace exercise_test;
 
-constexpr const char* kVariables = R"(BEGIN = "Begin"
+constexpr const char* kListenVariables = R"(BEGIN = "Begin"
 START_NEW = "Start new"
 HEAR_AGAIN = "Hear again"
 NO_LOAD_ART = "No art: "
@@ -26,57 +22,9 @@ BLANK_PICTURE = " has no picture"
 WHITE_BACKGROUND = RGB(255, 255, 255)
 )";
 
-// Six pictures of six solid colours (palette indexes 30..35).
-void PictureArtwork(resources::LibraryWriter& w) {
-    ExerciseArtwork(w);
-    for (int i = 0; i < 6; ++i) AddArtwork(w, "PIC_" + std::string(1, static_cast<char>('A' + i)), 3001 + i, 20, 20, static_cast<std::uint8_t>(30 + i));
-}
-
-// A counter as the random sequence: every draw answers the next number.
-class CountingRand : public platform::RandSource {
-public:
-    int next() override { return n++ % (platform::CRT_RAND_MAX + 1); }
-    int n = 0;
-};
-
-struct Word {
-    int key;
-    const char* picture; // "" for none
-    std::uint32_t flags;
-};
-
-class ListenAndClickTest : public ExerciseTest {
+class ListenAndClickTest : public VocabularyTest {
 protected:
-    ListenAndClickTest() : ExerciseTest(kVariables, PictureArtwork) {}
-    void SetUp() override {
-        ExerciseTest::SetUp();
-        previousRand = platform::setRandSource(&rand);
-        previousClock = platform::setClock(&clock);
-        // The fixture's one library stands in for the chapter's.
-        frame.SetChapterLibraryName(app.GetResourceManager()->GetLibrary(1)->GetName());
-    }
-    void TearDown() override {
-        dialog = nullptr;
-        platform::setRandSource(previousRand);
-        platform::setClock(previousClock);
-        ExerciseTest::TearDown();
-    }
-    void Words(const std::vector<Word>& words) {
-        DataList& list = frame.info.m_ChapterDataManager.m_dlVocabulary;
-        list.RemoveAll();
-        if (list.GetMap()) list.GetMap()->OrderMap().RemoveAll();
-        for (const Word& w : words) {
-            auto record = std::make_unique<CDATACVocabulary>();
-            record->m_nID = static_cast<std::uint32_t>(w.key);
-            record->m_nOrder = w.key;
-            record->m_strText4 = "word" + std::to_string(w.key);
-            record->m_strSound = "SND_W" + std::to_string(w.key);
-            record->m_strPicture = w.picture;
-            record->m_nFlags = w.flags;
-            list.Add(std::move(record));
-        }
-        list.Sort();
-    }
+    ListenAndClickTest() : VocabularyTest(kListenVariables) {}
     // Six pictured words, all marked.
     void SixWords() {
         Words({{1, "PIC_A", 1}, {2, "PIC_B", 1}, {3, "PIC_C", 1}, {4, "PIC_D", 1}, {5, "PIC_E", 1}, {6, "PIC_F", 1}});
@@ -88,12 +36,6 @@ protected:
         dialog = dynamic_cast<CPLVListenAndClick*>(screen->GetActivity());
         EXPECT_NE(dialog, nullptr);
         return *dialog;
-    }
-    std::vector<std::string> Sounds() const {
-        std::vector<std::string> out;
-        for (const std::string& box : boxes)
-            if (box.rfind("Sound not found:  ", 0) == 0) out.push_back(box.substr(18));
-        return out;
     }
     // The screen point of a cell's centre.
     ui::Point CellCentre(int cell) const {
@@ -112,15 +54,6 @@ protected:
     }
     int RightCell() const { return dialog->GetGrid()->GetCorrect(); }
     void Answer(bool right) { Click(right ? RightCell() : (RightCell() + 1) % 4); }
-    // The scores recorded for listen and click, in order.
-    std::vector<unsigned> Scores() {
-        std::vector<unsigned> out;
-        frame.info.m_UserDataManager.m_dlProgress.ForEach([&](CDATABase* record) {
-            const auto* r = dynamic_cast<const CDATAUsrProgress*>(record);
-            if (r && r->m_nSection == 2 && r->m_nActivity == 4) out.push_back(r->m_nScore);
-        });
-        return out;
-    }
     // The colour of the ring just outside a cell (its top edge's middle).
     ui::Pixel RingPixel(int cell) const {
         const Rect& r = dialog->GetGrid()->GetCells()[static_cast<std::size_t>(cell)];
@@ -128,10 +61,6 @@ protected:
         return desk.frame().at(p.x, p.y);
     }
 
-    CountingRand rand;
-    platform::RandSource* previousRand = nullptr;
-    platform::FakeClock clock{1000, 1773483630450};
-    platform::Clock* previousClock = nullptr;
     MakerGuard maker{4, [](const ActivityRequest& r) { return std::make_unique<CPLVListenAndClick>(r.screen); }};
     CPLVListenAndClick* dialog = nullptr; // the screen's
 };
@@ -265,17 +194,10 @@ TEST_F(ListenAndClickTest, PassesAndReviewsRecordTheirScores) {
         CPLVListenAndClick& d = Make();
         d.Begin();
         std::vector<std::array<int, 4>> reviewOrders;
-        // The learner's file keeps the latest score: a result recorded gives the record a new time.
         std::vector<unsigned> recorded;
         for (bool right : c.answers) {
             if (d.GetMode() == 1) reviewOrders.push_back(d.GetCellSlots());
-            frame.info.m_UserDataManager.m_dlProgress.ForEach(
-                [](CDATABase* r) { static_cast<CDATAUsrProgress*>(r)->m_strDateTime = "seen"; });
-            Answer(right);
-            frame.info.m_UserDataManager.m_dlProgress.ForEach([&](CDATABase* record) {
-                const auto* r = static_cast<const CDATAUsrProgress*>(record);
-                if (r->m_nSection == 2 && r->m_nActivity == 4 && r->m_strDateTime != "seen") recorded.push_back(r->m_nScore);
-            });
+            for (unsigned score : ScoresOf(2, 4, [&] { Answer(right); })) recorded.push_back(score);
         }
         EXPECT_EQ(recorded, c.scores);
         EXPECT_EQ(d.GetCurrentQuestion() == nullptr, c.done);
