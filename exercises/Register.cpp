@@ -2,6 +2,7 @@
 
 #include "exercises/ActivityTable.h"
 #include "exercises/CanvasExercise.h"
+#include "exercises/activities/ExHowDoYouSay.h"
 #include "exercises/activities/ExSeeNSay.h"
 #include "exercises/activities/PLVListenAndClick.h"
 #include "shell/ScreenRegistry.h"
@@ -12,4 +13,5 @@ void RegisterExerciseScreens() {
     // Listen and click, how do you say, see and say.
     SetActivityDialogMaker(4, [](const ActivityRequest& r) { return std::make_unique<CPLVListenAndClick>(r.screen); });
     SetActivityDialogMaker(5, [](const ActivityRequest& r) { return std::make_unique<CExSeeNSay>(r.screen); });
+    SetActivityDialogMaker(12, [](const ActivityRequest& r) { return std::make_unique<CExHowDoYouSay>(r.screen); });
 }

@@ -1,7 +1,11 @@
 #include "exercises/activities/ActivitySupport.h"
 
 #include "exercises/CanvasExercise.h"
+#include "framework/EditBox.h"
 #include "framework/FrameWindow.h"
+#include "platform/ui/WindowSystem.h"
+#include "platform/ui/controls/ControlMessages.h"
+#include "shell/MainFrame.h"
 #include "shell/MainApp.h"
 
 namespace {
@@ -23,4 +27,25 @@ void OpenWordSoundLibrary(CCanvasExercise* screen) {
 InfoManager* ActivityInfo() {
     TFrameWindow* frame = GetFrameWindow();
     return frame ? frame->GetInfoManager() : nullptr;
+}
+
+void SetBoxText(TEditBox* box, const std::string& text) {
+    if (!box || !box->HasWindow()) return;
+    box->SetText(text);
+    const auto end = static_cast<platform::ui::LPARAM>(text.size());
+    platform::ui::sendMessage(box->GetSafeHwnd(), platform::ui::EM_SETSEL, static_cast<platform::ui::WPARAM>(end), end);
+    platform::ui::sendMessage(box->GetSafeHwnd(), platform::ui::EM_SCROLLCARET, 0, 0);
+}
+
+std::string BoxText(const TEditBox* box) {
+    return box && box->HasWindow() ? platform::ui::getWindowText(box->GetSafeHwnd()) : std::string();
+}
+
+void ShowCharBarAt(TFrameWindow* frame, bool show, platform::ui::Point& position) {
+    auto* main = dynamic_cast<CMainFrame*>(frame);
+    if (!main) return;
+    if (show)
+        main->ShowCharBar(true, &position);
+    else
+        position = main->ShowCharBar(false);
 }

@@ -1,9 +1,15 @@
 #pragma once
-// What the vocabulary activities share: the chapter data, and where a chapter's word sounds are:
-// the screen's own library, or in a downloaded chapter the chapter's library, which holds its
-// sounds too.
+// What the vocabulary activities share: the chapter data, where a chapter's word sounds are (the
+// screen's own library, or in a downloaded chapter the chapter's library, which holds its sounds
+// too), the typing box's text and the accented-character bar.
+#include <string>
+
+#include "platform/ui/Geometry.h"
+
 class CCanvasExercise;
 class InfoManager;
+class TEditBox;
+class TFrameWindow;
 
 // The main frame's data, or none.
 InfoManager* ActivityInfo();
@@ -13,3 +19,10 @@ bool InDownloadedChapter();
 // Makes the library that holds the word sounds current; the caller makes the screen's own library
 // current again when it is done.
 void OpenWordSoundLibrary(CCanvasExercise* screen);
+
+// The box's text, with the caret at its end; nothing without a window.
+void SetBoxText(TEditBox* box, const std::string& text);
+std::string BoxText(const TEditBox* box);
+// Shows the accented-character bar at `position`, or hides it and keeps where it was left there;
+// nothing on a frame without the bar.
+void ShowCharBarAt(TFrameWindow* frame, bool show, platform::ui::Point& position);

@@ -15,7 +15,6 @@
 #include "platform/core/Log.h"
 #include "platform/ui/WindowSystem.h"
 #include "platform/ui/controls/ControlMessages.h"
-#include "shell/MainFrame.h"
 #include "speech/SpeechRec.h"
 
 namespace ui = platform::ui;
@@ -439,17 +438,9 @@ void CExSeeNSay::ShowPicture(bool show) {
     if (m_pPicture && m_pPicture->HasWindow()) ui::showWindow(m_pPicture->GetSafeHwnd(), show ? ui::SW_SHOW : ui::SW_HIDE);
 }
 
-void CExSeeNSay::SetTypingText(const std::string& text) {
-    if (!m_editTyping || !m_editTyping->HasWindow()) return;
-    m_editTyping->SetText(text);
-    const auto end = static_cast<LPARAM>(text.size());
-    ui::sendMessage(m_editTyping->GetSafeHwnd(), ui::EM_SETSEL, static_cast<WPARAM>(end), end);
-    ui::sendMessage(m_editTyping->GetSafeHwnd(), ui::EM_SCROLLCARET, 0, 0);
-}
+void CExSeeNSay::SetTypingText(const std::string& text) { SetBoxText(m_editTyping.get(), text); }
 
-std::string CExSeeNSay::TypingText() const {
-    return m_editTyping && m_editTyping->HasWindow() ? ui::getWindowText(m_editTyping->GetSafeHwnd()) : std::string();
-}
+std::string CExSeeNSay::TypingText() const { return BoxText(m_editTyping.get()); }
 
 void CExSeeNSay::SetTypingReadOnly(bool readOnly) {
     if (m_editTyping && m_editTyping->HasWindow()) m_editTyping->SetReadOnly(readOnly ? 1 : 0);
@@ -464,14 +455,8 @@ void CExSeeNSay::StopRecording() {
 }
 
 void CExSeeNSay::ShowCharBar(bool show) {
-    auto* frame = dynamic_cast<CMainFrame*>(m_pMainFrame);
-    if (show) {
-        if (frame) frame->ShowCharBar(true, &m_ptCharBar);
-        m_bCharBarShown = true;
-    } else {
-        if (frame) m_ptCharBar = frame->ShowCharBar(false);
-        m_bCharBarShown = false;
-    }
+    ShowCharBarAt(m_pMainFrame, show, m_ptCharBar);
+    m_bCharBarShown = show;
 }
 
 void CExSeeNSay::Relayout() {
