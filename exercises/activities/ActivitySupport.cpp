@@ -1,11 +1,15 @@
 #include "exercises/activities/ActivitySupport.h"
 
 #include "exercises/CanvasExercise.h"
+#include "exercises/ExerciseBase.h"
+#include "framework/ButtonFlex.h"
 #include "framework/EditBox.h"
 #include "framework/FrameWindow.h"
+#include "framework/FrameworkApp.h"
 #include "platform/ui/WindowSystem.h"
 #include "platform/ui/controls/ControlMessages.h"
 #include "shell/MainFrame.h"
+#include "speech/SpeechRec.h"
 #include "shell/MainApp.h"
 
 namespace {
@@ -13,6 +17,7 @@ namespace {
 constexpr int kDownloadedCourse = 2;
 constexpr int kChapterLibraryKind = 0;
 constexpr int kOwnLibraryKind = 1;
+constexpr std::uint32_t kLongestRecordingMs = 20000;
 } // namespace
 
 bool InDownloadedChapter() {
@@ -48,4 +53,19 @@ void ShowCharBarAt(TFrameWindow* frame, bool show, platform::ui::Point& position
         main->ShowCharBar(true, &position);
     else
         position = main->ShowCharBar(false);
+}
+
+void ShowAndRepaint(TButtonFlex* button) {
+    if (!button || !button->HasWindow()) return;
+    platform::ui::showWindow(button->GetSafeHwnd(), platform::ui::SW_SHOW);
+    platform::ui::invalidateRect(button->GetSafeHwnd(), nullptr, true);
+}
+
+void CreateCompactRecordControl(CExerciseBase& dialog, unsigned controlId) {
+    dialog.m_pRecordControl = std::make_unique<TSpeechRec>();
+    if (!dialog.m_pRecordControl->Create(&dialog, controlId, nullptr, 0, 0)) return;
+    dialog.m_pRecordControl->InitializeCompact("ANI_SRCONTROLS_EXBACKGROUND", "ANI_SRCONTROLS_EXRECORD", "HowDoYouSay",
+                                               GetLayoutMode());
+    dialog.m_pRecordControl->SetMaxRecordTime(kLongestRecordingMs);
+    dialog.m_pRecordControl->SetNotifyParent(true);
 }

@@ -7,6 +7,8 @@
 #include "platform/ui/Geometry.h"
 
 class CCanvasExercise;
+class CExerciseBase;
+class TButtonFlex;
 class InfoManager;
 class TEditBox;
 class TFrameWindow;
@@ -26,3 +28,9 @@ std::string BoxText(const TEditBox* box);
 // Shows the accented-character bar at `position`, or hides it and keeps where it was left there;
 // nothing on a frame without the bar.
 void ShowCharBarAt(TFrameWindow* frame, bool show, platform::ui::Point& position);
+
+// Shows a panel button and repaints it.
+void ShowAndRepaint(TButtonFlex* button);
+// The compact record control of the speaking activities on the dialog's place holder `controlId`,
+// recording at most 20 seconds and telling the dialog its scores; it becomes the dialog's.
+void CreateCompactRecordControl(CExerciseBase& dialog, unsigned controlId);

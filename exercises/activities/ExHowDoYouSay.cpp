@@ -30,18 +30,10 @@ constexpr int kHdsButtonHear = 21406;
 constexpr int kHdsButtonNext = 21260;
 constexpr int kHdsButtonTyping = 21015;
 constexpr std::uint32_t kHdsSpeechGroup = 22;
-constexpr std::uint32_t kHdsMaxRecordMs = 20000;
 constexpr std::uint32_t kHdsPauseBeforeRecordMs = 500;
 constexpr int kHdsBeside = 10;
 constexpr int kHdsChapterLibrary = 0;
 constexpr int kHdsOwnLibrary = 1;
-
-void hdsShowButton(TButtonFlex* button) {
-    if (button && button->HasWindow()) {
-        ui::showWindow(button->GetSafeHwnd(), ui::SW_SHOW);
-        ui::invalidateRect(button->GetSafeHwnd(), nullptr, true);
-    }
-}
 
 std::unique_ptr<TEditBox> hdsBox(const char* background) {
     return std::make_unique<TEditBox>(0, GetAppColor("BLACK_TEXT"), GetAppColor(background), 0);
@@ -65,14 +57,8 @@ bool CExHowDoYouSay::OnInitDialog() {
     m_pPicture->m_crBackground = GetAppColor("TAN");
     m_pPicture->m_bStretch = 1;
 
-    m_pRecordControl = std::make_unique<TSpeechRec>();
-    if (m_pRecordControl->Create(this, kHdsRecordId, nullptr, 0, 0)) {
-        m_pRecordControl->InitializeCompact("ANI_SRCONTROLS_EXBACKGROUND", "ANI_SRCONTROLS_EXRECORD", "HowDoYouSay",
-                                            GetLayoutMode());
-        m_pRecordControl->SetMaxRecordTime(kHdsMaxRecordMs);
-        m_pRecordControl->SetNotifyParent(true);
-        m_pRecordControl->Enable(0);
-    }
+    CreateCompactRecordControl(*this, kHdsRecordId);
+    if (m_pRecordControl) m_pRecordControl->Enable(0);
 
     const ui::FontPtr font = CreatePointFont(nullptr, 14, "Times New Roman", 400, false, 0);
     const struct {
@@ -106,7 +92,7 @@ void CExHowDoYouSay::SetButtons(TButtonFlex* button1, TButtonFlex* button2, TBut
     if (m_pHearButton) {
         m_pHearButton->SetText({});
         m_pHearButton->SetCommandId(kHdsButtonHear);
-        hdsShowButton(m_pHearButton);
+        ShowAndRepaint(m_pHearButton);
         m_pHearButton->Enable(0);
     }
     if (m_pLampButton) {
@@ -114,12 +100,12 @@ void CExHowDoYouSay::SetButtons(TButtonFlex* button1, TButtonFlex* button2, TBut
         m_pLampButton->SetText(GetAppString("TYPE_EX"));
         m_pLampButton->SetCommandId(kHdsButtonTyping);
         m_pLampButton->SetMouseInput(0);
-        hdsShowButton(m_pLampButton);
+        ShowAndRepaint(m_pLampButton);
     }
     if (m_pNextButton) {
         m_pNextButton->SetText(GetAppString("BEGIN"));
         m_pNextButton->SetCommandId(kHdsButtonBegin);
-        hdsShowButton(m_pNextButton);
+        ShowAndRepaint(m_pNextButton);
     }
 }
 
@@ -332,7 +318,7 @@ void CExHowDoYouSay::FinishRun() {
         m_pNextButton->SetText(GetAppString("START_NEW"));
         m_pNextButton->SetCommandId(kHdsButtonBegin);
         m_pNextButton->Enable(1);
-        hdsShowButton(m_pNextButton);
+        ShowAndRepaint(m_pNextButton);
     }
     platform::sleepMs(kHdsPauseBeforeRecordMs);
     RecordExerciseResult(100, 0);

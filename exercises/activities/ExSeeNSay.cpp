@@ -30,7 +30,6 @@ constexpr int kSnsButtonAnswer = 21857;
 constexpr int kSnsToggleKind = 6;
 constexpr std::uint32_t kSnsDrillFlag = 2;
 constexpr std::uint32_t kSnsSpeechGroup = 20;
-constexpr std::uint32_t kSnsMaxRecordMs = 20000;
 constexpr std::uint32_t kSnsPauseAfterWordMs = 500;
 constexpr int kSnsBeside = 10;
 constexpr int kSeeNSayChapterLibrary = 0;
@@ -47,13 +46,6 @@ std::string snsTrimmed(const std::string& text) {
     if (first == std::string::npos) return {};
     const auto last = text.find_last_not_of(" \t\r\n");
     return text.substr(first, last - first + 1);
-}
-
-void snsShowButton(TButtonFlex* button) {
-    if (button && button->HasWindow()) {
-        ui::showWindow(button->GetSafeHwnd(), ui::SW_SHOW);
-        ui::invalidateRect(button->GetSafeHwnd(), nullptr, true);
-    }
 }
 
 } // namespace
@@ -79,13 +71,7 @@ bool CExSeeNSay::OnInitDialog() {
     m_pPicture->m_crBackground = GetAppColor("WHITE_BACKGROUND");
     m_pPicture->m_bStretch = 1;
 
-    m_pRecordControl = std::make_unique<TSpeechRec>();
-    if (m_pRecordControl->Create(this, kSnsRecordId, nullptr, 0, 0)) {
-        m_pRecordControl->InitializeCompact("ANI_SRCONTROLS_EXBACKGROUND", "ANI_SRCONTROLS_EXRECORD", "HowDoYouSay",
-                                            GetLayoutMode());
-        m_pRecordControl->SetMaxRecordTime(kSnsMaxRecordMs);
-        m_pRecordControl->SetNotifyParent(true);
-    }
+    CreateCompactRecordControl(*this, kSnsRecordId);
 
     if (m_pStartButton) m_pStartButton->SetCommandId(kSnsButtonStartNew);
     if (m_pAnswerButton) m_pAnswerButton->SetCommandId(kSnsButtonAnswer);
@@ -110,18 +96,18 @@ void CExSeeNSay::SetButtons(TButtonFlex* button1, TButtonFlex* button2, TButtonF
         m_pAnswerButton->SetText({});
         m_pAnswerButton->SetCommandId(kSnsButtonAnswer);
         m_pAnswerButton->Enable(0);
-        snsShowButton(m_pAnswerButton);
+        ShowAndRepaint(m_pAnswerButton);
     }
     if (m_pLampButton) {
         m_pLampButton->SetKind(kSnsToggleKind);
         m_pLampButton->SetSelected(0);
         m_pLampButton->SetText(GetAppString("TYPE_EX"));
         m_pLampButton->SetCommandId(kSnsButtonTyping);
-        snsShowButton(m_pLampButton);
+        ShowAndRepaint(m_pLampButton);
     }
     if (m_pStartButton) {
         m_pStartButton->SetText(GetAppString("START_NEW"));
-        snsShowButton(m_pStartButton);
+        ShowAndRepaint(m_pStartButton);
     }
 }
 

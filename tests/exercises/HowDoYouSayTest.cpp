@@ -45,21 +45,9 @@ protected:
             list.Add(std::move(record));
         }
     }
-    CExHowDoYouSay& Make() {
-        Records({{1, 12, 8, "", 1}});
-        Open(kIdPractice);
-        dialog = dynamic_cast<CExHowDoYouSay*>(screen->GetActivity());
-        EXPECT_NE(dialog, nullptr);
-        return *dialog;
-    }
-    void Say(int percent) {
-        ui::sendMessage(dialog->GetSafeHwnd(), MSG_RECOBJ_SCORE, static_cast<ui::WPARAM>(percent), 0);
-        desk.pumpPending();
-    }
-    void Type(const std::string& text) {
-        dialog->GetTypingBox()->SetText(text);
-        dialog->TypedAnswer();
-    }
+    CExHowDoYouSay& Make() { return OpenActivity(dialog, 12, 8, kIdPractice); }
+    void Say(int percent) { SendScore(*dialog, percent); }
+    void Type(const std::string& text) { TypeAnswer(*dialog, text); }
     std::string Text(const TEditBox* box) const { return ui::getWindowText(box->GetSafeHwnd()); }
     TButtonFlex& Next() const { return *screen->GetButton(3); }
 

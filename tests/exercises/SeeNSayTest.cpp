@@ -30,21 +30,9 @@ protected:
             words.push_back({k, "PIC_A", k <= n ? 2u : 0u, "el", k == 1 ? "perro, -s" : "gato"});
         Words(words);
     }
-    CExSeeNSay& Make() {
-        Records({{1, 5, 2, "", 1}});
-        Open(kIdVocabularyDrill);
-        dialog = dynamic_cast<CExSeeNSay*>(screen->GetActivity());
-        EXPECT_NE(dialog, nullptr);
-        return *dialog;
-    }
-    void Say(int percent) {
-        ui::sendMessage(dialog->GetSafeHwnd(), MSG_RECOBJ_SCORE, static_cast<ui::WPARAM>(percent), 0);
-        desk.pumpPending();
-    }
-    void Type(const std::string& text) {
-        dialog->GetTypingBox()->SetText(text);
-        dialog->TypedAnswer();
-    }
+    CExSeeNSay& Make() { return OpenActivity(dialog, 5, 2, kIdVocabularyDrill); }
+    void Say(int percent) { SendScore(*dialog, percent); }
+    void Type(const std::string& text) { TypeAnswer(*dialog, text); }
     // The drill words of the series, by key, as their sounds name them.
     std::multiset<int> SeriesKeys() const {
         std::multiset<int> out;

@@ -8,6 +8,8 @@
 
 #include "ExerciseFixture.h"
 #include "data/UserRecords.h"
+#include "framework/EditBox.h"
+#include "speech/SpeechRec.h"
 #include "platform/core/Clock.h"
 #include "platform/core/CrtRandom.h"
 
@@ -89,6 +91,27 @@ protected:
             if (r->m_nSection == section && r->m_nActivity == type && r->m_strDateTime != "seen") out.push_back(r->m_nScore);
         });
         return out;
+    }
+
+    // The screen `screenId` with one row of `type` in `category`, which it opens; `out` the dialog.
+    template <class Dialog>
+    Dialog& OpenActivity(Dialog*& out, int type, int category, std::uint16_t screenId) {
+        Records({{1, type, category, "", 1}});
+        Open(screenId);
+        out = dynamic_cast<Dialog*>(screen->GetActivity());
+        EXPECT_NE(out, nullptr);
+        return *out;
+    }
+    // The record control's score for a spoken answer.
+    void SendScore(const TWnd& dialog, int percent) {
+        ui::sendMessage(dialog.GetSafeHwnd(), MSG_RECOBJ_SCORE, static_cast<ui::WPARAM>(percent), 0);
+        desk.pumpPending();
+    }
+    // `text` typed into the dialog's box and entered.
+    template <class Dialog>
+    static void TypeAnswer(Dialog& dialog, const std::string& text) {
+        dialog.GetTypingBox()->SetText(text);
+        dialog.TypedAnswer();
     }
 
     CountingRand rand;
