@@ -39,8 +39,9 @@ constexpr ui::Pixel kPanelFill = 0xFF00464B;  // the panel's dark teal
 constexpr ui::Pixel kTabFill = 0xFF183060;    // the heading tab's navy
 
 const char* const kShots[] = {"164.png", "164-second.png", "313.png", "313-choice.png", "313-again.png", "333.png"};
-// The shots whose chosen row opens a dialog: listen and click on 164 and 333, see and say on 313.
-bool withDialog(const std::string& shot) { return shot == "164.png" || shot == "313.png" || shot == "313-again.png" || shot == "333.png"; }
+// The shots whose chosen row opens a dialog: listen and click on 164 and 333, see and say on 164's
+// second row and on 313.
+bool withDialog(const std::string& shot) { return shot != "313-choice.png"; }
 
 // Near-black pixels (header texts) of a rectangle.
 int dark(const ui::Bitmap& b, const ui::Rect& r) {

@@ -431,6 +431,21 @@ TEST(CourseData, ChapterOneHoldsItsLessonsAndFindsTheirResources) {
         EXPECT_TRUE(found(*manager, kAnimationType, ch->m_strPicture)) << ch->m_strPicture;
     }
 
+    // The vocabulary drills: listen and click asks the pictured words marked 1, see and say those
+    // marked 2; both rows are in the vocabulary category.
+    std::set<std::uint32_t> listenAndClick, seeAndSay;
+    for (const auto* w : words) {
+        if (w->m_strPicture.empty()) continue;
+        if (w->m_nFlags & 1) listenAndClick.insert(w->m_nID);
+        if (w->m_nFlags & 2) seeAndSay.insert(w->m_nID);
+    }
+    EXPECT_GE(listenAndClick.size(), 5U);
+    EXPECT_EQ(seeAndSay, (std::set<std::uint32_t>{11, 12, 13, 14, 15, 17, 20}));
+    std::map<std::uint32_t, std::uint32_t> vocabularyRows; // type by key
+    for (const auto* a : records<CDATACActivitiesManager>(c.m_dlChapterActivitiesManager))
+        if (a->m_nCategory == 2) vocabularyRows[a->m_nID] = a->m_nActivityType;
+    EXPECT_EQ(vocabularyRows, (std::map<std::uint32_t, std::uint32_t>{{1, 4}, {2, 5}}));
+
     const auto phrases = records<CDATACHowDoYouSay>(c.m_dlHowDoYouSay);
     EXPECT_GE(phrases.size(), 1U);
     for (const auto* p : phrases) {
