@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchSupport.h"
+#include "bench/exercises/ExerciseScreenBench.h"
 #include "bench/shell/BenchCourse.h"
 #include "exercises/CanvasExercise.h"
 #include "exercises/Register.h"
@@ -24,21 +25,15 @@ void BM_PaintListenGrid(benchmark::State& state) {
     benchshell::Course course;
     ui::Desktop desk{ui::DesktopOptions{ui::BackendKind::Headless, {1024, 768}}};
     RegisterExerciseScreens();
-    ResetFirstSignIn();
     CMainApp app;
-    if (!app.InitInstance()) state.SkipWithError("start-up failed");
-    CMainFrame& frame = *app.GetMainFrame();
-    desk.pumpPending();
-    frame.OpenChapter("01");
-    ui::postMessage(frame.GetSafeHwnd(), MSG_NAVIGATE, 0, kIdVocabularyDrill);
-    desk.pumpPending();
-    auto* screen = dynamic_cast<CCanvasExercise*>(frame.GetCurrentCanvas());
+    auto* screen = benchexercises::OpenChapterOneScreen(app, desk, kIdVocabularyDrill, state);
     auto* activity = screen ? dynamic_cast<CPLVListenAndClick*>(screen->GetActivity()) : nullptr;
     CListenClick* grid = activity ? activity->GetGrid() : nullptr;
     if (!grid || grid->GetPictureCount() != 4) {
         state.SkipWithError("chapter 01's listen and click shows no four pictures");
         return;
     }
+    CMainFrame& frame = *app.GetMainFrame();
     bench::timePair(
         state,
         [&] {
