@@ -6,6 +6,7 @@
 
 #include "framework/Dialog.h"
 #include "platform/ui/controls/Animate.h"
+#include "platform/ui/controls/ControlMessages.h"
 
 namespace ui = platform::ui;
 
@@ -20,6 +21,9 @@ std::optional<ui::DWORD> styleValue(std::string_view names) {
         {"WS_SYSMENU", ui::WS_SYSMENU},
         {"WS_MINIMIZEBOX", ui::WS_MINIMIZEBOX},
         {"WS_BORDER", ui::WS_BORDER},
+        {"WS_CHILD", ui::WS_CHILD},
+        {"ES_MULTILINE", ui::ES_MULTILINE},
+        {"ES_AUTOVSCROLL", ui::ES_AUTOVSCROLL},
         {"WS_DISABLED", ui::WS_DISABLED},
         {"WS_TABSTOP", ui::WS_TABSTOP},
         {"WS_GROUP", ui::WS_GROUP},

@@ -2,8 +2,11 @@
 
 #include "exercises/ActivityTable.h"
 #include "exercises/CanvasExercise.h"
+#include "exercises/activities/ExHowDoYouSay.h"
 #include "exercises/activities/ExMultipleChoice.h"
 #include "exercises/activities/ExSeeItSayIt.h"
+#include "exercises/activities/ExSeeNSay.h"
+#include "exercises/activities/PLVListenAndClick.h"
 #include "shell/ScreenRegistry.h"
 
 void RegisterExerciseScreens() {
@@ -15,4 +18,9 @@ void RegisterExerciseScreens() {
     SetActivityDialogMaker(CExMultipleChoice::kType, [](const ActivityRequest& r) -> std::unique_ptr<CExerciseBase> {
         return std::make_unique<CExMultipleChoice>(r.screen, r.key, r.preTest);
     });
+
+    // Listen and click, how do you say, see and say.
+    SetActivityDialogMaker(4, [](const ActivityRequest& r) { return std::make_unique<CPLVListenAndClick>(r.screen); });
+    SetActivityDialogMaker(5, [](const ActivityRequest& r) { return std::make_unique<CExSeeNSay>(r.screen); });
+    SetActivityDialogMaker(12, [](const ActivityRequest& r) { return std::make_unique<CExHowDoYouSay>(r.screen); });
 }

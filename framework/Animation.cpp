@@ -215,9 +215,14 @@ const TFrame* CAnimation::FrameAt(int frame) const {
     return f.m_pixels.empty() ? nullptr : &f;
 }
 
+void DrawDibPicture(ui::DeviceContext& dc, const TFrame& frame, TResourceAnimation& animation, const framework::Rect& dest,
+                    bool stretch) {
+    const framework::Rect to = stretch ? dest : framework::Rect::fromSize(dest.left, dest.top, frame.m_nWidth, frame.m_nHeight);
+    dc.stretchDIBits(to, frameImage(frame), {0, 0, frame.m_nWidth, frame.m_nHeight}, frameColours(frame, animation));
+}
+
 void CAnimation::DrawDibFrame(ui::DeviceContext& dc, const TFrame& frame, const Rect& dest, bool stretch) {
-    const Rect to = stretch ? dest : Rect::fromSize(dest.left, dest.top, frame.m_nWidth, frame.m_nHeight);
-    dc.stretchDIBits(to, frameImage(frame), {0, 0, frame.m_nWidth, frame.m_nHeight}, frameColours(frame, *m_pAnimation));
+    DrawDibPicture(dc, frame, *m_pAnimation, dest, stretch);
 }
 
 int CAnimation::DrawFrame(ui::DeviceContext& dc, int frame, const Rect* dest, const BOOL* stretchOverride) {

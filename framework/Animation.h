@@ -37,6 +37,11 @@ inline constexpr framework::COLORREF KEY_BOTTOM_RIGHT = 0xFCFFFFFF;
 // Magenta: the colour artwork leaves transparent.
 inline constexpr framework::COLORREF ARTWORK_KEY = 0x00FF00FF;
 
+// Frame `frame` of `animation` through its own colours (else the animation's palette), with its
+// rows bottom-up, at `dest`'s top-left corner: stretched to `dest`, or at the frame's own size.
+void DrawDibPicture(platform::ui::DeviceContext& dc, const TFrame& frame, TResourceAnimation& animation,
+                    const framework::Rect& dest, bool stretch);
+
 class CAnimation : public TWnd {
 public:
     using BOOL = framework::BOOL;

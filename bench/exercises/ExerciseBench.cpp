@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchSupport.h"
+#include "bench/exercises/ExerciseScreenBench.h"
 #include "bench/shell/BenchCourse.h"
 #include "exercises/ActivityTable.h"
 #include "exercises/CanvasExercise.h"
@@ -44,19 +45,13 @@ void BM_ShowAnotherRow(benchmark::State& state) {
     for (int type : {5, 12, 13, 30})
         SetActivityDialogMaker(type, [](const ActivityRequest& r) { return std::make_unique<BareActivity>(r.screen); });
 
-    ResetFirstSignIn();
     CMainApp app;
-    if (!app.InitInstance()) state.SkipWithError("start-up failed");
-    CMainFrame& frame = *app.GetMainFrame();
-    desk.pumpPending();
-    frame.OpenChapter("01");
-    ui::postMessage(frame.GetSafeHwnd(), MSG_NAVIGATE, 0, kIdPractice);
-    desk.pumpPending();
-    auto* screen = dynamic_cast<CCanvasExercise*>(frame.GetCurrentCanvas());
+    auto* screen = benchexercises::OpenChapterOneScreen(app, desk, kIdPractice, state);
     if (!screen || screen->GetItems().size() < 4) {
         state.SkipWithError("the practice screen of chapter 01 is not there");
         return;
     }
+    CMainFrame& frame = *app.GetMainFrame();
     // Two activity rows with a dialog each, shown in turn.
     unsigned rows[2] = {0, 0};
     int found = 0;

@@ -11,6 +11,7 @@
 #include "framework/NamedValueTable.h"
 #include "framework/Utility.h"
 #include "platform/core/RegistryStore.h"
+#include "platform/core/TextCase.h"
 #include "platform/core/WindowsPath.h"
 #include "platform/media/Movie.h"
 #include "resources/TLibrary.h"
@@ -24,9 +25,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -432,16 +435,56 @@ TEST(CourseData, ChapterOneHoldsItsLessonsAndFindsTheirResources) {
         EXPECT_TRUE(found(*manager, kAnimationType, ch->m_strPicture)) << ch->m_strPicture;
     }
 
+    // The vocabulary drills: listen and click asks the pictured words marked 1, see and say those
+    // marked 2; both rows are in the vocabulary category.
+    std::set<std::uint32_t> listenAndClick, seeAndSay;
+    for (const auto* w : words) {
+        if (w->m_strPicture.empty()) continue;
+        if (w->m_nFlags & 1) listenAndClick.insert(w->m_nID);
+        if (w->m_nFlags & 2) seeAndSay.insert(w->m_nID);
+    }
+    EXPECT_GE(listenAndClick.size(), 5U);
+    EXPECT_EQ(seeAndSay, (std::set<std::uint32_t>{11, 12, 13, 14, 15, 17, 20}));
+    std::map<std::uint32_t, std::uint32_t> vocabularyRows; // type by key
+    for (const auto* a : records<CDATACActivitiesManager>(c.m_dlChapterActivitiesManager))
+        if (a->m_nCategory == 2) vocabularyRows[a->m_nID] = a->m_nActivityType;
+    EXPECT_EQ(vocabularyRows, (std::map<std::uint32_t, std::uint32_t>{{1, 4}, {2, 5}}));
+
+    // How do you say: a Spanish prompt with its Spanish sound, the accepted English answers (one
+    // item has two), an English model for every item, a picture for all but one; the grammar of the
+    // answers holds each answer line, and no prompt is an accepted answer.
     const auto phrases = records<CDATACHowDoYouSay>(c.m_dlHowDoYouSay);
     EXPECT_GE(phrases.size(), 1U);
+    std::ifstream grammarFile(fs::path(platform::resolvePath(vars->GetString("SpeechDatabase"))) / "EN01HSBN01.bnf");
+    const std::string grammar((std::istreambuf_iterator<char>(grammarFile)), std::istreambuf_iterator<char>());
+    int twoAnswers = 0, withoutPicture = 0;
     for (const auto* p : phrases) {
         SCOPED_TRACE(p->m_strPhrase1);
-        EXPECT_FALSE(p->m_strAnswer.empty());
         for (const std::string& sound : {p->m_strSound, p->m_strSound2}) {
             EXPECT_TRUE(found(*manager, kSoundType, sound)) << sound;
         }
-        EXPECT_TRUE(found(*manager, kAnimationType, p->m_strPicture)) << p->m_strPicture;
+        if (p->m_strPicture.empty()) {
+            ++withoutPicture;
+        } else {
+            EXPECT_TRUE(found(*manager, kAnimationType, p->m_strPicture)) << p->m_strPicture;
+        }
+        int answers = 0;
+        std::istringstream lines(p->m_strAnswer);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.empty()) continue;
+            ++answers;
+            EXPECT_FALSE(platform::cp1252::equalNoCase(line, p->m_strPhrase1));
+            std::string spoken;
+            for (char ch : line)
+                if (std::isalpha(static_cast<unsigned char>(ch)) || ch == ' ' || ch == '\'')
+                    spoken += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            EXPECT_NE(grammar.find("\"" + spoken + "\""), std::string::npos) << line;
+        }
+        EXPECT_GE(answers, 1);
+        twoAnswers += answers == 2;
     }
+    EXPECT_EQ(twoAnswers, 1);
+    EXPECT_EQ(withoutPicture, 1);
 
     // The speech contexts are named after the chapter (a suffix such as a level may follow); each
     // has its grammar in the speech database folder.

@@ -146,7 +146,7 @@ TEST(CourseLibraries, SoundsUseEveryDecoderAndDecodeToSpeech) {
         const char* name;
         std::uint16_t fileTag;
     };
-    for (const Case& c : {Case{"SND_SOUNDMISSING", 1}, Case{"SND_VS_EN01VSS0011", 0x11}, Case{"SND_VS_EN01VSNS0301", 0x62}}) {
+    for (const Case& c : {Case{"SND_SOUNDMISSING", 1}, Case{"SND_VS_EN01VSS0011", 0x11}, Case{"SND_VS_EN01VSS0301", 0x62}}) {
         SCOPED_TRACE(c.name);
         auto* sound = dynamic_cast<TResourceSound*>(manager->FindResourceByName(kSound, c.name, 1, 1, 0));
         ASSERT_NE(sound, nullptr);

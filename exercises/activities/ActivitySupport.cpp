@@ -1,0 +1,71 @@
+#include "exercises/activities/ActivitySupport.h"
+
+#include "exercises/CanvasExercise.h"
+#include "exercises/ExerciseBase.h"
+#include "framework/ButtonFlex.h"
+#include "framework/EditBox.h"
+#include "framework/FrameWindow.h"
+#include "framework/FrameworkApp.h"
+#include "platform/ui/WindowSystem.h"
+#include "platform/ui/controls/ControlMessages.h"
+#include "shell/MainFrame.h"
+#include "speech/SpeechRec.h"
+#include "shell/MainApp.h"
+
+namespace {
+// The course mode of a downloaded chapter; the screen's kinds of library.
+constexpr int kDownloadedCourse = 2;
+constexpr int kChapterLibraryKind = 0;
+constexpr int kOwnLibraryKind = 1;
+constexpr std::uint32_t kLongestRecordingMs = 20000;
+} // namespace
+
+bool InDownloadedChapter() {
+    const CMainApp* app = GetMainApp();
+    return app && app->m_nCourseMode == kDownloadedCourse;
+}
+
+void OpenWordSoundLibrary(CCanvasExercise* screen) {
+    if (screen) screen->OpenLibrary(InDownloadedChapter() ? kChapterLibraryKind : kOwnLibraryKind);
+}
+
+InfoManager* ActivityInfo() {
+    TFrameWindow* frame = GetFrameWindow();
+    return frame ? frame->GetInfoManager() : nullptr;
+}
+
+void SetBoxText(TEditBox* box, const std::string& text) {
+    if (!box || !box->HasWindow()) return;
+    box->SetText(text);
+    const auto end = static_cast<platform::ui::LPARAM>(text.size());
+    platform::ui::sendMessage(box->GetSafeHwnd(), platform::ui::EM_SETSEL, static_cast<platform::ui::WPARAM>(end), end);
+    platform::ui::sendMessage(box->GetSafeHwnd(), platform::ui::EM_SCROLLCARET, 0, 0);
+}
+
+std::string BoxText(const TEditBox* box) {
+    return box && box->HasWindow() ? platform::ui::getWindowText(box->GetSafeHwnd()) : std::string();
+}
+
+void ShowCharBarAt(TFrameWindow* frame, bool show, platform::ui::Point& position) {
+    auto* main = dynamic_cast<CMainFrame*>(frame);
+    if (!main) return;
+    if (show)
+        main->ShowCharBar(true, &position);
+    else
+        position = main->ShowCharBar(false);
+}
+
+void ShowAndRepaint(TButtonFlex* button) {
+    if (!button || !button->HasWindow()) return;
+    platform::ui::showWindow(button->GetSafeHwnd(), platform::ui::SW_SHOW);
+    platform::ui::invalidateRect(button->GetSafeHwnd(), nullptr, true);
+}
+
+void CreateCompactRecordControl(CExerciseBase& dialog, unsigned controlId) {
+    dialog.m_pRecordControl = std::make_unique<TSpeechRec>();
+    if (!dialog.m_pRecordControl->Create(&dialog, controlId, nullptr, 0, 0)) return;
+    dialog.m_pRecordControl->InitializeCompact("ANI_SRCONTROLS_EXBACKGROUND", "ANI_SRCONTROLS_EXRECORD", "HowDoYouSay",
+                                               GetLayoutMode());
+    dialog.m_pRecordControl->SetMaxRecordTime(kLongestRecordingMs);
+    dialog.m_pRecordControl->SetNotifyParent(true);
+}

@@ -1,0 +1,36 @@
+#pragma once
+// What the vocabulary activities share: the chapter data, where a chapter's word sounds are (the
+// screen's own library, or in a downloaded chapter the chapter's library, which holds its sounds
+// too), the typing box's text and the accented-character bar.
+#include <string>
+
+#include "platform/ui/Geometry.h"
+
+class CCanvasExercise;
+class CExerciseBase;
+class TButtonFlex;
+class InfoManager;
+class TEditBox;
+class TFrameWindow;
+
+// The main frame's data, or none.
+InfoManager* ActivityInfo();
+
+// True while the learner is in a downloaded chapter.
+bool InDownloadedChapter();
+// Makes the library that holds the word sounds current; the caller makes the screen's own library
+// current again when it is done.
+void OpenWordSoundLibrary(CCanvasExercise* screen);
+
+// The box's text, with the caret at its end; nothing without a window.
+void SetBoxText(TEditBox* box, const std::string& text);
+std::string BoxText(const TEditBox* box);
+// Shows the accented-character bar at `position`, or hides it and keeps where it was left there;
+// nothing on a frame without the bar.
+void ShowCharBarAt(TFrameWindow* frame, bool show, platform::ui::Point& position);
+
+// Shows a panel button and repaints it.
+void ShowAndRepaint(TButtonFlex* button);
+// The compact record control of the speaking activities on the dialog's place holder `controlId`,
+// recording at most 20 seconds and telling the dialog its scores; it becomes the dialog's.
+void CreateCompactRecordControl(CExerciseBase& dialog, unsigned controlId);

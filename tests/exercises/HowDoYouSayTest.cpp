@@ -1,0 +1,158 @@
+// The how-do-you-say activity: spoken and typed answers, the answers listed and the model played,
+// the run through the items and its end, and chapters without items.
+#include <gtest/gtest.h>
+
+#include "VocabularyFixture.h"
+#include "data/StoryRecords.h"
+#include "exercises/activities/ExHowDoYouSay.h"
+#include "framework/EditBox.h"
+#include "speech/SpeechRec.h"
+
+namespace {
+
+using namespace exercise_test;
+
+constexpr const char* kHowVariables = R"(BEGIN = "Begin"
+NEXT = "Next"
+START_NEW = "Start new"
+HEAR_AGAIN = "Hear again"
+TYPE_EX = "Type"
+[ = "Answers:"
+)";
+
+struct Item {
+    const char* prompt;
+    const char* answers;
+};
+
+class HowDoYouSayTest : public VocabularyTest {
+protected:
+    HowDoYouSayTest() : VocabularyTest(kHowVariables) {}
+    // Items i = 1.. with prompt sound "SND_P<i>" and model "SND_M<i>".
+    void Items(const std::vector<Item>& items) {
+        DataList& list = frame.info.m_ChapterDataManager.m_dlHowDoYouSay;
+        list.RemoveAll();
+        int i = 0;
+        for (const Item& it : items) {
+            ++i;
+            auto record = std::make_unique<CDATACHowDoYouSay>();
+            record->m_nID = static_cast<std::uint32_t>(i);
+            record->m_strPhrase1 = it.prompt;
+            record->m_strPicture = "PIC_A";
+            record->m_strSound = "SND_P" + std::to_string(i);
+            record->m_strAnswer = it.answers;
+            record->m_strSound2 = "SND_M" + std::to_string(i);
+            list.Add(std::move(record));
+        }
+    }
+    CExHowDoYouSay& Make() { return OpenActivity(dialog, 12, 8, kIdPractice); }
+    void Say(int percent) { SendScore(*dialog, percent); }
+    void Type(const std::string& text) { TypeAnswer(*dialog, text); }
+    std::string Text(const TEditBox* box) const { return ui::getWindowText(box->GetSafeHwnd()); }
+    TButtonFlex& Next() const { return *screen->GetButton(3); }
+
+    MakerGuard maker{12, [](const ActivityRequest& r) { return std::make_unique<CExHowDoYouSay>(r.screen); }};
+    CExHowDoYouSay* dialog = nullptr; // the screen's
+};
+
+TEST_F(HowDoYouSayTest, AnswersAreJudgedListedAndModelled) {
+    const struct {
+        const char* name;
+        int percent;           // -1: typed
+        const char* typed;
+        bool right;
+    } cases[] = {
+        {"spoken 35", 35, "", true},
+        {"spoken 34", 34, "", false},
+        {"typed in other capitals", -1, "I AM fine", true},
+        {"typed with a trailing blank", -1, "I am fine ", false},
+        {"the second answer", -1, "fine", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        screen.reset();
+        boxes.clear();
+        Items({{"Estoy bien", "I am fine\n\nfine\n"}, {"Hola", "Hello"}});
+        CExHowDoYouSay& d = Make();
+        EXPECT_EQ(Next().GetText(), "Begin");
+        d.OnExerciseCommand(CExHowDoYouSay::kCommandBegin, 0);
+        EXPECT_EQ(Text(d.GetPromptBox()), "Estoy bien");
+        EXPECT_EQ(d.GetAnswers(), (std::vector<std::string>{"I am fine", "fine"}));
+        EXPECT_EQ(Sounds(), std::vector<std::string>{"SND_P1"});
+        if (c.percent >= 0)
+            Say(c.percent);
+        else
+            Type(c.typed);
+        EXPECT_EQ(d.IsCorrect(), c.right);
+        EXPECT_EQ(Text(d.GetAnswersBox()), "Answers:\r\nI am fine\r\nfine");
+        // The model follows the wrong sound.
+        const std::vector<std::string> after = {"SND_P1", c.right ? "SND_EX_CORRECT" : "SND_EX_WRONG"};
+        std::vector<std::string> expected = after;
+        if (!c.right) expected.push_back("SND_M1");
+        EXPECT_EQ(Sounds(), expected);
+        EXPECT_TRUE(Next().IsEnabled());
+        EXPECT_FALSE(ui::isWindowEnabled(d.GetTypingBox()->GetSafeHwnd()));
+    }
+}
+
+TEST_F(HowDoYouSayTest, TheLastItemsAnswerEndsTheRun) {
+    Items({{"Uno", "One"}, {"Dos", "Two"}, {"Tres", "Three"}});
+    CExHowDoYouSay& d = Make();
+    d.BeginRun();
+    std::vector<unsigned> recorded;
+    for (int i = 0; i < 3; ++i) {
+        for (unsigned s : ScoresOf(8, 12, [&] { Say(90); })) recorded.push_back(s);
+        if (i < 2) {
+            EXPECT_TRUE(recorded.empty());
+            d.OnExerciseCommand(CExHowDoYouSay::kCommandNext, 0);
+        }
+        // NEXT is off on the last item.
+        EXPECT_EQ(Next().IsEnabled() != 0, i != 1) << i;
+    }
+    EXPECT_EQ(recorded, std::vector<unsigned>{100});
+    EXPECT_EQ(Next().GetText(), "Start new");
+    EXPECT_EQ(d.GetIndex(), -1);
+    // The praise follows.
+    ASSERT_FALSE(Sounds().empty());
+    EXPECT_EQ(Sounds().back().rfind("SND_EX_PRAISE", 0), 0u);
+    // START_NEW begins again at the first item.
+    d.OnExerciseCommand(CExHowDoYouSay::kCommandBegin, 0);
+    EXPECT_EQ(d.GetIndex(), 0);
+    EXPECT_EQ(Text(d.GetPromptBox()), "Uno");
+}
+
+TEST_F(HowDoYouSayTest, EnterInAnEmptyBoxLeavesTheItemForNext) {
+    Items({{"Uno", "One"}, {"Dos", "Two"}});
+    CExHowDoYouSay& d = Make();
+    d.BeginRun();
+    d.OnExerciseCommand(CExHowDoYouSay::kCommandTyping, 0);
+    EXPECT_TRUE(d.IsCharBarShown());
+    Type("");
+    EXPECT_FALSE(ui::isWindowEnabled(d.GetTypingBox()->GetSafeHwnd()));
+    EXPECT_EQ(Text(d.GetAnswersBox()), "");
+    d.OnExerciseCommand(CExHowDoYouSay::kCommandNext, 0);
+    EXPECT_EQ(d.GetIndex(), 1);
+    EXPECT_TRUE(ui::isWindowEnabled(d.GetTypingBox()->GetSafeHwnd()));
+    // On the last item too; NEXT then ends the run.
+    Type("");
+    EXPECT_TRUE(Next().IsEnabled());
+    const auto scores = ScoresOf(8, 12, [&] { d.OnExerciseCommand(CExHowDoYouSay::kCommandNext, 0); });
+    EXPECT_EQ(scores, std::vector<unsigned>{100});
+    EXPECT_EQ(Next().GetText(), "Start new");
+    // Hiding the dialog in typing mode hides the character bar.
+    ui::showWindow(d.GetSafeHwnd(), ui::SW_HIDE);
+    EXPECT_FALSE(d.IsCharBarShown());
+}
+
+TEST_F(HowDoYouSayTest, WithoutItemsNothingIsShownAndBeginDoesNothing) {
+    Items({});
+    CExHowDoYouSay& d = Make();
+    d.OnExerciseCommand(CExHowDoYouSay::kCommandBegin, 0);
+    EXPECT_EQ(d.GetIndex(), -1);
+    EXPECT_EQ(Next().GetText(), "Begin");
+    EXPECT_EQ(Text(d.GetPromptBox()), "");
+    EXPECT_TRUE(ScoresOf(8, 12, [&] { Say(100); }).empty());
+    EXPECT_TRUE(Sounds().empty());
+}
+
+} // namespace
