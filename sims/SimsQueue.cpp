@@ -514,3 +514,20 @@ void CSimsQueue::OnShutdown() {
     m_hOwnerWnd = 0;
     m_hooks = {};
 }
+
+bool CSimsQueue::SpeechRecInQueue() {
+    LogInfo("BQUE: SpeechRecInQueue");
+    if (m_evSRWait.tryWait()) {
+        m_evSRWait.set();
+        return true;
+    }
+    for (const auto& item : GetWaitingItems())
+        if (item && item->m_pPayload && item->m_pPayload->m_eType == 0) return true;
+    return false;
+}
+
+void CSimsQueue::ResetWaitEvents() {
+    m_evSRWait.reset();
+    m_evMovieWait.reset();
+    m_evSoundWait.reset();
+}

@@ -85,6 +85,10 @@ public:
     TQuickTimeWin* GetMovieWnd() const { return m_pMovieWnd.get(); }
     const std::string& GetLoadedMovie() const { return m_strMovie; }
     int GetSRState() const { return m_eSRState; }
+    // Whether a listening turn runs (its wait event is tested without waiting) or waits in the queue.
+    bool SpeechRecInQueue();
+    // The screen leaves: the listening, movie and sound wait events are reset.
+    void ResetWaitEvents();
     // The conversation variant hides and closes the movie when its background changes.
     void HideClients();
     SimsVariant GetVariant() const { return m_eVariant; }
