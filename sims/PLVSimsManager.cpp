@@ -464,10 +464,8 @@ HRESULT CPLVSimsManager::JumpToState(const SRCodeStruct& result) {
         if (engine == nullptr)
             throw CSimsException("HandleSROutputInternal: StateEngine pointer is NULL", SIMS_E_NOTINIT);
         if (engine->GetCurrentState() == nullptr) {
-            // Nothing to answer: the step's jump names the state to go on from.
-            const char* action = result.m_szAction;
-            if (*action == 'J' || *action == 'j') ++action;
-            const int state = std::atoi(action);
+            // Nothing to answer: the step's jump names the state to go on from, and sets its keys.
+            const std::int32_t state = engine->ApplyAction(result.m_szAction);
             if (state == 0) throw CSimsException("JumpToState: the step names no state", E_POINTER);
             SimsChangeState change;
             change.m_nState = state;
