@@ -198,7 +198,8 @@ void CCanvasBasicSims::BuildControls() {
     const int trans = ButtonWidth("TranButtonWidth");
     const int pause = ButtonWidth("PauseButtonWidth");
     const int spacer = kStageWidth - (pause + mic + resp + text + 70 + (translation ? trans : 0));
-    const int y = bar.top + kRow2Offset;
+    // Row 2 starts just below the background, which hangs 320 pixels below the bar.
+    const int y = bar.bottom + kRow2Offset;
     const int h = g_nFlexButtonHeight > 0 ? g_nFlexButtonHeight : 26;
     int x = bar.left;
     const auto next = [&](int width) {

@@ -54,7 +54,6 @@ public:
     // ---- what the sims manager asks of the screen ----
     TWnd* GetSimsWnd() override { return this; }
     bool GetDataLists(SimsDataLists& lists) override;
-    const IAnchorParent* GetAnchorParent() override { return this; }
     void SetStateButtons() override;
     void SetMovieBackGround(const std::string& name) override;
     void OnSimEnd() override;

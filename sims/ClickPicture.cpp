@@ -7,6 +7,11 @@
 
 namespace ui = platform::ui;
 
+void CClickPicture::SetCommandId(int id) {
+    m_nCommandId = id;
+    if (HasWindow()) ui::setDlgCtrlID(GetSafeHwnd(), static_cast<UINT>(id));
+}
+
 TWnd::LRESULT CClickPicture::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case ui::WM_MOUSEMOVE:

@@ -21,7 +21,8 @@ class CClickPicture : public TPicture {
 public:
     explicit CClickPicture(bool drawBackground = false) : TPicture(drawBackground) {}
 
-    void SetCommandId(int id) { m_nCommandId = id; }
+    // The command id is also the window's control id, by which scripts find the picture.
+    void SetCommandId(int id);
     int GetCommandId() const { return m_nCommandId; }
     void SetClickable(bool clickable) { m_bClickable = clickable; }
     bool IsClickable() const { return m_bClickable; }

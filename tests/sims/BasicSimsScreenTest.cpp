@@ -194,7 +194,9 @@ TEST_F(BasicSims, TheStageAndTheButtonRowFollowTheWidthSettings) {
     EXPECT_EQ(row, CCanvasBasicSims::kStageWidth);
     const ui::Rect bar = ui::getWindowRect(sims.GetBarPanel()->GetSafeHwnd());
     const ui::Rect mic = ui::getWindowRect(sims.GetButton(CCanvasBasicSims::kIdMicrophone)->GetSafeHwnd());
-    EXPECT_EQ(mic.top - bar.top, 322);
+    EXPECT_EQ(mic.top - bar.bottom, 322);
+    const ui::Rect background = ui::getWindowRect(sims.GetBackground()->GetSafeHwnd());
+    EXPECT_LE(background.bottom, mic.top + 1) << "the background leaves the button row free";
     EXPECT_EQ(mic.left, bar.left);
 }
 
