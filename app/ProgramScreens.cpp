@@ -2,8 +2,11 @@
 
 #include "exercises/Register.h"
 #include "lessons/Register.h"
+#include "online/ShellHooks.h"
 #include "online/screens/Register.h"
+#include "shell/MainFrame.h"
 #include "shell/Register.h"
+#include "shell/UserPreferences.h"
 #include "sims/Register.h"
 
 void RegisterProgramScreens() {
@@ -12,4 +15,12 @@ void RegisterProgramScreens() {
     RegisterExerciseScreens();
     RegisterLessonScreens();
     RegisterOnlineScreens();
+}
+
+void InstallOnlineShellHooks() {
+    SetOnlineShellHooks({[] {
+                             CMainFrame* frame = GetMainFrame();
+                             return frame ? frame->GetInfoManager() : nullptr;
+                         },
+                         [](CDATAUsrPreferences& record) { return GetUserPreferences(&record); }});
 }

@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
                               [](CKWSpeechServer& server) { return server.IsReady(); }});
     // The screen classes, which the frame makes by class name.
     RegisterProgramScreens();
+    InstallOnlineShellHooks();
     // A malformed line of the program's own resources is logged; the program still starts.
     LoadProgramResources();
     CMainApp app;

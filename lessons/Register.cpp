@@ -1,5 +1,30 @@
 #include "lessons/Register.h"
 
+#include "lessons/CBasicIntro.h"
+#include "lessons/CCanvasCulturalTheater.h"
+#include "lessons/CCanvasTour.h"
+#include "lessons/CCanvasVocabulary.h"
+#include "lessons/PronCanvas.h"
+#include "shell/ScreenIds.h"
 #include "shell/ScreenRegistry.h"
 
-void RegisterLessonScreens() {}
+void RegisterLessonScreens() {
+    shell::RegisterScreenFactory("CCanvasVocabulary",
+                                 [](std::uint16_t) { return std::make_unique<CCanvasVocabulary>(); });
+    // One class for the five drills; the frame tells each object its id before showing it.
+    shell::RegisterScreenFactory("CPronCanvas", [](std::uint16_t id) {
+        auto screen = std::make_unique<CPronCanvas>();
+        screen->SetCanvasId(id);
+        return screen;
+    });
+    shell::RegisterScreenFactory("CCanvasCulturalTheater", [](std::uint16_t id) -> std::unique_ptr<TCanvas> {
+        return std::make_unique<CCanvasCulturalTheater>(id);
+    });
+    // The frame makes the tour for screen 338 as tour 1.
+    shell::RegisterScreenFactory("CCanvasTour", [](std::uint16_t id) -> std::unique_ptr<TCanvas> {
+        return std::make_unique<CCanvasTour>(id == kIdTour ? 1 : id);
+    });
+    shell::RegisterScreenFactory("CBasicIntro", [](std::uint16_t id) -> std::unique_ptr<TCanvas> {
+        return std::make_unique<CBasicIntro>(id);
+    });
+}

@@ -134,15 +134,7 @@ void CCanvasBasicLessonsMenu::DrawRuleLines(ui::DeviceContext& dc) {
     DrawRule(dc, x, picture.top - 10, x, picture.bottom + 10);
 }
 
-ui::LRESULT CCanvasBasicLessonsMenu::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case MSG_FLEXBUTTON_UP:
-        OnClick(static_cast<unsigned>(wParam));
-        return 0;
-    case ui::WM_MOUSEMOVE:
-        ShowUnitPicture(0);
-        return CCanvasMenuBase::WindowProc(message, wParam, lParam);
-    default:
-        return CCanvasMenuBase::WindowProc(message, wParam, lParam);
-    }
+ui::LRESULT CCanvasBasicLessonsMenu::OnChoose(int commandId) {
+    OnClick(static_cast<unsigned>(commandId));
+    return 0;
 }

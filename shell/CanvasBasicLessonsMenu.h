@@ -43,7 +43,8 @@ public:
     TButtonText* GetTitle() const { return m_pTitle.get(); }
 
 protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnChoose(int commandId) override;
+    void OnHoverCleared() override { ShowUnitPicture(0); }
     void DrawRuleLines(platform::ui::DeviceContext& dc) override;
 
 private:

@@ -100,15 +100,7 @@ void CCanvasBasicMain::DrawRuleLines(ui::DeviceContext& dc) {
     DrawRule(dc, x, label.top - 10, x, picture.bottom + 10);
 }
 
-ui::LRESULT CCanvasBasicMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case MSG_FLEXBUTTON_UP:
-        OnClick(static_cast<int>(wParam));
-        return 0;
-    case ui::WM_MOUSEMOVE:
-        ShowItem(0);
-        return CCanvasMenuBase::WindowProc(message, wParam, lParam);
-    default:
-        return CCanvasMenuBase::WindowProc(message, wParam, lParam);
-    }
+ui::LRESULT CCanvasBasicMain::OnChoose(int commandId) {
+    OnClick(commandId);
+    return 0;
 }

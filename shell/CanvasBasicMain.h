@@ -30,7 +30,8 @@ public:
     TButtonText* GetDescription() const { return m_pDescription.get(); }
 
 protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnChoose(int commandId) override;
+    void OnHoverCleared() override { ShowItem(0); }
     void DrawRuleLines(platform::ui::DeviceContext& dc) override;
 
 private:

@@ -42,9 +42,9 @@ public:
     static constexpr std::uint32_t kTickMs = 80;
     // Where the table's texts start in the program's string table (196 ids; a missing id is an
     // empty text), and the notice's id.
-    static constexpr unsigned kFirstTextId = 30000;
+    static constexpr unsigned kFirstTextId = 50000;
     static constexpr int kTextCount = 196;
-    static constexpr unsigned kNoticeId = 30196;
+    static constexpr unsigned kNoticeId = 50196;
 
     CCanvasCredits();
     ~CCanvasCredits() override;

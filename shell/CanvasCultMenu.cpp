@@ -14,7 +14,7 @@
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/WindowSystem.h"
 #include "resources/TResourceManager.h"
-#include "shell/CanvasHomeMenus.h"
+#include "shell/CanvasMenuBase.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellMessages.h"
 
@@ -45,7 +45,10 @@ std::string movieTitle(int number) {
 
 } // namespace
 
-CCanvasCultMenu::CCanvasCultMenu() = default;
+CCanvasCultMenu::CCanvasCultMenu() {
+    m_bEraseOnSize = true;
+    m_bEraseOnPosChanged = false;
+}
 
 CCanvasCultMenu::~CCanvasCultMenu() {
     m_pMenu.reset();
@@ -157,27 +160,12 @@ bool CCanvasCultMenu::GetRuleLine(Line& line) const {
     return true;
 }
 
-ui::LRESULT CCanvasCultMenu::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case MSG_FLEXBUTTON_UP:
-        OnMovieChosen(static_cast<int>(wParam));
-        return 0;
-    case ui::WM_MOUSEMOVE:
-        ShowMovie(0);
-        return TCanvas::WindowProc(message, wParam, lParam);
-    case ui::WM_ERASEBKGND: {
-        const LRESULT r = TCanvas::WindowProc(message, wParam, lParam);
-        Line l;
-        if (auto* dc = reinterpret_cast<ui::DeviceContext*>(wParam); dc && GetRuleLine(l))
-            shell::DrawRule(*dc, {l.x0, l.y0}, {l.x1, l.y1});
-        return r;
-    }
-    case ui::WM_SIZE: {
-        const LRESULT r = TCanvas::WindowProc(message, wParam, lParam);
-        ui::invalidateRect(m_hWnd, nullptr, true);
-        return r;
-    }
-    default:
-        return TCanvas::WindowProc(message, wParam, lParam);
-    }
+ui::LRESULT CCanvasCultMenu::OnChoose(int commandId) {
+    OnMovieChosen(commandId);
+    return 0;
+}
+
+void CCanvasCultMenu::DrawRuleLines(ui::DeviceContext& dc) {
+    Line l;
+    if (GetRuleLine(l)) shell::DrawRule(dc, {l.x0, l.y0}, {l.x1, l.y1});
 }

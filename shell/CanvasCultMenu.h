@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "framework/Canvas.h"
+#include "shell/CanvasMenuBase.h"
 
 class TMenuButtonList;
 class TPicture;
 class TResource;
 
-class CCanvasCultMenu : public TCanvas {
+class CCanvasCultMenu : public CCanvasMenuBase {
 public:
     CCanvasCultMenu();
     ~CCanvasCultMenu() override;
@@ -41,7 +41,9 @@ public:
     bool GetRuleLine(Line& line) const;
 
 protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnChoose(int commandId) override;
+    void OnHoverCleared() override { ShowMovie(0); }
+    void DrawRuleLines(platform::ui::DeviceContext& dc) override;
 
 private:
     void OnItemHover(void* record);

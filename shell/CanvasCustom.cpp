@@ -11,7 +11,7 @@
 #include "framework/SoundManager.h"
 #include "platform/core/Log.h"
 #include "platform/ui/WindowSystem.h"
-#include "shell/CanvasHomeMenus.h"
+#include "shell/CanvasMenuBase.h"
 #include "shell/IconListBox.h"
 #include "shell/MainApp.h"
 #include "shell/ShellMessages.h"

@@ -177,15 +177,16 @@ void CCanvasExtCourseMain::FitPictureToList() {
     ui::moveWindow(m_pItemPicture->GetSafeHwnd(), {picture.left, list.top, picture.right, list.bottom});
 }
 
+ui::LRESULT CCanvasExtCourseMain::OnChoose(int commandId) {
+    if (commandId == kContinueId) {
+        SetUserCourse(m_nCourse);
+        if (CMainFrame* frame = GetMainFrame()) ui::postMessage(frame->GetSafeHwnd(), MSG_NAVIGATE, 0, kIdExtendedCourse);
+    }
+    return 0;
+}
+
 ui::LRESULT CCanvasExtCourseMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case MSG_FLEXBUTTON_UP:
-        if (wParam == static_cast<WPARAM>(kContinueId)) {
-            SetUserCourse(m_nCourse);
-            if (CMainFrame* frame = GetMainFrame())
-                ui::postMessage(frame->GetSafeHwnd(), MSG_NAVIGATE, 0, kIdExtendedCourse);
-        }
-        return 0;
     case ui::WM_WINDOWPOSCHANGED: {
         const LRESULT r = CCanvasMenuBase::WindowProc(message, wParam, lParam);
         FitPictureToList();

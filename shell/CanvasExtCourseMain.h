@@ -40,6 +40,7 @@ public:
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnChoose(int commandId) override;
 
 private:
     void OnRadioClick(void* event);

@@ -143,15 +143,7 @@ void CCanvasExtCourseSubMenu::DrawRuleLines(ui::DeviceContext& dc) {
     DrawRule(dc, x, std::min(page.top, picture.top) - 10, x, std::max(page.bottom, picture.bottom) + 10);
 }
 
-ui::LRESULT CCanvasExtCourseSubMenu::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case MSG_FLEXBUTTON_UP:
-        OnClick(static_cast<int>(wParam));
-        return 1;
-    case ui::WM_MOUSEMOVE:
-        ShowChapterPicture(-1);
-        return CCanvasMenuBase::WindowProc(message, wParam, lParam);
-    default:
-        return CCanvasMenuBase::WindowProc(message, wParam, lParam);
-    }
+ui::LRESULT CCanvasExtCourseSubMenu::OnChoose(int commandId) {
+    OnClick(commandId);
+    return 1;
 }

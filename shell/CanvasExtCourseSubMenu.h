@@ -41,7 +41,8 @@ public:
     TButtonText* GetChangeCourseButton() const { return m_pChangeCourseButton.get(); }
 
 protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnChoose(int commandId) override;
+    void OnHoverCleared() override { ShowChapterPicture(-1); }
     void DrawRuleLines(platform::ui::DeviceContext& dc) override;
 
 private:

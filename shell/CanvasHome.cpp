@@ -8,7 +8,7 @@
 #include "platform/core/TextCase.h"
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/WindowSystem.h"
-#include "shell/CanvasHomeMenus.h"
+#include "shell/CanvasMenuBase.h"
 #include "shell/MainApp.h"
 #include "shell/ShellMessages.h"
 #include "shell/UserPreferences.h"
@@ -32,7 +32,10 @@ void setCourseMode(int mode) {
 
 } // namespace
 
-CCanvasHome::CCanvasHome() = default;
+CCanvasHome::CCanvasHome() {
+    m_bEraseOnSize = true;
+    m_bEraseOnPosChanged = false;
+}
 
 CCanvasHome::~CCanvasHome() {
     // The menu first: its entries' anchors are the item picture's and the label's siblings.
@@ -237,27 +240,13 @@ bool CCanvasHome::GetRuleLines(Line lines[3]) const {
     return true;
 }
 
-ui::LRESULT CCanvasHome::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case MSG_FLEXBUTTON_UP:
-        OnMenuClick(static_cast<int>(wParam));
-        return 0;
-    case ui::WM_MOUSEMOVE:
-        ShowItemDescription(0);
-        return TCanvas::WindowProc(message, wParam, lParam);
-    case ui::WM_ERASEBKGND: {
-        const LRESULT r = TCanvas::WindowProc(message, wParam, lParam);
-        Line lines[3];
-        if (auto* dc = reinterpret_cast<ui::DeviceContext*>(wParam); dc && GetRuleLines(lines))
-            for (const Line& l : lines) shell::DrawRule(*dc, {l.x0, l.y0}, {l.x1, l.y1});
-        return r;
-    }
-    case ui::WM_SIZE: {
-        const LRESULT r = TCanvas::WindowProc(message, wParam, lParam);
-        ui::invalidateRect(m_hWnd, nullptr, true);
-        return r;
-    }
-    default:
-        return TCanvas::WindowProc(message, wParam, lParam);
-    }
+ui::LRESULT CCanvasHome::OnChoose(int commandId) {
+    OnMenuClick(commandId);
+    return 0;
+}
+
+void CCanvasHome::DrawRuleLines(ui::DeviceContext& dc) {
+    Line lines[3];
+    if (GetRuleLines(lines))
+        for (const Line& l : lines) shell::DrawRule(dc, {l.x0, l.y0}, {l.x1, l.y1});
 }

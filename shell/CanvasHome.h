@@ -7,14 +7,14 @@
 #include <memory>
 #include <string>
 
-#include "framework/Canvas.h"
+#include "shell/CanvasMenuBase.h"
 
 class LayoutAnchor;
 class TButtonText;
 class TMenuButtonList;
 class TPicture;
 
-class CCanvasHome : public TCanvas {
+class CCanvasHome : public CCanvasMenuBase {
 public:
     CCanvasHome();
     ~CCanvasHome() override;
@@ -46,7 +46,9 @@ public:
     bool GetRuleLines(Line lines[3]) const;
 
 protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnChoose(int commandId) override;
+    void OnHoverCleared() override { ShowItemDescription(0); }
+    void DrawRuleLines(platform::ui::DeviceContext& dc) override;
 
 private:
     void OnItemHover(void* record);

@@ -1,7 +1,6 @@
 #include "shell/CanvasIntro.h"
 
 #include "data/ChapterRecords.h"
-#include "data/GlobalRecords.h"
 #include "data/InfoManager.h"
 #include "framework/ButtonText.h"
 #include "framework/ControlCommand.h"
@@ -10,7 +9,7 @@
 #include "framework/Picture.h"
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/WindowSystem.h"
-#include "shell/CanvasHomeMenus.h"
+#include "shell/CanvasMenuBase.h"
 #include "shell/MainApp.h"
 #include "shell/MainFrame.h"
 #include "shell/NavBarRules.h"
@@ -23,22 +22,6 @@ namespace {
 constexpr int kGoalsBar = 3;
 // A bullet in code page 1252.
 const std::string kBullet(1, '\x95');
-
-// The title of the first course item of `chapter`; "" when there is none.
-std::string courseItemText(CMainFrame& frame, const std::string& chapter) {
-    InfoManager* info = frame.GetInfoManager();
-    std::string text;
-    bool found = false;
-    if (info)
-        info->m_GlobalDataManager.m_dlCourseItems.ForEach([&](const CDATABase* record) {
-            const auto* item = dynamic_cast<const CDATAGCourseItems*>(record);
-            if (!found && item && item->m_strChapter == chapter) {
-                text = item->m_strTitle;
-                found = true;
-            }
-        });
-    return text;
-}
 
 // The open chapter's Introduction record of `key`, or null.
 const CDATACIntroduction* introduction(std::uint32_t key) {
@@ -75,7 +58,7 @@ void CCanvasIntro::SetCanvasId(std::uint16_t id) {
     CLessonNavBar& bar = frame->GetLessonBar();
     if (!bar.HasWindow() || bar.GetCurrentBarId() == kGoalsBar) return;
     bar.SelectBar(kGoalsBar);
-    bar.SetItemText(kGoalsBar, courseItemText(*frame, frame->GetChapter()), nullptr);
+    bar.SetItemText(kGoalsBar, frame->GetCourseItemText(frame->GetChapter()), nullptr);
     bar.SetItemTitle(shell::LESSON_BAR_EXTENDED_FULL, GetAppString("INTRODUCTION_MAINFRM"));
     bar.SelectItemByValue(kIdGoals);
 }

@@ -11,7 +11,7 @@
 #include "platform/core/TextCase.h"
 #include "platform/ui/WindowSystem.h"
 #include "platform/ui/controls/ControlMessages.h"
-#include "shell/CanvasHomeMenus.h"
+#include "shell/CanvasMenuBase.h"
 #include "shell/MainApp.h"
 #include "shell/Progress.h"
 #include "shell/ShellMessages.h"

@@ -6,7 +6,7 @@
 #include "framework/Picture.h"
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/WindowSystem.h"
-#include "shell/CanvasHomeMenus.h"
+#include "shell/CanvasMenuBase.h"
 #include "shell/MainFrame.h"
 #include "shell/ScreenIds.h"
 
@@ -30,7 +30,7 @@ constexpr Drill kDrills[] = {
 
 } // namespace
 
-CCanvasPronunc::CCanvasPronunc() = default;
+CCanvasPronunc::CCanvasPronunc() { m_bRepaintOnSize = false; }
 
 CCanvasPronunc::~CCanvasPronunc() {
     m_pMenu.reset();
@@ -107,27 +107,13 @@ bool CCanvasPronunc::GetRuleLines(Line lines[2]) const {
     return true;
 }
 
-ui::LRESULT CCanvasPronunc::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case MSG_FLEXBUTTON_UP:
-        OnEntryChosen(static_cast<int>(wParam));
-        return 0;
-    case ui::WM_MOUSEMOVE:
-        ShowItem(0);
-        return TCanvas::WindowProc(message, wParam, lParam);
-    case ui::WM_ERASEBKGND: {
-        const LRESULT r = TCanvas::WindowProc(message, wParam, lParam);
-        Line lines[2];
-        if (auto* dc = reinterpret_cast<ui::DeviceContext*>(wParam); dc && GetRuleLines(lines))
-            for (const Line& l : lines) shell::DrawRule(*dc, {l.x0, l.y0}, {l.x1, l.y1});
-        return r;
-    }
-    case ui::WM_WINDOWPOSCHANGED: {
-        const LRESULT r = TCanvas::WindowProc(message, wParam, lParam);
-        ui::invalidateRect(m_hWnd, nullptr, true);
-        return r;
-    }
-    default:
-        return TCanvas::WindowProc(message, wParam, lParam);
-    }
+ui::LRESULT CCanvasPronunc::OnChoose(int commandId) {
+    OnEntryChosen(commandId);
+    return 0;
+}
+
+void CCanvasPronunc::DrawRuleLines(ui::DeviceContext& dc) {
+    Line lines[2];
+    if (GetRuleLines(lines))
+        for (const Line& l : lines) shell::DrawRule(dc, {l.x0, l.y0}, {l.x1, l.y1});
 }

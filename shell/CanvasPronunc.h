@@ -6,13 +6,13 @@
 #include <memory>
 #include <string>
 
-#include "framework/Canvas.h"
+#include "shell/CanvasMenuBase.h"
 
 class TButtonText;
 class TMenuButtonList;
 class TPicture;
 
-class CCanvasPronunc : public TCanvas {
+class CCanvasPronunc : public CCanvasMenuBase {
 public:
     CCanvasPronunc();
     ~CCanvasPronunc() override;
@@ -37,7 +37,9 @@ public:
     bool GetRuleLines(Line lines[2]) const;
 
 protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnChoose(int commandId) override;
+    void OnHoverCleared() override { ShowItem(0); }
+    void DrawRuleLines(platform::ui::DeviceContext& dc) override;
 
 private:
     void OnItemHover(void* record);

@@ -21,7 +21,7 @@
 #include "platform/core/WholeFile.h"
 #include "platform/ui/WindowSystem.h"
 #include "platform/ui/controls/ListViewMessages.h"
-#include "shell/CanvasHomeMenus.h"
+#include "shell/CanvasMenuBase.h"
 #include "shell/MainApp.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellMessages.h"
@@ -493,6 +493,14 @@ ui::LRESULT CCanvasSignIn::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
         return r;
     }
     case MSG_SIGNIN_START: return 0;
+    case MSG_SIGNIN_SELECTION: UpdateButtons(static_cast<int>(wParam)); return 0;
+    case MSG_SIGNIN_CHOSEN:
+        if (const auto* fileName = reinterpret_cast<const std::string*>(lParam)) StartProgram(*fileName);
+        return 0;
+    case MSG_SIGNIN_CREATE: {
+        const auto* name = reinterpret_cast<const std::string*>(lParam);
+        return name && CreateUser(*name) ? 1 : 0;
+    }
     default: return TCanvas::WindowProc(message, wParam, lParam);
     }
 }

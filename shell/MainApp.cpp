@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "framework/ButtonBase.h"
 #include "framework/StringTable.h"
 #include "platform/core/Clock.h"
 #include "platform/core/CourseFolders.h"
@@ -21,10 +22,6 @@ namespace ui = platform::ui;
 
 int g_nFlexButtonHeight = 30;
 int g_nRowHeight = 30;
-
-namespace {
-constexpr ui::WPARAM kScMaximize = 0xF030;
-} // namespace
 
 CMainApp* GetMainApp() { return dynamic_cast<CMainApp*>(GetFrameworkApp()); }
 
@@ -159,9 +156,9 @@ int CMainApp::ExitInstance() {
     LogInfo("TCanvas::LoadData: %d", static_cast<int>(t.loadData));
     LogInfo("TCanvas::OnSetActive: %d", static_cast<int>(t.onSetActive));
     LogInfo("TCanvas::StartActivateTime: %d", static_cast<int>(t.startActivate));
-    // The framework keeps no flex or text button counters of its own yet; the report keeps its lines.
-    LogInfo("TButtonFlex::FlexCreateTime: %d", 0);
-    LogInfo("TButtonText::TextCreateTime: %d", 0);
+    const ButtonTimings& buttons = GetButtonTimings();
+    LogInfo("TButtonFlex::FlexCreateTime: %d", static_cast<int>(buttons.flexCreate));
+    LogInfo("TButtonText::TextCreateTime: %d", static_cast<int>(buttons.textCreate));
     // The frame's window is gone; its object (screens, prompt sound) goes before the sound and media
     // managers do.
     m_pFrame.reset();

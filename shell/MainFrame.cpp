@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "data/GlobalRecords.h"
 #include "framework/BackDrop.h"
 #include "framework/ProgramIcons.h"
 #include "framework/StringTable.h"
@@ -23,6 +24,7 @@
 #include "shell/PlaceholderCanvas.h"
 #include "shell/ShellMessages.h"
 #include "shell/ShellScreens.h"
+#include "speech/KWSpeechServer.h"
 
 namespace fs = std::filesystem;
 namespace ui = platform::ui;
@@ -77,8 +79,8 @@ void CMainFrame::OpenSpeechDatabase(const std::string&) {
     CMainApp* app = GetMainApp();
     if (app && app->m_nCourseMode == 2) name += m_strChapterId;
     LogInfo("CMainFrame::OpenSpeechDatabase %s", name.c_str());
-    // The server's database change arrives with the speech library; the wait for the start is here.
-    if (app) app->GetSpeechServer();
+    // The first call waits for the server's start; the server reopens only for another database.
+    if (CKWSpeechServer* server = app ? app->GetSpeechServer() : nullptr) server->ChangeDatabase(name);
     LogInfo("CMainFrame::OpenSpeechDatabase done");
 }
 
@@ -86,6 +88,19 @@ bool CMainFrame::ReleaseCanvas(TCanvas* screen) {
     if (!screen || screen != m_pTour.get()) return false;
     m_pTour.reset();
     return true;
+}
+
+std::string CMainFrame::GetCourseItemText(const std::string& chapter) {
+    std::string text;
+    bool found = false;
+    GetInfoManager()->m_GlobalDataManager.m_dlCourseItems.ForEach([&](const CDATABase* record) {
+        const auto* item = dynamic_cast<const CDATAGCourseItems*>(record);
+        if (!found && item && item->m_strChapter == chapter) {
+            text = item->m_strTitle;
+            found = true;
+        }
+    });
+    return text;
 }
 
 InfoManager* CMainFrame::GetInfoManager() {

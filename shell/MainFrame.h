@@ -43,6 +43,9 @@ public:
     // and digits are taken.
     static bool IsValidChapterId(const std::string& chapterId);
     const std::string& GetChapter() const { return m_strChapterId; }
+    // The title of the first course item of the course data whose chapter is `chapter` (compared
+    // exactly); "" when there is none.
+    std::string GetCourseItemText(const std::string& chapter);
 
     // ---- navigation ----
     LRESULT OnNavigate(int target);
@@ -72,6 +75,7 @@ public:
 
     void SetCulturalMovie(int number);
     const std::string& GetCulturalMovie() const { return m_strCulturalMovie; }
+    int GetCulturalMovieNumber() const { return m_nCulturalMovie; }
     void SetUserName(const std::string& name) {
         if (!name.empty()) m_strUserName = name;
     }

@@ -40,9 +40,6 @@ std::unique_ptr<TCanvas> makeScreen(const std::string& className, std::uint16_t 
     return std::make_unique<PlaceholderCanvas>(className, id);
 }
 constexpr int kTitleWidth = 300;
-constexpr ui::WPARAM kScMinimize = 0xF020;
-constexpr ui::WPARAM kScMaximize = 0xF030;
-constexpr ui::WPARAM kScRestore = 0xF120;
 
 } // namespace
 
@@ -239,7 +236,6 @@ void CMainFrame::ShowExtendedCourse(bool chapters) {
                          GetAppString(entry.nameVariable), entry.backdrop);
     }
     m_pExtCourseMain->SetBackdrop("BCK_EXTEND");
-    m_nCurrentId = kIdExtendedCourse;
     if (m_pExtCourseMain->HasWindow()) ShowCanvas(m_pExtCourseMain.get());
 }
 
@@ -253,7 +249,6 @@ void CMainFrame::ShowCourseChapters(const std::string& course) {
     } else {
         m_pCourseChapters->SetBackdrop("BCK_EXTEND");
     }
-    m_nCurrentId = kIdExtendedCourse;
     if (m_pCourseChapters->HasWindow()) ShowCanvas(m_pCourseChapters.get());
 }
 

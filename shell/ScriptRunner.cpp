@@ -379,11 +379,14 @@ void ScriptRunner::Step() {
     }
     const Command& command = m_commands[m_next];
     if (!m_waiting) {
-        // The next command starts once what the previous one caused has been handled.
-        if (!Settled()) {
+        // The next command starts once what the previous one caused has been handled; a program
+        // that never stops posting does not hold the run up for more than the default wait.
+        if (m_settleSince == 0) m_settleSince = steadyMs();
+        if (!Settled() && steadyMs() - m_settleSince < static_cast<std::uint64_t>(kDefaultWaitSeconds * 1000)) {
             Arm(1);
             return;
         }
+        m_settleSince = 0;
         m_waiting = true;
         double seconds = kDefaultWaitSeconds;
         if ((command.name == "wait-screen" || command.name == "wait-log") && command.args.size() == 2 &&

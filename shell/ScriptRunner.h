@@ -90,6 +90,7 @@ private:
     std::vector<Command> m_commands;
     std::size_t m_next = 0;
     std::uint64_t m_deadline = 0; // of the polling command, on the steady clock
+    std::uint64_t m_settleSince = 0; // when the next command began to wait for the queue; 0: not waiting
     bool m_waiting = false;
     bool m_finished = false;
     bool m_failed = false;

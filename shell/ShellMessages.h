@@ -14,3 +14,7 @@ inline constexpr unsigned MSG_INIT_MESSAGE = 0x80E0;
 inline constexpr unsigned MSG_SCRIPT_STEP = 0x80E1;
 // The exit command of the frame.
 inline constexpr unsigned ID_APP_EXIT = 0xE141;
+// The frame's system commands (WM_SYSCOMMAND).
+inline constexpr unsigned kScMinimize = 0xF020;
+inline constexpr unsigned kScMaximize = 0xF030;
+inline constexpr unsigned kScRestore = 0xF120;

@@ -75,8 +75,7 @@ const std::vector<const char*> kToCome = {
     "CCanvasExercise", "CCanvasGameSelection", "CCanvasGoFish", "CCanvasCrossword", "CCanvasGrammar",
     "CCanvasGrammarExercise", "CCanvasPreTest",
     // lessons
-    "CCanvasVocabulary", "CCanvasStory", "CCanvasBasicVoc", "CBasicVoc", "CBasicIntro", "CBasicCom", "CBasicGram",
-    "CPronCanvas", "CCanvasTour", "CCanvasCulturalTheater",
+    "CCanvasStory", "CCanvasBasicVoc", "CBasicVoc", "CBasicCom", "CBasicGram",
     // online
     "CCanvasLessonsDownload", "CCanvasNetpacksMenu", "CCanvasOnline", "CCanvasLessonsMain",
 };

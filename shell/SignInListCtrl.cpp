@@ -14,7 +14,6 @@
 #include "platform/ui/WindowSystem.h"
 #include "platform/ui/controls/ControlMessages.h"
 #include "platform/ui/controls/ListViewMessages.h"
-#include "shell/CanvasSignIn.h"
 #include "shell/MainFrame.h"
 #include "shell/Progress.h"
 #include "shell/UserPreferences.h"
@@ -49,7 +48,7 @@ CSignInListCtrl::CSignInListCtrl() = default;
 
 CSignInListCtrl::~CSignInListCtrl() { DestroyWindow(); }
 
-bool CSignInListCtrl::Create(DWORD style, const Rect& rect, CCanvasSignIn* screen, UINT id) {
+bool CSignInListCtrl::Create(DWORD style, const Rect& rect, TWnd* screen, UINT id) {
     m_pScreen = screen;
     m_pInfoManager = GetUserInfoManager();
     return TListCtrl::Create(style, rect, screen, id);
@@ -153,8 +152,12 @@ int CSignInListCtrl::FindNameNoCase(const std::string& name) const {
     return -1;
 }
 
+ui::LRESULT CSignInListCtrl::TellScreen(UINT message, WPARAM wParam, LPARAM lParam) {
+    return m_pScreen && m_pScreen->HasWindow() ? ui::sendMessage(m_pScreen->GetSafeHwnd(), message, wParam, lParam) : 0;
+}
+
 void CSignInListCtrl::UpdateScreenButtons() {
-    if (m_pScreen) m_pScreen->UpdateButtons(GetSelectedCount());
+    TellScreen(MSG_SIGNIN_SELECTION, static_cast<WPARAM>(GetSelectedCount()), 0);
 }
 
 std::string CSignInListCtrl::GetLessonsText() const {
@@ -270,7 +273,7 @@ void CSignInListCtrl::StartSelected(std::string name) {
         LogInfo("KOBAL: setting current user");
         if (CMainFrame* frame = GetMainFrame()) frame->SetUserName(name);
         LogInfo("KOBAL: leaving listctrl to parent");
-        if (m_pScreen) m_pScreen->StartProgram(fileName);
+        TellScreen(MSG_SIGNIN_CHOSEN, 0, reinterpret_cast<LPARAM>(&fileName));
     }
     ui::setCursor(previous);
 }
@@ -303,7 +306,7 @@ bool CSignInListCtrl::OnBeginLabelEdit() {
     m_bEditing = true;
     m_bTypeAheadContinuing = true;
     m_strTypeAhead.clear();
-    if (m_pScreen) m_pScreen->UpdateButtons(1);
+    TellScreen(MSG_SIGNIN_SELECTION, 1, 0);
     const Rect list = ui::getWindowRect(m_hWnd);
     LogInfo("List rect is: %d, %d", list.left, list.top);
     if (m_pScreen && m_pScreen->HasWindow()) {
@@ -341,7 +344,7 @@ bool CSignInListCtrl::OnEndLabelEdit(const char* text) {
         return false;
     }
     if (m_bNewRow) {
-        const bool created = m_pScreen && m_pScreen->CreateUser(name);
+        const bool created = TellScreen(MSG_SIGNIN_CREATE, 0, reinterpret_cast<LPARAM>(&name)) == 1;
         m_bNewRow = false;
         if (!created) return refuse();
         AddUserEntry(name);

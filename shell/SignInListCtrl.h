@@ -8,7 +8,6 @@
 
 #include "framework/ListCtrl.h"
 
-class CCanvasSignIn;
 class InfoManager;
 
 struct SignInUserEntry {
@@ -24,6 +23,12 @@ using SignInUserList = std::vector<std::unique_ptr<SignInUserEntry>>;
 // again).
 inline constexpr unsigned MSG_SIGNIN_START = 0x9389;
 inline constexpr unsigned MSG_SIGNIN_REFRESH = 0x938A;
+// What the list tells its screen, sent to it: the number of selected rows changed (wParam); the
+// learner chosen to start with (lParam: the learner's file name, a const std::string*); a new learner
+// to create (lParam: the name, a const std::string*), answered 1 when the learner was created.
+inline constexpr unsigned MSG_SIGNIN_SELECTION = 0x938B;
+inline constexpr unsigned MSG_SIGNIN_CHOSEN = 0x938C;
+inline constexpr unsigned MSG_SIGNIN_CREATE = 0x938D;
 // Names are at most this long when typed.
 inline constexpr int kMaxUserNameLength = 15;
 
@@ -32,7 +37,7 @@ public:
     CSignInListCtrl();
     ~CSignInListCtrl() override;
 
-    bool Create(DWORD style, const Rect& rect, CCanvasSignIn* screen, UINT id);
+    bool Create(DWORD style, const Rect& rect, TWnd* screen, UINT id);
     void SetExtension(const std::string& extension) {
         if (!extension.empty()) m_strExtension = extension;
     }
@@ -78,6 +83,8 @@ private:
     void SetAllRowsState(UINT state);
     void ModifyEditStyle(bool on);
     void UpdateScreenButtons();
+    // Sends one of the list's notifications to its screen; 0 without a screen.
+    LRESULT TellScreen(UINT message, WPARAM wParam, LPARAM lParam);
     bool OnBeginLabelEdit();
     bool OnEndLabelEdit(const char* text);
     bool OnEditorKey(int vk);
@@ -91,7 +98,7 @@ private:
     bool m_bEditing = false;
     int m_nDropChar = 0; // the letter whose typed character is dropped (its key was taken)
     InfoManager* m_pInfoManager = nullptr;
-    CCanvasSignIn* m_pScreen = nullptr;
+    TWnd* m_pScreen = nullptr; // told of selections, choices and new learners by message
     std::string m_strFolder = "Data";
     SignInUserList m_entries;
 };

@@ -509,6 +509,21 @@ def side_by_side(calls):
         f.result()
 
 
+def cultural_segments(notes, title):
+    """A cultural movie's segments from its notes, in the order the screen shows them (by start,
+    equal starts in file order): each note speaks its English line, and a note that starts with
+    the one before it shows when that one ends, so it is spoken then."""
+    ordered = sorted(notes, key=lambda n: timecode(n["time1"]))
+    segs, previous_end = [], None
+    for n in ordered:
+        start, end = timecode(n["time1"]), timecode(n["time2"])
+        if previous_end is not None and segs and start == segs[-1][4]:
+            start = previous_end
+        segs.append((start, end, title, n["m_strText1"].strip(), timecode(n["time1"]), "🎬"))
+        previous_end = end
+    return [(start, end, who, text, "en", emo) for (start, end, who, text, _, emo) in segs]
+
+
 def make_all(src, dest, cache, speak):
     # Every movie is made apart from the others, so they are made side by side.
     movies = []
@@ -552,8 +567,7 @@ def make_all(src, dest, cache, speak):
     glob = coursedata.load_dir(os.path.join(src, "global"))
     for movie in glob["CulturalMovies"].records():
         notes = [r for r in glob["CulturalMovieNotes"].records() if r["m_nMovie"].strip() == movie["m_nID"].strip()]
-        segs = [(timecode(n["time1"]), timecode(n["time2"]), movie["m_strTitle"],
-                 n["m_strText1"].strip(), "es", "🎬") for n in notes]
+        segs = cultural_segments(notes, movie["m_strTitle"])
         if segs:
             movies.append(lambda path=os.path.join(dest, movie["m_strText1"].strip() + ".MOV"), segs=segs,
                           title=movie["m_strTitle"]: kept_movie(path, segs, title, cache, speak))

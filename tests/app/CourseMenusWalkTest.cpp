@@ -93,7 +93,7 @@ protected:
                click(kFirstChapterX, kFirstChapterY) + "wait-screen 317 30\n" + shot("317.png") +
                "# back to the chapters, and to the choice of course\n"
                "navigate 321\nwait-screen 321 30\n" + shot("chapters-again.png") + click(kChangeCourseX, kChangeCourseY) +
-               shot("346.png") + "log walked\nquit\n";
+               "wait-screen 346\n" + shot("346.png") + "log walked\nquit\n";
     }
 
     void CheckShots() {

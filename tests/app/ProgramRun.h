@@ -12,6 +12,7 @@
 
 #include <sys/wait.h>
 
+#include "data/InfoManager.h"
 #include "platform/ui/Bitmap.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WalkPixels.h"
@@ -73,6 +74,17 @@ protected:
         EXPECT_TRUE(picture) << name;
         return picture ? std::move(*picture) : ui::Bitmap(1, 1);
     }
+    // The learner's progress results in her file after the runs.
+    int progressCount(const std::string& learner) const {
+        fs::path file;
+        for (const auto& e : fs::recursive_directory_iterator(dir_ / "data"))
+            if (e.path().filename() == learner + ".usr") file = e.path();
+        EXPECT_FALSE(file.empty());
+        InfoManager info("");
+        info.m_strUserPath = file.string();
+        EXPECT_TRUE(info.m_UserDataManager.LoadAll());
+        return info.m_UserDataManager.m_dlProgress.GetCount();
+    }
     // The environment a run shows on: headless, or a 1024 x 768 private X server kept until the test
     // ends; empty when that server does not come up.
     std::string displayFor(bool underX) {
@@ -88,8 +100,8 @@ protected:
 
 // Where a walk clicks, in the main window's client area on a 1024 x 768 screen: the middles of the
 // global bar's items (laid out from the left in their text style's font, help at the right end),
-// of the lesson bar's arrows and back items, of the sign-in screen's buttons, and of the CD question's
-// Cancel button and the help window's close button (both windows centred on the screen).
+// of the lesson bar's arrows and back items, of the sign-in screen's buttons, and of the help window's
+// close button (centred on the screen).
 constexpr int kBarY = 31;
 enum GlobalItem { kHome, kBack, kProgress, kSettings, kDictionary, kGrammar, kOnline };
 inline constexpr int kGlobalItemX[] = {24, 68, 124, 205, 292, 371, 441};
@@ -103,7 +115,6 @@ constexpr int kStartX = 380, kNewUserX = 541, kRemoveX = 703, kExitX = 866;
 constexpr int kFirstLearnerY = 345;  // the first row of the learners
 // The button that begins a new learner.
 constexpr int kSignInButtonX = kNewUserX, kSignInButtonY = kSignInButtonsY;
-constexpr int kCancelCDX = 591, kCancelCDY = 465;
 constexpr int kCloseHelpX = 732, kCloseHelpY = 563;
 
 inline std::string click(int x, int y) { return "click " + std::to_string(x) + " " + std::to_string(y) + "\n"; }
@@ -113,13 +124,10 @@ inline std::string clickGlobal(GlobalItem item) { return click(kGlobalItemX[item
 // learner gets there: a new learner's name typed on the sign-in screen and Enter. Walks of later
 // screens start with it (each run has its own data, so the learner is new).
 inline std::string reachHome(const std::string& learner = "Ana") {
-    return "wait-screen 141 60\n" + click(kNewUserX, kSignInButtonsY) + "wait-log List rect is\ntype " + learner +
-           "\nkey Return\nwait-screen 102 20\n";
+    return "wait-screen 141 60\nclick-control Nuevo alumno\ntype " + learner + "\nkey Return\nwait-screen 102 20\n";
 }
 // The same for a later run on the same data: the learner signed in last is chosen; START.
-inline std::string signInAgain() {
-    return "wait-screen 141 60\n" + click(kStartX, kSignInButtonsY) + "wait-screen 102 20\n";
-}
+inline std::string signInAgain() { return "wait-screen 141 60\nclick-control Comenzar\nwait-screen 102 20\n"; }
 
 constexpr ui::Pixel kStrip = 0xFF2D3E4F;     // the title strip and the global bar
 constexpr ui::Pixel kLessonBar = 0xFFDECEAA; // the lesson bar's artwork (tan)

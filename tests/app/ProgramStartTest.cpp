@@ -216,7 +216,7 @@ TEST_P(ProgramWalk, AScriptWalksTheBarsTheLessonArrowsTheHelpAndTheCDQuestion) {
                           << click(kHelpX, kBarY) << "wait-log CHelpWindow: context 1500 shows\n" << shot("help.png")
                           << click(kCloseHelpX, kCloseHelpY)
                           << "# the CD question, cancelled: the menu stays\n"
-                          << "navigate 335\n" << shot("cd.png") << click(kCancelCDX, kCancelCDY)
+                          << "navigate 335\n" << shot("cd.png") << "click-control 1853\n"
                           << "wait-screen 321\n" << shot("321.png")
                           << "key Escape\ntype hello\ndrag 10 300 20 310\nclock 1000000000\nlog walked\nquit\n";
     ASSERT_EQ(run("--script " + script.string(), display), 0) << log();

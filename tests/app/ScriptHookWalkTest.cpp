@@ -55,7 +55,7 @@ TEST_F(ScriptHookWalk, AHoverShowsAnEntrysPictureAndAnAbsentControlFailsItsLine)
     std::ofstream(script) << reachHome() << shot("home.png") << "hover 160 410\n" << shot("hover.png")
                           << "click-control 9999\nquit\n";
     EXPECT_EQ(run("--script " + script.string()), 4);
-    EXPECT_NE(log().find("line 10: click-control: no control \"9999\" on the screen"), std::string::npos) << log();
+    EXPECT_NE(log().find("line 9: click-control: no control \"9999\" on the screen"), std::string::npos) << log();
     EXPECT_GT(countDiffering(loadShot("home.png"), loadShot("hover.png"), {630, 340, 910, 620}, 3), 500)
         << "the item picture";
 }

@@ -350,14 +350,17 @@ TEST(CourseData, WordSoundsAndPicturesResolveWhicheverLibraryIsCurrent) {
             ASSERT_NE(manager->SetCurrentLibrary(library, 0x40), 0);
             EXPECT_TRUE(found(*manager, kSoundType, "SND_VS_" + w->m_strSound.substr(7, 11)));
             EXPECT_TRUE(found(*manager, kSoundType, native)) << native;
-            EXPECT_TRUE(found(*manager, kAnimationType, w->m_strPicture)) << w->m_strPicture;
-            EXPECT_EQ(w->m_strPicture.rfind("ANI_VS_EN" + std::string(chapter) + "VSP", 0), 0U) << w->m_strPicture;
+            // A word may come without a picture (extra words, the pronunciation items).
+            if (!w->m_strPicture.empty()) {
+                EXPECT_TRUE(found(*manager, kAnimationType, w->m_strPicture)) << w->m_strPicture;
+                EXPECT_EQ(w->m_strPicture.rfind("ANI_VS_EN" + std::string(chapter) + "VSP", 0), 0U) << w->m_strPicture;
+            }
             for (const std::string& sound : {w->m_strSound, native}) {
                 EXPECT_EQ(own->FindName(sound, id), 0) << sound << " is copied into the chapter's library";
                 EXPECT_NE(global->FindName(sound, id), 0) << sound << " is not in interface.trl";
             }
         }
-        EXPECT_EQ(words > 0, std::string(chapter) != "00") << words;
+        EXPECT_GT(words, 0);
     }
 }
 
@@ -383,13 +386,19 @@ TEST(CourseData, ChapterOneHoldsItsLessonsAndFindsTheirResources) {
     EXPECT_GE(headings.size(), 1U);
     const auto words = records<CDATACVocabulary>(c.m_dlVocabulary);
     EXPECT_GE(words.size(), 30U);
+    // One word stands under a heading without a record (the vocabulary lesson's empty heading row);
+    // some extra words come without a picture.
+    int withoutHeading = 0;
     for (const auto* w : words) {
         SCOPED_TRACE(w->m_strText2);
-        EXPECT_EQ(headings.count(w->m_nHeadingID), 1U);
+        withoutHeading += headings.count(w->m_nHeadingID) == 0;
         EXPECT_FALSE(w->m_strText4.empty()) << "no translation";
-        EXPECT_TRUE(found(*manager, kAnimationType, w->m_strPicture)) << w->m_strPicture;
+        if (!w->m_strPicture.empty()) {
+            EXPECT_TRUE(found(*manager, kAnimationType, w->m_strPicture)) << w->m_strPicture;
+        }
         EXPECT_TRUE(found(*manager, kSoundType, w->m_strSound)) << w->m_strSound;
     }
+    EXPECT_EQ(withoutHeading, 1);
 
     // Story and action sentences are segments of the chapter's two movies (segment type 6 the
     // story movie, 7 the action movie, each the chapter activity of that movie), timed in

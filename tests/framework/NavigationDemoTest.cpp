@@ -101,7 +101,7 @@ void checkStep(std::size_t i, const NavFrame& frame, NavScreen& s, const std::ve
         // The course: its items and the arrows in one bar, the lesson's title and headings in the other;
         // the dictionary by topic with notes on the words; the tip with its line break.
         EXPECT_EQ(course->GetItems().size(), 7U) << "divider, four course items, two arrows";
-        EXPECT_EQ(lesson->GetItems().size(), 5U) << "the title and chapter 01's four headings";
+        EXPECT_EQ(lesson->GetItems().size(), 6U) << "the title and chapter 01's five headings";
         EXPECT_EQ(lesson->m_pTitleItem, lesson->GetItems().front().get());
         for (const auto& item : course->GetItems()) EXPECT_TRUE(item->HasImage(TDataBarItem::LOOK_NORMAL)) << item->m_strTitle;
         EXPECT_GT(s.list->GetRecordCount(), 30U);

@@ -1,5 +1,5 @@
-// The application object: text styles by layout, row heights, the single instance and the init
-// thread's waits with a slow speech server.
+// The application object: text styles by layout, row heights, the single instance, the init
+// thread's waits with a slow speech server, the exit report; the frame's course item texts.
 #include "tests/shell/ProgramFixture.h"
 
 #include <atomic>
@@ -7,6 +7,8 @@
 #include <mutex>
 #include <thread>
 
+#include "data/GlobalRecords.h"
+#include "framework/ButtonBase.h"
 #include "framework/TextManager.h"
 #include "framework/TextStyle.h"
 #include "shell/CanvasSignIn.h"
@@ -274,4 +276,42 @@ TEST(ShellApp, SpeechSetUpWaitsForTheFirstFrame) {
         app.DeleteInitThread();
         EXPECT_EQ(app.setUps, 1);
     }
+}
+
+TEST_F(ShellTest, TheCourseItemTextIsTheFirstItemOfTheChapter) {
+    Start();
+    auto item = [](const char* chapter, const char* title) {
+        auto record = std::make_unique<CDATAGCourseItems>();
+        record->m_strChapter = chapter;
+        record->m_strTitle = title;
+        return record;
+    };
+    auto& items = frame().GetInfoManager()->m_GlobalDataManager.m_dlCourseItems;
+    items.Add(item("Q7", "First"));
+    items.Add(item("Q7", "Second"));
+    EXPECT_EQ(frame().GetCourseItemText("Q7"), "First");
+    EXPECT_EQ(frame().GetCourseItemText("q7"), "") << "the chapter is compared exactly";
+    EXPECT_EQ(frame().GetCourseItemText("Q70"), "");
+}
+
+TEST_F(ShellTest, TheExitReportGivesTheButtonsCreationTimes) {
+    class Lines final : public platform::LogSink {
+    public:
+        void write(std::string_view piece) override {
+            std::lock_guard lock(mutex);
+            text += piece;
+        }
+        std::mutex mutex; // guards text: every thread logs
+        std::string text;
+    } lines;
+    Start();
+    const ButtonTimings kept = GetButtonTimings();
+    GetButtonTimings().flexCreate = 1234;
+    GetButtonTimings().textCreate = 567;
+    platform::LogSink* previous = platform::setLogSink(&lines);
+    TearDown();
+    platform::setLogSink(previous);
+    GetButtonTimings() = kept;
+    EXPECT_NE(lines.text.find("TButtonFlex::FlexCreateTime: 1234"), std::string::npos) << lines.text;
+    EXPECT_NE(lines.text.find("TButtonText::TextCreateTime: 567"), std::string::npos);
 }

@@ -204,14 +204,14 @@ TEST_F(CanvasCustomTest, TheSecondCourseIsShoppingOnlyForAFrenchCourse) {
     }
 }
 
-TEST_F(CanvasCustomTest, EveryControlStandsOnTheScreen) {
-    Open();
-    const Rect client = ui::getClientRect(screen->GetSafeHwnd());
-    const auto windows = screen->GetControlWindows();
+// Every control of the opened screen inside its client area.
+void ExpectEveryControlOnTheScreen(CCanvasCustom& screen) {
+    const Rect client = ui::getClientRect(screen.GetSafeHwnd());
+    const auto windows = screen.GetControlWindows();
     EXPECT_EQ(windows.size(), 15u);
     for (ui::HWND w : windows) {
         const Rect r = ui::getWindowRect(w);
-        const ui::Point topLeft = ui::screenToClient(screen->GetSafeHwnd(), r.topLeft());
+        const ui::Point topLeft = ui::screenToClient(screen.GetSafeHwnd(), r.topLeft());
         const Rect inside = Rect::fromSize(topLeft.x, topLeft.y, r.width(), r.height());
         EXPECT_GE(inside.left, 0) << ui::getWindowText(w);
         EXPECT_GE(inside.top, 0) << ui::getWindowText(w);
@@ -221,6 +221,29 @@ TEST_F(CanvasCustomTest, EveryControlStandsOnTheScreen) {
         EXPECT_LE(inside.bottom, client.bottom) << ui::getWindowText(w);
     }
 }
+
+TEST_F(CanvasCustomTest, EveryControlStandsOnTheScreen) { ExpectEveryControlOnTheScreen(Open()); }
+
+// The 1024 layout: its rows of 38 pixels on a screen below the two bars of a 1024 x 768 frame.
+class CanvasCustom1024 : public CanvasCustomTest {
+protected:
+    void SetUp() override {
+        CanvasCustomTest::SetUp();
+        app.SetLayoutModeValue(2);
+        g_nRowHeight = g_nFlexButtonHeight = 38;
+        ui::moveWindow(frame.GetSafeHwnd(), {0, 0, 1024, 768 - 20 - 22 - 60}, false);
+    }
+    void TearDown() override {
+        g_nRowHeight = row_;
+        g_nFlexButtonHeight = flex_;
+        CanvasCustomTest::TearDown();
+    }
+
+private:
+    int row_ = g_nRowHeight, flex_ = g_nFlexButtonHeight;
+};
+
+TEST_F(CanvasCustom1024, EveryControlStandsOnTheScreen) { ExpectEveryControlOnTheScreen(Open()); }
 
 // Large styles, a label that wraps and captions with descenders.
 class CanvasCustomLargeText : public CanvasCustomTest {

@@ -323,7 +323,7 @@ TEST_F(CourseMenus, TheChapterMenuListsItsCourseWithPicturesAndMarks) {
 
     // A chapter opens its goals; one that does not open leaves the menu; the button changes course.
     Choose(everyday, 7);
-    EXPECT_EQ(frame().GetCurrentId(), 321);
+    EXPECT_EQ(frame().GetCurrentCanvas(), &everyday);
     EXPECT_EQ(boxes, std::vector<std::string>{"The Chapter Resources could not be found"});
     Choose(everyday, 1);
     EXPECT_EQ(frame().GetChapter(), "01");
@@ -331,9 +331,10 @@ TEST_F(CourseMenus, TheChapterMenuListsItsCourseWithPicturesAndMarks) {
     frame().ShowCourseChapters(GetAppString("EVERYDAY"));
     desk.pumpPending();
     ClickOn(*everyday.GetChangeCourseButton());
-    // The course screen shows under the course menus' id.
-    EXPECT_EQ(frame().GetCurrentId(), 321);
-    EXPECT_NE(dynamic_cast<CCanvasExtCourseMain*>(frame().GetCurrentCanvas()), nullptr);
+    // The course choice, asked for by its own id, is the course menus' screen.
+    EXPECT_EQ(frame().GetCurrentId(), 346);
+    ASSERT_NE(dynamic_cast<CCanvasExtCourseMain*>(frame().GetCurrentCanvas()), nullptr);
+    EXPECT_EQ(frame().GetCurrentCanvas()->GetCanvasIdValue(), 321);
 }
 
 TEST_F(CourseMenus, TheChapterMenuKnowsItsCourseByItsName) {
@@ -392,8 +393,11 @@ TEST_F(CourseMenus, ALearnerWithoutACourseChoosesOneAndGoesOnToItsChapters) {
     Go(322);
     EXPECT_EQ(GetUserCourse(), 2);
 
-    // A radio shows its course; the chosen one ignores the mouse.
+    // A radio shows its course; the chosen one ignores the mouse. The screen keeps the course
+    // menus' id; the frame's current id stays the one asked for.
     Go(346);
+    EXPECT_EQ(frame().GetCurrentId(), 346);
+    EXPECT_EQ(courses.GetCanvasIdValue(), 321);
     ClickOn(*courses.GetRadio(3));
     EXPECT_EQ(courses.GetCourse(), 3);
     EXPECT_TRUE(courses.GetRadio(3)->IsSelected());

@@ -473,7 +473,7 @@ TEST_F(HomeScreens, CreditStripsStartApartRiseAndRecycle) {
         EXPECT_EQ(credits.GetStrip(0)->y, c.startY);
         EXPECT_EQ(credits.GetStrip(0)->nBlur, 25);
         EXPECT_EQ(credits.GetStrip(0)->strFirst,
-                  framework::ProgramStringTable().Find(30000 + 2 * static_cast<unsigned>(c.strips)).value_or("?"));
+                  framework::ProgramStringTable().Find(CCanvasCredits::kFirstTextId + 2 * static_cast<unsigned>(c.strips)).value_or("?"));
         // Leaving and coming back starts from the top of the table.
         credits.Stop();
         EXPECT_EQ(credits.GetStrip(0), nullptr);

@@ -133,6 +133,7 @@ TEST(LessonBackValue, ChangeBarByTheCurrentScreenAndTheSavedBackTarget) {
         {336, 168, 167},
         {347, 160, 160}, // credits go back to settings
         {102, 141, 0}, {226, 341, 0}, {220, 320, 0}, {226, 320, 0},
+        {346, 102, 0}, {346, 321, 0}, // the course choice asked for by its own id: any other screen
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("current " + std::to_string(c.current) + " back " + std::to_string(c.back));

@@ -5,7 +5,6 @@
 #include <map>
 
 #include "shell/PlaceholderCanvas.h"
-#include "shell/Register.h"
 #include "shell/ScreenIds.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/ShellScreens.h"
@@ -13,14 +12,6 @@
 using namespace shelltest;
 
 namespace {
-
-// The shell's own classes are registered once for the whole test program, as the program does.
-class ShellScreensEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { RegisterShellScreens(); }
-};
-[[maybe_unused]] ::testing::Environment* const kShellScreens =
-    ::testing::AddGlobalTestEnvironment(new ShellScreensEnvironment);
 
 TEST(ScreenTables, TheRegistryInItsOrderWithItsFlags) {
     struct Row {

@@ -325,3 +325,19 @@ TEST_F(SphinxEngineTest, SurvivesReopeningTheDatabase) {
 }
 
 } // namespace
+
+// A downloaded chapter's database folder holds its grammars alone: without settings of its own it
+// takes the default ones, the system's model among them, as the course's database does, and opens.
+TEST_F(SphinxEngineTest, AFolderOfGrammarsAloneOpensOnTheDefaultSettings) {
+    const auto chapter = scratch("SpeechA1");
+    std::filesystem::copy_file(testDatabase() / "Travel.bnf", chapter / "Travel.bnf");
+    const AsrHandle chapterDb = engine->asrDbOpen(chapter.c_str());
+    ASSERT_GE(chapterDb, kFirstHandle) << errorText(*engine, 0, chapterDb);
+    char text[100];
+    std::uint32_t size = sizeof text;
+    ASSERT_EQ(engine->asrDbGetInfo(chapterDb, kDbItemLanguage, text, &size), kAsrOk);
+    EXPECT_STREQ(text, "American English GI");
+    const AsrHandle ctx = engine->asrCtxOpen(chapterDb, chapter.c_str(), "Travel", 0);
+    EXPECT_GE(ctx, kFirstHandle) << errorText(*engine, chapterDb, ctx);
+    EXPECT_EQ(engine->asrDbClose(chapterDb), kAsrOk);
+}

@@ -1,0 +1,14 @@
+#pragma once
+// Private messages of the lesson screens, by receiver.
+
+// The vocabulary lesson screen (CCanvasVocabulary).
+// Posted by the word timer's callback on the timer thread: play the pending word sound; wParam and
+// lParam 0.
+inline constexpr unsigned MSG_VOCAB_WORD_TIMER = 0x938D;
+
+// The pronunciation screen (CPronCanvas).
+// Posted by a pronunciation list when its selection changed: wParam the list's window handle, lParam 0.
+inline constexpr unsigned MSG_PRONLIST_SELECT = 0x802A;
+// Posted from the sound thread when the prompt of a column being played through has ended: wParam
+// the play-through's sequence number, so an end that comes late for an earlier entry is ignored.
+inline constexpr unsigned MSG_PRON_PROMPT_ENDED = 0x802B;

@@ -1,0 +1,96 @@
+#pragma once
+// What the theater, introduction and tour tests share: a movie window that plays nothing and keeps
+// what it was asked (the test reports its times and its end), the program's texts and colours, and
+// the artwork the screens draw.
+#include <string>
+#include <vector>
+
+#include "framework/QuickTimeWin.h"
+#include "framework/TextManager.h"
+#include "framework/TextStyle.h"
+#include "tests/shell/ShellFixture.h"
+
+namespace theatertest {
+
+class TheaterMovie : public TQuickTimeWin {
+public:
+    struct Segment {
+        long start, end;
+        std::string mode;
+    };
+    bool opens = true;
+    bool open = false;
+    int state = None;
+    std::string path;
+    std::vector<Segment> segments;
+    int plays = 0;
+
+    bool OpenMovie(const std::string& p) override {
+        path = p;
+        open = opens;
+        state = open ? Stopped : None;
+        return opens;
+    }
+    bool CreateMovieWindow(Rect& rect, TWnd* parent, UINT, bool, bool, bool) override {
+        if (!HasWindow()) CreateChildWindow(0, platform::ui::WS_CHILD, rect, parent);
+        return open;
+    }
+    void CloseMovie() override {
+        open = false;
+        state = None;
+    }
+    bool IsPlaying() override { return state == Playing; }
+    bool IsPaused() override { return state == Paused; }
+    bool Play() override {
+        ++plays;
+        if (open) state = Playing;
+        return open;
+    }
+    bool Stop() override {
+        if (open) state = Stopped;
+        return open;
+    }
+    bool Pause() override {
+        if (state == Playing) state = Paused;
+        return open;
+    }
+    bool Resume() override {
+        if (state == Paused) state = Playing;
+        return open;
+    }
+    void PlaySegment(long start, long end, const std::string& mode) override {
+        segments.push_back({start, end, mode});
+        if (state == Playing) state = Stopped;
+    }
+    void Time(long t) { NotifyTime(t); }
+    void End() { NotifyEnd(); }
+};
+
+inline const char* kVariables = "LanguagePrefix = \"EN\"\n"
+                                "WHITE_BACKGROUND = RGB(255, 255, 255)\n"
+                                "BLACK = RGB(0, 0, 0)\n"
+                                "WHITE = RGB(255, 255, 255)\n"
+                                "TEXT = \"TEXTO\"\nTRANSLATION = \"TRADUCCION\"\n"
+                                "PLAY = \"REPRODUCIR\"\nPAUSE = \"PAUSA\"\nSTOP = \"PARAR\"\n"
+                                "CCanvasTour = \"Recorrido\"\nCCanvasTour1 = \"Orientacion\"\n"
+                                "CCanvasTour2 = \"Segundo recorrido\"\n"
+                                "INTRODUCTION_MAINFRM = \"Introduccion\"\n";
+
+inline void Artwork(resources::LibraryWriter& w) {
+    int id = 100;
+    for (const char* name : {"ANI_FLEX2", "ANI_ARROW_LEFT", "ANI_ARROW_RIGHT", "ANI_LIGHT", "ANI_PANEL"})
+        shell_test::AddArtwork(w, name, id++, 30, 30, 40, 4);
+    shell_test::AddArtwork(w, "ANI_TOUR", id++, 60, 40, 50);
+    for (const char* name : {"ANI_MOVIE_PALETTE_ENCM01", "ANI_MOVIE_PALETTE_TOUR", "ANI_INTRO50"})
+        shell_test::AddArtwork(w, name, id++, 4, 4, 5);
+    shell_test::AddArtwork(w, "BCK_BASIC", id++, 8, 8, 10, 1, RES_BACKDROP);
+}
+
+// The text styles the screens name.
+inline void AddStyles(TFrameworkApp& app) {
+    for (std::uint16_t style : {1, 12, 13, 28, 33})
+        app.GetTextManager()->AddStyle(std::make_unique<TTextStyle>(9, "Arial", 400, false, true, false, false, false),
+                                       style);
+}
+
+} // namespace theatertest
