@@ -368,6 +368,15 @@ void CCanvasBasicSims::SetStateButtons() {
     history.EndPlayBackAtEnd();
     const bool playback = history.GetPlayBackMode();
     const bool voice = d.m_nAnswerMode == 900;
+    // Each turn of the learner is logged once with its state (walks wait for it).
+    const CSimsStateEngine* engine = m_xPLVSimsManager.GetStateEngine();
+    const int state = engine != nullptr && engine->GetCurrentState() != nullptr ? engine->GetCurrentState()->m_iSTATE_ID : 0;
+    if (d.m_nPlayState == 600 && m_nTurnLogged != state * 10 + (voice ? 0 : 1)) {
+        m_nTurnLogged = state * 10 + (voice ? 0 : 1);
+        LogInfo("CBSIMS : the learner's turn in state %d, %s", state, voice ? "by voice" : "by click");
+    } else if (d.m_nPlayState != 600) {
+        m_nTurnLogged = 0;
+    }
 
     // 2-4: speakers, the microphone, the responses.
     const bool speakers = (d.m_nPlayState == 600 || d.m_nPlayState == 601) && !playback;

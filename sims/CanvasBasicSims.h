@@ -149,6 +149,8 @@ private:
     std::string m_strNoResponse;
     std::string m_strUnrecognizable;
     bool m_bFeedbackTextsRead = false;
+    int m_nTurnLogged = 0; // the learner's turn last logged: state * 10 + 1 when by click
+
     std::string m_strBackground;
     IntroListener m_introListener;
 

@@ -102,6 +102,8 @@ private:
     void StopListening();
     void ReleaseSound();
     std::string MoviePath(const std::string& name) const;
+    // Where a movie segment plays: the request's place with the movie's size (basic: scaled).
+    framework::Rect MovieRect(const SimsQueueRequest& request, int width, int height) const;
     void PostSoundEnd(std::unique_ptr<SimsSoundEvent> record);
 
     SimsVariant m_eVariant;
