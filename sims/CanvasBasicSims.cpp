@@ -373,7 +373,7 @@ void CCanvasBasicSims::SetStateButtons() {
     const int state = engine != nullptr && engine->GetCurrentState() != nullptr ? engine->GetCurrentState()->m_iSTATE_ID : 0;
     if (d.m_nPlayState == 600 && m_nTurnLogged != state * 10 + (voice ? 0 : 1)) {
         m_nTurnLogged = state * 10 + (voice ? 0 : 1);
-        LogInfo("CBSIMS : the learner's turn in state %d, %s", state, voice ? "by voice" : "by click");
+        LogInfo("CBSIMS : run %d: the learner's turn in state %d, %s", m_nRuns, state, voice ? "by voice" : "by click");
     } else if (d.m_nPlayState != 600) {
         m_nTurnLogged = 0;
     }
@@ -608,6 +608,7 @@ void CCanvasBasicSims::ResetView() {
 }
 
 void CCanvasBasicSims::StartLive() {
+    ++m_nRuns;
     m_data.m_nTotalAnswers = 0;
     m_data.m_wScore = 0;
     SimsStateList& history = m_data.m_pSimsStateList;
@@ -760,6 +761,7 @@ void CCanvasBasicSims::ResumeInsideHistory() {
     m_data.m_nTotalAnswers = step.m_nTotalAnswers;
     m_data.m_wScore = step.m_wScore;
     const SRCodeStruct work = step.m_stSRCode;
+    LogInfo("CBSIMS : resumed from step %d", index);
     history.SetPlayIndex(index + 1);
     JumpToState(work);
 }

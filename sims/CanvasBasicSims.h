@@ -149,6 +149,7 @@ private:
     std::string m_strNoResponse;
     std::string m_strUnrecognizable;
     bool m_bFeedbackTextsRead = false;
+    int m_nRuns = 0;       // live starts in this run of the program
     int m_nTurnLogged = 0; // the learner's turn last logged: state * 10 + 1 when by click
 
     std::string m_strBackground;
