@@ -31,8 +31,7 @@ protected:
     }
     fs::path Spoken(const std::string& name, const std::string& phrase) const {
         const fs::path file = dir_ / name;
-        const std::string command = "espeak-ng -v en-us -w '" + file.string() + "' '" + phrase + "' >/dev/null 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0);
+        EXPECT_TRUE(speakToWave(file, phrase));
         return file;
     }
     fs::path Silence() const {
