@@ -4,10 +4,15 @@
 #include "tests/shell/ProgramFixture.h"
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <set>
 #include <thread>
 
+#include "data/InfoManager.h"
 #include "data/SimulationRecords.h"
+#include "resources/TResourceAnimation.h"
+#include "resources/TResourceManager.h"
 #include "framework/ButtonFlex.h"
 #include "framework/ButtonText.h"
 #include "framework/HyperStatic.h"
@@ -305,4 +310,75 @@ TEST_F(BasicSims, TheReplayOfAHistoryOfOneEntryRunsLive) {
     EXPECT_FALSE(g_bSimPlayback);
     EXPECT_FALSE(sims.History().GetPlayBackMode());
     EXPECT_EQ(sims.History().GetSize(), 1);
+}
+
+// Every name the basic simulations build from chapter 51 resolves in the built course: each state's
+// background and its frame, its movie file, its grammar, each response's sound, the panels of each
+// simulation with states and the menu's pictures.
+TEST_F(BasicSims, EveryNameOfTheSimulationChapterResolves) {
+    Start<NoSpeechWaitApp>();
+    ASSERT_TRUE(frame().OpenChapter("51"));
+    auto& sims = StartCafe(); // a sims manager to build the names
+    TResourceManager* manager = GetResourceManager();
+    ASSERT_NE(manager, nullptr);
+    const auto found = [&](std::int32_t type, const std::string& name, int frames = 0) {
+        TResource* r = manager->FindResourceByName(type, name, 0, 1, 0);
+        bool ok = r != nullptr;
+        if (auto* a = dynamic_cast<TResourceAnimation*>(r); a && frames > 0)
+            ok = a->LoadFrames(1, 1, 1) && static_cast<int>(a->GetFrames().size()) >= frames;
+        if (r) manager->ReleaseResource(r);
+        return ok;
+    };
+    const fs::path speech = fs::current_path() / "Speech";
+    const fs::path movies = fs::current_path() / "Movie";
+    ChapterDataManager& chapter = frame().GetInfoManager()->m_ChapterDataManager;
+    std::set<int> simulations;
+    int states = 0, sounds = 0;
+    ASSERT_TRUE(sims.OpenLibrary(0)); // the chapter's library, where the screen finds them
+    chapter.m_dlState.ForEach([&](CDATABase* record) {
+        const auto* s = dynamic_cast<const CDATACSimSTATE*>(record);
+        if (!s) return;
+        ++states;
+        const int sim = s->m_nSimID - 510;
+        simulations.insert(sim);
+        EXPECT_TRUE(fs::exists(speech / (s->m_strContext + ".bnf"))) << s->m_strContext;
+        if (s->m_nStateType == 4 || s->m_nStateType == 8 || s->m_nStateType == 9) return;
+        const std::string background = sims.Manager().GetResID(2, s->m_nBackgroundID / 10);
+        EXPECT_TRUE(found(RES_ANIMATION, background, s->m_nBackgroundID % 10 + 1)) << background;
+        EXPECT_TRUE(fs::exists(movies / ("E51" + s->m_strMovie))) << s->m_strMovie;
+        if (s->m_nStateType != 0) return;
+        chapter.m_dlUtter.ForEach([&](CDATABase* u) {
+            const auto* utter = dynamic_cast<const CDATACSimUTTER*>(u);
+            if (!utter || utter->m_nSimID != s->m_nSimID || utter->m_nUtteranceID != s->m_nUtteranceID) return;
+            std::vector<std::string> responses;
+            std::string packed = utter->m_strResponse1;
+            if (utter->m_strResponse2.empty()) {
+                for (std::size_t at; (at = packed.find("\\n")) != std::string::npos; packed.erase(0, at + 2))
+                    responses.push_back(packed.substr(0, at));
+                responses.push_back(packed);
+            } else {
+                for (const std::string* r : {&utter->m_strResponse1, &utter->m_strResponse2, &utter->m_strResponse3})
+                    if (!r->empty()) responses.push_back(*r);
+            }
+            for (std::size_t i = 0; i < responses.size(); ++i) {
+                const auto marks = responses[i].find("##");
+                char number[16];
+                std::snprintf(number, sizeof number, "%3s_%2d", s->m_strLabel.c_str(), static_cast<int>(i + 1));
+                const std::string name = sims.Manager().GetResID(
+                    1, sim, marks != std::string::npos ? responses[i].substr(marks + 2) : std::string(number));
+                EXPECT_TRUE(found(RES_SOUND, name)) << name;
+                ++sounds;
+            }
+        });
+    });
+    sims.OpenLibrary(1);
+    EXPECT_GT(states, 15);
+    EXPECT_GE(sounds, 10);
+    for (int sim : simulations)
+        for (const char* prefix : {"ANI_BSIMS_HELP_51", "ANI_BSIMS_ANSWER_51"})
+            EXPECT_TRUE(found(RES_ANIMATION, prefix + std::string("0") + std::to_string(sim), 2)) << prefix << sim;
+    for (const char* picture : {"ANI_BSIMS_BSIM1", "ANI_BSIMS_BSIM2", "ANI_BSIMS_BSIM3"})
+        EXPECT_TRUE(found(RES_ANIMATION, picture)) << picture;
+    EXPECT_TRUE(found(RES_SOUND, "SND_PROMPT_SCRINTRO" + GetAppString("SimConvSound")));
+    EXPECT_TRUE(found(RES_SOUND, "SND_PROMPT_SCRINTRO" + GetAppString("SimConvMenuSound")));
 }
