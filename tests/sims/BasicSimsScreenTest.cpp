@@ -333,8 +333,10 @@ TEST_F(BasicSims, EveryNameOfTheSimulationChapterResolves) {
     const fs::path movies = fs::current_path() / "Movie";
     ChapterDataManager& chapter = frame().GetInfoManager()->m_ChapterDataManager;
     std::set<int> simulations;
-    int states = 0, sounds = 0;
-    ASSERT_TRUE(sims.OpenLibrary(0)); // the chapter's library, where the screen finds them
+    int states = 0;
+    std::vector<std::pair<std::string, int>> animations; // name, frames needed
+    std::vector<std::string> soundNames;
+    ASSERT_TRUE(sims.OpenLibrary(0)) << frame().GetChapterLibraryName(); // where the screen finds them
     chapter.m_dlState.ForEach([&](CDATABase* record) {
         const auto* s = dynamic_cast<const CDATACSimSTATE*>(record);
         if (!s) return;
@@ -343,8 +345,7 @@ TEST_F(BasicSims, EveryNameOfTheSimulationChapterResolves) {
         simulations.insert(sim);
         EXPECT_TRUE(fs::exists(speech / (s->m_strContext + ".bnf"))) << s->m_strContext;
         if (s->m_nStateType == 4 || s->m_nStateType == 8 || s->m_nStateType == 9) return;
-        const std::string background = sims.Manager().GetResID(2, s->m_nBackgroundID / 10);
-        EXPECT_TRUE(found(RES_ANIMATION, background, s->m_nBackgroundID % 10 + 1)) << background;
+        animations.emplace_back(sims.Manager().GetResID(2, s->m_nBackgroundID / 10), s->m_nBackgroundID % 10 + 1);
         EXPECT_TRUE(fs::exists(movies / ("E51" + s->m_strMovie))) << s->m_strMovie;
         if (s->m_nStateType != 0) return;
         chapter.m_dlUtter.ForEach([&](CDATABase* u) {
@@ -366,14 +367,15 @@ TEST_F(BasicSims, EveryNameOfTheSimulationChapterResolves) {
                 std::snprintf(number, sizeof number, "%3s_%2d", s->m_strLabel.c_str(), static_cast<int>(i + 1));
                 const std::string name = sims.Manager().GetResID(
                     1, sim, marks != std::string::npos ? responses[i].substr(marks + 2) : std::string(number));
-                EXPECT_TRUE(found(RES_SOUND, name)) << name;
-                ++sounds;
+                soundNames.push_back(name);
             }
         });
     });
+    for (const auto& [name, frames] : animations) EXPECT_TRUE(found(RES_ANIMATION, name, frames)) << name;
+    for (const std::string& name : soundNames) EXPECT_TRUE(found(RES_SOUND, name)) << name;
     sims.OpenLibrary(1);
     EXPECT_GT(states, 15);
-    EXPECT_GE(sounds, 10);
+    EXPECT_GE(soundNames.size(), 10u);
     for (int sim : simulations)
         for (const char* prefix : {"ANI_BSIMS_HELP_51", "ANI_BSIMS_ANSWER_51"})
             EXPECT_TRUE(found(RES_ANIMATION, prefix + std::string("0") + std::to_string(sim), 2)) << prefix << sim;
