@@ -2,6 +2,7 @@
 // the menu's age, gender and replay, and the café conversation of chapter 51 played on a fake clock
 // (its movies play; nothing is heard, there is no speech library).
 #include "tests/shell/ProgramFixture.h"
+#include "tests/support/LogLines.h"
 
 #include <chrono>
 #include <cstdio>
@@ -383,4 +384,32 @@ TEST_F(BasicSims, EveryNameOfTheSimulationChapterResolves) {
         EXPECT_TRUE(found(RES_ANIMATION, picture)) << picture;
     EXPECT_TRUE(found(RES_SOUND, "SND_PROMPT_SCRINTRO" + GetAppString("SimConvSound")));
     EXPECT_TRUE(found(RES_SOUND, "SND_PROMPT_SCRINTRO" + GetAppString("SimConvMenuSound")));
+}
+
+// Simulation 3 has no states, no scene and no panels: the screen says so in the log, stays usable
+// and the menu is reached again.
+TEST_F(BasicSims, TheThirdSimulationWithoutDataLeavesTheScreenUsable) {
+    testsupport::LogLines lines;
+    platform::setLogSink(&lines);
+    Start<NoSpeechWaitApp>();
+    auto& menu = OpenMenu();
+    Send(menu, MSG_BUTTON_UP, CCanvasBasicSimsMenu::kIdSim3);
+    auto* sims = Shown<CCanvasBasicSims>();
+    ASSERT_NE(sims, nullptr);
+    Advance(2000);
+    const auto logged = [&](const std::string& text) {
+        for (const auto& l : lines.lines())
+            if (l.find(text) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(logged("Goal Picture Not Found"));
+    EXPECT_TRUE(logged("FindSimsData: State Not Found: 1"));
+    EXPECT_EQ(sims->GetHelpPanel()->GetResourceName(), "ANI_BSIMS_HELP_5103");
+    Send(*sims, MSG_FLEXBUTTON_UP, CCanvasBasicSims::kIdPauseResume);
+    Send(*sims, MSG_FLEXBUTTON_UP, CCanvasBasicSims::kIdBack);
+    Send(*sims, MSG_FLEXBUTTON_UP, CCanvasBasicSims::kIdMicrophone);
+    Go(kIdBasicSimsMenu);
+    EXPECT_NE(Shown<CCanvasBasicSimsMenu>(), nullptr);
+    EXPECT_FALSE(g_bSimPlaybackAvailable);
+    platform::setLogSink(nullptr);
 }
