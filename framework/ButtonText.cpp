@@ -169,6 +169,9 @@ void TButtonText::SetText(const std::string& text) {
     m_strText = text;
     RenderTexts(m_nKind);
     PlaceByFlags();
+    // The button answers the mouse over its new text (a button made empty had no hit area).
+    m_rcHit = m_rcText.offset(m_nTextX, m_nTextY);
+    if (m_pArtwork) m_rcHit.left = 0;
     Compose();
 }
 

@@ -78,6 +78,7 @@ public:
     bool IsPaused() const { return m_bPaused != 0; }
     bool HasTimer() const { return m_nTimerId != 0; }
     const SimsQueueItem* GetCurrentItem() const { return m_pCurrentItem.get(); }
+    const std::deque<std::unique_ptr<SimsQueueItem>>& GetWaitingItems() const { return m_lstItems; }
 
 protected:
     // Makes the queue usable: the owner, its shutdown step, the window the wake-ups go to, and both

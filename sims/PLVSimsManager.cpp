@@ -1,5 +1,6 @@
 // The basic simulation's manager: help texts and responses, the movie and the listening of each
 // state, replayed and clicked answers, the matching of spoken answers and the playback history.
+#include <cstdlib>
 #include <cctype>
 #include <cstring>
 
@@ -451,6 +452,36 @@ HRESULT CPLVSimsManager::MovieSegmentDone(SimsMovieEvent* event) {
             EndSimulation("SimsManager, MovieSegmentDone: SegmentDone returned Stop");
         else
             SetEngineEvent();
+        return code;
+    } catch (const CSimsException& e) {
+        return Report(e);
+    }
+}
+
+HRESULT CPLVSimsManager::JumpToState(const SRCodeStruct& result) {
+    try {
+        CSimsStateEngine* engine = m_data.m_piStateEngine.get();
+        if (engine == nullptr)
+            throw CSimsException("HandleSROutputInternal: StateEngine pointer is NULL", SIMS_E_NOTINIT);
+        if (engine->GetCurrentState() == nullptr) {
+            // Nothing to answer: the step's jump names the state to go on from, and sets its keys.
+            const std::int32_t state = engine->ApplyAction(result.m_szAction);
+            if (state == 0) throw CSimsException("JumpToState: the step names no state", E_POINTER);
+            SimsChangeState change;
+            change.m_nState = state;
+            change.m_eCommand = SIMCS_NEWSTATE;
+            const HRESULT code = engine->ChangeState(&change);
+            sims::ThrowIfFailed(code, "m_piStateEngine->ChangeState(&stChangeState)");
+            if (code == SIMS_S_STOP)
+                EndSimulation("SimsManager, QueueProcessSROutput: ProcessRec returned Stop and/or 0 state");
+            else
+                SetEngineEvent();
+            return code;
+        }
+        StateResStruct next;
+        const HRESULT code = engine->ProcessRec(&result, &next);
+        sims::ThrowIfFailed(code, "m_piStateEngine->ProcessRec(&stSRCodeStruct,&stStateRes)");
+        CountAndGoOn(code, next);
         return code;
     } catch (const CSimsException& e) {
         return Report(e);

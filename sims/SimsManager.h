@@ -185,6 +185,9 @@ public:
                             const std::string& text);
     // The screen's WM_TIMER: the answer timer ran out.
     int OnTimerMsg();
+    // Replays one recorded answer into the engine (the history's "J<n>" when the engine has no
+    // state, as after resuming inside the history); the engine's code, or the failure's.
+    HRESULT JumpToState(const SRCodeStruct& result);
     // Whether a phrase matches the response on show in slot `o` (the rules of spoken answers).
     static bool MatchesResponse(const std::string& response, const std::string& phrase);
 

@@ -232,6 +232,16 @@ std::string CSimsQueue::MoviePath(const std::string& name) const {
     return confined->string();
 }
 
+framework::Rect CSimsQueue::MovieRect(const SimsQueueRequest& request, int width, int height) const {
+    framework::Rect rect{request.m_nArg3, request.m_nArg4, request.m_nArg3 + width, request.m_nArg4 + height};
+    if (m_eVariant == SimsVariant::Basic && m_pAnchorParent != nullptr) {
+        LayoutAnchor anchor(m_pAnchorParent);
+        anchor.SetReference(framework::Rect{0, 0, 632, 426}, rect);
+        anchor.Apply(rect);
+    }
+    return rect;
+}
+
 int CSimsQueue::InternalStart(SimsQueueRequest* request) {
     LogInfo("%sInternalStart", Prefix());
     if (request == nullptr || !m_pMovieWnd) return 0;
@@ -247,15 +257,20 @@ int CSimsQueue::InternalStart(SimsQueueRequest* request) {
             int width = 0;
             int height = 0;
             movie.GetMovieSize(width, height);
-            framework::Rect rect{request->m_nArg3, request->m_nArg4, request->m_nArg3 + width, request->m_nArg4 + height};
-            if (m_eVariant == SimsVariant::Basic && m_pAnchorParent != nullptr) {
-                LayoutAnchor anchor(m_pAnchorParent);
-                anchor.SetReference(framework::Rect{0, 0, 632, 426}, rect);
-                anchor.Apply(rect);
-            }
+            framework::Rect rect = MovieRect(*request, width, height);
             movie.CreateMovieWindow(rect, m_pOwnerScreen, kMovieWindowId, false, true, false);
             if (movie.HasWindow()) ui::moveWindow(movie.GetSafeHwnd(), rect, true);
         }
+    } else if (m_eVariant == SimsVariant::Basic && movie.HasWindow()) {
+        // The same movie: each segment still plays where its utterance places it.
+        int width = 0;
+        int height = 0;
+        movie.GetMovieSize(width, height);
+        const framework::Rect rect = MovieRect(*request, width, height);
+        const ui::HWND parent = ui::getParent(movie.GetSafeHwnd());
+        const ui::Rect now = ui::getWindowRect(movie.GetSafeHwnd());
+        const ui::Point at = ui::screenToClient(parent, now.topLeft());
+        if (at.x != rect.left || at.y != rect.top) ui::moveWindow(movie.GetSafeHwnd(), rect, true);
     }
     if (m_hooks.onStartMovie) m_hooks.onStartMovie();
     movie.PlaySegment(request->m_nArg1, request->m_nArg1 + request->m_nArg2, "Play");
@@ -513,4 +528,21 @@ void CSimsQueue::OnShutdown() {
     m_pOwnerScreen = nullptr;
     m_hOwnerWnd = 0;
     m_hooks = {};
+}
+
+bool CSimsQueue::SpeechRecInQueue() {
+    LogInfo("BQUE: SpeechRecInQueue");
+    if (m_evSRWait.tryWait()) {
+        m_evSRWait.set();
+        return true;
+    }
+    for (const auto& item : GetWaitingItems())
+        if (item && item->m_pPayload && item->m_pPayload->m_eType == 0) return true;
+    return false;
+}
+
+void CSimsQueue::ResetWaitEvents() {
+    m_evSRWait.reset();
+    m_evMovieWait.reset();
+    m_evSoundWait.reset();
 }

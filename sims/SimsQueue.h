@@ -85,6 +85,10 @@ public:
     TQuickTimeWin* GetMovieWnd() const { return m_pMovieWnd.get(); }
     const std::string& GetLoadedMovie() const { return m_strMovie; }
     int GetSRState() const { return m_eSRState; }
+    // Whether a listening turn runs (its wait event is tested without waiting) or waits in the queue.
+    bool SpeechRecInQueue();
+    // The screen leaves: the listening, movie and sound wait events are reset.
+    void ResetWaitEvents();
     // The conversation variant hides and closes the movie when its background changes.
     void HideClients();
     SimsVariant GetVariant() const { return m_eVariant; }
@@ -98,6 +102,8 @@ private:
     void StopListening();
     void ReleaseSound();
     std::string MoviePath(const std::string& name) const;
+    // Where a movie segment plays: the request's place with the movie's size (basic: scaled).
+    framework::Rect MovieRect(const SimsQueueRequest& request, int width, int height) const;
     void PostSoundEnd(std::unique_ptr<SimsSoundEvent> record);
 
     SimsVariant m_eVariant;

@@ -158,6 +158,17 @@ HRESULT CSimsStateEngine::ProcessCommand(const SRCodeStruct& code, StateResStruc
     return SIMS_S_REPEATSTATE;
 }
 
+std::int32_t CSimsStateEngine::ApplyAction(const std::string& action) {
+    const bool basic = m_eVariant == SimsVariant::Basic;
+    std::size_t at = 0;
+    while (at < action.size() &&
+           !(std::isdigit(static_cast<unsigned char>(action[at])) != 0 || (basic && action[at] == '-')))
+        ++at;
+    const std::int32_t target = ReadNumberOr(action, at, 0);
+    ParseActionKeys(action, at);
+    return target;
+}
+
 void CSimsStateEngine::ParseActionKeys(std::string action, std::size_t from) {
     const bool basic = m_eVariant == SimsVariant::Basic;
     if (basic) {
@@ -213,13 +224,7 @@ HRESULT CSimsStateEngine::ProcessUtterance(const SRCodeStruct& code, StateResStr
 
     std::int32_t target = 0;
     if (hasAction) {
-        const bool basic = m_eVariant == SimsVariant::Basic;
-        std::size_t at = 0;
-        while (at < action.size() &&
-               !(std::isdigit(static_cast<unsigned char>(action[at])) != 0 || (basic && action[at] == '-')))
-            ++at;
-        target = ReadNumberOr(action, at, 0);
-        ParseActionKeys(action, at);
+        target = ApplyAction(action);
     } else {
         Trace(Format("StateEngine, ProcessUtterance: Bad Action received, Result: %s", phrase.c_str()));
     }

@@ -31,6 +31,8 @@ public:
     virtual HRESULT ChangeState(const SimsChangeState* change);
     virtual HRESULT GetCurrentData(int kind, SimsEngineData* data);
 
+    // An answer's action: its keys are set and its target state returned (0 without a number).
+    std::int32_t ApplyAction(const std::string& action);
     // A transition's target when one of its pairs holds, else 0.
     std::int32_t CheckKeys(const CDATACSimTRANS& transition);
 

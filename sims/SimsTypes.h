@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "sims/SimsMessages.h"
 #include "speech/KWSpeechClient.h"
 
 class CDATACSimAOSRC;
@@ -49,11 +50,6 @@ private:
 // The two variants: the basic simulation of the simulations menu and the conversation of a chapter.
 enum class SimsVariant { Basic, Conversation };
 
-// Posted to the simulation screen: wParam 600 (recognition result), 601 (sound end), 602 (movie end).
-inline constexpr unsigned MSG_SIM_EVENT = 0x8070;
-// Posted to the simulation screen while a queued item waits, so that the queue is serviced even when
-// nothing else reaches the screen; the screen does nothing else with it.
-inline constexpr unsigned MSG_SIM_WAKE = 0x8071;
 inline constexpr int SIM_EVENT_SR = 600;
 inline constexpr int SIM_EVENT_SOUND = 601;
 inline constexpr int SIM_EVENT_MOVIE = 602;

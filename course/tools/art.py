@@ -471,13 +471,13 @@ def actor(emoji="🙂", frames="4", size="120x160", ramp=None):
     return out, {"values": {6: 0, 7: 0}}
 
 
-def sided_panel(size="220x120", ramp=None, title="", text=""):
+def sided_panel(size="220x120", ramp=None, title="", text="", first="left"):
     """A speech-bubble panel, frame 0 pointing left (shown right of what it belongs to), frame 1
-    pointing right; the rest is the key colour."""
+    pointing right; `first=right` swaps them. The rest is the key colour."""
     w, h = (int(v) for v in size.split("x"))
     tip = max(10, w // 12)
     out = []
-    for side in ("left", "right"):
+    for side in ("left", "right") if first == "left" else ("right", "left"):
         im = Image.new("RGBA", (w, h), (0, 0, 0, 0))
         d = ImageDraw.Draw(im)
         x0, x1 = (tip, w - 1) if side == "left" else (0, w - 1 - tip)

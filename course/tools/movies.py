@@ -312,7 +312,9 @@ def simulation_movies(chapter_dir, chapter, prefix):
     for n, st in tables["State"].rows:
         movie = st["m_strMovie"].strip()
         if movie:
-            name = (prefix[:1] + chapter + movie if chapter == "51" else movie) + ".MOV"
+            name = prefix[:1] + chapter + movie if chapter == "51" else movie
+            if not name.upper().endswith(".MOV"):
+                name += ".MOV"
             movie_of.setdefault(st["m_nUtteranceID"].strip(), set()).add(name)
     movies = {}
     for n, u in tables["Utter"].rows:
@@ -529,10 +531,10 @@ def make_all(src, dest, cache, speak):
     chapters = os.path.join(src, "chapters")
     for ch in sorted(os.listdir(chapters)):
         tables = coursedata.load_dir(os.path.join(chapters, ch))
-        if "StoryAndAction" not in tables:
-            continue
-        acts = {r["m_nID"]: r for r in tables["ChapterActivitiesManager"].records()}
-        for activity, suffix in (("6", "ST"), ("7", "AC")):
+        acts = {r["m_nID"]: r for r in tables["ChapterActivitiesManager"].records()} \
+            if "ChapterActivitiesManager" in tables else {}
+        # A chapter without a story (the simulations' chapter) may still have simulation movies.
+        for activity, suffix in (("6", "ST"), ("7", "AC")) if "StoryAndAction" in tables else ():
             segs = []
             for r in tables["StoryAndAction"].records():
                 if r["m_nActivityID"].strip() != activity:

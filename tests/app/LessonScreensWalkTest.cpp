@@ -37,8 +37,7 @@ protected:
     // A phrase spoken by espeak-ng into a wave file of the test's folder.
     fs::path Spoken(const std::string& name, const std::string& phrase) const {
         const fs::path file = dir_ / name;
-        const std::string command = "espeak-ng -v en-us -w '" + file.string() + "' '" + phrase + "' >/dev/null 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0);
+        EXPECT_TRUE(speakToWave(file, phrase));
         return file;
     }
     std::string Shot(const std::string& name) const { return "shot " + (dir_ / name).string() + "\n"; }

@@ -118,6 +118,12 @@ constexpr int kFirstLearnerY = 345;  // the first row of the learners
 constexpr int kSignInButtonX = kNewUserX, kSignInButtonY = kSignInButtonsY;
 constexpr int kCloseHelpX = 732, kCloseHelpY = 563;
 
+// A phrase spoken by espeak-ng (American English) into `file`; false when it could not be made.
+inline bool speakToWave(const fs::path& file, const std::string& phrase) {
+    const std::string command = "espeak-ng -v en-us -w '" + file.string() + "' '" + phrase + "' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
 inline std::string click(int x, int y) { return "click " + std::to_string(x) + " " + std::to_string(y) + "\n"; }
 inline std::string clickGlobal(GlobalItem item) { return click(kGlobalItemX[item], kBarY); }
 
