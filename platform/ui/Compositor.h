@@ -68,7 +68,9 @@ public:
     DeviceContext nowhere() { return DeviceContext(frame_, {0, 0}, Region{}); }
 
     // ---- carets ----
-    // A window's caret: a bitmap shown over the window at a client position, laid on the frame
+    // A window's caret: a bitmap shown over the window at a client position, exclusive-ored with
+    // what lies under it as the platform's carets are (black leaves the window's pixels as they
+    // are), laid on the frame
     // only while it is presented (and in `composedFrame`), never drawn into the window's pixels.
     // Made hidden; hides nest and each show undoes one, as the platform's carets do.
     void createCaret(HWND w, Bitmap image);

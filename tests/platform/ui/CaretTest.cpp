@@ -1,4 +1,4 @@
-// A window's bitmap caret: laid over the window when the frame is shown, never into its pixels,
+// A window's bitmap caret: exclusive-ored over the window when the frame is shown, never into its pixels,
 // clipped to what of the window shows, nesting hides, gone with its window.
 #include <gtest/gtest.h>
 
@@ -9,7 +9,8 @@ using namespace platform::ui;
 namespace {
 
 constexpr Pixel kPaper = pixelFromRgb(255, 255, 255);
-constexpr Pixel kCaretColour = pixelFromRgb(255, 64, 0);
+// A caret of (255, 64, 0) over white paper: exclusive-or of the two.
+constexpr Pixel kCaretColour = pixelFromRgb(0, 191, 255);
 
 struct CaretFixture : ::testing::Test {
     Desktop desk{DesktopOptions{BackendKind::Headless, {200, 200}}};
@@ -19,7 +20,7 @@ struct CaretFixture : ::testing::Test {
         registerClass(WindowClass{"CaretTestWindow", 0, nullptr, {}, RGB(255, 255, 255), nullptr});
         win = createWindowEx(0, "CaretTestWindow", "", WS_POPUP | WS_VISIBLE, Rect{10, 10, 110, 110}, {}, 0, nullptr);
         desk.pumpPending();
-        createCaret(win, Bitmap(4, 4, kCaretColour));
+        createCaret(win, Bitmap(4, 4, pixelFromRgb(255, 64, 0)));
         setCaretPos(win, {20, 30});
     }
     Pixel Shown(int x, int y) { return desk.composedFrame().at(x, y); }
