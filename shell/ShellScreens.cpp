@@ -72,7 +72,7 @@ const std::vector<const char*> kToCome = {
     // simulations and conversations
     "CCanvasConversationIntro", "CCanvasConversation", "CCanvasBasicSimsMenu", "CCanvasBasicSims",
     // exercises and games
-    "CCanvasGameSelection", "CCanvasGoFish", "CCanvasCrossword", "CCanvasGrammar",
+    "CCanvasGameSelection", "CCanvasGoFish", "CCanvasGrammar",
     "CCanvasGrammarExercise", "CCanvasPreTest",
     // lessons
     "CCanvasStory", "CCanvasBasicVoc", "CBasicVoc", "CBasicCom", "CBasicGram",
