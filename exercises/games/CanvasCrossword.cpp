@@ -137,19 +137,26 @@ void CCanvasCrossword::Make() {
             m_pGrid->AddWord(native, foreign);
     }
     m_pGrid->NewPuzzle();
-    // An item's value is the entry's place in its list.
-    int index = 0;
-    for (const CrosswordEntry* e : m_pGrid->GetAcrossList()) m_pAcross->AddItem(ClueText(*e), 0, index++);
-    index = 0;
-    for (const CrosswordEntry* e : m_pGrid->GetDownList()) m_pDown->AddItem(ClueText(*e), 0, index++);
+    // The items follow the grid's lists, so an item's index is its entry's place there (a value would
+    // give the item a note).
+    for (const CrosswordEntry* e : m_pGrid->GetAcrossList()) m_pAcross->AddItem(ClueText(*e), 0, 0);
+    for (const CrosswordEntry* e : m_pGrid->GetDownList()) m_pDown->AddItem(ClueText(*e), 0, 0);
     ShowHintAndCheck();
     if (!ui::isWindowEnabled(m_pGrid->GetSafeHwnd())) ui::enableWindow(m_pGrid->GetSafeHwnd(), true);
     for (TOWNERDRAWLB* list : {m_pAcross.get(), m_pDown.get()}) {
         ui::showWindow(list->GetSafeHwnd(), ui::SW_SHOW);
         ui::invalidateRect(list->GetSafeHwnd(), nullptr, true);
     }
-    LogInfo("Crossword: made %zu across, %zu down of %zu words", m_pGrid->GetAcrossList().size(),
-            m_pGrid->GetDownList().size(), m_words.size());
+    // Where the grid lies in the main window and what it holds, for whoever follows the game in the log.
+    ui::HWND top = m_hWnd;
+    while (ui::getParent(top)) top = ui::getParent(top);
+    const Rect at = ui::mapWindowRect({}, top, ui::getWindowRect(m_pGrid->GetSafeHwnd()));
+    LogInfo("Crossword: made %zu across, %zu down of %zu words; grid of %d at %d,%d", m_pGrid->GetAcrossList().size(),
+            m_pGrid->GetDownList().size(), m_words.size(), m_nGridSize, at.left, at.top);
+    for (const auto* list : {&m_pGrid->GetAcrossList(), &m_pGrid->GetDownList()})
+        for (const CrosswordEntry* e : *list)
+            LogInfo("Crossword: entry %d %s %d,%d %s", e->number, e->direction ? "across" : "down", e->x, e->y,
+                    e->word.c_str());
 }
 
 void CCanvasCrossword::EmptyWords() {
@@ -256,10 +263,9 @@ void CCanvasCrossword::OnClueSelect(bool across) {
     const auto index = static_cast<int>(ui::sendMessage(own->GetSafeHwnd(), ui::LB_GETCURSEL, 0, 0));
     if (index < 0) return;
     const std::vector<CrosswordEntry*>& entries = across ? m_pGrid->GetAcrossList() : m_pGrid->GetDownList();
-    const int at = own->GetItemValue(index);
-    if (at < 0 || at >= static_cast<int>(entries.size())) return;
+    if (index >= static_cast<int>(entries.size())) return;
     ui::sendMessage(other->GetSafeHwnd(), ui::LB_SETCURSEL, static_cast<ui::WPARAM>(-1), 0);
-    m_pGrid->SelectEntry(entries[static_cast<std::size_t>(at)]);
+    m_pGrid->SelectEntry(entries[static_cast<std::size_t>(index)]);
 }
 
 void CCanvasCrossword::OnSolved() {
