@@ -53,7 +53,8 @@ bool CCrosswordGrid::CreateCrosswordWindow(HWND owner, ui::Point topLeft, UINT i
     ui::registerClass(cls); // a class registered before stays as it was
     const int side = m_nSize * kCell + 1;
     return CreateBound(ui::WS_EX_CONTROLPARENT | ui::WS_EX_TOOLWINDOW, kClassName, "PLVCrossWord",
-                       ui::WS_CHILD | ui::WS_VISIBLE, ui::Rect{topLeft.x, topLeft.y, topLeft.x + side, topLeft.y + side},
+                       ui::WS_CHILD | ui::WS_VISIBLE,
+                       ui::Rect{topLeft.x, topLeft.y, topLeft.x + side, topLeft.y + side},
                        owner, id);
 }
 
@@ -136,7 +137,8 @@ void CCrosswordGrid::DrawLetter(ui::DeviceContext& dc, int x, int y, char letter
     dc.setTextColor(colour);
     dc.setBkMode(ui::TRANSPARENT);
     ui::Rect box{x * kCell + 1, y * kCell + 1, x * kCell + kCell + 1, y * kCell + kCell + 1};
-    dc.drawText(std::string_view(&letter, 1), box, ui::DT_CENTER | ui::DT_VCENTER | ui::DT_SINGLELINE | ui::DT_NOPREFIX);
+    dc.drawText(std::string_view(&letter, 1), box,
+                ui::DT_CENTER | ui::DT_VCENTER | ui::DT_SINGLELINE | ui::DT_NOPREFIX);
 }
 
 void CCrosswordGrid::DrawNumber(ui::DeviceContext& dc, const CrosswordNumber& label) {

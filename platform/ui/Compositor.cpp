@@ -52,7 +52,8 @@ void Compositor::layCarets(Bitmap& onto) const {
         for (const Rect& r : area.rects())
             for (int y = r.top; y < r.bottom; ++y)
                 for (int x = r.left; x < r.right; ++x)
-                    onto.set(x, y, onto.at(x, y) ^ (c.image.at(x - client.left - c.pos.x, y - client.top - c.pos.y) & 0xFFFFFF));
+                    onto.set(x, y,
+                             onto.at(x, y) ^ (c.image.at(x - client.left - c.pos.x, y - client.top - c.pos.y) & 0xFFFFFF));
     }
 }
 
