@@ -6,6 +6,7 @@
 #include "data/InfoManager.h"
 #include "exercises/games/CrosswordGrid.h"
 #include "exercises/games/CrosswordPanel.h"
+#include "framework/Animation.h"
 #include "framework/Button.h"
 #include "framework/FrameWindow.h"
 #include "framework/FrameworkApp.h"
@@ -97,12 +98,12 @@ void CCanvasCrossword::BuildControls() {
     auto push = [this](std::unique_ptr<TPushButton>& button, const char* artwork, unsigned id) {
         button = std::make_unique<TPushButton>();
         button->Setup(m_pPanel.get(), artwork, id, nullptr);
-        button->Create(0, m_pPanel.get(), static_cast<framework::COLORREF>(-1), nullptr, id, 0);
+        button->Create(SHAPE_KEY, m_pPanel.get(), KEY_TOP_LEFT, nullptr, id, 0);
     };
     auto toggle = [this](std::unique_ptr<TToggleButton>& button, const char* artwork, unsigned id, bool selected) {
         button = std::make_unique<TToggleButton>(50);
         button->Setup(m_pPanel.get(), artwork, id, nullptr);
-        button->Create(0, m_pPanel.get(), static_cast<framework::COLORREF>(-1), nullptr, id, 0);
+        button->Create(SHAPE_KEY, m_pPanel.get(), KEY_TOP_LEFT, nullptr, id, 0);
         button->SetAnimated(0);
         button->SetSelected(selected);
     };
