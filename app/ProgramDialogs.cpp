@@ -14,6 +14,7 @@ namespace {
 std::optional<ui::DWORD> styleValue(std::string_view names) {
     static const std::map<std::string_view, ui::DWORD> kStyles = {
         {"0", 0},
+        {"WS_CHILD", ui::WS_CHILD},
         {"WS_POPUP", ui::WS_POPUP},
         {"WS_CAPTION", ui::WS_CAPTION},
         {"WS_SYSMENU", ui::WS_SYSMENU},

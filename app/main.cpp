@@ -5,8 +5,9 @@
 // --exit-after-start closes the main window as soon as start-up has drawn it (after saving the
 // composed frame when a file is named), so that tests and scripts can run the whole start and exit.
 // Exit status: 0 done; 1 the program could not start; 2 wrong usage, or the frame could not be
-// saved, or the script cannot be read or has a line that is no command; 3 with --exit-after-start,
-// the start screen could not be drawn (its log says why); 4 a script command failed (the log names
+// saved, or the script cannot be read or has a line that is no command; 3 a course file the program
+// cannot start without is missing or damaged (a box named it), or, with --exit-after-start, the start
+// screen could not be drawn (its log says why); 4 a script command failed (the log names
 // its line). --script runs the file's commands (see shell/ScriptRunner.h) and ends after its last.
 // SIGTERM and SIGINT close the program as its window's close does.
 #include <cstdio>
@@ -20,7 +21,6 @@
 #include "app/ProgramScreens.h"
 #include "app/ScriptSpeech.h"
 #include "platform/audio/SoundDevice.h"
-#include "platform/core/HeapReserve.h"
 #include "shell/MainApp.h"
 #include "shell/MainFrame.h"
 #include "shell/ScriptRunner.h"
@@ -34,7 +34,6 @@ namespace ui = platform::ui;
 int main(int argc, char** argv) {
     // First of all, so that a close asked for during start-up is not lost.
     CloseSignals closeSignals;
-    platform::reserveHeap();
     constexpr std::string_view kExitFlag = "--exit-after-start";
     std::string commandLine = argc > 0 ? argv[0] : "parlavo";
     bool exitAfterStart = false;
@@ -72,6 +71,9 @@ int main(int argc, char** argv) {
     ui::DesktopOptions display;
     display.borderless = true;
     display.window = display.screen;
+    // The screen follows the display (and so does the layout chosen at start-up); the window lies
+    // wholly inside the display's usable area.
+    display.fitDisplay = true;
     ui::Desktop desktop{display};
     // Without a display nobody could see or close the window; only an asked-for headless run (or one
     // that ends by itself) goes on.
@@ -96,7 +98,7 @@ int main(int argc, char** argv) {
     app.SetCommandLine(commandLine);
     if (!app.InitInstance()) {
         app.ExitInstance();
-        return 1;
+        return app.CourseDamaged() ? 3 : 1;
     }
     closeSignals.SetTarget(app.GetMainFrame()->GetSafeHwnd());
     const bool startShown = app.StartScreenShown();

@@ -2,7 +2,7 @@
 # The hot paths' benchmarks, each run RUNS times (3 unless given) pinned to one core, as one table:
 # per row the ratio's minimum and median over the runs and the goal it is held to. Run it on an idle
 # machine from the source root after a release build of the benchmarks:
-#   bash /work/wt/devbuild.sh release bench_framework bench_resources bench_ui bench_startup bench_speech bench_data
+#   bash /work/wt/devbuild.sh release bench_framework bench_resources bench_ui bench_startup bench_screen_change bench_speech bench_data
 #   bash bench/run-all.sh [BUILD_DIR] [CORE] [RUNS]        (defaults: build/release, 7, 3)
 # It takes about two minutes. The course rebuild's share of the test run is not a benchmark: the
 # full check's timings show it. The course builder's own ratios (a rebuild with unchanged sources
@@ -25,7 +25,11 @@ rows=(
   "LZW frame 640x480, noisy picture|bench/resources/bench_resources|^LzwAgainstMemcpy/frame:1\$|ratio|15"
   "present 1024x768 8 to 32 bits|bench/ui/bench_ui|^BM_PresentIndexedFrame/1\$|ratio|3"
   "IMA ADPCM decode vs FFmpeg|bench/resources/bench_resources|^ImaAdpcmAgainstFfmpeg\$|ratio|0.8"
-  "start-up to first frame, headless|bench/app/bench_startup|^BM_StartupToFirstFrame|ratio|2"
+  "start-up to first present, headless|bench/app/bench_startup|^BM_StartupToFirstFrame/x:0/|ratio|2"
+  "start-up to first present, Xvfb|bench/app/bench_startup|^BM_StartupToFirstFrame/x:1/|ratio|1.1"
+  "peak memory above empty SDL, headless|bench/app/bench_startup|^BM_PeakMemory/x:0/|above_mb|30"
+  "peak memory above empty SDL, Xvfb|bench/app/bench_startup|^BM_PeakMemory/x:1/|above_mb|30"
+  "screen change from home, Xvfb|bench/app/bench_screen_change|^BM_ScreenChangeFromHome|ratio|1.1"
   "recognition after end of speech|bench/speech/bench_speech|^BM_EndOfUtteranceToResult|latency_ratio|0.06"
   "loading global.plv (5000 words)|bench/data/bench_data|^BM_LoadGlobalDataFile\$|ratio|5"
 )
@@ -52,7 +56,7 @@ printf '%s\n' "${rows[@]}" >"$out/rows"
 python3 - "$out" <<'SUMMARY'
 import glob, json, re, statistics, sys
 out = sys.argv[1]
-print(f"{'hot path':36} {'min':>8} {'median':>8} {'goal':>7}  runs")
+print(f"{'hot path':40} {'min':>8} {'median':>8} {'goal':>7}  runs")
 for line in open(f"{out}/rows").read().splitlines():
     name, binary, pattern, counter, goal = line.split("|")
     values = []
@@ -65,9 +69,9 @@ for line in open(f"{out}/rows").read().splitlines():
             if re.search(pattern, b["name"]) and counter in b and not b.get("error_occurred"):
                 values.append(b[counter])
     if not values:
-        print(f"{name:36} {'-':>8} {'-':>8} {'<= ' + goal:>7}  none (skipped or failed)")
+        print(f"{name:40} {'-':>8} {'-':>8} {'<= ' + goal:>7}  none (skipped or failed)")
         continue
     low, mid = min(values), statistics.median(values)
     verdict = "met" if mid <= float(goal) else ("min only" if low <= float(goal) else "not met")
-    print(f"{name:36} {low:8.3g} {mid:8.3g} {'<= ' + goal:>7}  {len(values)}  {verdict}")
+    print(f"{name:40} {low:8.3g} {mid:8.3g} {'<= ' + goal:>7}  {len(values)}  {verdict}")
 SUMMARY

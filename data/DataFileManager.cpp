@@ -5,6 +5,7 @@
 
 #include "platform/core/CourseFolders.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -114,6 +115,18 @@ std::string openErrorText(const std::string& path, std::uint32_t code) {
     }
 }
 
+// The system's own words at the end of an error text ("PATH: rename: No space left on device").
+std::string systemReason(const std::string& errors) {
+    std::string text = errors;
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    std::size_t cut = 0;
+    for (const char* mark : {": ", " - "}) {
+        const std::size_t at = text.rfind(mark);
+        if (at != std::string::npos) cut = std::max(cut, at + 2 + (mark[0] == ' ' ? 1 : 0));
+    }
+    return text.substr(std::min(cut, text.size()));
+}
+
 } // namespace
 
 bool DataFileManager::SaveActivityInternal(const std::string& path, std::uint32_t group, bool keepOpen) {
@@ -151,6 +164,7 @@ bool DataFileManager::SaveActivityInternal(const std::string& path, std::uint32_
             }
         }
     }
+    m_strSaveFailure = result ? std::string() : systemReason(errors);
     if (!result || !errors.empty()) {
         LogFileError("SaveActivityInternal:\n", errors);
     }
@@ -208,6 +222,11 @@ bool DataFileManager::RewritesWhole(const std::string& path) const {
     return (m_bRepairsDamagedFile && m_strDamagedPath == path) || (m_bWritingWhole && m_File.IsOpen());
 }
 
+const std::string& DataFileManager::DamageFound() const {
+    static const std::string none;
+    return m_strDamagedPath == m_strLoadedPath ? m_strDamage : none;
+}
+
 void DataFileManager::NoteDamage(const std::string& path, const std::string& what) {
     m_bDamagedKeptAside = false;
     m_strDamagedPath = path;
@@ -223,6 +242,7 @@ bool DataFileManager::LoadActivityInternal(const std::string& path, std::uint32_
     std::string errors;
     std::string damage;
     bool result = true;
+    m_strLoadedPath = path;
     if (path.empty() || entries.empty()) {
         errors = "No data lists for file " + path;
         result = false;
@@ -297,6 +317,7 @@ bool DataFileManager::SaveAll(const std::vector<std::uint32_t>* groups) {
     }
     if (m_File.IsOpen() && !CommitFile()) {
         LogFileError("SaveActivityInternal:\n", m_File.LastCommitError());
+        m_strSaveFailure = systemReason(m_File.LastCommitError());
         result = false;
     }
     AfterSaveAll(result);

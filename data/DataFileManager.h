@@ -60,7 +60,10 @@ public:
     const std::vector<std::uint32_t>& GroupIds() const { return m_aGroupIds; }
     // What made the last load of a file stop part way (the file or one of its streams is there but
     // cannot be read); empty when nothing did.
-    const std::string& DamageFound() const { return m_strDamage; }
+    const std::string& DamageFound() const;
+    // Why the last save failed, as the system said it ("No space left on device"); empty when it
+    // succeeded.
+    const std::string& LastSaveFailure() const { return m_strSaveFailure; }
     // Whether the next save of `path` writes the file whole, every group included.
     bool RewritesWhole(const std::string& path) const;
     const SaveGroup* FindGroup(std::uint32_t group) const;
@@ -88,6 +91,9 @@ private:
 
     std::string m_strDamagedPath;
     std::string m_strDamage;
+    std::string m_strSaveFailure;
+    // The file the last load read; the damage belongs to it only when it is the damaged one.
+    std::string m_strLoadedPath;
     bool m_bDamagedKeptAside = false;
     bool m_bWritingWhole = false;
     std::map<std::uint32_t, std::unique_ptr<SaveGroup>> m_mapGroups;

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/LargePages.h"
 #include "framework/FrameworkTypes.h"
 
 class TResourceAnimation;
@@ -114,8 +113,7 @@ private:
               const BlitSettings& settings);
 
     int width_ = 0, height_ = 0, pitch_ = 0;
-    // Whole-screen surfaces are large: they get large pages (platform/core/LargePages.h).
-    std::vector<std::uint8_t, platform::LargePageAllocator<std::uint8_t>> pixels_;
+    std::vector<std::uint8_t> pixels_;
     const std::uint8_t* borrowedPixels_ = nullptr;
     bool borrowed_ = false;
     TResourceAnimation* resource_ = nullptr; // held reference, released by the destructor

@@ -13,6 +13,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/ui/DeviceContext.h"
+#include "platform/ui/WaitCursor.h"
 
 namespace ui = platform::ui;
 
@@ -36,20 +37,6 @@ ui::Size screenSize() {
     if (!ui::Desktop::current()) return {};
     return {ui::getSystemMetrics(ui::SM_CXSCREEN), ui::getSystemMetrics(ui::SM_CYSCREEN)};
 }
-
-// The wait cursor for the length of a screen switch.
-class WaitCursor {
-public:
-    WaitCursor() : previous_(ui::Desktop::current() ? ui::setCursor(ui::loadCursor(ui::SystemCursor::Wait)) : ui::Cursor{}) {}
-    ~WaitCursor() {
-        if (ui::Desktop::current()) ui::setCursor(previous_);
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    ui::Cursor previous_;
-};
 } // namespace
 
 TFrameWindow* TFrameWindow::GetMain() { return g_mainFrame; }
@@ -240,7 +227,7 @@ void TFrameWindow::ShowCanvas(TCanvas* screen) {
 }
 
 void TFrameWindow::ActivateCanvas(TCanvas* screen) {
-    WaitCursor wait;
+    ui::WaitCursor wait;
     if (screen == m_pCurrentCanvas) {
         m_bBusy = false;
         return;

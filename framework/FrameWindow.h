@@ -14,6 +14,9 @@
 
 #include "framework/Canvas.h"
 #include "framework/FrameworkApp.h"
+#include "framework/QuickTimeWin.h"
+#include "framework/Timer.h"
+#include "platform/ui/ReceivedMessages.h"
 
 class TSound;
 class InfoManager;
@@ -33,6 +36,12 @@ struct CanvasEntry {
 inline constexpr unsigned MSG_SR_MIC_ON = 0x8006;
 // Opens the sound device that start-up left waiting for the first frame.
 inline constexpr unsigned MSG_OPEN_SOUND_DEVICE = 0x80F0;
+
+// What the frame receives (platform/ui/ReceivedMessages.h).
+inline constexpr std::array kFrameWindowMessages =
+    std::array{PARLAVO_RECEIVED(MSG_TIMER), PARLAVO_RECEIVED(MSG_SR_MIC_ON), PARLAVO_RECEIVED(MSG_OPEN_SOUND_DEVICE),
+               PARLAVO_RECEIVED(MSG_MOVIE_STARTED)};
+static_assert(platform::ui::firstRepeatedNumber(kFrameWindowMessages) == nullptr);
 
 // One navigation state, where "back" returns: the screen, the chapter and both bars' current bars.
 struct NavRecord {

@@ -166,7 +166,8 @@ void TOWNERDRAWLB::DrawItem(const ui::DRAWITEMSTRUCT& item) {
     COLORREF back = heading ? m_crHeadingBack : m_crNormalBack;
     bool noteHover = false;
     if (!(item.itemAction & (ui::ODA_DRAWENTIRE | ui::ODA_SELECT))) return; // a focus change alone
-    if (item.itemState == ui::ODS_SELECTED && !heading) {
+    // Selected whether or not the list has the focus (a click gives it the focus).
+    if ((item.itemState & ui::ODS_SELECTED) && !heading) {
         text = m_crSelectedText;
         back = m_crSelectedBack;
         if (item.itemAction & ui::ODA_SELECT) noteHover = m_bNoteHover;

@@ -14,6 +14,7 @@
 #include "framework/Callback.h"
 #include "framework/Sound.h"
 #include "framework/Wnd.h"
+#include "platform/ui/ReceivedMessages.h"
 
 namespace platform::media {
 class SmackerMovie;
@@ -22,6 +23,10 @@ class SmackerMovie;
 inline constexpr unsigned MSG_SMACKER_SHOWFRAME = 0x0417;
 // The frame timer's expiry, posted to the window.
 inline constexpr unsigned MSG_SMACKER_STEP = 0x0418;
+// What the movie window receives (platform/ui/ReceivedMessages.h).
+inline constexpr std::array kSmackerWinMessages =
+    std::array{PARLAVO_RECEIVED(MSG_SMACKER_SHOWFRAME), PARLAVO_RECEIVED(MSG_SMACKER_STEP)};
+static_assert(platform::ui::firstRepeatedNumber(kSmackerWinMessages) == nullptr);
 
 // Codes of the status record the listener receives (a sound event without a sender).
 inline constexpr int SMACKER_FRAME_SHOWN = 4;

@@ -7,7 +7,7 @@
 namespace zip = platform::zip;
 
 int TUnzip::TestArchive(const std::string& archivePath) {
-    const zip::ZipResult result = zip::testArchive(platform::readPath(archivePath));
+    const zip::ZipResult result = zip::testArchive(platform::readPath(archivePath), m_limits);
     if (!result) LogError("TUnzip: %s: %s (%s)", archivePath.c_str(), zip::describe(result.status), result.detail.c_str());
     return result ? 1 : 0;
 }
@@ -19,7 +19,7 @@ int TUnzip::ExtractAll(const std::string& archivePath, int option) {
         std::error_code ec;
         platform::makeFolder(m_strTargetFolder, ec);
     }
-    const zip::ZipResult result = zip::extractArchive(platform::readPath(archivePath), place.write, option == 1);
+    const zip::ZipResult result = zip::extractArchive(platform::readPath(archivePath), place.write, option == 1, m_limits);
     if (!result) LogError("TUnzip: %s: %s (%s)", archivePath.c_str(), zip::describe(result.status), result.detail.c_str());
     return result ? 1 : 0;
 }

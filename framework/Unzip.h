@@ -4,6 +4,8 @@
 // whole, and a damaged one leaves nothing behind).
 #include <string>
 
+#include "platform/zip/ZipArchive.h"
+
 class TUnzip {
 public:
     // 1 when every entry reads whole with a good CRC, else 0.
@@ -13,4 +15,7 @@ public:
     int ExtractAll(const std::string& archivePath, int option);
 
     std::string m_strTargetFolder; // empty at construction; the user sets it
+    // What an archive of this use may hold, checked before anything is written; each user sets
+    // the limits of what it unpacks.
+    platform::zip::ZipLimits m_limits;
 };

@@ -12,3 +12,8 @@ inline constexpr unsigned MSG_PRONLIST_SELECT = 0x802A;
 // Posted from the sound thread when the prompt of a column being played through has ended: wParam
 // the play-through's sequence number, so an end that comes late for an earlier entry is ignored.
 inline constexpr unsigned MSG_PRON_PROMPT_ENDED = 0x802B;
+
+// The story and action screen (CCanvasStory).
+// Posted by the screen to itself when a model wait ended because the screen was left: the recording
+// the record control starts on its return is stopped again; wParam and lParam 0.
+inline constexpr unsigned MSG_STORY_STOP_LEFT_RECORDING = 0x80C0;

@@ -2,6 +2,7 @@
 
 #include "lessons/CBasicIntro.h"
 #include "lessons/CCanvasCulturalTheater.h"
+#include "lessons/CCanvasStory.h"
 #include "lessons/CCanvasTour.h"
 #include "lessons/CCanvasVocabulary.h"
 #include "lessons/PronCanvas.h"
@@ -27,4 +28,7 @@ void RegisterLessonScreens() {
     shell::RegisterScreenFactory("CBasicIntro", [](std::uint16_t id) -> std::unique_ptr<TCanvas> {
         return std::make_unique<CBasicIntro>(id);
     });
+    // One object for the story (135) and one for the action (166), each in the mode of its id.
+    shell::RegisterScreenFactory("CCanvasStory",
+                                 [](std::uint16_t id) -> std::unique_ptr<TCanvas> { return std::make_unique<CCanvasStory>(id); });
 }

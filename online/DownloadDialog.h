@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "framework/ControlNotices.h"
 #include "framework/ExpandableDialog.h"
 #include "online/FtpProgressClient.h"
 #include "online/OnlineSettings.h"
@@ -41,6 +42,15 @@ inline constexpr platform::ui::UINT MSG_DOWNLOAD_FAILED = 0x80A2; // wParam: Dow
 // The installer's steps, done off the user-interface thread: wParam 1 when the step succeeded.
 inline constexpr platform::ui::UINT MSG_PACKAGE_CHECKED = 0x80A3;
 inline constexpr platform::ui::UINT MSG_GRAMMARS_INSTALLED = 0x80A4;
+// What the dialog receives (platform/ui/ReceivedMessages.h).
+inline constexpr std::array kDownloadDialogMessages = platform::ui::joinMessages(
+    kDialogMessages,
+    std::array{PARLAVO_RECEIVED(MSG_DOWNLOAD_CONNECT), PARLAVO_RECEIVED(MSG_DOWNLOAD_FETCHED),
+               PARLAVO_RECEIVED(MSG_INSTALL_DONE), PARLAVO_RECEIVED(MSG_DOWNLOAD_FINISH),
+               PARLAVO_RECEIVED(MSG_DOWNLOAD_PROGRESS), PARLAVO_RECEIVED(MSG_DOWNLOAD_STATUS),
+               PARLAVO_RECEIVED(MSG_DOWNLOAD_FAILED), PARLAVO_RECEIVED(MSG_PACKAGE_CHECKED),
+               PARLAVO_RECEIVED(MSG_GRAMMARS_INSTALLED)});
+static_assert(platform::ui::firstRepeatedNumber(kDownloadDialogMessages) == nullptr);
 
 enum class DownloadFailure {
     Login = 1,      // "DOWNLOAD_DIALOG_ERROR1"

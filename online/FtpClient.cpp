@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <netinet/in.h>
 #include <strings.h>
 #include <sys/socket.h>
@@ -209,7 +210,7 @@ int FtpClient::EnterPassive(std::string& host, int& port) {
     return 0;
 }
 
-int FtpClient::Retrieve(const std::string& remoteName, const std::string& localPath) {
+int FtpClient::Retrieve(const std::string& remoteName, const std::string& localPath, std::int64_t expectedSize) {
     m_nLastReceived = 0;
     if (holdsLineBreak(remoteName)) return 3;
     // A package is bytes: an ASCII transfer would let the server change its line ends.
@@ -242,9 +243,18 @@ int FtpClient::Retrieve(const std::string& remoteName, const std::string& localP
             return 3;
         }
     }
-    result = m_Data.ReceiveToFile(localPath, 1, &received, 0);
+    const std::int64_t limit = expectedSize > 0 ? expectedSize : m_timings.maxDownloadBytes;
+    result = m_Data.ReceiveToFile(localPath, 1, &received, 0, limit);
     m_nLastReceived = received;
     m_Data.Close();
+    if (result == TcpSocket::kPastLimit) {
+        // A server that sends more than it said is not waited on for its final reply; the part
+        // taken is no file of its.
+        std::error_code ignored;
+        std::filesystem::remove(localPath, ignored);
+        m_Control.Drain();
+        return 5;
+    }
     const int code = ReadReply(m_Control, nullptr, 0);
     // A transfer that broke off or was stopped is no file, whatever the server says of it.
     return inRange(code, 200, 299) && result == 0 ? 0 : 5;

@@ -33,6 +33,8 @@ struct FtpTimings {
     int retrieveWaitSeconds = 5;  // for the server's data connection of a retrieve
     int listWaitSeconds = 15;     // for the server's data connection of a listing
     int socketTimeoutMs = 30000;  // every send and receive
+    // The most a retrieve takes when the listing gave no size for the file (512 MiB).
+    std::int64_t maxDownloadBytes = std::int64_t{512} << 20;
 };
 
 class FtpClient {
@@ -56,8 +58,10 @@ public:
     int SetStructure(int structure);
     // Active: 1 no data port; 2 PORT refused; 3 RETR refused; 4 no data connection in time;
     // 5 the transfer failed. Passive: 2 PASV refused; 3 no address or RETR refused; 4 bad host;
-    // 5 bad port or the transfer failed; 6 no data connection.
-    int Retrieve(const std::string& remoteName, const std::string& localPath);
+    // 5 bad port or the transfer failed; 6 no data connection. A file that goes past
+    // `expectedSize` (when above 0, else the timings' maximum) stops the transfer at once and is
+    // deleted: code 5.
+    int Retrieve(const std::string& remoteName, const std::string& localPath, std::int64_t expectedSize = 0);
     virtual int List();
     virtual int ListPassive();
     int GetEntryCount() const { return static_cast<int>(m_listing.size()); }

@@ -28,7 +28,7 @@ int FtpProgressClient::GetFile(const std::string& remoteName, const std::string&
     m_bCancel = false;
     // This client's own flag: a newer download never answers for an older one.
     SetPollCallback([this](std::int32_t) { return m_bCancel ? 0 : 1; });
-    return Retrieve(remoteName, localPath);
+    return Retrieve(remoteName, localPath, m_nTotal);
 }
 
 void FtpProgressClient::OnDataProgress(void* record) {

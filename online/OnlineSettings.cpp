@@ -32,6 +32,8 @@ OnlineSettings ReadOnlineSettings() {
     s.ftp.retrieveWaitSeconds = profileNumber("FtpDataWait", s.ftp.retrieveWaitSeconds, 1, 600);
     s.ftp.listWaitSeconds = profileNumber("FtpListWait", s.ftp.listWaitSeconds, 1, 600);
     s.ftp.socketTimeoutMs = profileNumber("SocketTimeout", s.ftp.socketTimeoutMs, 100, 600000);
+    s.ftp.maxDownloadBytes =
+        std::int64_t{1024} * profileNumber("MaxDownloadKB", static_cast<int>(s.ftp.maxDownloadBytes / 1024), 1, 16 << 20);
     s.httpPort = profileNumber("HttpPort", s.httpPort, 1, 65535);
     s.httpTimeoutMs = profileNumber("HttpTimeout", s.httpTimeoutMs, 100, 600000);
     s.anonymousPassword = profileText("AnonymousPassword", s.anonymousPassword);

@@ -227,8 +227,9 @@ int TcpSocket::Drain() {
     return 0;
 }
 
-int TcpSocket::ReceiveToFile(const std::string& path, int mode, std::int32_t* received, int waitSeconds) {
-    std::int32_t count = 0;
+int TcpSocket::ReceiveToFile(const std::string& path, int mode, std::int32_t* received, int waitSeconds,
+                             std::int64_t limit) {
+    std::int64_t count = 0;
     if (received) *received = 0;
     const char* how = mode == 1 ? "w+b" : mode == 2 ? "a+b" : nullptr;
     if (!how) return 1;
@@ -252,14 +253,19 @@ int TcpSocket::ReceiveToFile(const std::string& path, int mode, std::int32_t* re
         }
         for (int at = 0; at < n && result == 0; at += kPiece) {
             const int piece = std::min(kPiece, n - at);
+            if (limit > 0 && count + piece > limit) {
+                result = kPastLimit;
+                break;
+            }
             if (std::fwrite(buffer.data() + at, 1, static_cast<std::size_t>(piece), file) != static_cast<std::size_t>(piece)) {
                 result = 5;
                 break;
             }
-            // The counter is 32 bits as the progress record's; it stops at its top rather than wrap.
-            count = count > INT32_MAX - piece ? INT32_MAX : count + piece;
-            if (received) *received = count;
-            if (OnProgress(count) == 0) result = 6;
+            // The progress record's count is 32 bits; it stops at its top rather than wrap.
+            count += piece;
+            const auto shown = static_cast<std::int32_t>(std::min<std::int64_t>(count, INT32_MAX));
+            if (received) *received = shown;
+            if (OnProgress(shown) == 0) result = 6;
         }
     }
     if (std::fclose(file) != 0 && result == 0) result = 5;

@@ -61,8 +61,11 @@ public:
     int BytesAvailable();
     int Drain();
     // 0 the peer closed; 1 bad mode; 2 file not opened; 3 no data in time; 4 receive error;
-    // 5 short write; 6 stopped by the poll function.
-    int ReceiveToFile(const std::string& path, int mode, std::int32_t* received, int waitSeconds);
+    // 5 short write; 6 stopped by the poll function; kPastLimit more than `limit` bytes came (when
+    // above 0; nothing past the limit is written). The count reported stops at the top of 32 bits.
+    static constexpr int kPastLimit = 7;
+    int ReceiveToFile(const std::string& path, int mode, std::int32_t* received, int waitSeconds,
+                      std::int64_t limit = 0);
     // 0 resolved; 1 output too small; 2 not resolved.
     static int LookupHost(const std::string& name, char* output, int outputSize);
     static int IsDottedAddress(const std::string& text);

@@ -8,6 +8,7 @@
 
 #include "data/UserRecords.h"
 #include "framework/Canvas.h"
+#include "framework/ControlNotices.h"
 #include "shell/CanvasCustomLaunch.h"
 
 class IconListBox;
@@ -16,6 +17,10 @@ class TPicture;
 
 // Posted to the screen when the microphone test program has ended (wParam: its exit status).
 inline constexpr unsigned MSG_MICTEST_ENDED = 0x80E9;
+// What the settings screen receives (platform/ui/ReceivedMessages.h).
+inline constexpr std::array kCanvasCustomMessages =
+    platform::ui::joinMessages(kCanvasMessages, std::array{PARLAVO_RECEIVED(MSG_MICTEST_ENDED)});
+static_assert(platform::ui::firstRepeatedNumber(kCanvasCustomMessages) == nullptr);
 
 class CCanvasCustom : public TCanvas {
 public:

@@ -12,6 +12,7 @@
 #include "framework/FrameWindow.h"
 #include "framework/FrameworkApp.h"
 #include "framework/NamedValueTable.h"
+#include "framework/StringTable.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/CourseFolders.h"
 #include "platform/core/CrtRandom.h"
@@ -290,7 +291,7 @@ void CCanvasSignIn::UpdateButtons(int selected) {
     }
 }
 
-bool CCanvasSignIn::CreateUser(const std::string& name) {
+bool CCanvasSignIn::CreateUser(const std::string& name, bool* unsaved) {
     if (name.empty() || !m_pInfoManager) return false;
     InfoManager& info = *m_pInfoManager;
     const std::string path = info.GetUserFilePath(name + ".usr");
@@ -310,9 +311,16 @@ bool CCanvasSignIn::CreateUser(const std::string& name) {
     GetUserPreferences(record.get());
     SetUserPreferences(record.release());
     if (!pathExists(path)) {
-        LogError("KOBAL: the file of %s could not be written", name.c_str());
+        const std::string reason = info.m_UserDataManager.LastSaveFailure();
+        LogError("KOBAL: the file of %s could not be written (%s)", name.c_str(), reason.c_str());
         info.m_UserDataManager.ClearAll();
         info.m_strUserPath.clear();
+        if (unsaved) *unsaved = true;
+        std::string text = framework::ProgramStringTable().Find(kIdsLearnerNotKept).value_or(std::string());
+        for (const std::string* part : {&name, &reason}) {
+            if (const auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, *part);
+        }
+        ui::messageBox(m_hWnd, text, GetAppString("TITLE"), ui::MB_OK);
         return false;
     }
     RecordStatistics(0, 0, "", 0);
@@ -445,6 +453,8 @@ int CCanvasSignIn::FindPromotion(char* path, std::size_t* size) {
         fs::create_directories(folder, error);
         if (error) return 0;
         m_unzip.m_strTargetFolder = folder.string();
+        // A page and its pictures: kilobytes, a few megabytes at the most.
+        m_unzip.m_limits = platform::zip::ZipLimits{256, std::uint64_t{4} << 20, std::uint64_t{8} << 20};
         if (!m_unzip.TestArchive(archive) || !m_unzip.ExtractAll(archive, 1)) return 0;
         // Without the record the next start only unpacks again.
         if (archiveRead) platform::writeFileAtomically(record, unpackRecord(archiveBytes, folder), error);
@@ -499,7 +509,9 @@ ui::LRESULT CCanvasSignIn::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
         return 0;
     case MSG_SIGNIN_CREATE: {
         const auto* name = reinterpret_cast<const std::string*>(lParam);
-        return name && CreateUser(*name) ? 1 : 0;
+        bool unsaved = false;
+        if (!name) return 0;
+        return CreateUser(*name, &unsaved) ? 1 : unsaved ? 2 : 0;
     }
     default: return TCanvas::WindowProc(message, wParam, lParam);
     }

@@ -11,12 +11,19 @@
 #include "data/UserRecords.h"
 #include "framework/ButtonFlex.h"
 #include "framework/Canvas.h"
+#include "framework/ControlNotices.h"
 #include "framework/Picture.h"
 #include "framework/Unzip.h"
 #include "framework/WebBrowser.h"
 #include "shell/SignInListCtrl.h"
 
 class InfoManager;
+
+// What the sign-in screen receives (platform/ui/ReceivedMessages.h).
+inline constexpr std::array kCanvasSignInMessages =
+    platform::ui::joinMessages(kCanvasMessages, std::array{PARLAVO_RECEIVED(MSG_SIGNIN_START), PARLAVO_RECEIVED(MSG_SIGNIN_SELECTION),
+                                                           PARLAVO_RECEIVED(MSG_SIGNIN_CHOSEN), PARLAVO_RECEIVED(MSG_SIGNIN_CREATE)});
+static_assert(platform::ui::firstRepeatedNumber(kCanvasSignInMessages) == nullptr);
 
 class CCanvasSignIn : public TCanvas {
 public:
@@ -32,7 +39,9 @@ public:
     void OnCanvasSetActive() override;
 
     void UpdateButtons(int selected);
-    bool CreateUser(const std::string& name);
+    // True when the learner's file was written. A file that could not be written is told in a box
+    // with the system's reason, and `unsaved` is set so that the list keeps the name to try again.
+    bool CreateUser(const std::string& name, bool* unsaved = nullptr);
     void StartProgram(std::string fileName);
     void RemoveSelectedUser();
     void RemoveUser(int row);

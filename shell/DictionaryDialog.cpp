@@ -11,6 +11,7 @@
 #include "framework/PushButton.h"
 #include "framework/ToggleButton.h"
 #include "platform/core/Log.h"
+#include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowSystem.h"
 #include "platform/ui/controls/ControlMessages.h"
 #include "resources/TLibrary.h"
@@ -47,15 +48,6 @@ void show(ui::HWND window, bool visible) {
     if (window) ui::showWindow(window, visible ? ui::SW_SHOW : ui::SW_HIDE);
 }
 
-class WaitCursor {
-public:
-    WaitCursor() : previous_(ui::setCursor(ui::loadCursor(ui::SystemCursor::Wait))) {}
-    ~WaitCursor() { ui::setCursor(previous_); }
-
-private:
-    ui::Cursor previous_;
-};
-
 } // namespace
 
 dictionary::DictionaryState& CDictionaryDialog::State() {
@@ -83,7 +75,7 @@ CDictionaryDialog::Lists CDictionaryDialog::CourseLists() const {
 }
 
 bool CDictionaryDialog::OnInitDialog() {
-    WaitCursor wait;
+    ui::WaitCursor wait;
     PLVDialog::OnInitDialog();
     if (CMainFrame* frame = GetMainFrame()) frame->ShowCharBar(true, &kCharBarAt);
     CreateControls();
@@ -240,7 +232,7 @@ void CDictionaryDialog::OnModeToggle() {
         state.topic = 1;
         const Lists lists = CourseLists();
         if (!state.topicsSorted && lists.links) {
-            WaitCursor wait;
+            ui::WaitCursor wait;
             dictionary::SortLinks(*lists.links);
             state.topicsSorted = true;
         }

@@ -14,6 +14,7 @@
 #include "shell/AppVariableTable.h"
 #include "shell/CDChangeDialog.h"
 #include "shell/CDTable.h"
+#include "shell/CourseCheck.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellMessages.h"
 #include "shell/SingleInstance.h"
@@ -38,12 +39,7 @@ CMainApp::CMainApp() {
 CMainApp::~CMainApp() {
     // The init thread may still be trying the speech server: it is told to stop and joined before
     // the server and the events it uses go.
-    if (m_pInitThread) {
-        m_evInit[2]->set();
-        LetSpeechStart();
-        if (m_pInitThread->joinable()) m_pInitThread->join();
-        m_pInitThread.reset();
-    }
+    StopInitThread();
     // Screens hold resources: they go before the resource manager does.
     m_pFrame.reset();
     m_singleInstance.reset();
@@ -100,6 +96,22 @@ bool CMainApp::CheckSingleInstance() {
     return true;
 }
 
+void CMainApp::StopInitThread() {
+    if (!m_pInitThread) return;
+    m_evInit[2]->set();
+    LetSpeechStart();
+    if (m_pInitThread->joinable()) m_pInitThread->join();
+    m_pInitThread.reset();
+}
+
+bool CMainApp::StopForDamagedCourse(const CourseProblem& problem) {
+    m_bCourseDamaged = true;
+    // The frame may have started the speech set-up, whose messages go to the frame: it ends first.
+    StopInitThread();
+    ShowCourseProblem(problem);
+    return false;
+}
+
 std::unique_ptr<CMainFrame> CMainApp::MakeFrame() { return std::make_unique<CMainFrame>(); }
 
 bool CMainApp::StartScreenShown() const { return m_pFrame && m_pFrame->StartScreenShown(); }
@@ -110,14 +122,21 @@ bool CMainApp::InitInstance() {
     std::error_code ec;
     const std::filesystem::path course = std::filesystem::current_path(ec);
     const std::filesystem::path learnerData = platform::writableRootFor(course);
-    if (const std::error_code problem = platform::openCourseFolders(course, learnerData))
+    const std::error_code learnerDataProblem = platform::openCourseFolders(course, learnerData);
+    if (learnerDataProblem)
         LogError("The learner's data cannot be kept in %s (%s): nothing will be saved", learnerData.c_str(),
-                 problem.message().c_str());
+                 learnerDataProblem.message().c_str());
     else
         LogInfo("Learner data: %s", learnerData.c_str());
 
     std::uint64_t start = platform::tickCount64();
-    if (!InitFramework()) return false;
+    const bool frameworkReady = InitFramework();
+    // What the framework read of the course is checked whatever came of the rest: a damaged course
+    // is named, never left to show an empty screen or a later, unrelated error.
+    auto problem = CheckAppVariables(*GetAppVariables(), std::filesystem::path(::GetDataPath()) / "App.plv");
+    if (!problem) problem = CheckCourseSettings(GetProfileValueIn("Path", "TRL"), m_courseSettings != nullptr);
+    if (problem) return StopForDamagedCourse(*problem);
+    if (!frameworkReady) return false;
     if (!CheckSingleInstance()) return false;
     LogInfo("+++InitializeCorvane: %d", static_cast<int>(platform::tickCount64() - start));
     SetRowHeights();
@@ -132,6 +151,13 @@ bool CMainApp::InitInstance() {
     if (!m_pFrame->CreateFrame(128)) return false;
     const ui::HWND hwnd = m_pFrame->GetSafeHwnd();
     LogInfo("+++Corvane Frame Stuff: %d", static_cast<int>(platform::tickCount64() - start));
+    if (InfoManager* info = m_pFrame->GetInfoManager()) {
+        std::error_code missing;
+        const bool present = std::filesystem::exists(platform::readPath(info->m_strGlobalPath), missing);
+        if (auto problem = CheckCourseData(m_pFrame->CourseDataRead(), present,
+                                           info->m_GlobalDataManager.DamageFound()))
+            return StopForDamagedCourse(*problem);
+    }
 
     // Opening the sound device would hold back the first screen: it opens right after it, or for
     // a sound asked for before.
@@ -143,6 +169,8 @@ bool CMainApp::InitInstance() {
     GetScreenSize(width, height);
     ui::showWindow(hwnd, width <= 1024 ? ui::SW_MAXIMIZE : ui::SW_SHOWNORMAL);
     ui::updateWindow(hwnd);
+    // The learner is told, not only the log: whatever is done in this run is lost at its end.
+    if (learnerDataProblem) ShowInitMessage(kIdsNothingSaved);
     return true;
 }
 

@@ -16,6 +16,7 @@
 
 class CMainFrame;
 class SingleInstance;
+struct CourseProblem;
 
 // The settings file a course folder may hold in place of what an installer writes to the registry
 // (the "TRL" library folder, for one); read-only, consulted when the user's settings lack a value.
@@ -29,6 +30,10 @@ extern int g_nRowHeight;
 inline constexpr unsigned kIdsInitErrors = 61268;
 inline constexpr unsigned kIdsInitIncomplete = 61269;
 inline constexpr unsigned kIdsSpeechFailed = 61270;
+// The learner's data cannot be kept: nothing will be saved (told once at start-up).
+inline constexpr unsigned kIdsNothingSaved = 61291;
+// A new learner could not be kept: the name, then the system's reason.
+inline constexpr unsigned kIdsLearnerNotKept = 61290;
 
 class CMainApp : public TFrameworkApp {
 public:
@@ -71,6 +76,9 @@ public:
     CMainFrame* GetMainFrame() const { return m_pFrame.get(); }
     // Whether the start screen could be drawn (its backdrop found) when the frame was made.
     bool StartScreenShown() const;
+    // Whether InitInstance ended because a course file it cannot start without is damaged or
+    // missing (a box named it).
+    bool CourseDamaged() const { return m_bCourseDamaged; }
 
     int m_nCourseMode = 0;
     // The chapter listen-and-click and the crossword count from: 1 for the whole run.
@@ -92,6 +100,10 @@ protected:
     virtual std::unique_ptr<CMainFrame> MakeFrame();
 
     void InitThreadMain();
+    // Tells the init thread to stop and waits for it.
+    void StopInitThread();
+    // Names the problem in a box and answers false, for InitInstance to end with.
+    bool StopForDamagedCourse(const CourseProblem& problem);
 
     // Lets the init thread go on to the speech server's set-up, the heaviest part of the start: set
     // once the main window's first frame is on the screen, or as soon as a screen waits for speech,
@@ -106,6 +118,7 @@ protected:
     std::unique_ptr<platform::RegistryStore> m_courseSettings;
     std::unique_ptr<SingleInstance> m_singleInstance;
     std::unique_ptr<CMainFrame> m_pFrame;
+    bool m_bCourseDamaged = false;
 };
 
 // The application object, or null.

@@ -108,7 +108,8 @@ InfoManager* CMainFrame::GetInfoManager() {
     if (!m_bInfoLoaded) {
         m_bInfoLoaded = true;
         m_infoManager.m_strGlobalPath = (fs::path(::GetDataPath()) / "global.plv").string();
-        if (!m_infoManager.m_GlobalDataManager.LoadAll())
+        m_bCourseDataRead = m_infoManager.m_GlobalDataManager.LoadAll();
+        if (!m_bCourseDataRead)
             LogError("The course data could not be read: %s", m_infoManager.m_strGlobalPath.c_str());
     }
     return &m_infoManager;

@@ -93,6 +93,8 @@ public:
     Rect CloseButtonRect() const;
     Rect MinimizeButtonRect() const;
     bool StartScreenShown() const { return m_bStartShown; }
+    // Whether the course data (global.plv) was read whole when the frame first asked for it.
+    bool CourseDataRead() const { return m_bCourseDataRead; }
     // The help page last asked for (its context), and its window once made.
     int GetLastHelpContext() const { return m_nLastHelpContext; }
     CHelpWindow* GetHelpWindow() const { return m_pHelp.get(); }
@@ -139,6 +141,7 @@ protected:
     std::unique_ptr<CHelpWindow> m_pHelp;
     InfoManager m_infoManager;
     bool m_bInfoLoaded = false;
+    bool m_bCourseDataRead = false;
     bool m_bStartShown = false;
     int m_nLastHelpContext = 0;
 };

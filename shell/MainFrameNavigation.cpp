@@ -1,6 +1,7 @@
 // Moving between screens: one message with the target id, the history behind "back", and the
 // saved back target of the lesson bar's back item.
 #include "platform/core/Log.h"
+#include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowSystem.h"
 #include "shell/MainFrame.h"
 #include "shell/PlaceholderCanvas.h"
@@ -25,17 +26,6 @@ bool isSideTarget(int target) {
         return false;
     }
 }
-
-class WaitCursor {
-public:
-    WaitCursor() : previous_(ui::setCursor(ui::loadCursor(ui::SystemCursor::Wait))) {}
-    ~WaitCursor() { ui::setCursor(previous_); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    ui::Cursor previous_;
-};
 
 } // namespace
 
@@ -82,7 +72,7 @@ ui::LRESULT CMainFrame::OnNavigate(int target) {
     // 3. The pre-test needs its chapter.
     if (target == kIdPreTest && !OpenChapter("50")) return 0;
 
-    WaitCursor wait;
+    ui::WaitCursor wait;
     // 5. The same screen again does nothing, except the screens that change with a mode or course.
     if (static_cast<std::uint16_t>(target) == static_cast<std::uint16_t>(m_nCurrentId) && target != kIdTourMedia &&
         target != kIdExtendedCourse && target != kIdCultural) {

@@ -15,6 +15,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/TypedText.h"
 #include "platform/ui/WindowSystem.h"
 #include "platform/ui/controls/Dialog.h"
 #include "shell/MainFrame.h"
@@ -518,7 +519,8 @@ bool ScriptRunner::Run(const Command& command) {
         }
         desk.injectKey(vk);
     } else if (command.name == "type") {
-        desk.injectText(a[0]);
+        // The script's UTF-8 text goes in as the keyboard's does.
+        desk.injectText(ui::typedText(a[0]));
     } else if (command.name == "navigate") {
         ui::postMessage(m_frame, MSG_NAVIGATE, 0, static_cast<ui::LPARAM>(numbers[0]));
     } else if (command.name == "wait-screen") {

@@ -75,7 +75,7 @@ const std::vector<const char*> kToCome = {
     "CCanvasGameSelection", "CCanvasGoFish", "CCanvasGrammar",
     "CCanvasGrammarExercise", "CCanvasPreTest",
     // lessons
-    "CCanvasStory", "CCanvasBasicVoc", "CBasicVoc", "CBasicCom", "CBasicGram",
+    "CCanvasBasicVoc", "CBasicVoc", "CBasicCom", "CBasicGram",
     // online
     "CCanvasLessonsDownload", "CCanvasNetpacksMenu", "CCanvasOnline", "CCanvasLessonsMain",
 };

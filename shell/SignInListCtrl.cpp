@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <utility>
 
 #include "data/GlobalRecords.h"
@@ -86,7 +87,13 @@ void CSignInListCtrl::ClearUsers() {
 void CSignInListCtrl::LoadUsers() {
     ClearUsers();
     for (const platform::FolderEntry& file : platform::listPath(".\\" + m_strFolder + "\\*." + m_strExtension)) {
-        if (file.isDirectory || file.name.size() <= 4) continue;
+        if (file.name.size() <= 4) continue;
+        // Opening a pipe would wait for a writer; a folder or device is nobody's progress.
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(file.path, error)) {
+            LogError("KOBAL: %s is not a regular file and is not read as a learner's file", file.name.c_str());
+            continue;
+        }
         LoadUserFile(file.name);
         if (m_pInfoManager && m_pInfoManager->m_strUserPath.empty()) {
             LogError("KOBAL: the user file %s has a name that cannot be used", file.name.c_str());
@@ -330,7 +337,8 @@ bool CSignInListCtrl::OnEndLabelEdit(const char* text) {
     const std::string name = CleanUserName(text);
     if (name.empty()) return refuse();
     const int edited = GetSelectedIndex();
-    if (const int found = FindNameNoCase(name); found >= 0) {
+    const bool retry = std::exchange(m_bRetryRow, false);
+    if (const int found = FindNameNoCase(name); found >= 0 && !(retry && m_bNewRow && found == edited)) {
         if (found != edited || !m_bNewRow)
             ui::messageBox(m_hWnd, GetAppString("DUPLICATE_NAME_MSG"), GetAppString("TITLE"), ui::MB_OK);
         // The new row itself carries the name when it was accepted unchanged: nothing to create.
@@ -344,9 +352,18 @@ bool CSignInListCtrl::OnEndLabelEdit(const char* text) {
         return false;
     }
     if (m_bNewRow) {
-        const bool created = TellScreen(MSG_SIGNIN_CREATE, 0, reinterpret_cast<LPARAM>(&name)) == 1;
+        const LRESULT answer = TellScreen(MSG_SIGNIN_CREATE, 0, reinterpret_cast<LPARAM>(&name));
+        const bool created = answer == 1;
+        const bool unsaved = answer == 2;
         m_bNewRow = false;
-        if (!created) return refuse();
+        if (!created) {
+            // The editing ends with this notification: the name is typed back into a new row after it.
+            if (unsaved) {
+                m_strRetryName = name;
+                ui::postMessage(m_hWnd, MSG_SIGNIN_RETRY_NEW, 0, 0);
+            }
+            return refuse();
+        }
         AddUserEntry(name);
         Refresh(false);
     }
@@ -473,6 +490,12 @@ ui::LRESULT CSignInListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
     }
     case MSG_SIGNIN_START: StartSelected({}); return 0;
     case MSG_SIGNIN_REFRESH: Refresh(wParam != 0); return 0;
+    case MSG_SIGNIN_RETRY_NEW:
+        if (!m_strRetryName.empty()) {
+            m_bRetryRow = true;
+            BeginNewUser(std::exchange(m_strRetryName, {}), false);
+        }
+        return 0;
     default: return TListCtrl::WindowProc(message, wParam, lParam);
     }
 }

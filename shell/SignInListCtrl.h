@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/ListCtrl.h"
+#include "platform/ui/ReceivedMessages.h"
 
 class InfoManager;
 
@@ -25,10 +26,17 @@ inline constexpr unsigned MSG_SIGNIN_START = 0x9389;
 inline constexpr unsigned MSG_SIGNIN_REFRESH = 0x938A;
 // What the list tells its screen, sent to it: the number of selected rows changed (wParam); the
 // learner chosen to start with (lParam: the learner's file name, a const std::string*); a new learner
-// to create (lParam: the name, a const std::string*), answered 1 when the learner was created.
+// to create (lParam: the name, a const std::string*), answered 1 when the learner was created, 2
+// when the learner's file could not be written (the screen said why; the list keeps the name).
 inline constexpr unsigned MSG_SIGNIN_SELECTION = 0x938B;
 inline constexpr unsigned MSG_SIGNIN_CHOSEN = 0x938C;
 inline constexpr unsigned MSG_SIGNIN_CREATE = 0x938D;
+// A new learner could not be kept: the new row and its editor come back with the name.
+inline constexpr unsigned MSG_SIGNIN_RETRY_NEW = 0x938E;
+// What the list receives (platform/ui/ReceivedMessages.h).
+inline constexpr std::array kSignInListMessages = std::array{
+    PARLAVO_RECEIVED(MSG_SIGNIN_START), PARLAVO_RECEIVED(MSG_SIGNIN_REFRESH), PARLAVO_RECEIVED(MSG_SIGNIN_RETRY_NEW)};
+static_assert(platform::ui::firstRepeatedNumber(kSignInListMessages) == nullptr);
 // Names are at most this long when typed.
 inline constexpr int kMaxUserNameLength = 15;
 
@@ -90,6 +98,8 @@ private:
     bool OnEditorKey(int vk);
 
     std::string m_strNewRowName;
+    std::string m_strRetryName; // the name of a new learner who could not be kept
+    bool m_bRetryRow = false;   // the new row holds that name: accepted unchanged, it is tried again
     std::string m_strExtension = "USR";
     bool m_bStartPending = false;
     bool m_bTypeAheadContinuing = false;

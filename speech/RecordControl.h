@@ -15,6 +15,8 @@
 #include <string>
 
 #include "framework/Animation.h"
+#include "framework/Button.h"
+#include "platform/ui/ReceivedMessages.h"
 
 class SpeechRecGauge;
 class TRecordMeter;
@@ -26,6 +28,10 @@ class TToggleButton;
 inline constexpr unsigned MSG_RECORDCONTROL_COMMAND = 0x8068;
 // Posted to the control when its playback has ended: wParam the control.
 inline constexpr unsigned MSG_PLAY_FINISHED = 0x8018;
+// What the control receives (platform/ui/ReceivedMessages.h).
+inline constexpr std::array kRecordControlMessages =
+    std::array{PARLAVO_RECEIVED(MSG_BUTTON_DOWN), PARLAVO_RECEIVED(MSG_BUTTON_UP), PARLAVO_RECEIVED(MSG_PLAY_FINISHED)};
+static_assert(platform::ui::firstRepeatedNumber(kRecordControlMessages) == nullptr);
 
 class TRecordControl : public CAnimation {
 public:

@@ -1,12 +1,17 @@
-// Start-up to the first drawn frame: the program run headless on the sample course with
-// --exit-after-start=FRAME.png (it draws its first frame, saves it and closes), against an empty SDL
-// program on SDL's dummy driver (EmptySdl.cpp). Each iteration starts both, in alternating order.
-// Ours is timed from the start of the process to the creation of the frame's file, which follows
-// the first present at once (what the program does after it, such as the recognizer's set-up on the
-// start-up thread that closing waits for, is not start-up to the first frame); the peer from its
-// start to its end. "ratio" is ours / peer in wall time; "ratio_to_exit" times ours to its end too,
-// and "cpu_ratio" compares the processes' CPU time to their ends. Pin to one core for a stable
-// ratio: taskset -c N bench_startup --benchmark_repetitions=3.
+// Start-up to the first present, and peak memory: the program run on the sample course with
+// --exit-after-start=FRAME.png (it presents its first frame, saves it and closes), against an empty
+// SDL program (EmptySdl.cpp) that opens a window as the program does, presents one full frame and
+// creates its file. Both are timed from the start of the process to the creation of their file,
+// which follows the first present at once; each iteration starts both, in alternating order, on one
+// display: SDL's dummy driver (headless) or a private X server (Xvfb). "ratio" is ours / peer in
+// wall time to that moment; "ratio_to_exit" times both to their ends, and "cpu_ratio" compares the
+// processes' CPU time to their ends.
+//
+// BM_PeakMemory: the program's peak resident memory after its start, and after walking ten screens
+// from a new learner's home (through its script hook), against the empty SDL program's on the same
+// display; "above_mb" is the walk's peak less the peer's.
+//
+// Pin to one core for a stable ratio: taskset -c N bench_startup --benchmark_repetitions=3.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -21,38 +26,26 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <fstream>
+#include <memory>
 #include <vector>
 
-extern char** environ;
+#include "bench/app/Spawn.h"
+#include "tests/support/Xvfb.h"
 
 namespace {
 
 struct RunTime {
     double wall = 0;
     double cpu = 0;
-    double toFile = 0; // to the creation of the watched file, when one is watched
+    double toFile = 0;   // to the creation of the watched file, when one is watched
+    double peakMb = 0;   // the process's peak resident memory
 };
 
 // Runs `program` in `folder` with `extraEnv` added to the environment; false when it fails. When
 // `watched` is named, also times the creation of that file.
 bool run(const std::string& program, const std::vector<std::string>& args, const std::filesystem::path& folder,
          const std::vector<std::string>& extraEnv, RunTime& time, const std::filesystem::path& watched = {}) {
-    std::vector<std::string> envText;
-    for (char** e = environ; *e; ++e) envText.emplace_back(*e);
-    envText.insert(envText.end(), extraEnv.begin(), extraEnv.end());
-    std::vector<char*> env, argv;
-    for (auto& e : envText) env.push_back(e.data());
-    env.push_back(nullptr);
-    std::vector<std::string> argText{program};
-    argText.insert(argText.end(), args.begin(), args.end());
-    for (auto& a : argText) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     int watch = -1;
     if (!watched.empty()) {
         std::filesystem::remove(watched);
@@ -60,10 +53,8 @@ bool run(const std::string& program, const std::vector<std::string>& args, const
         if (watch < 0 || inotify_add_watch(watch, watched.parent_path().c_str(), IN_CREATE) < 0) return false;
     }
     const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return false;
+    const pid_t pid = benchsupport::spawnIn(program, args, folder, extraEnv);
+    if (pid < 0) return false;
     time.toFile = 0;
     while (watch >= 0 && time.toFile == 0) {
         pollfd p{watch, POLLIN, 0};
@@ -85,41 +76,74 @@ bool run(const std::string& program, const std::vector<std::string>& args, const
     time.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     time.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    time.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// A folder of the run's own, with a private runtime folder for the program's single-instance lock
+// (so that benchmarks run side by side do not find each other's program running), and the display
+// both programs show on: SDL's dummy driver, or a private 1024 x 768 X server.
+class Scene {
+public:
+    explicit Scene(bool underX) {
+        std::string folder = (std::filesystem::temp_directory_path() / "parlavo-bench-startup-XXXXXX").string();
+        if (!mkdtemp(folder.data())) return;
+        home_ = folder;
+        std::filesystem::create_directory(home_ / "run");
+        std::filesystem::permissions(home_ / "run", std::filesystem::perms::owner_all);
+        oursEnv_ = {"XDG_CONFIG_HOME=" + (home_ / "config").string(), "XDG_DATA_HOME=" + (home_ / "data").string(),
+                    "XDG_RUNTIME_DIR=" + (home_ / "run").string()};
+        if (underX) {
+            xvfb_ = std::make_unique<testsupport::Xvfb>("1024x768x24");
+            if (!xvfb_->ready()) return;
+            peerEnv_ = {"DISPLAY=" + xvfb_->display()};
+        } else {
+            peerEnv_ = {"SDL_VIDEODRIVER=dummy"};
+            oursEnv_.push_back("PARLAVO_UI=headless");
+        }
+        oursEnv_.insert(oursEnv_.end(), peerEnv_.begin(), peerEnv_.end());
+        ready_ = true;
+    }
+    ~Scene() {
+        std::error_code ignored;
+        if (!home_.empty()) std::filesystem::remove_all(home_, ignored);
+    }
+    bool ready() const { return ready_; }
+    const std::filesystem::path& home() const { return home_; }
+    // Starts the program afresh: a new learner each run.
+    bool runOurs(const std::vector<std::string>& args, RunTime& time, const std::filesystem::path& watched = {}) {
+        std::error_code ignored;
+        std::filesystem::remove_all(home_ / "data", ignored);
+        return run(PARLAVO_PROGRAM, args, kCourse, oursEnv_, time, watched);
+    }
+    bool runPeer(RunTime& time, const std::filesystem::path& watched) {
+        return run(PARLAVO_EMPTY_SDL, {watched.string()}, kCourse, peerEnv_, time, watched);
+    }
+
+    inline static const std::filesystem::path kCourse = std::filesystem::path(PARLAVO_SOURCE_DIR) / "course" / "built";
+
+private:
+    std::filesystem::path home_;
+    std::unique_ptr<testsupport::Xvfb> xvfb_;
+    std::vector<std::string> oursEnv_, peerEnv_;
+    bool ready_ = false;
+};
+
+// Arg: 0 headless, 1 under a private X server.
 void BM_StartupToFirstFrame(benchmark::State& state) {
-    const std::filesystem::path course = std::filesystem::path(PARLAVO_SOURCE_DIR) / "course" / "built";
-    // A folder of this run's own, with a private runtime folder for the program's single-instance
-    // lock, so that benchmarks run side by side do not find each other's program running.
-    std::string homeTemplate = (std::filesystem::temp_directory_path() / "parlavo-bench-startup-XXXXXX").string();
-    if (!mkdtemp(homeTemplate.data())) {
-        state.SkipWithError("no temporary folder");
+    Scene scene(state.range(0) == 1);
+    if (!scene.ready()) {
+        state.SkipWithError("no temporary folder or no X server");
         return;
     }
-    const std::filesystem::path home = homeTemplate;
-    struct RemoveAtEnd {
-        std::filesystem::path folder;
-        ~RemoveAtEnd() {
-            std::error_code ignored;
-            std::filesystem::remove_all(folder, ignored);
-        }
-    } removeAtEnd{home};
-    std::filesystem::create_directory(home / "run");
-    std::filesystem::permissions(home / "run", std::filesystem::perms::owner_all);
-    const std::vector<std::string> oursEnv = {"PARLAVO_UI=headless", "SDL_VIDEODRIVER=dummy",
-                                              "XDG_CONFIG_HOME=" + (home / "config").string(),
-                                              "XDG_DATA_HOME=" + (home / "data").string(),
-                                              "XDG_RUNTIME_DIR=" + (home / "run").string()};
-    const std::vector<std::string> peerEnv = {"SDL_VIDEODRIVER=dummy"};
-    const std::filesystem::path frame = home / "first-frame.png";
+    const std::filesystem::path frame = scene.home() / "first-frame.png";
+    const std::filesystem::path presented = scene.home() / "presented";
     RunTime ours, peer, t;
     bool oursFirst = true;
     for (auto _ : state) {
         for (int side = 0; side < 2; ++side) {
             if ((side == 0) == oursFirst) {
-                if (!run(PARLAVO_PROGRAM, {"--exit-after-start=" + frame.string()}, course, oursEnv, t, frame) ||
-                    t.toFile == 0) {
+                if (!scene.runOurs({"--exit-after-start=" + frame.string()}, t, frame) || t.toFile == 0) {
                     state.SkipWithError("the program did not start, draw its frame and end cleanly");
                     return;
                 }
@@ -127,12 +151,13 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
                 ours.cpu += t.cpu;
                 ours.toFile += t.toFile;
             } else {
-                if (!run(PARLAVO_EMPTY_SDL, {}, course, peerEnv, t)) {
+                if (!scene.runPeer(t, presented) || t.toFile == 0) {
                     state.SkipWithError("the empty SDL program failed");
                     return;
                 }
                 peer.wall += t.wall;
                 peer.cpu += t.cpu;
+                peer.toFile += t.toFile;
             }
         }
         oursFirst = !oursFirst;
@@ -140,11 +165,58 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     const double n = static_cast<double>(state.iterations());
     state.counters["ours_ms"] = ours.toFile / n * 1e3;
     state.counters["ours_to_exit_ms"] = ours.wall / n * 1e3;
-    state.counters["empty_sdl_ms"] = peer.wall / n * 1e3;
-    state.counters["ratio"] = ours.toFile / peer.wall;
+    state.counters["empty_sdl_ms"] = peer.toFile / n * 1e3;
+    state.counters["empty_sdl_to_exit_ms"] = peer.wall / n * 1e3;
+    state.counters["ratio"] = ours.toFile / peer.toFile;
     state.counters["ratio_to_exit"] = ours.wall / peer.wall;
     state.counters["cpu_ratio"] = peer.cpu > 0 ? ours.cpu / peer.cpu : 0;
 }
-BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StartupToFirstFrame)->ArgName("x")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The ten screens of the walk, each reached through the frame's navigation after a new learner's
+// sign-in: the menus built so far, progress, settings, the credits and home again.
+std::string tenScreens() {
+    // The sign-in screen's NEW USER button, on a 1024 x 768 screen.
+    std::string s = "wait-screen 141 60\nclick 541 544\nwait-log List rect is\ntype Ana\nkey Return\nwait-screen 102 20\n";
+    for (const char* id : {"320", "322", "341", "321", "201", "161", "160", "347", "102", "320"})
+        s += std::string("navigate ") + id + "\nwait-screen " + id + " 30\n";
+    return s + "quit\n";
+}
+
+// Arg: 0 headless, 1 under a private X server.
+void BM_PeakMemory(benchmark::State& state) {
+    Scene scene(state.range(0) == 1);
+    if (!scene.ready()) {
+        state.SkipWithError("no temporary folder or no X server");
+        return;
+    }
+    const std::filesystem::path script = scene.home() / "walk.txt";
+    std::ofstream(script) << tenScreens();
+    const std::filesystem::path frame = scene.home() / "first-frame.png";
+    double started = 0, walked = 0, peer = 0;
+    RunTime t;
+    for (auto _ : state) {
+        if (!scene.runOurs({"--exit-after-start=" + frame.string()}, t)) {
+            state.SkipWithError("the program did not start and end cleanly");
+            return;
+        }
+        started = std::max(started, t.peakMb);
+        if (!scene.runOurs({"--script", script.string()}, t)) {
+            state.SkipWithError("the walk of ten screens failed");
+            return;
+        }
+        walked = std::max(walked, t.peakMb);
+        if (!scene.runPeer(t, scene.home() / "presented")) {
+            state.SkipWithError("the empty SDL program failed");
+            return;
+        }
+        peer = std::max(peer, t.peakMb);
+    }
+    state.counters["ours_start_mb"] = started;
+    state.counters["ours_ten_screens_mb"] = walked;
+    state.counters["empty_sdl_mb"] = peer;
+    state.counters["above_mb"] = walked - peer;
+}
+BENCHMARK(BM_PeakMemory)->ArgName("x")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace

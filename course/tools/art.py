@@ -274,7 +274,8 @@ def icon_close(size="16x16", ramp=None):
     return frames, {"values": {6: 0, 7: 0}}
 
 
-def icon_speaker(size="24x24", ramp=None):
+def icon_speaker(size="24x24", ramp=None, muted="no"):
+    """A speaker button's four looks; a muted speaker (no sound to play) is crossed out in red."""
     w, h = (int(v) for v in size.split("x"))
     frames = []
     for s in ("normal", "pressed", "hover", "disabled"):
@@ -284,7 +285,11 @@ def icon_speaker(size="24x24", ramp=None):
         d.rounded_rectangle((0, 0, w - 1, h - 1), radius=4, fill=c)
         d.polygon([(w * 0.2, h * 0.38), (w * 0.38, h * 0.38), (w * 0.58, h * 0.18), (w * 0.58, h * 0.82),
                    (w * 0.38, h * 0.62), (w * 0.2, h * 0.62)], fill=WHITE)
-        d.arc((w * 0.5, h * 0.3, w * 0.85, h * 0.7), -60, 60, fill=WHITE, width=2)
+        if muted == "yes":
+            d.line((w * 0.62, h * 0.35, w * 0.88, h * 0.65), fill=(204, 0, 0), width=2)
+            d.line((w * 0.62, h * 0.65, w * 0.88, h * 0.35), fill=(204, 0, 0), width=2)
+        else:
+            d.arc((w * 0.5, h * 0.3, w * 0.85, h * 0.7), -60, 60, fill=WHITE, width=2)
         frames.append(indices(im, ramp))
     return frames, {"values": {6: 0, 7: 0}}
 

@@ -30,10 +30,12 @@ PALETTE_PICTURES = [
     ("ANI_BASICSMENU_UNIT1", "BCK_BASIC"), ("ANI_PRONMENU_ABC", "BCK_PRONUN"),
     ("ANI_CULTMENU_1", "BCK_MEDIA"), ("ANI_GOALS_PIC", "BCK_EXTEND"),
     ("ANI_NETPACKPAL", "BCK_EXTEND"),
+    ("ANI_MOVIE_PALETTE_EN01ST", "BCK_EXTEND"), ("ANI_MOVIE_PALETTE_EN01AC", "BCK_EXTEND"),
+    ("ANI_MOVIE_PALETTE_EN02ST", "BCK_EXTEND"), ("ANI_MOVIE_PALETTE_EN02AC", "BCK_EXTEND"),
 ]
 PROMPT_KEYS = ["HomeSound", "Custom", "BasicSound", "BasLessonMenu", "ExtCourseSound", "TravelSnd",
                "BusinessSnd", "ShoppingSnd", "EverydaySnd", "CultMenu", "PronMenuSound", "GoalSound",
-               "DrillSound"]
+               "DrillSound", "StorySound", "ActionSound"]
 SCREEN_NAME_KEYS = ["CCanvasSignIn", "CCanvasExtCourseMain", "TRAVEL", "BUSINESS", "EVERYDAY"]
 REGISTERED_WITH_LAYOUT = ["CCanvasHome", "CCanvasCustom", "CCanvasProgress", "CCanvasCredits",
                           "CCanvasBasicMain", "CCanvasBasicLessonsMenu", "CCanvasCultMenu",

@@ -537,6 +537,9 @@ def make_all(src, dest, cache, speak):
             for r in tables["StoryAndAction"].records():
                 if r["m_nActivityID"].strip() != activity:
                     continue
+                # A row without text, or one marked "A::" (no movie sound), is not in the movie.
+                if not r["m_strText"].strip() or "::" in r["m_strText"]:
+                    continue
                 speaker = r.get("@speaker") or ""
                 emo, voice = SPEAKERS.get(speaker, ("", "en"))
                 segs.append((timecode(r["m_strStartTime"]), timecode(r["m_strEndTime"]), speaker,

@@ -2,6 +2,7 @@
 // Code page 1252, the single-byte encoding of every text the course data stores. Texts stay in
 // cp1252 inside the program and are converted only at the edges (drawing, keyboard, file names).
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,6 +17,9 @@ char32_t toCodePoint(unsigned char byte);
 unsigned char fromCodePoint(char32_t cp, unsigned char fallback = '?');
 
 std::string toUtf8(std::string_view cp1252);
+// The length of the valid UTF-8 character that `text` starts with; 0 when it starts with none
+// (a stray or missing byte, an overlong form, a surrogate, a code point past U+10FFFF).
+std::size_t utf8SequenceLength(std::string_view text);
 // Invalid UTF-8 sequences and characters outside the code page become `fallback`.
 std::string fromUtf8(std::string_view utf8, unsigned char fallback = '?');
 

@@ -7,6 +7,8 @@
 //      viewer started or stopped while the program runs is picked up or dropped at the next message.
 //      The send never blocks: a full or missing viewer simply misses the message;
 //   2. write three pieces to standard error: the prefix "Scope: " or "Error: ", the text, and "\n".
+// The text leaves as UTF-8: a message that is UTF-8 already goes as it is (less a character that the
+// cut at 255 broke), any other is the course's cp1252 and is converted.
 // Both are callable from any thread, keep no state between calls and allocate nothing on the heap.
 //
 // Texts that come from data, users or the system never stand as the format: write

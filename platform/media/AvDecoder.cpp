@@ -295,8 +295,3 @@ bool AvDecoder::seek(std::int64_t time) {
 
 } // namespace platform::media::detail
 
-// The module's entry point (see MediaDecoder.h).
-extern "C" __attribute__((visibility("default"))) platform::media::detail::MediaDecoder*
-parlavoOpenMediaDecoder(const std::filesystem::path& path, const char* container, std::string& error) {
-    return platform::media::detail::AvDecoder::open(path, container, error).release();
-}

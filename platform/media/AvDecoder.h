@@ -20,6 +20,10 @@ struct FrameDeleter {
 };
 using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 
+// Still pictures (PictureDecoder.h), in AvPicture.cpp.
+bool decodePictureWithFfmpeg(std::span<const std::uint8_t> bytes, std::int64_t maxPixels, int& width, int& height,
+                             std::vector<std::uint8_t>& bgra);
+
 class AvDecoder final : public MediaDecoder {
 public:
     static std::unique_ptr<AvDecoder> open(const std::filesystem::path& path, const char* container,

@@ -1,6 +1,6 @@
 // The media module's still pictures: the whole file as one packet to FFmpeg's decoder, its first
 // frame converted to 32-bit BGRA.
-#include "platform/media/PictureDecoder.h"
+#include "platform/media/AvDecoder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -58,10 +58,10 @@ std::unique_ptr<AVFrame, FrameCloser> decodeFirstFrame(AVCodecID id, std::span<c
 
 } // namespace
 
-// The module's entry point for pictures (see PictureDecoder.h).
-extern "C" __attribute__((visibility("default"))) bool parlavoDecodePicture(std::span<const std::uint8_t> bytes,
-                                                                           std::int64_t maxPixels, int& width,
-                                                                           int& height, std::vector<std::uint8_t>& bgra) {
+namespace platform::media::detail {
+
+bool decodePictureWithFfmpeg(std::span<const std::uint8_t> bytes, std::int64_t maxPixels, int& width, int& height,
+                             std::vector<std::uint8_t>& bgra) {
     static std::once_flag quiet;
     // Damaged pictures are the page's affair; the decoders' complaints would only fill the log.
     std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
@@ -85,3 +85,5 @@ extern "C" __attribute__((visibility("default"))) bool parlavoDecodePicture(std:
     height = h;
     return true;
 }
+
+} // namespace platform::media::detail

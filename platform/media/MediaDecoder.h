@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -57,11 +58,25 @@ public:
     virtual bool seek(std::int64_t time) = 0;
 };
 
-// The module's one entry point, looked up by name: a new decoder (owned by the caller), or null with
-// `error` set.
+// The module's calls, answered by its one entry point (the handshake of platform/core/LoadableModule.h).
 using OpenMediaDecoderFunction = MediaDecoder* (*)(const std::filesystem::path& path, const char* container,
                                                    std::string& error);
-inline constexpr const char* kOpenMediaDecoderName = "parlavoOpenMediaDecoder";
+// Raise with every change of the table, of the types it passes, or of what its calls do.
+inline constexpr std::uint32_t kMediaModuleVersion = 1;
+
+struct MediaModuleApi {
+    std::uint32_t version = 0; // kMediaModuleVersion of the module's build; first, as the handshake needs
+    // A new decoder (owned by the caller), or null with `error` set.
+    OpenMediaDecoderFunction open = nullptr;
+    // Still pictures (PictureDecoder.h).
+    bool (*decodePicture)(std::span<const std::uint8_t> bytes, std::int64_t maxPixels, int& width, int& height,
+                          std::vector<std::uint8_t>& bgra) = nullptr;
+};
+
+inline constexpr const char* kMediaModuleEntryName = "parlavoMediaModule";
 inline constexpr const char* kMediaModuleFile = "parlavo-media.so";
+
+// The module beside the program, else where the build made it; loaded once, on the first call.
+const MediaModuleApi* mediaModule(std::string* error = nullptr);
 
 } // namespace platform::media::detail

@@ -15,13 +15,4 @@ namespace platform::media {
 bool decodePicture(std::span<const std::uint8_t> bytes, std::int64_t maxPixels, int& width, int& height,
                    std::vector<std::uint8_t>& bgra);
 
-namespace detail {
-
-// The module's entry point for pictures, looked up by name.
-using DecodePictureFunction = bool (*)(std::span<const std::uint8_t> bytes, std::int64_t maxPixels, int& width,
-                                       int& height, std::vector<std::uint8_t>& bgra);
-inline constexpr const char* kDecodePictureName = "parlavoDecodePicture";
-
-} // namespace detail
-
 } // namespace platform::media

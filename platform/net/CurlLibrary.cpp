@@ -5,31 +5,18 @@
 namespace platform::net {
 namespace {
 
-bool loadCurlLibrary(const char* name, CurlLibrary& f, std::string& e) {
+bool loadCurlLibrary(CurlLibrary& table, std::string& error) {
+    const char* name = PARLAVO_CURL_LIBRARY;
     // Kept for the life of the process: curl's global state is never torn down.
-    void* handle = openLibrary(name, e);
+    void* handle = openLibrary(name, error);
     if (!handle) return false;
     decltype(&::curl_global_init) globalInit = nullptr;
-    const bool all = findFunction(handle, name, "curl_global_init", globalInit, e) &&
-                     findFunction(handle, name, "curl_easy_init", f.easy_init, e) &&
-                     findFunction(handle, name, "curl_easy_setopt", f.easy_setopt, e) &&
-                     findFunction(handle, name, "curl_easy_perform", f.easy_perform, e) &&
-                     findFunction(handle, name, "curl_easy_getinfo", f.easy_getinfo, e) &&
-                     findFunction(handle, name, "curl_easy_strerror", f.easy_strerror, e) &&
-                     findFunction(handle, name, "curl_easy_cleanup", f.easy_cleanup, e) &&
-                     findFunction(handle, name, "curl_slist_append", f.slist_append, e) &&
-                     findFunction(handle, name, "curl_slist_free_all", f.slist_free_all, e) &&
-                     findFunction(handle, name, "curl_multi_init", f.multi_init, e) &&
-                     findFunction(handle, name, "curl_multi_add_handle", f.multi_add_handle, e) &&
-                     findFunction(handle, name, "curl_multi_remove_handle", f.multi_remove_handle, e) &&
-                     findFunction(handle, name, "curl_multi_perform", f.multi_perform, e) &&
-                     findFunction(handle, name, "curl_multi_info_read", f.multi_info_read, e) &&
-                     findFunction(handle, name, "curl_multi_poll", f.multi_poll, e) &&
-                     findFunction(handle, name, "curl_multi_wakeup", f.multi_wakeup, e) &&
-                     findFunction(handle, name, "curl_multi_cleanup", f.multi_cleanup, e);
-    if (!all) return false;
+#define PARLAVO_LIBCURL_FIND(call) &&findFunction(handle, name, "curl_" #call, table.call, error)
+    if (!(findFunction(handle, name, "curl_global_init", globalInit, error) PARLAVO_LIBCURL_FUNCTIONS(PARLAVO_LIBCURL_FIND)))
+        return false;
+#undef PARLAVO_LIBCURL_FIND
     if (globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-        e = std::string(name) + " did not initialise";
+        error = std::string(name) + " did not initialise";
         return false;
     }
     return true;
@@ -37,8 +24,6 @@ bool loadCurlLibrary(const char* name, CurlLibrary& f, std::string& e) {
 
 } // namespace
 
-const CurlLibrary* curlLibrary(std::string* error) {
-    return loadedLibrary<CurlLibrary, loadCurlLibrary>(PARLAVO_CURL_LIBRARY, error);
-}
+const CurlLibrary* curlLibrary(std::string* error) { return loadedOnFirstUse<CurlLibrary, loadCurlLibrary>(error); }
 
 } // namespace platform::net

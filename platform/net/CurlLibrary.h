@@ -8,27 +8,33 @@
 
 namespace platform::net {
 
+// Every libcurl call made through the table: member `easy_init` is curl_easy_init, and so on.
+#define PARLAVO_LIBCURL_FUNCTIONS(X)                                                                                     \
+    X(easy_init)                                                                                                         \
+    X(easy_setopt)                                                                                                       \
+    X(easy_perform)                                                                                                      \
+    X(easy_getinfo)                                                                                                      \
+    X(easy_strerror)                                                                                                     \
+    X(easy_cleanup)                                                                                                      \
+    X(slist_append)                                                                                                      \
+    X(slist_free_all)                                                                                                    \
+    X(multi_init)                                                                                                        \
+    X(multi_add_handle)                                                                                                  \
+    X(multi_remove_handle)                                                                                               \
+    X(multi_perform)                                                                                                     \
+    X(multi_info_read)                                                                                                   \
+    X(multi_poll)                                                                                                        \
+    X(multi_wakeup)                                                                                                      \
+    X(multi_cleanup)
+
 struct CurlLibrary {
-    decltype(&::curl_easy_init) easy_init;
-    decltype(&::curl_easy_setopt) easy_setopt;
-    decltype(&::curl_easy_perform) easy_perform;
-    decltype(&::curl_easy_getinfo) easy_getinfo;
-    decltype(&::curl_easy_strerror) easy_strerror;
-    decltype(&::curl_easy_cleanup) easy_cleanup;
-    decltype(&::curl_slist_append) slist_append;
-    decltype(&::curl_slist_free_all) slist_free_all;
-    decltype(&::curl_multi_init) multi_init;
-    decltype(&::curl_multi_add_handle) multi_add_handle;
-    decltype(&::curl_multi_remove_handle) multi_remove_handle;
-    decltype(&::curl_multi_perform) multi_perform;
-    decltype(&::curl_multi_info_read) multi_info_read;
-    decltype(&::curl_multi_poll) multi_poll;
-    decltype(&::curl_multi_wakeup) multi_wakeup;
-    decltype(&::curl_multi_cleanup) multi_cleanup;
+#define PARLAVO_LIBCURL_MEMBER(call) decltype(&::curl_##call) call = nullptr;
+    PARLAVO_LIBCURL_FUNCTIONS(PARLAVO_LIBCURL_MEMBER)
+#undef PARLAVO_LIBCURL_MEMBER
 };
 
-// The library, loaded and globally initialised once for the life of the process (from any thread);
-// null when it cannot be loaded, with the reason in `error`.
+// The library, loaded and globally initialised once for the life of the process (from any thread,
+// platform/core/LoadableModule.h); null when it cannot be loaded, with the reason in `error`.
 const CurlLibrary* curlLibrary(std::string* error = nullptr);
 
 } // namespace platform::net

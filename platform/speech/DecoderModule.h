@@ -16,11 +16,13 @@
 
 namespace platform::speech {
 
-// The module's calls, each on the module's own decoder (`decoder` is what `create` returned).
+// Raise with every change of the table, of the types it passes, or of what its calls do.
+inline constexpr std::uint32_t kDecoderModuleVersion = 1;
+
+// The module's calls, each on the module's own decoder (`decoder` is what `create` returned),
+// answered by its one entry point (the handshake of platform/core/LoadableModule.h).
 struct DecoderModuleApi {
-    // Both sides are built from one tree: the sizes catch a module left over from another build.
-    std::size_t configSize = 0;
-    std::size_t diagnosticsSize = 0;
+    std::uint32_t version = 0; // kDecoderModuleVersion of the module's build; first, as the handshake needs
     void* (*create)(const DecoderConfig& config, std::string& error) = nullptr;
     void (*destroy)(void* decoder) = nullptr;
     bool (*knowsWord)(const void* decoder, const std::string& word) = nullptr;
@@ -32,21 +34,16 @@ struct DecoderModuleApi {
     std::uint16_t (*scoreForGap)(double gap, int rejection) = nullptr;
 };
 
-// The module's one entry point, looked up by name.
-using DecoderModuleEntry = const DecoderModuleApi* (*)();
 inline constexpr const char* kDecoderModuleEntryName = "parlavoSpeechDecoderApi";
 inline constexpr const char* kDecoderModuleFile = "parlavo-speech.so";
 
-struct LoadedDecoderModule {
-    const DecoderModuleApi* api = nullptr; // null when the module could not be loaded
-    std::string error;                     // why not
-};
-
-// Loads the first of `candidates` that exists (kept loaded for the life of the process).
-LoadedDecoderModule loadDecoderModule(const std::vector<std::filesystem::path>& candidates);
+// Loads the first of `candidates` that exists (kept loaded for the life of the process) into
+// `table`; false with `error` saying why.
+bool loadDecoderModule(const std::vector<std::filesystem::path>& candidates, DecoderModuleApi& table,
+                       std::string& error);
 
 // The module beside the program, else (for the build's own tests) where the build made it; loaded
-// once, on the first call.
-const LoadedDecoderModule& decoderModule();
+// once, on the first call; null when it cannot be loaded, with the reason in `error`.
+const DecoderModuleApi* decoderModule(std::string* error = nullptr);
 
 } // namespace platform::speech

@@ -11,8 +11,7 @@ using platform::speech::ScoredPhrase;
 PhraseDecoder& decoderAt(void* decoder) { return *static_cast<PhraseDecoder*>(decoder); }
 
 const platform::speech::DecoderModuleApi kApi{
-    sizeof(DecoderConfig),
-    sizeof(DecodeDiagnostics),
+    platform::speech::kDecoderModuleVersion,
     [](const DecoderConfig& config, std::string& error) -> void* { return PhraseDecoder::create(config, error).release(); },
     [](void* decoder) { delete static_cast<PhraseDecoder*>(decoder); },
     [](const void* decoder, const std::string& word) { return static_cast<const PhraseDecoder*>(decoder)->knowsWord(word); },
@@ -29,6 +28,6 @@ const platform::speech::DecoderModuleApi kApi{
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) const platform::speech::DecoderModuleApi* parlavoSpeechDecoderApi() {
+extern "C" __attribute__((visibility("default"))) const void* parlavoSpeechDecoderApi() {
     return &kApi;
 }

@@ -9,13 +9,17 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 // How a score is made
@@ -235,11 +239,12 @@ struct Sphinx {
         }
     }
 
-    bool init(const DecoderConfig& config, std::string& error) {
+    // `dictionary`: the words the decoder knows (the phone loop needs none).
+    bool init(const DecoderConfig& config, const std::string& dictionary, std::string& error) {
         // Without PocketSphinx's noise estimate and silence removal: they carry from one utterance
         // to the next, so the same recording scored differently after another.
         this->config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", config.modelFolder.c_str(), "-dict",
-                                   config.dictionary.c_str(), "-allphone_ci", "yes", "-remove_noise", "no",
+                                   dictionary.c_str(), "-allphone_ci", "yes", "-remove_noise", "no",
                                    "-remove_silence", "no", nullptr);
         if (this->config == nullptr) {
             error = "the decoder settings were refused";
@@ -281,9 +286,75 @@ struct Sphinx {
     }
 };
 
+// The pronunciation dictionary as its text and an index sorted by word. The decoder is given
+// only the words its grammars use, from here: PocketSphinx's own copy of every word of the system
+// dictionary (some 135,000) took over 20 MB.
+class Lexicon {
+public:
+    bool load(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        text_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (!in.good() && !in.eof()) {
+            return false;
+        }
+        for (std::size_t at = 0; at < text_.size();) {
+            const std::size_t end = std::min(text_.find('\n', at), text_.size());
+            if (!entryAt(static_cast<std::uint32_t>(at)).phones.empty()) {
+                lines_.push_back(static_cast<std::uint32_t>(at));
+            }
+            at = end + 1;
+        }
+        std::stable_sort(lines_.begin(), lines_.end(), [this](std::uint32_t a, std::uint32_t b) {
+            return lessFolded(entryAt(a).name, entryAt(b).name);
+        });
+        return true;
+    }
+    // The phones of the entry `name` ("word", or "word(2)" for its second pronunciation).
+    std::optional<std::string_view> phones(std::string_view name) const {
+        const auto it = std::lower_bound(lines_.begin(), lines_.end(), name, [this](std::uint32_t line, std::string_view n) {
+            return lessFolded(entryAt(line).name, n);
+        });
+        if (it == lines_.end() || lessFolded(name, entryAt(*it).name)) {
+            return std::nullopt;
+        }
+        return entryAt(*it).phones;
+    }
+
+private:
+    struct Entry {
+        std::string_view name;
+        std::string_view phones; // empty on a line that is no entry
+    };
+    // The line starting at `at`: its name, up to the first blank, and its phones, trimmed.
+    Entry entryAt(std::uint32_t at) const {
+        std::string_view line = std::string_view(text_).substr(at);
+        line = line.substr(0, line.find('\n'));
+        const std::size_t nameEnd = line.find_first_of(" \t");
+        if (nameEnd == std::string_view::npos || nameEnd == 0) {
+            return {};
+        }
+        const std::string_view rest = line.substr(nameEnd);
+        const std::size_t first = rest.find_first_not_of(" \t\r");
+        if (first == std::string_view::npos) {
+            return {};
+        }
+        const std::size_t last = rest.find_last_not_of(" \t\r");
+        return {line.substr(0, nameEnd), rest.substr(first, last - first + 1)};
+    }
+    // Names compare as the decoder's dictionary finds them, without regard to ASCII case.
+    static bool lessFolded(std::string_view a, std::string_view b) {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+            return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
+        });
+    }
+    std::string text_;
+    std::vector<std::uint32_t> lines_; // the start of each entry's line, sorted by name
+};
+
 } // namespace
 
 struct PhraseDecoder::Impl {
+    Lexicon lexicon; // the words the decoder may be given
     Sphinx main;  // the grammar and its decoys
     Sphinx loop;  // the free phone loop, run beside the grammar on its own decoder
     bool loopBeside = true;
@@ -319,7 +390,13 @@ std::unique_ptr<PhraseDecoder> PhraseDecoder::create(const DecoderConfig& config
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();
-    if (!impl->main.init(config, error) || !impl->loop.init(config, error)) {
+    if (!impl->lexicon.load(config.dictionary)) {
+        error = "cannot read " + config.dictionary;
+        return nullptr;
+    }
+    // Both decoders start with no words: the grammar's decoder is given the words its grammars
+    // use (ensureWords), and the phone loop searches phones, not words.
+    if (!impl->main.init(config, "/dev/null", error) || !impl->loop.init(config, "/dev/null", error)) {
         return nullptr;
     }
     impl->loopBeside = config.phoneLoopBeside;
@@ -334,7 +411,8 @@ std::unique_ptr<PhraseDecoder> PhraseDecoder::create(const DecoderConfig& config
         for (const char c : word) {
             lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
         }
-        if (ps_add_word(ps, lower.c_str(), phones.c_str(), FALSE) < 0) {
+        // A word the dictionary has cannot be added again (PocketSphinx refuses it).
+        if (impl->lexicon.phones(lower) || ps_add_word(ps, lower.c_str(), phones.c_str(), FALSE) < 0) {
             error = "the dictionary addition \"" + word + "\" has unknown phones: " + phones;
             return nullptr;
         }
@@ -376,10 +454,30 @@ std::vector<std::string> PhraseDecoder::wordsOf(std::string_view text) {
 }
 
 bool PhraseDecoder::knowsWord(const std::string& word) const {
+    if (m_impl->lexicon.phones(word)) {
+        return true;
+    }
     char* phones = ps_lookup_word(m_impl->main.ps, word.c_str());
     const bool known = phones != nullptr;
     ckd_free(phones);
     return known;
+}
+
+// Gives the decoder every pronunciation the dictionary has of `word` ("word", "word(2)", ...),
+// unless it has the word already (from the dictionary or an addition).
+static void ensureWord(ps_decoder_t* ps, const Lexicon& lexicon, const std::string& word) {
+    if (char* known = ps_lookup_word(ps, word.c_str())) {
+        ckd_free(known);
+        return;
+    }
+    for (int n = 1;; ++n) {
+        const std::string name = n == 1 ? word : word + "(" + std::to_string(n) + ")";
+        const auto phones = lexicon.phones(name);
+        if (!phones) {
+            return;
+        }
+        ps_add_word(ps, name.c_str(), std::string(*phones).c_str(), FALSE);
+    }
 }
 
 // Builds the finite-state grammar of `phrases`; with decoys, each phrase also with any one word
@@ -518,6 +616,7 @@ bool PhraseDecoder::setPhrases(const std::vector<std::vector<std::string>>& phra
         all.push_back(&words);
         for (const auto& w : words) {
             if (!d.accents.contains(w)) {
+                ensureWord(d.main.ps, d.lexicon, w);
                 d.accents[w] = addAccentVariants(d.main.ps, w);
             }
         }
@@ -720,6 +819,90 @@ static bool speechInPause(const std::vector<Segment>& path, const LoopScores& lo
     return false;
 }
 
+namespace {
+
+// The words of a hypothesis as the phrase table keys them: each accent variant as its word, one
+// space apart.
+std::string heardWords(const std::string& hypothesis) {
+    std::string heard;
+    std::istringstream words(hypothesis);
+    for (std::string w; words >> w;) {
+        heard += (heard.empty() ? "" : " ") + wordOf(w);
+    }
+    return heard;
+}
+
+enum class DecoyCheck { Failed, DecoyWon, Passed };
+
+// The decoys: the phrase that won (`path`) against itself with a word replaced or added, and
+// against free speech. When no decoy is in the check's path, `path` becomes that path.
+DecoyCheck checkAgainstDecoys(Sphinx& main, std::vector<Segment>& path, const std::int16_t* samples, std::size_t count,
+                              DecodeDiagnostics& diag) {
+    std::vector<std::string> winner;
+    for (const auto& seg : path) {
+        if (seg.isWord()) {
+            winner.push_back(seg.word);
+        }
+    }
+    if (!installGrammar(main.ps, kCheckSearch, buildGrammar(main.ps, kCheckSearch, {&winner}, true)) ||
+        !main.run(kCheckSearch, samples, count)) {
+        return DecoyCheck::Failed;
+    }
+    int32 best = 0;
+    const char* check = ps_get_hyp(main.ps, &best);
+    std::vector<Segment> checkPath = main.segments();
+    const bool decoyInPath = check != nullptr && std::string(check).find(kDecoyPrefix) != std::string::npos;
+    const bool decoyWon = check == nullptr || (decoyInPath && !onlyBackgroundAdded(checkPath, winner, samples, count));
+    if (!decoyInPath) {
+        path = std::move(checkPath);
+    }
+    if (decoyWon) {
+        diag.hypothesis = check != nullptr ? check : "";
+        diag.decoyWon = true;
+        return DecoyCheck::DecoyWon;
+    }
+    return DecoyCheck::Passed;
+}
+
+// How far the grammar's path scores below the free phone loop's, per frame of the utterance, per
+// frame of its words, and for its worst word (with each segment described when `describe`); false
+// when the loop hears speech in a pause of the path, which counts as a decoy's win.
+bool measureGaps(const std::vector<Segment>& path, const std::vector<Segment>& loopPath, const std::int16_t* samples,
+                 std::size_t count, bool describe, DecodeDiagnostics& diag) {
+    const LoopScores loop(loopPath, diag.frames);
+    std::int64_t grammarScore = 0;
+    std::int64_t loopScore = 0;
+    int wordFrames = 0;
+    for (const auto& seg : path) {
+        grammarScore += seg.ascr;
+        const int n = seg.last - seg.first + 1;
+        const double gap = loop.over(seg.first, seg.last) - static_cast<double>(seg.ascr);
+        if (seg.isWord()) {
+            wordFrames += n;
+        }
+        if (n >= kMinGapFrames) {
+            diag.worstWordGap = std::max(diag.worstWordGap, gap / n);
+        }
+        if (describe) {
+            diag.segments += seg.word + ":" + std::to_string(n) + ":" + std::to_string(static_cast<int>(gap)) + ":" +
+                             std::to_string(std::lround(levelOver(samples, count, seg.first, seg.last))) + " ";
+        }
+    }
+    for (const auto& seg : loopPath) {
+        loopScore += seg.ascr;
+    }
+    if (speechInPause(path, loop, samples, count)) {
+        diag.hypothesis += " +speech in a pause+";
+        diag.decoyWon = true;
+        return false;
+    }
+    diag.gap = diag.frames > 0 ? static_cast<double>(loopScore - grammarScore) / diag.frames : 0.0;
+    diag.wordGap = wordFrames > 0 ? static_cast<double>(loopScore - grammarScore) / wordFrames : 0.0;
+    return true;
+}
+
+} // namespace
+
 std::vector<ScoredPhrase> PhraseDecoder::decode(const std::int16_t* samples, std::size_t count, int rejection,
                                                 DecodeDiagnostics* diagnostics) {
     Impl& d = *m_impl;
@@ -787,39 +970,13 @@ std::vector<ScoredPhrase> PhraseDecoder::decode(const std::int16_t* samples, std
     if (diag.hypothesis.empty()) {
         return finish();
     }
-    std::string heard;
-    std::istringstream hypWords(diag.hypothesis);
-    for (std::string w; hypWords >> w;) {
-        heard += (heard.empty() ? "" : " ") + wordOf(w);
-    }
-    const auto found = d.phraseByWords.find(heard);
+    const auto found = d.phraseByWords.find(heardWords(diag.hypothesis));
     if (found == d.phraseByWords.end()) {
         return finish();
     }
     std::vector<Segment> path = d.main.segments();
     diag.plainMs = elapsedMs();
-    // The decoys: the phrase that won against itself with a word replaced or added, and against
-    // free speech.
-    std::vector<std::string> winner;
-    for (const auto& seg : path) {
-        if (seg.isWord()) {
-            winner.push_back(seg.word);
-        }
-    }
-    if (!installGrammar(d.main.ps, kCheckSearch, buildGrammar(d.main.ps, kCheckSearch, {&winner}, true)) ||
-        !d.main.run(kCheckSearch, samples, count)) {
-        return finish();
-    }
-    const char* check = ps_get_hyp(d.main.ps, &best);
-    std::vector<Segment> checkPath = d.main.segments();
-    const bool decoyInPath = check != nullptr && std::string(check).find(kDecoyPrefix) != std::string::npos;
-    const bool decoyWon = check == nullptr || (decoyInPath && !onlyBackgroundAdded(checkPath, winner, samples, count));
-    if (!decoyInPath) {
-        path = std::move(checkPath);
-    }
-    if (decoyWon) {
-        diag.hypothesis = check != nullptr ? check : "";
-        diag.decoyWon = true;
+    if (checkAgainstDecoys(d.main, path, samples, count, diag) != DecoyCheck::Passed) {
         return finish();
     }
     diag.checkMs = elapsedMs();
@@ -831,35 +988,9 @@ std::vector<ScoredPhrase> PhraseDecoder::decode(const std::int16_t* samples, std
     if (!loopOk) {
         return finish();
     }
-    const LoopScores loop(loopPath, diag.frames);
-    std::int64_t grammarScore = 0;
-    std::int64_t loopScore = 0;
-    int wordFrames = 0;
-    for (const auto& seg : path) {
-        grammarScore += seg.ascr;
-        const int n = seg.last - seg.first + 1;
-        const double gap = loop.over(seg.first, seg.last) - static_cast<double>(seg.ascr);
-        if (seg.isWord()) {
-            wordFrames += n;
-        }
-        if (n >= kMinGapFrames) {
-            diag.worstWordGap = std::max(diag.worstWordGap, gap / n);
-        }
-        if (diagnostics != nullptr) {
-            diag.segments += seg.word + ":" + std::to_string(n) + ":" + std::to_string(static_cast<int>(gap)) + ":" +
-                             std::to_string(std::lround(levelOver(samples, count, seg.first, seg.last))) + " ";
-        }
-    }
-    for (const auto& seg : loopPath) {
-        loopScore += seg.ascr;
-    }
-    if (speechInPause(path, loop, samples, count)) {
-        diag.hypothesis += " +speech in a pause+";
-        diag.decoyWon = true;
+    if (!measureGaps(path, loopPath, samples, count, diagnostics != nullptr, diag)) {
         return finish();
     }
-    diag.gap = diag.frames > 0 ? static_cast<double>(loopScore - grammarScore) / diag.frames : 0.0;
-    diag.wordGap = wordFrames > 0 ? static_cast<double>(loopScore - grammarScore) / wordFrames : 0.0;
     const std::uint16_t score =
         scoreForGap(std::max(diag.wordGap, diag.worstWordGap - kWorstGapAllowance), rejection);
     result.clear();

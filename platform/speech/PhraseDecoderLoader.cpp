@@ -17,21 +17,18 @@ PhraseDecoder::~PhraseDecoder() {
 }
 
 std::unique_ptr<PhraseDecoder> PhraseDecoder::create(const DecoderConfig& config, std::string& error) {
-    const LoadedDecoderModule& module = decoderModule();
-    if (!module.api) {
-        error = module.error;
-        return nullptr;
-    }
+    const DecoderModuleApi* module = decoderModule(&error);
+    if (!module) return nullptr;
     auto impl = std::make_unique<Impl>();
-    impl->api = module.api;
-    impl->decoder = module.api->create(config, error);
+    impl->api = module;
+    impl->decoder = module->create(config, error);
     if (!impl->decoder) return nullptr;
     return std::unique_ptr<PhraseDecoder>(new PhraseDecoder(std::move(impl)));
 }
 
 std::vector<std::string> PhraseDecoder::wordsOf(std::string_view text) {
-    const LoadedDecoderModule& module = decoderModule();
-    return module.api ? module.api->wordsOf(text) : std::vector<std::string>{};
+    const DecoderModuleApi* module = decoderModule();
+    return module ? module->wordsOf(text) : std::vector<std::string>{};
 }
 
 bool PhraseDecoder::knowsWord(const std::string& word) const { return m_impl->api->knowsWord(m_impl->decoder, word); }
@@ -46,13 +43,13 @@ std::vector<ScoredPhrase> PhraseDecoder::decode(const std::int16_t* samples, std
 }
 
 bool PhraseDecoder::speechOver(const std::int16_t* samples, std::size_t count) {
-    const LoadedDecoderModule& module = decoderModule();
-    return module.api && module.api->speechOver(samples, count);
+    const DecoderModuleApi* module = decoderModule();
+    return module && module->speechOver(samples, count);
 }
 
 std::uint16_t PhraseDecoder::scoreForGap(double gap, int rejection) {
-    const LoadedDecoderModule& module = decoderModule();
-    return module.api ? module.api->scoreForGap(gap, rejection) : 0;
+    const DecoderModuleApi* module = decoderModule();
+    return module ? module->scoreForGap(gap, rejection) : 0;
 }
 
 } // namespace platform::speech

@@ -333,13 +333,10 @@ void toTable(const std::vector<std::uint8_t>& bytes, std::vector<std::uint32_t>&
     }
 }
 
-} // namespace
-
-Status parseCompoundFile(std::shared_ptr<SourceFile> file, std::shared_ptr<Layout>& layoutOut,
-                         std::shared_ptr<Node>& rootOut, std::string* detail) {
-    std::uint8_t header[512] = {};
-    const std::uint64_t fileSize = file->size();
-    if (fileSize < sizeof(kSignature) || file->readAt(0, header, sizeof(kSignature)) != Status::Ok ||
+// The header, checked: the signature, a version with its sector size, the mini stream cutoff.
+Status readHeader(SourceFile& file, std::uint8_t (&header)[512], std::string* detail) {
+    const std::uint64_t fileSize = file.size();
+    if (fileSize < sizeof(kSignature) || file.readAt(0, header, sizeof(kSignature)) != Status::Ok ||
         std::memcmp(header, kSignature, sizeof(kSignature)) != 0) {
         if (detail) {
             *detail = "not a compound file";
@@ -349,7 +346,7 @@ Status parseCompoundFile(std::shared_ptr<SourceFile> file, std::shared_ptr<Layou
     if (fileSize < sizeof(header)) {
         return corrupt(detail, "file truncated inside the header");
     }
-    if (const Status status = file->readAt(0, header, sizeof(header)); status != Status::Ok) {
+    if (const Status status = file.readAt(0, header, sizeof(header)); status != Status::Ok) {
         return status;
     }
     const std::uint16_t major = le16(header + 26);
@@ -361,20 +358,14 @@ Status parseCompoundFile(std::shared_ptr<SourceFile> file, std::shared_ptr<Layou
     if (le32(header + 56) != kMiniStreamCutoff) {
         return corrupt(detail, "unsupported mini stream cutoff");
     }
+    return Status::Ok;
+}
 
-    auto layout = std::make_shared<Layout>();
-    layout->file = file;
-    layout->sectorShift = sectorShift;
-    layout->sectorSize = 1u << sectorShift;
-    const std::uint32_t ss = layout->sectorSize;
-    if (fileSize < ss) {
-        return corrupt(detail, "file truncated inside the header");
-    }
-    layout->sectorCount =
-        static_cast<std::uint32_t>(std::min<std::uint64_t>(unitsFor(fileSize - ss, ss), kMaxRegularSector));
-    const std::uint32_t sectorCount = layout->sectorCount;
-
-    // The sectors of the FAT: 109 named in the header, the rest in the DIFAT chain.
+// The FAT into `layout.fat`: its sectors are the 109 named in the header, the rest in the DIFAT
+// chain.
+Status readFat(const std::uint8_t* header, Layout& layout, std::string* detail) {
+    const std::uint32_t ss = layout.sectorSize;
+    const std::uint32_t sectorCount = layout.sectorCount;
     const std::uint32_t fatSectors = le32(header + 44);
     if (fatSectors > sectorCount) {
         return corrupt(detail, "more FAT sectors than the file holds");
@@ -384,27 +375,25 @@ Status parseCompoundFile(std::shared_ptr<SourceFile> file, std::shared_ptr<Layou
     for (std::uint32_t i = 0; i < std::min(fatSectors, kHeaderDifatEntries); ++i) {
         fatList.push_back(le32(header + 76 + 4 * i));
     }
-    {
-        const std::uint32_t perDifat = ss / 4 - 1;
-        std::uint32_t difat = le32(header + 68);
-        std::vector<bool> seen(sectorCount, false);
-        std::vector<std::uint8_t> block(ss);
-        while (fatList.size() < fatSectors) {
-            if (difat >= sectorCount) {
-                return corrupt(detail, "DIFAT chain points outside the file");
-            }
-            if (seen[difat]) {
-                return corrupt(detail, "DIFAT chain loops");
-            }
-            seen[difat] = true;
-            if (file->readAt(layout->sectorOffset(difat), block.data(), ss) != Status::Ok) {
-                return corrupt(detail, "file truncated");
-            }
-            for (std::uint32_t i = 0; i < perDifat && fatList.size() < fatSectors; ++i) {
-                fatList.push_back(le32(block.data() + 4 * i));
-            }
-            difat = le32(block.data() + 4 * perDifat);
+    const std::uint32_t perDifat = ss / 4 - 1;
+    std::uint32_t difat = le32(header + 68);
+    std::vector<bool> seen(sectorCount, false);
+    std::vector<std::uint8_t> block(ss);
+    while (fatList.size() < fatSectors) {
+        if (difat >= sectorCount) {
+            return corrupt(detail, "DIFAT chain points outside the file");
         }
+        if (seen[difat]) {
+            return corrupt(detail, "DIFAT chain loops");
+        }
+        seen[difat] = true;
+        if (layout.file->readAt(layout.sectorOffset(difat), block.data(), ss) != Status::Ok) {
+            return corrupt(detail, "file truncated");
+        }
+        for (std::uint32_t i = 0; i < perDifat && fatList.size() < fatSectors; ++i) {
+            fatList.push_back(le32(block.data() + 4 * i));
+        }
+        difat = le32(block.data() + 4 * perDifat);
     }
     for (const std::uint32_t sector : fatList) {
         if (sector >= sectorCount) {
@@ -412,25 +401,30 @@ Status parseCompoundFile(std::shared_ptr<SourceFile> file, std::shared_ptr<Layou
         }
     }
     std::vector<std::uint8_t> bytes;
-    if (const Status status = readSectors(*layout, fatList, bytes, detail); status != Status::Ok) {
+    if (const Status status = readSectors(layout, fatList, bytes, detail); status != Status::Ok) {
         return status;
     }
-    toTable(bytes, layout->fat);
+    toTable(bytes, layout.fat);
+    return Status::Ok;
+}
 
-    // Directory.
+// The directory's entries; the first must be the root.
+Status readDirectory(const std::uint8_t* header, const Layout& layout, std::vector<DirEntry>& entries,
+                     std::string* detail) {
     std::vector<std::uint32_t> chain;
-    if (const Status status = Layout::followToEnd(layout->fat, le32(header + 48), sectorCount, chain, detail);
+    if (const Status status = Layout::followToEnd(layout.fat, le32(header + 48), layout.sectorCount, chain, detail);
         status != Status::Ok) {
         return status;
     }
     if (chain.empty()) {
         return corrupt(detail, "no directory");
     }
-    if (const Status status = readSectors(*layout, chain, bytes, detail); status != Status::Ok) {
+    std::vector<std::uint8_t> bytes;
+    if (const Status status = readSectors(layout, chain, bytes, detail); status != Status::Ok) {
         return status;
     }
-    const bool version3 = major == 3;
-    std::vector<DirEntry> entries(bytes.size() / kDirEntrySize);
+    const bool version3 = le16(header + 26) == 3;
+    entries.assign(bytes.size() / kDirEntrySize, DirEntry{});
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (const Status status = parseEntry(bytes.data() + i * kDirEntrySize, version3, entries[i], detail);
             status != Status::Ok) {
@@ -440,42 +434,51 @@ Status parseCompoundFile(std::shared_ptr<SourceFile> file, std::shared_ptr<Layou
     if (entries[0].type != static_cast<std::uint8_t>(ElementType::Root)) {
         return corrupt(detail, "first directory entry is not the root");
     }
+    return Status::Ok;
+}
 
-    // Mini FAT and mini stream.
+// The mini FAT, and the chain of the mini stream the root entry holds.
+Status readMiniStream(const std::uint8_t* header, const DirEntry& rootEntry, Layout& layout, std::string* detail) {
     const std::uint32_t miniFatStart = le32(header + 60);
     if (miniFatStart != kEndOfChain && miniFatStart != kFreeSector && le32(header + 64) != 0) {
-        if (const Status status = Layout::followToEnd(layout->fat, miniFatStart, sectorCount, chain, detail);
+        std::vector<std::uint32_t> chain;
+        if (const Status status = Layout::followToEnd(layout.fat, miniFatStart, layout.sectorCount, chain, detail);
             status != Status::Ok) {
             return status;
         }
-        if (const Status status = readSectors(*layout, chain, bytes, detail); status != Status::Ok) {
+        std::vector<std::uint8_t> bytes;
+        if (const Status status = readSectors(layout, chain, bytes, detail); status != Status::Ok) {
             return status;
         }
-        toTable(bytes, layout->miniFat);
+        toTable(bytes, layout.miniFat);
     }
-    const DirEntry& rootEntry = entries[0];
-    layout->miniStreamSize = rootEntry.size;
+    layout.miniStreamSize = rootEntry.size;
     if (rootEntry.size > 0) {
-        if (const Status status = Layout::follow(layout->fat, rootEntry.start, unitsFor(rootEntry.size, ss),
-                                                 sectorCount, layout->miniStreamChain, detail);
-            status != Status::Ok) {
-            return status;
-        }
+        return Layout::follow(layout.fat, rootEntry.start, unitsFor(rootEntry.size, layout.sectorSize),
+                              layout.sectorCount, layout.miniStreamChain, detail);
     }
+    return Status::Ok;
+}
 
-    // The tree: each storage's children are the in-order walk of its sibling tree. Walked with
-    // explicit stacks (a hostile file can make the tree as deep as it is long), every entry at
-    // most once, so a loop in the links ends the walk with an error.
-    auto root = std::make_shared<Node>();
-    root->name = rootEntry.name;
-    root->type = ElementType::Root;
-    root->clsid = rootEntry.clsid;
-    root->stateBits = rootEntry.stateBits;
-    root->creationTime = rootEntry.creationTime;
-    root->modificationTime = rootEntry.modificationTime;
+std::shared_ptr<Node> nodeOf(const DirEntry& entry, ElementType type) {
+    auto node = std::make_shared<Node>();
+    node->name = entry.name;
+    node->type = type;
+    node->clsid = entry.clsid;
+    node->stateBits = entry.stateBits;
+    node->creationTime = entry.creationTime;
+    node->modificationTime = entry.modificationTime;
+    return node;
+}
+
+// The tree: each storage's children are the in-order walk of its sibling tree. Walked with
+// explicit stacks (a hostile file can make the tree as deep as it is long), every entry at most
+// once, so a loop in the links ends the walk with an error.
+Status buildNodeTree(const std::vector<DirEntry>& entries, const std::shared_ptr<Layout>& layout, Node& root,
+                     std::string* detail) {
     std::vector<bool> used(entries.size(), false);
     used[0] = true;
-    std::vector<std::pair<Node*, std::uint32_t>> storages{{root.get(), rootEntry.child}};
+    std::vector<std::pair<Node*, std::uint32_t>> storages{{&root, entries[0].child}};
     std::vector<std::uint32_t> path;
     while (!storages.empty()) {
         auto [parent, top] = storages.back();
@@ -501,13 +504,7 @@ Status parseCompoundFile(std::shared_ptr<SourceFile> file, std::shared_ptr<Layou
                 entry.type != static_cast<std::uint8_t>(ElementType::Stream)) {
                 return corrupt(detail, "directory link to an unused entry");
             }
-            auto node = std::make_shared<Node>();
-            node->name = entry.name;
-            node->type = static_cast<ElementType>(entry.type);
-            node->clsid = entry.clsid;
-            node->stateBits = entry.stateBits;
-            node->creationTime = entry.creationTime;
-            node->modificationTime = entry.modificationTime;
+            auto node = nodeOf(entry, static_cast<ElementType>(entry.type));
             if (node->type == ElementType::Stream) {
                 node->content = std::make_shared<StreamContent>(layout, entry.start, entry.size);
             } else {
@@ -524,6 +521,40 @@ Status parseCompoundFile(std::shared_ptr<SourceFile> file, std::shared_ptr<Layou
                          [](const std::shared_ptr<Node>& a, const std::shared_ptr<Node>& b) {
                              return compareElementNames(a->name, b->name) < 0;
                          });
+    }
+    return Status::Ok;
+}
+
+} // namespace
+
+Status parseCompoundFile(std::shared_ptr<SourceFile> file, std::shared_ptr<Layout>& layoutOut,
+                         std::shared_ptr<Node>& rootOut, std::string* detail) {
+    std::uint8_t header[512] = {};
+    if (const Status status = readHeader(*file, header, detail); status != Status::Ok) {
+        return status;
+    }
+    auto layout = std::make_shared<Layout>();
+    layout->file = file;
+    layout->sectorShift = le16(header + 30);
+    layout->sectorSize = 1u << layout->sectorShift;
+    const std::uint32_t ss = layout->sectorSize;
+    const std::uint64_t fileSize = file->size();
+    if (fileSize < ss) {
+        return corrupt(detail, "file truncated inside the header");
+    }
+    layout->sectorCount =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(unitsFor(fileSize - ss, ss), kMaxRegularSector));
+
+    std::vector<DirEntry> entries;
+    Status status = readFat(header, *layout, detail);
+    if (status == Status::Ok) status = readDirectory(header, *layout, entries, detail);
+    if (status == Status::Ok) status = readMiniStream(header, entries[0], *layout, detail);
+    if (status != Status::Ok) {
+        return status;
+    }
+    auto root = nodeOf(entries[0], ElementType::Root);
+    if (const Status built = buildNodeTree(entries, layout, *root, detail); built != Status::Ok) {
+        return built;
     }
     layoutOut = std::move(layout);
     rootOut = std::move(root);

@@ -138,8 +138,9 @@ void chainInto(std::vector<std::uint32_t>& table, std::uint32_t first, std::uint
     }
 }
 
-Status writeAll(const Node& root, int fd, std::string* detail) {
-    // Directory entries: the root, then every element, storages' children together.
+// Directory entries: the root, then every element, storages' children together, each storage's
+// children as a balanced tree.
+std::vector<Entry> directoryEntries(const Node& root) {
     std::vector<Entry> entries;
     entries.push_back(Entry{&root});
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -158,11 +159,29 @@ Status writeAll(const Node& root, int fd, std::string* detail) {
         }
         entries[i].child = buildTree(ids, 0, ids.size(), 0, fullLevels, entries);
     }
-    if (entries.size() >= kMaxRegularSector) {
-        return Status::TooLarge;
-    }
+    return entries;
+}
 
-    // Plan the sectors.
+// Where everything goes: the number of sectors of each part, in the order they are written after
+// the header, and the allocation tables that chain them.
+struct Layout {
+    std::uint64_t fatSectors = 0;
+    std::uint64_t difatSectors = 0;
+    std::uint64_t dirSectors = 0;
+    std::uint64_t miniFatSectors = 0;
+    std::uint64_t miniStreamSectors = 0;
+    std::uint64_t miniStreamBytes = 0;
+    std::uint32_t firstDifat = 0;
+    std::uint32_t firstDir = 0;
+    std::uint32_t firstMiniFat = 0;
+    std::uint32_t firstMiniStream = 0;
+    std::vector<std::uint32_t> fat;
+    std::vector<std::uint32_t> miniFat;
+};
+
+// Plans every sector, and gives each stream's entry its size and first sector; TooLarge when the
+// file would pass the format's limits.
+Status planLayout(std::vector<Entry>& entries, Layout& plan) {
     std::uint64_t miniSectors = 0;
     std::uint64_t regularSectors = 0;
     for (Entry& entry : entries) {
@@ -179,43 +198,42 @@ Status writeAll(const Node& root, int fd, std::string* detail) {
             regularSectors += unitsFor(entry.size, kSectorSize);
         }
     }
-    const std::uint64_t miniStreamBytes = miniSectors * kMiniSectorSize;
-    const std::uint64_t miniStreamSectors = unitsFor(miniStreamBytes, kSectorSize);
-    const std::uint64_t miniFatSectors = unitsFor(miniSectors * 4, kSectorSize);
-    const std::uint64_t dirSectors = unitsFor(entries.size() * kDirEntrySize, kSectorSize);
-    const std::uint64_t base = dirSectors + miniFatSectors + miniStreamSectors + regularSectors;
-    std::uint64_t fatSectors = 0;
-    std::uint64_t difatSectors = 0;
+    plan.miniStreamBytes = miniSectors * kMiniSectorSize;
+    plan.miniStreamSectors = unitsFor(plan.miniStreamBytes, kSectorSize);
+    plan.miniFatSectors = unitsFor(miniSectors * 4, kSectorSize);
+    plan.dirSectors = unitsFor(entries.size() * kDirEntrySize, kSectorSize);
+    const std::uint64_t base = plan.dirSectors + plan.miniFatSectors + plan.miniStreamSectors + regularSectors;
+    // The FAT covers itself and the DIFAT sectors that list it: grow both until they stand.
     for (;;) {
-        const std::uint64_t fat = unitsFor(base + fatSectors + difatSectors, kEntriesPerSector);
+        const std::uint64_t fat = unitsFor(base + plan.fatSectors + plan.difatSectors, kEntriesPerSector);
         const std::uint64_t difat = fat > kHeaderDifatEntries ? unitsFor(fat - kHeaderDifatEntries, kEntriesPerSector - 1) : 0;
-        if (fat == fatSectors && difat == difatSectors) {
+        if (fat == plan.fatSectors && difat == plan.difatSectors) {
             break;
         }
-        fatSectors = fat;
-        difatSectors = difat;
+        plan.fatSectors = fat;
+        plan.difatSectors = difat;
     }
-    const std::uint64_t total = base + fatSectors + difatSectors;
-    if (total >= kMaxRegularSector || miniStreamBytes > kMaxStreamSize) {
+    const std::uint64_t total = base + plan.fatSectors + plan.difatSectors;
+    if (total >= kMaxRegularSector || plan.miniStreamBytes > kMaxStreamSize) {
         return Status::TooLarge;
     }
-    const auto firstDifat = static_cast<std::uint32_t>(fatSectors);
-    const auto firstDir = static_cast<std::uint32_t>(firstDifat + difatSectors);
-    const auto firstMiniFat = static_cast<std::uint32_t>(firstDir + dirSectors);
-    const auto firstMiniStream = static_cast<std::uint32_t>(firstMiniFat + miniFatSectors);
-    auto nextRegular = static_cast<std::uint32_t>(firstMiniStream + miniStreamSectors);
+    plan.firstDifat = static_cast<std::uint32_t>(plan.fatSectors);
+    plan.firstDir = static_cast<std::uint32_t>(plan.firstDifat + plan.difatSectors);
+    plan.firstMiniFat = static_cast<std::uint32_t>(plan.firstDir + plan.dirSectors);
+    plan.firstMiniStream = static_cast<std::uint32_t>(plan.firstMiniFat + plan.miniFatSectors);
+    auto nextRegular = static_cast<std::uint32_t>(plan.firstMiniStream + plan.miniStreamSectors);
 
-    std::vector<std::uint32_t> fat(static_cast<std::size_t>(fatSectors * kEntriesPerSector), kFreeSector);
-    for (std::uint32_t i = 0; i < fatSectors; ++i) {
-        fat[i] = kFatSector;
+    plan.fat.assign(static_cast<std::size_t>(plan.fatSectors * kEntriesPerSector), kFreeSector);
+    for (std::uint32_t i = 0; i < plan.fatSectors; ++i) {
+        plan.fat[i] = kFatSector;
     }
-    for (std::uint32_t i = 0; i < difatSectors; ++i) {
-        fat[firstDifat + i] = kDifatSector;
+    for (std::uint32_t i = 0; i < plan.difatSectors; ++i) {
+        plan.fat[plan.firstDifat + i] = kDifatSector;
     }
-    chainInto(fat, firstDir, dirSectors);
-    chainInto(fat, firstMiniFat, miniFatSectors);
-    chainInto(fat, firstMiniStream, miniStreamSectors);
-    std::vector<std::uint32_t> miniFat(static_cast<std::size_t>(miniFatSectors * kEntriesPerSector), kFreeSector);
+    chainInto(plan.fat, plan.firstDir, plan.dirSectors);
+    chainInto(plan.fat, plan.firstMiniFat, plan.miniFatSectors);
+    chainInto(plan.fat, plan.firstMiniStream, plan.miniStreamSectors);
+    plan.miniFat.assign(static_cast<std::size_t>(plan.miniFatSectors * kEntriesPerSector), kFreeSector);
     std::uint32_t nextMini = 0;
     for (Entry& entry : entries) {
         if (entry.node->type != ElementType::Stream || entry.size == 0) {
@@ -224,39 +242,101 @@ Status writeAll(const Node& root, int fd, std::string* detail) {
         if (entry.size < kMiniStreamCutoff) {
             const std::uint64_t count = unitsFor(entry.size, kMiniSectorSize);
             entry.start = nextMini;
-            chainInto(miniFat, nextMini, count);
+            chainInto(plan.miniFat, nextMini, count);
             nextMini += static_cast<std::uint32_t>(count);
         } else {
             const std::uint64_t count = unitsFor(entry.size, kSectorSize);
             entry.start = nextRegular;
-            chainInto(fat, nextRegular, count);
+            chainInto(plan.fat, nextRegular, count);
             nextRegular += static_cast<std::uint32_t>(count);
         }
     }
-    entries[0].start = miniStreamBytes > 0 ? firstMiniStream : kEndOfChain;
-    entries[0].size = miniStreamBytes;
+    entries[0].start = plan.miniStreamBytes > 0 ? plan.firstMiniStream : kEndOfChain;
+    entries[0].size = plan.miniStreamBytes;
+    return Status::Ok;
+}
 
-    Output out(fd);
-    // Header.
-    std::uint8_t header[kSectorSize] = {};
+void fillHeader(const Layout& plan, std::uint8_t (&header)[kSectorSize]) {
     std::memcpy(header, kSignature, sizeof(kSignature));
     put16(header + 24, 0x3E);
     put16(header + 26, 3);
     put16(header + 28, 0xFFFE);
     put16(header + 30, 9);
     put16(header + 32, 6);
-    put32(header + 44, static_cast<std::uint32_t>(fatSectors));
-    put32(header + 48, firstDir);
+    put32(header + 44, static_cast<std::uint32_t>(plan.fatSectors));
+    put32(header + 48, plan.firstDir);
     put32(header + 56, kMiniStreamCutoff);
-    put32(header + 60, miniFatSectors ? firstMiniFat : kEndOfChain);
-    put32(header + 64, static_cast<std::uint32_t>(miniFatSectors));
-    put32(header + 68, difatSectors ? firstDifat : kEndOfChain);
-    put32(header + 72, static_cast<std::uint32_t>(difatSectors));
+    put32(header + 60, plan.miniFatSectors ? plan.firstMiniFat : kEndOfChain);
+    put32(header + 64, static_cast<std::uint32_t>(plan.miniFatSectors));
+    put32(header + 68, plan.difatSectors ? plan.firstDifat : kEndOfChain);
+    put32(header + 72, static_cast<std::uint32_t>(plan.difatSectors));
     for (std::uint32_t i = 0; i < kHeaderDifatEntries; ++i) {
-        put32(header + 76 + 4 * i, i < fatSectors ? i : kFreeSector);
+        put32(header + 76 + 4 * i, i < plan.fatSectors ? i : kFreeSector);
     }
-    Status status = out.put(header, sizeof(header));
+}
 
+// DIFAT sectors: FAT sector numbers past the 109 of the header, 127 per sector plus a link.
+std::vector<std::uint32_t> difatTable(const Layout& plan) {
+    std::vector<std::uint32_t> difat(static_cast<std::size_t>(plan.difatSectors * kEntriesPerSector), kFreeSector);
+    for (std::uint64_t d = 0; d < plan.difatSectors; ++d) {
+        for (std::uint64_t k = 0; k + 1 < kEntriesPerSector; ++k) {
+            const std::uint64_t fatIndex = kHeaderDifatEntries + d * (kEntriesPerSector - 1) + k;
+            if (fatIndex < plan.fatSectors) {
+                difat[d * kEntriesPerSector + k] = static_cast<std::uint32_t>(fatIndex);
+            }
+        }
+        difat[d * kEntriesPerSector + kEntriesPerSector - 1] =
+            d + 1 < plan.difatSectors ? static_cast<std::uint32_t>(plan.firstDifat + d + 1) : kEndOfChain;
+    }
+    return difat;
+}
+
+// One directory entry as stored; an unused one (null `entry`) has no siblings and no child.
+void fillDirectoryEntry(const Entry* entry, std::uint8_t (&raw)[kDirEntrySize]) {
+    if (!entry) {
+        put32(raw + 68, kNoStream);
+        put32(raw + 72, kNoStream);
+        put32(raw + 76, kNoStream);
+        return;
+    }
+    const Node& node = *entry->node;
+    const std::u16string name = node.type == ElementType::Root && node.name.empty() ? u"Root Entry" : node.name;
+    const std::size_t length = std::min(name.size(), kMaxElementNameLength);
+    for (std::size_t k = 0; k < length; ++k) {
+        put16(raw + 2 * k, static_cast<std::uint16_t>(name[k]));
+    }
+    put16(raw + 64, static_cast<std::uint16_t>((length + 1) * 2));
+    raw[66] = static_cast<std::uint8_t>(node.type);
+    raw[67] = entry->black ? 1 : 0;
+    put32(raw + 68, entry->left);
+    put32(raw + 72, entry->right);
+    put32(raw + 76, entry->child);
+    if (node.type != ElementType::Stream) {
+        std::memcpy(raw + 80, node.clsid.data(), 16);
+        put64(raw + 108, node.modificationTime);
+        if (node.type == ElementType::Storage) {
+            put64(raw + 100, node.creationTime);
+        }
+    }
+    put32(raw + 96, node.stateBits);
+    put32(raw + 116, entry->start);
+    put64(raw + 120, entry->size);
+}
+
+Status writeAll(const Node& root, int fd, std::string* detail) {
+    std::vector<Entry> entries = directoryEntries(root);
+    if (entries.size() >= kMaxRegularSector) {
+        return Status::TooLarge;
+    }
+    Layout plan;
+    if (const Status planned = planLayout(entries, plan); planned != Status::Ok) {
+        return planned;
+    }
+
+    Output out(fd);
+    std::uint8_t header[kSectorSize] = {};
+    fillHeader(plan, header);
+    Status status = out.put(header, sizeof(header));
     std::vector<std::uint8_t> block(kSectorSize);
     auto putTable = [&](const std::vector<std::uint32_t>& table) {
         for (std::size_t i = 0; i < table.size() && status == Status::Ok; i += kEntriesPerSector) {
@@ -266,56 +346,14 @@ Status writeAll(const Node& root, int fd, std::string* detail) {
             status = out.put(block.data(), block.size());
         }
     };
-    putTable(fat);
-    // DIFAT sectors: FAT sector numbers past the 109 of the header, 127 per sector plus a link.
-    std::vector<std::uint32_t> difat(static_cast<std::size_t>(difatSectors * kEntriesPerSector), kFreeSector);
-    for (std::uint64_t d = 0; d < difatSectors; ++d) {
-        for (std::uint64_t k = 0; k + 1 < kEntriesPerSector; ++k) {
-            const std::uint64_t fatIndex = kHeaderDifatEntries + d * (kEntriesPerSector - 1) + k;
-            if (fatIndex < fatSectors) {
-                difat[d * kEntriesPerSector + k] = static_cast<std::uint32_t>(fatIndex);
-            }
-        }
-        difat[d * kEntriesPerSector + kEntriesPerSector - 1] =
-            d + 1 < difatSectors ? static_cast<std::uint32_t>(firstDifat + d + 1) : kEndOfChain;
-    }
-    putTable(difat);
-
-    // Directory.
-    for (std::size_t i = 0; i < dirSectors * (kSectorSize / kDirEntrySize) && status == Status::Ok; ++i) {
+    putTable(plan.fat);
+    putTable(difatTable(plan));
+    for (std::size_t i = 0; i < plan.dirSectors * (kSectorSize / kDirEntrySize) && status == Status::Ok; ++i) {
         std::uint8_t raw[kDirEntrySize] = {};
-        if (i < entries.size()) {
-            const Entry& entry = entries[i];
-            const Node& node = *entry.node;
-            const std::u16string name = node.type == ElementType::Root && node.name.empty() ? u"Root Entry" : node.name;
-            const std::size_t length = std::min(name.size(), kMaxElementNameLength);
-            for (std::size_t k = 0; k < length; ++k) {
-                put16(raw + 2 * k, static_cast<std::uint16_t>(name[k]));
-            }
-            put16(raw + 64, static_cast<std::uint16_t>((length + 1) * 2));
-            raw[66] = static_cast<std::uint8_t>(node.type);
-            raw[67] = entry.black ? 1 : 0;
-            put32(raw + 68, entry.left);
-            put32(raw + 72, entry.right);
-            put32(raw + 76, entry.child);
-            if (node.type != ElementType::Stream) {
-                std::memcpy(raw + 80, node.clsid.data(), 16);
-                put64(raw + 108, node.modificationTime);
-                if (node.type == ElementType::Storage) {
-                    put64(raw + 100, node.creationTime);
-                }
-            }
-            put32(raw + 96, node.stateBits);
-            put32(raw + 116, entry.start);
-            put64(raw + 120, entry.size);
-        } else {
-            put32(raw + 68, kNoStream);
-            put32(raw + 72, kNoStream);
-            put32(raw + 76, kNoStream);
-        }
+        fillDirectoryEntry(i < entries.size() ? &entries[i] : nullptr, raw);
         status = out.put(raw, sizeof(raw));
     }
-    putTable(miniFat);
+    putTable(plan.miniFat);
 
     // Mini stream, then the large streams, in the order their sectors were given out.
     for (const Entry& entry : entries) {
@@ -324,7 +362,7 @@ Status writeAll(const Node& root, int fd, std::string* detail) {
         }
     }
     if (status == Status::Ok) {
-        status = out.zeros(static_cast<std::size_t>(miniStreamSectors * kSectorSize - miniStreamBytes));
+        status = out.zeros(static_cast<std::size_t>(plan.miniStreamSectors * kSectorSize - plan.miniStreamBytes));
     }
     for (const Entry& entry : entries) {
         if (status == Status::Ok && entry.node->type == ElementType::Stream && entry.size >= kMiniStreamCutoff) {

@@ -17,7 +17,6 @@ enum class TrustStatus {
     ContentMismatch,      // the bytes are not the ones signed
     UntrustedSigner,      // the signer does not chain to the publisher certificate
     WrongSigner,          // a trusted chain, but not the publisher's name
-    CannotCheck,          // the signature library cannot be loaded
 };
 
 struct TrustResult {

@@ -12,8 +12,9 @@
 
 namespace platform::ui {
 
-// Restored: the display's window came back from its icon.
-enum class InputKind { MouseMove, MouseDown, MouseUp, MouseWheel, KeyDown, KeyUp, Text, Close, Restored };
+// Restored: the display's window came back from its icon. DisplayChanged: the display's size or
+// usable area changed, and the display's window was fitted into it again.
+enum class InputKind { MouseMove, MouseDown, MouseUp, MouseWheel, KeyDown, KeyUp, Text, Close, Restored, DisplayChanged };
 enum class MouseButton { Left, Right, Middle };
 
 struct InputEvent {
@@ -59,6 +60,8 @@ public:
     // The display's window to its icon, and back.
     virtual void minimise() {}
     virtual void restore() {}
+    // Whether a Shift key was held down when the display's window was made.
+    virtual bool shiftHeldAtStart() const { return false; }
 };
 
 std::unique_ptr<Backend> makeHeadlessBackend(Size screen);
@@ -69,6 +72,10 @@ struct SdlOptions {
     bool maximised = false;
     std::string title = "Parlavo";
     bool borderless = false; // the program draws its own title strip
+    // The screen is the display's usable area, at most `screen`, and the window lies wholly inside
+    // that area; when the display changes later, the window is fitted into it again (the screen,
+    // and so every window's place on it, stays, scaled down where the display became smaller).
+    bool fitDisplay = false;
 };
 // Null when SDL video cannot start (no display).
 std::unique_ptr<Backend> makeSdlBackend(const SdlOptions& options);

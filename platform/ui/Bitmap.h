@@ -10,13 +10,12 @@
 #include <span>
 #include <vector>
 
-#include "platform/core/LargePages.h"
 #include "platform/ui/Types.h"
 
 namespace platform::ui {
 
-// Pixels of a bitmap; whole frames get large pages (platform/core/LargePages.h).
-using PixelStore = std::vector<Pixel, platform::LargePageAllocator<Pixel>>;
+// Pixels of a bitmap, an ordinary allocation of their exact size.
+using PixelStore = std::vector<Pixel>;
 
 class Bitmap {
 public:

@@ -55,6 +55,8 @@ struct DesktopOptions {
     // No frame of the window manager's: a top-level window's caption (WM_NCHITTEST answering
     // HTCAPTION) is where the display's window is moved.
     bool borderless = false;
+    // See SdlOptions::fitDisplay.
+    bool fitDisplay = false;
 };
 
 class Desktop {

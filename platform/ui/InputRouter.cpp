@@ -33,7 +33,9 @@ constexpr int kDoubleClickSlop = 2;
 } // namespace
 
 InputRouter::InputRouter(Desktop& desktop, const WindowTree& tree, MessageQueue& queue, Backend& backend)
-    : desktop_(desktop), tree_(tree), queue_(queue), backend_(backend), cursor_(loadCursor(SystemCursor::Arrow)) {}
+    : desktop_(desktop), tree_(tree), queue_(queue), backend_(backend), cursor_(loadCursor(SystemCursor::Arrow)) {
+    keyDown_[VK_SHIFT] = backend.shiftHeldAtStart();
+}
 
 bool InputRouter::take(MSG& out, HWND filter, UINT first, UINT last, bool remove) {
     while (routed_.empty()) {
@@ -61,6 +63,7 @@ void InputRouter::route(const InputEvent& e) {
     case InputKind::Text: routeKeyboard(e, time); return;
     case InputKind::Close: routeClose(); return;
     case InputKind::Restored: routeRestored(); return;
+    case InputKind::DisplayChanged: routeDisplayChanged(); return;
     }
 }
 
@@ -178,6 +181,14 @@ void InputRouter::routeClose() {
         desktop_.postMessage(main, WM_CLOSE, 0, 0);
     else
         desktop_.postQuitMessage(0);
+}
+
+void InputRouter::routeDisplayChanged() {
+    // The screen the windows stand on keeps its size (the display's window was fitted to the new
+    // display); every top-level window hears of the change and reads the display again.
+    const Size screen = desktop_.screenSize();
+    for (const HWND h : tree_.children({}))
+        desktop_.sendMessage(h, WM_DISPLAYCHANGE, 32, static_cast<LPARAM>(MAKELPARAM(screen.cx, screen.cy)));
 }
 
 void InputRouter::routeRestored() {

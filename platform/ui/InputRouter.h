@@ -61,6 +61,7 @@ private:
     void routeKeyboard(const InputEvent& e, DWORD time);
     void routeClose();
     void routeRestored();
+    void routeDisplayChanged();
     HWND keyboardTarget() const;
     WPARAM mouseKeys() const;
 

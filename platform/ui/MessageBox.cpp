@@ -1,9 +1,12 @@
 // Message boxes drawn by the window system: caption, icon, word-wrapped text and a row of buttons.
 
 #include <algorithm>
+#include <cstdlib>
+#include <string_view>
 #include <cstdio>
 #include <vector>
 
+#include "platform/core/Cp1252.h"
 #include "platform/ui/WindowSystem.h"
 
 namespace platform::ui {
@@ -34,14 +37,51 @@ struct BoxState final : WindowExtra {
 
 FontPtr boxFont() { return Font::defaultGui(); }
 
+// The captions of the buttons in one language (cp1252), as the system's own boxes give them.
+struct ButtonTexts {
+    const char* language; // ISO 639-1
+    const char* ok;
+    const char* cancel;
+    const char* yes;
+    const char* no;
+    const char* abort;
+    const char* retry;
+    const char* ignore;
+};
+
+constexpr ButtonTexts kButtonTexts[] = {
+    {"en", "OK", "Cancel", "&Yes", "&No", "&Abort", "&Retry", "&Ignore"},
+    {"es", "Aceptar", "Cancelar", "&S\xED", "&No", "&Anular", "&Reintentar", "&Omitir"},
+    {"fr", "OK", "Annuler", "&Oui", "&Non", "&Abandonner", "&R\xE9" "essayer", "&Ignorer"},
+    {"de", "OK", "Abbrechen", "&Ja", "&Nein", "&Abbrechen", "&Wiederholen", "&Ignorieren"},
+    {"it", "OK", "Annulla", "&S\xEC", "&No", "&Interrompi", "&Riprova", "&Ignora"},
+    {"pt", "OK", "Cancelar", "&Sim", "&N\xE3o", "&Anular", "&Repetir", "&Ignorar"},
+};
+
+// The user's language as the C library's locale variables name it (LC_ALL, then LC_MESSAGES, then
+// LANG); English when none names one of the table.
+const ButtonTexts& userButtonTexts() {
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value == nullptr || *value == '\0') continue;
+        const std::string_view locale(value);
+        const std::string_view language = locale.substr(0, locale.find_first_of("_.@"));
+        for (const ButtonTexts& texts : kButtonTexts)
+            if (language == texts.language) return texts;
+        break;
+    }
+    return kButtonTexts[0];
+}
+
 std::vector<Button> buttonsFor(UINT type) {
+    const ButtonTexts& t = userButtonTexts();
     switch (type & 0x0F) {
-    case MB_OKCANCEL: return {{IDOK, "OK", {}}, {IDCANCEL, "Cancel", {}}};
-    case MB_ABORTRETRYIGNORE: return {{IDABORT, "&Abort", {}}, {IDRETRY, "&Retry", {}}, {IDIGNORE, "&Ignore", {}}};
-    case MB_YESNOCANCEL: return {{IDYES, "&Yes", {}}, {IDNO, "&No", {}}, {IDCANCEL, "Cancel", {}}};
-    case MB_YESNO: return {{IDYES, "&Yes", {}}, {IDNO, "&No", {}}};
-    case MB_RETRYCANCEL: return {{IDRETRY, "&Retry", {}}, {IDCANCEL, "Cancel", {}}};
-    default: return {{IDOK, "OK", {}}};
+    case MB_OKCANCEL: return {{IDOK, t.ok, {}}, {IDCANCEL, t.cancel, {}}};
+    case MB_ABORTRETRYIGNORE: return {{IDABORT, t.abort, {}}, {IDRETRY, t.retry, {}}, {IDIGNORE, t.ignore, {}}};
+    case MB_YESNOCANCEL: return {{IDYES, t.yes, {}}, {IDNO, t.no, {}}, {IDCANCEL, t.cancel, {}}};
+    case MB_YESNO: return {{IDYES, t.yes, {}}, {IDNO, t.no, {}}};
+    case MB_RETRYCANCEL: return {{IDRETRY, t.retry, {}}, {IDCANCEL, t.cancel, {}}};
+    default: return {{IDOK, t.ok, {}}};
     }
 }
 
@@ -186,6 +226,12 @@ LRESULT boxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 } // namespace
 
+std::vector<std::string> messageBoxButtonCaptions(UINT type) {
+    std::vector<std::string> captions;
+    for (const Button& b : buttonsFor(type)) captions.emplace_back(b.label);
+    return captions;
+}
+
 int messageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
     Desktop& d = desktop();
     d.registerClass({kClass, 0, boxProc, loadCursor(SystemCursor::Arrow), std::nullopt});
@@ -252,7 +298,7 @@ int messageBox(HWND owner, const std::string& text, const std::string& caption, 
         result = d.messageBoxHook()({owner, box, text, caption, type});
     } else if (d.headless()) {
         result = s->buttons[s->defaultIndex].id;
-        std::fprintf(stderr, "parlavo: message box \"%s\" answered %d (headless)\n", text.c_str(), result);
+        std::fprintf(stderr, "parlavo: message box \"%s\" answered %d (headless)\n", cp1252::toUtf8(text).c_str(), result);
     } else {
         d.runModalLoop([&] { return !isWindow(box) || stateOf(box)->result != 0; });
         result = isWindow(box) ? stateOf(box)->result : IDCANCEL;

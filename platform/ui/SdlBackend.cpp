@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -10,6 +11,7 @@
 #include "platform/core/Cp1252.h"
 #include "platform/ui/Backend.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/TypedText.h"
 
 namespace platform::ui {
 namespace {
@@ -56,11 +58,26 @@ public:
     bool start(const SdlOptions& o) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
         screen_ = o.screen;
+        Size windowSize = o.window;
+        int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+        fitDisplay_ = o.fitDisplay && SDL_GetDisplayUsableBounds(0, &usable_) == 0 && usable_.w > 0 && usable_.h > 0;
+        if (fitDisplay_) {
+            // The screen the windows stand on is the display's usable area (no larger than asked
+            // for), and the display's window covers it exactly: nothing of it lies off the display.
+            screen_ = {std::min(o.screen.cx, usable_.w), std::min(o.screen.cy, usable_.h)};
+            windowSize = screen_;
+            x = usable_.x + (usable_.w - screen_.cx) / 2;
+            y = usable_.y + (usable_.h - screen_.cy) / 2;
+        }
         Uint32 flags = SDL_WINDOW_RESIZABLE | (o.maximised ? SDL_WINDOW_MAXIMIZED : 0) |
                        (o.borderless ? SDL_WINDOW_BORDERLESS : 0);
-        window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.window.cx,
-                                   o.window.cy, flags);
+        window_ = SDL_CreateWindow(o.title.c_str(), x, y, windowSize.cx, windowSize.cy, flags);
         if (!window_) return false;
+        // A Shift held at start chooses the smallest layout (as far as SDL knows the keyboard's
+        // state by now: under X it learns it when the window gets the focus).
+        SDL_PumpEvents();
+        shiftAtStart_ = (SDL_GetModState() & KMOD_SHIFT) != 0;
+        displayCheckedAt_ = SDL_GetTicks64();
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer_) return false;
@@ -85,6 +102,7 @@ public:
     }
 
     bool headless() const override { return false; }
+    bool shiftHeldAtStart() const override { return shiftAtStart_; }
     Size screenSize() const override { return screen_; }
 
     void wait(int timeoutMs, std::vector<InputEvent>& out) override {
@@ -95,6 +113,7 @@ public:
             translate(e, out);
             got = SDL_PollEvent(&e) != 0;
         }
+        checkDisplay(out);
     }
 
     void wake() override {
@@ -208,6 +227,28 @@ private:
         return drag ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
     }
 
+    // The display is looked at twice a second at most (and at once after a display event): a new
+    // usable area fits the window into it again, scaled down where it no longer holds the screen.
+    void checkDisplay(std::vector<InputEvent>& out) {
+        if (!fitDisplay_) return;
+        const Uint64 now = SDL_GetTicks64();
+        if (!displayEvent_ && now - displayCheckedAt_ < 500) return;
+        displayEvent_ = false;
+        displayCheckedAt_ = now;
+        SDL_Rect usable{};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+        if (usable.x == usable_.x && usable.y == usable_.y && usable.w == usable_.w && usable.h == usable_.h) return;
+        usable_ = usable;
+        const double scale = std::min({1.0, static_cast<double>(usable.w) / screen_.cx, static_cast<double>(usable.h) / screen_.cy});
+        const int w = static_cast<int>(screen_.cx * scale), h = static_cast<int>(screen_.cy * scale);
+        if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) SDL_RestoreWindow(window_);
+        SDL_SetWindowSize(window_, w, h);
+        SDL_SetWindowPosition(window_, usable.x + (usable.w - w) / 2, usable.y + (usable.h - h) / 2);
+        InputEvent changed;
+        changed.kind = InputKind::DisplayChanged;
+        out.push_back(std::move(changed));
+    }
+
     void translate(const SDL_Event& e, std::vector<InputEvent>& out) {
         InputEvent ie;
         switch (e.type) {
@@ -235,11 +276,13 @@ private:
             break;
         case SDL_TEXTINPUT:
             ie.kind = InputKind::Text;
-            ie.text = cp1252::fromUtf8(e.text.text);
+            ie.text = typedText(e.text.text);
+            if (ie.text.empty()) return;
             break;
         case SDL_QUIT:
             ie.kind = InputKind::Close;
             break;
+        case SDL_DISPLAYEVENT: displayEvent_ = true; return;
         case SDL_WINDOWEVENT:
             if (e.window.event != SDL_WINDOWEVENT_RESTORED) return;
             ie.kind = InputKind::Restored;
@@ -260,6 +303,11 @@ private:
     SDL_Cursor* custom_ = nullptr;
     Point lastMouse_;
     DragTest dragTest_;
+    bool shiftAtStart_ = false;
+    bool fitDisplay_ = false;
+    SDL_Rect usable_{};
+    Uint64 displayCheckedAt_ = 0;
+    bool displayEvent_ = false;
 };
 
 } // namespace

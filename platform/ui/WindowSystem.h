@@ -126,6 +126,9 @@ int getSystemMetrics(int index);
 // A message box drawn by the window system, modal to `owner`. With a test hook it answers what the
 // hook says; headless without a hook it answers its default button, so no run can block on one.
 int messageBox(HWND owner, const std::string& text, const std::string& caption, UINT type);
+// The captions (cp1252, "&" before the key letter) of the buttons a box of `type` shows, in the
+// user's language as the locale variables name it (English when the program knows it not).
+std::vector<std::string> messageBoxButtonCaptions(UINT type);
 // For a hook that lets the box be answered by input: the answer given so far (0: none yet, or no box),
 // and the box's buttons with their ids, labels (without '&') and client rectangles.
 struct MessageBoxButton {

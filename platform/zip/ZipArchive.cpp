@@ -1,7 +1,8 @@
 #include "platform/zip/ZipArchive.h"
 
 #include "platform/core/FileOps.h"
-#include "platform/zip/ZipLibrary.h"
+
+#include <zip.h>
 
 #include <algorithm>
 #include <cctype>
@@ -16,11 +17,10 @@ namespace fs = std::filesystem;
 namespace platform::zip {
 
 struct ZipArchive::Handle {
-    const ZipLibrary& lib;
     zip_t* archive = nullptr;
-    Handle(const ZipLibrary& library, zip_t* opened) : lib(library), archive(opened) {}
+    explicit Handle(zip_t* opened) : archive(opened) {}
     ~Handle() {
-        if (archive) lib.zip_discard(archive);
+        if (archive) zip_discard(archive);
     }
 };
 
@@ -28,20 +28,12 @@ namespace {
 
 ZipResult fail(ZipStatus status, std::string detail) { return ZipResult{status, std::move(detail)}; }
 
-std::string libzipMessage(const ZipLibrary& lib, int code) {
+std::string libzipMessage(int code) {
     zip_error_t error;
-    lib.zip_error_init_with_code(&error, code);
-    std::string text = lib.zip_error_strerror(&error);
-    lib.zip_error_fini(&error);
+    zip_error_init_with_code(&error, code);
+    std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
     return text;
-}
-
-// The table of the loaded library; null with the reason as a CannotOpen result when it is missing.
-const ZipLibrary* library(ZipResult& result, const std::string& what) {
-    std::string why;
-    const ZipLibrary* lib = zipLibrary(&why);
-    if (!lib) result = fail(ZipStatus::CannotOpen, what + why);
-    return lib;
 }
 
 // A drive letter ("C:") at the start of a name.
@@ -50,10 +42,10 @@ bool hasDrive(const std::string& name) {
 }
 
 // The kind of file an entry made on a Unix system stands for; other systems store no kind.
-bool isSpecialEntry(const ZipLibrary& lib, zip_t* archive, zip_uint64_t index, std::string& kind) {
+bool isSpecialEntry(zip_t* archive, zip_uint64_t index, std::string& kind) {
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
-    if (lib.zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0 || system != ZIP_OPSYS_UNIX) {
+    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0 || system != ZIP_OPSYS_UNIX) {
         return false;
     }
     const mode_t mode = static_cast<mode_t>(attributes >> 16);
@@ -132,9 +124,6 @@ ZipArchive::ZipArchive(std::unique_ptr<Handle> handle, ZipLimits limits) : m_han
 ZipArchive::~ZipArchive() = default;
 
 ZipResult ZipArchive::open(const fs::path& file, std::unique_ptr<ZipArchive>& out, const ZipLimits& limits) {
-    ZipResult result;
-    const ZipLibrary* lib = library(result, file.string() + ": ");
-    if (!lib) return result;
     int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return fail(ZipStatus::CannotOpen, file.string() + ": " + std::strerror(errno));
@@ -145,43 +134,39 @@ ZipResult ZipArchive::open(const fs::path& file, std::unique_ptr<ZipArchive>& ou
         return fail(ZipStatus::CannotOpen, file.string() + ": not a file");
     }
     int code = 0;
-    zip_t* archive = lib->zip_fdopen(fd, ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    zip_t* archive = zip_fdopen(fd, ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!archive) {
         ::close(fd);
-        return fail(ZipStatus::Damaged, file.string() + ": " + libzipMessage(*lib, code));
+        return fail(ZipStatus::Damaged, file.string() + ": " + libzipMessage(code));
     }
-    auto handle = std::make_unique<Handle>(*lib, archive);
+    auto handle = std::make_unique<Handle>(archive);
     return finishOpen(std::move(handle), out, limits);
 }
 
 ZipResult ZipArchive::openMemory(std::span<const std::uint8_t> bytes, std::unique_ptr<ZipArchive>& out, const ZipLimits& limits) {
-    ZipResult result;
-    const ZipLibrary* lib = library(result, "");
-    if (!lib) return result;
     zip_error_t error;
-    lib->zip_error_init(&error);
-    zip_source_t* source = lib->zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
     if (!source) {
-        const std::string text = lib->zip_error_strerror(&error);
-        lib->zip_error_fini(&error);
+        const std::string text = zip_error_strerror(&error);
+        zip_error_fini(&error);
         return fail(ZipStatus::Damaged, text);
     }
-    zip_t* archive = lib->zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (!archive) {
-        const std::string text = lib->zip_error_strerror(&error);
-        lib->zip_error_fini(&error);
-        lib->zip_source_free(source);
+        const std::string text = zip_error_strerror(&error);
+        zip_error_fini(&error);
+        zip_source_free(source);
         return fail(ZipStatus::Damaged, text);
     }
-    lib->zip_error_fini(&error);
-    auto handle = std::make_unique<Handle>(*lib, archive);
+    zip_error_fini(&error);
+    auto handle = std::make_unique<Handle>(archive);
     return finishOpen(std::move(handle), out, limits);
 }
 
 ZipResult ZipArchive::finishOpen(std::unique_ptr<Handle> handle, std::unique_ptr<ZipArchive>& out, const ZipLimits& limits) {
-    const ZipLibrary& lib = handle->lib;
     zip_t* archive = handle->archive;
-    const zip_int64_t count = lib.zip_get_num_entries(archive, 0);
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
     if (count < 0) {
         return fail(ZipStatus::Damaged, "no directory");
     }
@@ -192,14 +177,14 @@ ZipResult ZipArchive::finishOpen(std::unique_ptr<Handle> handle, std::unique_ptr
     std::uint64_t total = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
-        lib.zip_stat_init(&st);
-        if (lib.zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
+        zip_stat_init(&st);
+        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
             !(st.valid & ZIP_STAT_SIZE)) {
             return fail(ZipStatus::Damaged, "entry " + std::to_string(i));
         }
         const std::string raw = st.name;
         std::string kind;
-        if (isSpecialEntry(lib, archive, static_cast<zip_uint64_t>(i), kind)) {
+        if (isSpecialEntry(archive, static_cast<zip_uint64_t>(i), kind)) {
             return fail(ZipStatus::UnsafeEntry, raw + " is " + kind);
         }
         const auto mapped = mapEntryName(raw);
@@ -209,7 +194,7 @@ ZipResult ZipArchive::finishOpen(std::unique_ptr<Handle> handle, std::unique_ptr
         if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
             return fail(ZipStatus::Damaged, raw + " is encrypted");
         }
-        if ((st.valid & ZIP_STAT_COMP_METHOD) && !lib.zip_compression_method_supported(st.comp_method, 0)) {
+        if ((st.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(st.comp_method, 0)) {
             return fail(ZipStatus::Damaged, raw + ": unsupported compression");
         }
         if (st.size > limits.maxEntrySize) {
@@ -227,18 +212,17 @@ ZipResult ZipArchive::finishOpen(std::unique_ptr<Handle> handle, std::unique_ptr
 }
 
 ZipResult ZipArchive::readEntry(const ZipEntry& entry, const std::function<bool(const std::uint8_t*, std::size_t)>& sink) {
-    const ZipLibrary& lib = m_handle->lib;
-    zip_file_t* file = lib.zip_fopen_index(m_handle->archive, entry.index, 0);
+    zip_file_t* file = zip_fopen_index(m_handle->archive, entry.index, 0);
     if (!file) {
-        return fail(ZipStatus::Damaged, entry.name + ": " + lib.zip_strerror(m_handle->archive));
+        return fail(ZipStatus::Damaged, entry.name + ": " + zip_strerror(m_handle->archive));
     }
     std::uint8_t buffer[65536];
     std::uint64_t read = 0;
     ZipResult result;
     for (;;) {
-        const zip_int64_t n = lib.zip_fread(file, buffer, sizeof buffer);
+        const zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
         if (n < 0) {
-            result = fail(ZipStatus::Damaged, entry.name + ": " + lib.zip_file_strerror(file));
+            result = fail(ZipStatus::Damaged, entry.name + ": " + zip_file_strerror(file));
             break;
         }
         if (n == 0) break;
@@ -256,7 +240,7 @@ ZipResult ZipArchive::readEntry(const ZipEntry& entry, const std::function<bool(
     if (result && read != entry.size) {
         result = fail(ZipStatus::Damaged, entry.name + ": shorter than its directory says");
     }
-    lib.zip_fclose(file);
+    zip_fclose(file);
     return result;
 }
 

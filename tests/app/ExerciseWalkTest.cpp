@@ -3,7 +3,8 @@
 // stepped to the vocabulary drill and on to the practice screen, a row chosen on each, the practice
 // screen left and found again; then basic lesson 50 stepped to its drill. Every screen is checked
 // by its id (wait-screen) and by the pixels of its shot: the selected row's radio, the headers, the
-// panel under the activity area, the heading strip left empty while no row has a dialog.
+// panel under the activity area, the heading strip left empty while no row has a dialog (the
+// vocabulary drill's see-it-say-it row has one).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -86,9 +87,16 @@ TEST_P(ExerciseWalk, ChaptersReachTheirExercisesThroughTheLessonBar) {
         auto picture = ui::loadPng(dir_ / name);
         ASSERT_TRUE(picture) << name;
         ASSERT_EQ(picture->width(), 1024) << name;
-        // The panel spans the strip under the activity area; no row has a dialog yet, so no heading tab.
-        EXPECT_EQ(testsupport::countColour(*picture, kPanelFill, kPanel), kPanel.width() * kPanel.height()) << name;
-        EXPECT_EQ(testsupport::countColour(*picture, kTabFill, kHeadingStrip), 0) << name;
+        // The panel spans the strip under the activity area; a row without a dialog has no heading tab.
+        // The see-it-say-it row of the vocabulary drill has its dialog, its tab and its panel buttons.
+        const bool dialog = std::string(name) == "164-second.png";
+        if (dialog) {
+            EXPECT_LT(testsupport::countColour(*picture, kPanelFill, kPanel), kPanel.width() * kPanel.height()) << name;
+            EXPECT_GT(testsupport::countColour(*picture, kTabFill, kHeadingStrip), 1000) << name;
+        } else {
+            EXPECT_EQ(testsupport::countColour(*picture, kPanelFill, kPanel), kPanel.width() * kPanel.height()) << name;
+            EXPECT_EQ(testsupport::countColour(*picture, kTabFill, kHeadingStrip), 0) << name;
+        }
         shots.emplace(name, std::move(*picture));
     }
     const auto selected = [&](const char* name, int row) { return is(shots.at(name).at(kRadioX, RowY(row)), kRadioDot); };

@@ -72,5 +72,7 @@ TEST_F(LearnerData, AnUnwritableDataFolderIsSaidOnceAndTheProgramRunsOn) {
     const auto before = testsupport::snapshotTree(dir_ / "course");
     ASSERT_EQ(run(dir_ / "not-a-folder"), 0) << log();
     EXPECT_EQ(count(log(), "cannot be kept in"), 1u) << log();
+    // The learner is told too, once.
+    EXPECT_EQ(count(log(), "message box \"Los datos de los alumnos no se pueden guardar en esta computadora"), 1u) << log();
     EXPECT_EQ(testsupport::snapshotTree(dir_ / "course"), before);
 }

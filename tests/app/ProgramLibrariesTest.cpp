@@ -1,29 +1,21 @@
-// The program starts without the zip and signature libraries (and the HTTP one that brings the
-// same crypto library): each is loaded when it is first used, so none may be linked into the
-// program, directly or through another library. The libraries of the first frame are linked in.
+// The libraries of the system come as the system's shared libraries, so that their security fixes
+// reach the program with the system's updates: fonts, pictures, page layout, the client id, zip
+// archives and signatures are linked with the program. The HTTP library alone is loaded on first
+// use (with its own libraries), and the movie decoder and the recognizer are modules of their own.
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-TEST(ProgramLibraries, ZipCryptoAndHttpLibrariesAreLoadedOnFirstUseOnly) {
+TEST(ProgramLibraries, SystemLibrariesAreSharedAndHttpIsLoadedOnFirstUse) {
     const auto linked = testsupport::runCapturing(std::string("ldd '") + PARLAVO_PROGRAM + "'");
     ASSERT_EQ(linked.status, 0);
-    ASSERT_NE(linked.output.find("libc.so"), std::string::npos) << linked.output;
-    for (const char* library : {"libzip.so", "libcrypto.so", "libbz2.so", "libssl.so", "libcurl"}) {
-        EXPECT_EQ(linked.output.find(library), std::string::npos) << library << " in\n" << linked.output;
+    for (const char* library : {"libc.so", "libSDL2", "libfreetype.so", "libfontconfig.so", "libpng16.so", "libz.so",
+                                "liblitehtml.so", "libgumbo.so", "libuuid.so", "libzip.so", "libcrypto.so"}) {
+        EXPECT_NE(linked.output.find(library), std::string::npos) << library << " not in\n" << linked.output;
     }
-}
-
-// What the first frame needs of fonts, pictures and page layout is linked into the program, so that
-// a start does not pay the loader for each of those libraries.
-TEST(ProgramLibraries, FontPictureAndPageLibrariesAreLinkedIn) {
-    const auto linked = testsupport::runCapturing(std::string("ldd '") + PARLAVO_PROGRAM + "'");
-    ASSERT_EQ(linked.status, 0);
-    ASSERT_NE(linked.output.find("libSDL2"), std::string::npos) << linked.output;
-    for (const char* library : {"libfreetype.so", "libfontconfig.so", "libpng16.so", "libz.so", "libbrotli",
-                                "liblitehtml.so", "libgumbo.so", "libuuid.so"}) {
+    for (const char* library : {"libcurl", "libssl.so", "libavcodec", "libavformat", "libpocketsphinx"}) {
         EXPECT_EQ(linked.output.find(library), std::string::npos) << library << " in\n" << linked.output;
     }
 }

@@ -32,9 +32,9 @@ protected:
         dir_ = fs::path(PARLAVO_TEST_TMP) / "app" / test->test_suite_name() / test->name();
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "config" / "parlavo");
-        // Fontconfig keeps a cache it never frees; leaks of our own still fail the sanitizer build. The
-        // program links fontconfig statically, so its functions are named too: loading the full
-        // configuration (a face found nowhere by name) leaves buffers of its parser behind.
+        // Fontconfig keeps a cache it never frees; leaks of our own still fail the sanitizer build. Its
+        // parser's buffers, left behind when the full configuration is loaded (a face found nowhere by
+        // name), are named by function too, for a stack that does not name the library.
         std::ofstream(dir_ / "leaks.supp") << "leak:libfontconfig\nleak:FcStrBuf\n";
     }
     // The user's settings as an installer leaves them: where the libraries are.
@@ -67,6 +67,7 @@ protected:
         fs::create_directories(course / "DATA");
         fs::copy_file(kCourse / "Parlavo.reg", course / "Parlavo.reg");
         fs::copy_file(kCourse / "DATA" / "App.plv", course / "DATA" / "App.plv");
+        fs::copy_file(kCourse / "DATA" / "global.plv", course / "DATA" / "global.plv");
         fs::copy(kCourse / "TRL", course / "TRL", fs::copy_options::recursive);
         return course;
     }

@@ -132,6 +132,57 @@ TEST_F(ProgramStart, DamagedStartUpFilesAreNamed) {
     }
 }
 
+// A course file the program cannot start without is named in one box at every start, and the
+// program ends with status 3; the box's texts are the program's own.
+TEST_F(ProgramStart, ADamagedCourseIsNamedInABoxAndEndsTheStart) {
+    const std::string full = [] {
+        std::ifstream in(kCourse / "DATA" / "App.plv", std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }();
+    struct Case {
+        const char* file;    // below the course folder
+        std::string content; // "-": removed
+        const char* box;     // the box's text (UTF-8)
+    } cases[] = {
+        {"Parlavo.reg", "\x8f\x13random\xfe\x01\n\x7f", "El archivo Parlavo.reg del curso no indica la carpeta de las bibliotecas (el valor TRL de la secci\xC3\xB3n Path)."},
+        {"Parlavo.reg", "", "El archivo Parlavo.reg del curso no indica la carpeta"},
+        {"Parlavo.reg", "-", "El archivo Parlavo.reg del curso falta o no se puede leer."},
+        {"DATA/App.plv", "-", "El archivo DATA\\App.plv del curso falta o no se puede leer. Parlavo se cerrar\xC3\xA1."},
+        {"DATA/App.plv", "\x01\x02\xff\xfe noise", "El archivo DATA\\App.plv del curso no es un archivo de variables del programa"},
+        {"DATA/App.plv", full.substr(0, 7000), "El archivo DATA\\App.plv del curso no tiene estas variables, que el programa necesita: ARE_YOU_SURE, BASICLESSON_TEXT, "
+                                                 "BASIC_ORIENT_DESC, BOOKMARK, CHANGE_COURSE, "},
+        {"DATA/global.plv", "-", "El archivo DATA\\global.plv del curso falta o no se puede leer."},
+        {"DATA/global.plv", std::string(4096, '\x55'), "El archivo DATA\\global.plv del curso est\xC3\xA1 da\xC3\xB1" "ado"},
+    };
+    std::ofstream(dir_ / "quit.txt") << "quit\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.content.substr(0, 20));
+        const fs::path course = copyCourse();
+        if (c.content == "-") {
+            fs::remove(course / c.file);
+        } else {
+            std::ofstream(course / c.file, std::ios::binary | std::ios::trunc) << c.content;
+        }
+        // Without the damage the script would end the run with status 0.
+        EXPECT_EQ(run("--script '" + (dir_ / "quit.txt").string() + "'", "PARLAVO_UI=headless", course), 3) << log();
+        const std::string text = log();
+        EXPECT_NE(text.find(std::string("message box \"") + c.box), std::string::npos) << text;
+        fs::remove_all(course);
+    }
+    // The truncated file's missing variables are all named in the log.
+    const fs::path course = copyCourse();
+    std::ofstream(course / "DATA" / "App.plv", std::ios::binary | std::ios::trunc) << full.substr(0, 7000);
+    run("--script '" + (dir_ / "quit.txt").string() + "'", "PARLAVO_UI=headless", course);
+    const std::string text = log();
+    // The count follows how much of the course's App.plv lies past the cut; the box names eight.
+    EXPECT_NE(text.find("App.plv lacks "), std::string::npos) << text;
+    EXPECT_NE(text.find(" variables the program reads:"), std::string::npos) << text;
+    EXPECT_NE(text.find(" m\xC3\xA1s. Parlavo se cerrar\xC3\xA1."), std::string::npos) << text;
+    for (const char* name : {"ARE_YOU_SURE", "CURRENT_USER", "CultMovTotal", "WELCOME_PRON", "YES"})
+        EXPECT_NE(text.find(std::string(" ") + name), std::string::npos) << name;
+    fs::remove_all(course);
+}
+
 TEST_F(ProgramStart, AnUnknownOptionIsAnError) {
     EXPECT_EQ(run("--no-such-option"), 2);
     EXPECT_NE(log().find("unknown option \"--no-such-option\""), std::string::npos) << log();

@@ -93,6 +93,9 @@ TEST_P(ScreenLooksWalk, ShowsNoKeyColourBlackCornerOrCutPictureOrText) {
     // The CD question's round buttons on its face, in both layouts at one place.
     EXPECT_TRUE(is(load("cd.png").at(kOkLeft, kOkTop), kCDFace));
     EXPECT_FALSE(is(load("cd.png").at(kOkLeft + 19, kOkTop + 9), kCDFace));
+    // Its face, its only text, asks for the disc above the buttons.
+    EXPECT_GT(countNot(load("cd.png"), kCDFace, kOkLeft - 179, kOkTop - 103, kOkLeft + 121, kOkTop - 21), 300)
+        << "the request to insert the disc";
     // The learners' last column header ends its text inside its button (1024 layout).
     if (std::string(GetParam().option).empty()) {
         const ui::Bitmap signIn = load("141.png");

@@ -9,6 +9,7 @@
 #include "data/InfoManager.h"
 #include "data/StoryRecords.h"
 #include "framework/NamedValueTable.h"
+#include "framework/Utility.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/core/WindowsPath.h"
 #include "platform/media/Movie.h"
@@ -419,8 +420,8 @@ TEST(CourseData, ChapterOneHoldsItsLessonsAndFindsTheirResources) {
     EXPECT_GE(story.size(), 1U);
     for (const auto* s : story) {
         SCOPED_TRACE(s->m_strText);
-        EXPECT_FALSE(s->m_strText.empty());
-        EXPECT_FALSE(s->m_strText2.empty());
+        // A row without text is left out by the story screen; every other has its translation.
+        EXPECT_EQ(s->m_strText.empty(), s->m_strText2.empty());
         EXPECT_EQ(activities.count(s->m_nActivityID), 1U);
         ASSERT_TRUE(s->m_nActivityID == 6 || s->m_nActivityID == 7) << s->m_nActivityID;
         EXPECT_LT(s->m_nStartFrame, s->m_nEndFrame);
@@ -457,6 +458,144 @@ TEST(CourseData, ChapterOneHoldsItsLessonsAndFindsTheirResources) {
             }
         }
         EXPECT_GE(grammars, 1);
+    }
+}
+
+// The story and action screens of chapters 01 and 02: every time code reads as a segment (start
+// before end) inside its movie, the movie's palette picture, the screen's artwork and its intro
+// prompts resolve with global.trl current, its texts are in App.plv, a glossed word names a
+// sentence of the chapter, each chapter has its learning tip and cultural note, and the record
+// control's grammars are in the speech folder.
+TEST(CourseData, StoryScreensFindTheirSegmentsArtPromptsAndNotes) {
+    InCourseFolder here;
+    auto vars = appVariables();
+    auto manager = startUpLibraries(*vars);
+    const std::string prefix = vars->GetString("LanguagePrefix");
+    for (const char* name : {"ANI_BUTTONS_SPEAKER", "ANI_STORY_NO_MOVIE_SOUND", "ANI_SRCONTROLS_BGNOMETER",
+                             "ANI_SRCONTROLS_RECORD", "ANI_SRCONTROLS_PLAYBACK", "ANI_ARROW_LEFT", "ANI_ARROW_RIGHT",
+                             "ANI_FLEX2", "ANI_LIGHT", "ANI_TAB"})
+        EXPECT_TRUE(found(*manager, kAnimationType, name)) << name;
+    for (const char* key : {"StorySound", "ActionSound"})
+        EXPECT_TRUE(found(*manager, kSoundType, "SND_PROMPT_SCRINTRO" + vars->GetString(key))) << key;
+    for (const char* text : {"TEXT", "PLAY", "STOP", "Story", "LEARNING_TIPS", "CULTURAL_NOTES"})
+        EXPECT_FALSE(vars->GetString(text).empty()) << text;
+    for (const char* grammar : {"STORY.bnf", "ACTION.bnf"})
+        EXPECT_TRUE(fs::exists(platform::resolvePath(vars->GetString("SpeechDatabase")) / grammar)) << grammar;
+
+    for (const std::string chapter : {"01", "02"}) {
+        SCOPED_TRACE(chapter);
+        LoadedCourse course(chapter);
+        const ChapterDataManager& c = course.info.m_ChapterDataManager;
+        std::map<std::uint32_t, long> movieLength;
+        for (const auto& [activity, suffix] : {std::pair{6U, "ST"}, std::pair{7U, "AC"}}) {
+            EXPECT_TRUE(found(*manager, kAnimationType, "ANI_MOVIE_PALETTE_" + prefix + chapter + suffix)) << suffix;
+            std::string error;
+            const auto movie = platform::media::Movie::open(
+                platform::resolvePath(".\\Movie\\" + prefix + chapter + suffix + ".MOV"), nullptr, error);
+            ASSERT_NE(movie, nullptr) << suffix << ": " << error;
+            movieLength[activity] = static_cast<long>(movie->duration());
+        }
+        std::set<std::uint32_t> sentences;
+        int spoken = 0;
+        for (const auto* s : records<CDATACStoryAndAction>(c.m_dlStoryAndAction)) {
+            SCOPED_TRACE(s->m_nID);
+            sentences.insert(s->m_nID);
+            const int start = ParseTimecode(s->m_strStartTime, 20), end = ParseTimecode(s->m_strEndTime, 20);
+            EXPECT_LT(start, end);
+            ASSERT_EQ(movieLength.count(s->m_nActivityID), 1U);
+            EXPECT_LE(end, movieLength[s->m_nActivityID]);
+            spoken += !s->m_strText.empty() && s->m_strText.find("::") == std::string::npos;
+        }
+        EXPECT_GE(spoken, 8);
+        for (const auto* w : records<CDATACWordByWord>(c.m_dlWordByWord)) {
+            EXPECT_EQ(sentences.count(w->m_nSegmentID), 1U) << w->m_strWord;
+            EXPECT_FALSE(w->m_strWord.empty() || w->m_strGloss.empty()) << w->m_nID;
+        }
+        EXPECT_GE(records<CDATACStoryAndActionCharacters>(c.m_dlCharacters).size(), 1U);
+        const GlobalDataManager& g = course.info.m_GlobalDataManager;
+        const auto tips = records<CDATAGLearningTips>(g.m_dlLearningTips);
+        const auto notes = records<CDATAGCulturalNotes>(g.m_dlCulturalNotes);
+        EXPECT_TRUE(std::any_of(tips.begin(), tips.end(), [&](auto* t) { return t->m_strChapter == chapter; }));
+        EXPECT_TRUE(std::any_of(notes.begin(), notes.end(), [&](auto* n) { return n->m_strChapter == chapter; }));
+    }
+}
+
+// Chapter 50's picture and choice activities as those activities read them: the first record of
+// type 28 and of type 30 in category 8, their rows grouped by question and group, at most five and
+// four answers with one right one each; every phrase a learner may say (article and word, cleaned)
+// is in the grammar of its item's letter, which the last answer's list kind chooses; the pictures
+// are in the chapter's library and the word sounds found with global.trl current.
+TEST(CourseData, ChapterFiftyPictureAndChoiceItemsResolveAsTheActivitiesReadThem) {
+    InCourseFolder here;
+    auto vars = appVariables();
+    for (const char* key : {"NEXT", "RESTART", "RECORD", "PretestScore", "UNRECOGNIZABLE", "OF"})
+        EXPECT_FALSE(vars->GetString(key).empty()) << key;
+    LoadedCourse course("50");
+    ChapterDataManager& c = course.info.m_ChapterDataManager;
+    auto manager = startUpLibraries(*vars);
+    const std::string library = ".\\DATA\\Chapter Libraries\\Chap50.trl";
+    ASSERT_NE(manager->OpenLibrary(library, 0, 0x40, 0), nullptr);
+    std::string grammar;
+    c.GetGrammarName(grammar, 20);
+    ASSERT_EQ(grammar, "EN50VCBN");
+    auto word = [&](std::uint32_t id) {
+        const auto* w = dynamic_cast<const CDATACVocabulary*>(c.m_dlVocabulary.GetMap()->Lookup(id));
+        EXPECT_NE(w, nullptr) << id;
+        return w;
+    };
+    auto grammarText = [&](const std::string& letter) {
+        std::FILE* f = std::fopen(platform::resolvePath(vars->GetString("SpeechDatabase") + "\\" + grammar + letter + ".bnf").c_str(), "rb");
+        std::string text;
+        if (f == nullptr) return text;
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+        std::fclose(f);
+        return text;
+    };
+    for (const std::uint32_t type : {28U, 30U}) {
+        SCOPED_TRACE(type);
+        std::uint32_t activity = 0;
+        for (const auto* a : records<CDATACActivitiesManager>(c.m_dlChapterActivitiesManager))
+            if (activity == 0 && a->m_nActivityType == type && a->m_nCategory == 8) activity = a->m_nID;
+        ASSERT_NE(activity, 0U);
+        // Item (question, group) -> its rows in load order.
+        std::map<std::pair<std::uint32_t, std::int32_t>, std::vector<const CDATACDialogManager*>> items;
+        for (const auto* r : records<CDATACDialogManager>(c.m_dlDialogManager))
+            if (r->m_nActivityID == activity) items[{r->m_nQuestionID, r->m_nValue5}].push_back(r);
+        ASSERT_GE(items.size(), 3U);
+        std::set<std::uint32_t> questions;
+        for (const auto& [item, rows] : items) {
+            SCOPED_TRACE(item.first);
+            questions.insert(item.first);
+            EXPECT_LE(rows.size(), type == 28 ? 5U : 4U);
+            EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const auto* r) { return r->m_bFlag != 0; }), 1);
+            const CDATACVocabulary* question = word(item.first);
+            ASSERT_NE(question, nullptr);
+            ASSERT_NE(manager->SetCurrentLibrary(library, 0x40), 0);
+            if (type == 28) {
+                EXPECT_TRUE(found(*manager, kAnimationType, question->m_strPicture)) << question->m_strPicture;
+            }
+            ASSERT_NE(manager->SetCurrentLibrary("global.trl", 0x40), 0);
+            EXPECT_TRUE(found(*manager, kSoundType, question->m_strSound)) << question->m_strSound;
+            const CDATACVocabulary* last = word(rows.back()->m_nAnswerID);
+            ASSERT_NE(last, nullptr);
+            const int part = last->m_nKind == 4 ? 0 : static_cast<int>(last->m_nKind) - 1;
+            const std::string letter = part == 0 ? "a" : part == 1 ? "b" : "c";
+            const std::string phrases = grammarText(letter);
+            for (const auto* r : rows) {
+                const CDATACVocabulary* answer = word(r->m_nAnswerID);
+                ASSERT_NE(answer, nullptr);
+                EXPECT_TRUE(found(*manager, kSoundType, answer->m_strSound)) << answer->m_strSound;
+                if (type != 28) continue;
+                EXPECT_EQ(answer->m_nKind, last->m_nKind) << "one list kind per item";
+                std::string phrase = answer->m_strText1.empty() ? answer->m_strText2 : answer->m_strText1 + " " + answer->m_strText2;
+                CleanPhrase(phrase);
+                EXPECT_NE(phrases.find("\"" + phrase + "\""), std::string::npos) << phrase << " is not in " << grammar << letter;
+            }
+        }
+        if (type == 30) {
+            EXPECT_LT(questions.size(), items.size()) << "a question asked in two groups";
+        }
     }
 }
 

@@ -164,3 +164,25 @@ TEST_F(DamagedFile, WhatCannotBeKeptAsideIsNotWrittenOver) {
     EXPECT_TRUE(im->m_UserDataManager.SaveAll()) << m_log;
     EXPECT_EQ(fileBytes("DATA/Ann.usr.damaged"), damaged);
 }
+
+TEST_F(DamagedFile, TheDamageOfOneLearnerIsNotShownToTheNext) {
+    writeLearner();
+    fs::copy_file("DATA/Ann.usr", "DATA/Bob.usr");
+    fs::resize_file("DATA/Ann.usr", fs::file_size("DATA/Ann.usr") - 3000);
+    const Bytes damaged = fileBytes("DATA/Ann.usr");
+    auto im = signIn();
+    UserDataManager& user = im->m_UserDataManager;
+    EXPECT_FALSE(user.LoadAll());
+    EXPECT_FALSE(user.DamageFound().empty());
+
+    im->m_strUserPath = im->GetUserFilePath("Bob.usr");
+    EXPECT_TRUE(user.LoadAll()) << m_log;
+    EXPECT_TRUE(user.DamageFound().empty()) << "Bob's file is whole: " << user.DamageFound();
+    ASSERT_TRUE(user.SaveAll()) << m_log;
+    EXPECT_FALSE(fs::exists("DATA/Bob.usr.damaged"));
+
+    im->m_strUserPath = im->GetUserFilePath("Ann.usr");
+    EXPECT_FALSE(user.LoadAll());
+    EXPECT_NE(user.DamageFound().find("Stream Statistics is damaged"), std::string::npos) << user.DamageFound();
+    EXPECT_EQ(fileBytes("DATA/Ann.usr"), damaged) << "nothing written over Ann's file by Bob's save";
+}

@@ -45,7 +45,7 @@ void checkStep(std::size_t i, HyperTextScreen& s, const ui::Bitmap& frame, const
     case 1:
         EXPECT_FALSE(s.TipShown());
         EXPECT_GT(s.list->GetItemCount(), 20) << "the course dictionary";
-        EXPECT_EQ(s.sentence->GetLayout().GetHotEntries().size(), 13u) << "the glosses on the story's words";
+        EXPECT_EQ(s.sentence->GetLayout().GetHotEntries().size(), 16u) << "the glosses on the story's words";
         break;
     case 2:
     case 3:

@@ -97,6 +97,22 @@ TEST_F(Lists, OneLineAtATimeShowsTheHoverColoursAndHeadingsNever) {
     EXPECT_EQ(Back(0), heading);
 }
 
+// A line clicked shows the selection's colours at once, though the list now has the focus.
+TEST_F(Lists, AClickedLineIsMarkedAtOnce) {
+    desk.injectMouseMove(Middle(2));
+    desk.injectClick(Middle(2));
+    desk.injectMouseMove(Screen(parent, {300, 200}));
+    Pump();
+    ASSERT_EQ(ui::sendMessage(list.GetSafeHwnd(), ui::LB_GETCURSEL, 0, 0), 2);
+    ASSERT_EQ(ui::getFocus(), list.GetSafeHwnd());
+    EXPECT_EQ(Back(2), ui::pixelFromRgb(255, 255, 200));
+    desk.injectClick(Middle(3));
+    desk.injectMouseMove(Screen(parent, {300, 200}));
+    Pump();
+    EXPECT_EQ(Back(3), ui::pixelFromRgb(255, 255, 200));
+    EXPECT_EQ(Back(2), ui::pixelFromRgb(240, 240, 240));
+}
+
 TEST_F(Lists, ArrowKeyReleasesReachTheParentUnlessDisabled) {
     ui::setFocus(list.GetSafeHwnd());
     for (const bool enabled : {true, false}) {
@@ -176,6 +192,28 @@ TEST_F(Edits, EnterAndLeavingTheBoxCommitThroughTheCallback) {
     ui::setFocus(other.GetSafeHwnd());
     Pump();
     EXPECT_EQ(counter.calls, 2) << "the focus leaving commits again";
+}
+
+// Right and middle clicks never reach a writable box: no focus, no caret move, no click reported.
+TEST_F(Edits, AWritableBoxIgnoresRightAndMiddleClicks) {
+    TEditBox edit(0, ui::RGB(0, 0, 0), ui::RGB(255, 255, 255), 0);
+    TEditBox other(0, ui::RGB(0, 0, 0), ui::RGB(255, 255, 255), 0);
+    ASSERT_TRUE(edit.Create(ui::WS_VISIBLE, {10, 10, 110, 30}, &parent, 34));
+    ASSERT_TRUE(other.Create(ui::WS_VISIBLE, {10, 40, 110, 60}, &parent, 35));
+    edit.SetText("words here");
+    ui::sendMessage(edit.GetSafeHwnd(), ui::EM_SETSEL, 2, 2);
+    ui::setFocus(other.GetSafeHwnd());
+    const ui::LRESULT selection = ui::sendMessage(edit.GetSafeHwnd(), ui::EM_GETSEL, 0, 0);
+    for (const ui::MouseButton button : {ui::MouseButton::Right, ui::MouseButton::Middle}) {
+        Click(edit, {60, 5}, button);
+        EXPECT_EQ(ui::getFocus(), other.GetSafeHwnd());
+        EXPECT_EQ(ui::sendMessage(edit.GetSafeHwnd(), ui::EM_GETSEL, 0, 0), selection);
+    }
+    EXPECT_EQ(parent.Count(MSG_EDIT_CLICK), 0);
+    EXPECT_EQ(Text(edit), "words here");
+    Click(edit, {60, 5});
+    EXPECT_EQ(ui::getFocus(), edit.GetSafeHwnd()) << "a left click still does";
+    EXPECT_EQ(parent.Count(MSG_EDIT_CLICK), 1);
 }
 
 TEST_F(Edits, AReadOnlyBoxTakesNoTypingOrClicksButStillReportsReleases) {

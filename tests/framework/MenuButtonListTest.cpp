@@ -191,6 +191,17 @@ TEST_F(Menus, ChaptersOfTheBuiltCourse) {
             EXPECT_EQ(entries[i]->GetText(), items[i].second);
         }
     }
+    // The second themed course is "Shopping" in a French course only, the variable read exactly.
+    for (const auto& [language, title] : {std::pair<const char*, const char*>{"French", "Shopping"}, {"french", "Business"},
+                                          {"Spanish", "Business"}}) {
+        SCOPED_TRACE(language);
+        NamedValueTable& variables = *GetAppVariables();
+        if (const AppVariable* set = variables.Find("Language")) const_cast<AppVariable*>(set)->text = language;
+        else framework::ReadAppVariables(variables, std::string("Language = \"") + language + "\"\n");
+        TMenuButtonList list(40, 30, 200, 20, &screen, 10);
+        list.FillChapters(3, 1, 0, 0);
+        EXPECT_EQ(list.GetTitle(), title);
+    }
     TMenuButtonList counted(40, 30, 200, 20, &screen, 10);
     counted.FillChapters(2, 1, 0, 1);
     EXPECT_EQ(counted.GetListedCount(), static_cast<int>(byCourse[2].size()));

@@ -194,5 +194,83 @@ TEST_F(Popups, APullDownSitsOnItsAnchorOrBelowItsTextAndClosesOnce) {
     EXPECT_EQ(counter.last, &down);
 }
 
+// The box's text height as the box measures it: its 12-point Times New Roman, wrapped between the
+// 10-pixel margins of a box from x 40 to 200.
+int TextHeight(const std::string& text) {
+    platform::ui::FontPtr font;
+    CreatePointFont(&font, 12, "Times New Roman", 400, false, 0);
+    ui::Bitmap scratch(1, 1);
+    ui::DeviceContext dc(scratch);
+    dc.selectFont(font);
+    framework::Rect box{50, 0, 190, 0};
+    dc.drawText(text, box, ui::DT_CALCRECT | ui::DT_WORDBREAK);
+    return box.height();
+}
+
+TEST_F(Popups, APullDownIsExactlyAsTallAsItsTextOnItsAnchorOrTenPixelsMoreBelow) {
+    const std::string twoLines = "Listen first.\nThen repeat, and then say it again slowly.";
+    const int upHeight = TextHeight(twoLines);
+    ASSERT_GT(upHeight, TextHeight("Listen first.")) << "wrapped onto more lines";
+    TPullDown up;
+    up.m_bAutoSize = 1;
+    up.m_nDirection = TPullDown::kDirectionUp;
+    up.SetMargins({40, 150, 200, 170});
+    up.SetText(twoLines);
+    up.SetRect(40, 0, 200, 150);
+    EXPECT_EQ(up.GetRect(), (framework::Rect{40, 150 - upHeight, 200, 150}));
+
+    TPullDown down;
+    down.m_bAutoSize = 1;
+    down.SetText("One line");
+    down.SetRect(40, 20, 200, 0);
+    EXPECT_EQ(down.GetRect(), (framework::Rect{40, 20, 200, 20 + TextHeight("One line") + 10}));
+}
+
+TEST_F(Popups, APullDownClosesOnceOnEachWayOut) {
+    RecordingWnd other;
+    ASSERT_TRUE(other.CreateChildWindow(0, ui::WS_CHILD | ui::WS_VISIBLE, {10, 200, 60, 230}, &parent));
+    struct Case {
+        const char* name;
+        std::function<void(TPullDown&)> leave;
+    };
+    const ui::Point inside{80, 30};
+    const Case cases[] = {
+        {"a move onto another window", [&](TPullDown&) { Move(ui::clientToScreen(other.GetSafeHwnd(), {5, 5})); }},
+        {"the capture taken by another window", [&](TPullDown&) { ui::setCapture(other.GetSafeHwnd()); }},
+        {"the focus going to another window",
+         [&](TPullDown& box) {
+             ui::setFocus(box.GetSafeHwnd());
+             ui::setFocus(other.GetSafeHwnd());
+         }},
+        {"a left press", [&](TPullDown&) { desk.injectMouseDown(inside); }},
+        {"a right press", [&](TPullDown&) { desk.injectMouseDown(inside, ui::MouseButton::Right); }},
+        {"a middle press", [&](TPullDown&) { desk.injectMouseDown(inside, ui::MouseButton::Middle); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPullDown box;
+        box.SetRect(40, 20, 200, 60);
+        ClosedCounter counter;
+        const auto callback = MakeCallback(&counter, &ClosedCounter::OnClosed);
+        box.SetCallback(&callback);
+        box.Open(opener.GetSafeHwnd());
+        Pump();
+        ASSERT_TRUE(box.IsOpen());
+        Move(inside);
+        ASSERT_TRUE(box.IsOpen()) << "a move in the box keeps it";
+        c.leave(box);
+        Pump();
+        EXPECT_FALSE(box.IsOpen());
+        EXPECT_FALSE(ui::isWindowVisible(box.GetSafeHwnd()));
+        EXPECT_NE(ui::getCapture(), box.GetSafeHwnd());
+        Move(ui::clientToScreen(parent.GetSafeHwnd(), {20, 220}));
+        EXPECT_EQ(counter.calls, 1);
+        EXPECT_EQ(counter.last, &box);
+        desk.injectMouseUp(inside);
+        Pump();
+        ui::releaseCapture();
+    }
+}
+
 } // namespace
 } // namespace controls_test

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -293,6 +294,21 @@ TEST_F(Download, MisbehavingServers) {
         std::function<void(testsupport::FakeFtpServer&)> setUp;
         const char* text;
     };
+    // Sends the package and then bytes without end, until the client stops taking them (within a
+    // bound that only a client taking everything would reach).
+    std::atomic<std::size_t> streamed{0};
+    const testsupport::FakeFtpServer::Handler endless = [&](testsupport::FakeFtpServer::Session& session,
+                                                            const std::string&) {
+        session.reply("150 Sending\r\n");
+        const int data = session.openData();
+        bool sent = testsupport::sendAll(data, package);
+        const std::string more(65536, 'z');
+        for (streamed = package.size(); sent && streamed < (64u << 20) && !session.server.stop_; streamed += more.size()) {
+            sent = testsupport::sendAll(data, more);
+        }
+        ::close(data);
+        session.reply("426 Broken\r\n");
+    };
     const std::vector<Case> cases = {
         {"silent", [](auto& s) { s.greeting = ""; }, "DOWNLOAD_DIALOG_ERROR1"},
         {"refuses the login", [](auto& s) { s.on("PASS", [](auto& session, auto&) { session.reply("530 No\r\n"); }); },
@@ -327,10 +343,23 @@ TEST_F(Download, MisbehavingServers) {
                  session.reply("226 Done\r\n");
              });
          }, "DOWNLOAD_DIALOG_ERROR3"},
+        {"streaming past the listed size", [&](auto& s) {
+             s.addFile("Netpacks/A1/ChapterA1.zip", package);
+             s.addFile("Netpacks/A1/ChapterA1.zip.p7s", signature);
+             s.on("RETR", endless);
+         }, "DOWNLOAD_DIALOG_ERROR3"},
+        {"streaming with no size listed", [&](auto& s) {
+             s.addFile("Netpacks/A1/ChapterA1.zip", package);
+             s.addFile("Netpacks/A1/ChapterA1.zip.p7s", signature);
+             s.listing = {"-rw-r--r--   1 ftp ftp 10 Jan 02 10:20 other.zip"};
+             s.on("RETR", endless);
+         }, "DOWNLOAD_DIALOG_ERROR3"},
     };
+    settings_.ftp.maxDownloadBytes = 1 << 20;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         boxes_.clear();
+        streamed = 0;
         testsupport::FakeFtpServer ftp;
         c.setUp(ftp);
         auto dialog = open(ftp.port());
@@ -343,6 +372,7 @@ TEST_F(Download, MisbehavingServers) {
         EXPECT_EQ(dialog->GetStage(), 1);
         EXPECT_FALSE(installedAnything());
         EXPECT_TRUE(fs::is_empty(dialog->GetDownloadFolder()));
+        EXPECT_LT(streamed, 16u << 20) << "the client stopped taking bytes soon after the bound";
         EXPECT_EQ(platform::net::networkCallsOnWatchedThread(), 0);
         ftp.stop_ = true;
     }

@@ -3,9 +3,12 @@
 #include "resources/ImaAdpcm.h"
 #include "resources/Lzw.h"
 #include "resources/Rle8.h"
+#include "ReferenceDecoders.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace resources;
@@ -107,6 +110,47 @@ TEST(Lzw, EncoderRoundTripsAcrossWidthsAndClears) {
     Bytes out(frame.size(), 0);
     ASSERT_EQ(decodeLzw(coded, out), frame.size());
     EXPECT_EQ(out, frame);
+}
+
+// The code width grows by the format's schedule, written out here rather than taken from either
+// decoder: after a clear, 255 codes of 9 bits, 512 of 10, 1024 of 11, 2048 of 12, 4096 of 13 and
+// 8192 of 14, then 15 bits for every later code. Each stream runs to just past one change and there
+// names the dictionary's first entry ("AB"), which reads right only when the change came on time.
+TEST(Lzw, CodesWidenOnScheduleInBothDecoders) {
+    const std::pair<int, int> schedule[] = {{9, 255}, {10, 512}, {11, 1024}, {12, 2048}, {13, 4096}, {14, 8192}};
+    for (std::size_t changes = 1; changes <= std::size(schedule); ++changes) {
+        std::vector<std::pair<int, int>> codes{{256, 9}}; // (code, width)
+        Bytes expected;
+        int k = 0; // codes since the clear
+        for (std::size_t s = 0; s < changes; ++s) {
+            for (int i = 0; i < schedule[s].second; ++i, ++k) {
+                // "A", "B", then literals cycling through 0-255.
+                const int literal = k == 0 ? 'A' : k == 1 ? 'B' : (k * 7) & 0xFF;
+                codes.emplace_back(literal, schedule[s].first);
+                expected.push_back(static_cast<std::uint8_t>(literal));
+            }
+        }
+        const int widened = changes < std::size(schedule) ? schedule[changes].first : 15;
+        codes.emplace_back(258, widened);
+        expected.insert(expected.end(), {'A', 'B'});
+        codes.emplace_back(257, widened);
+        Bytes data;
+        std::uint64_t buffer = 0;
+        int bits = 0;
+        for (const auto& [code, width] : codes) {
+            buffer = (buffer << width) | static_cast<std::uint64_t>(code);
+            for (bits += width; bits >= 8; bits -= 8) data.push_back(static_cast<std::uint8_t>(buffer >> (bits - 8)));
+        }
+        if (bits > 0) data.push_back(static_cast<std::uint8_t>(buffer << (8 - bits)));
+
+        const std::string trace = "to " + std::to_string(widened) + " bits";
+        Bytes out(expected.size() + 64, 0);
+        out.resize(decodeLzw(data, out));
+        EXPECT_EQ(out, expected) << trace;
+        Bytes slow(expected.size() + 64, 0);
+        slow.resize(reference::decodeLzw(data, slow));
+        EXPECT_EQ(slow, expected) << trace << ", the reference decoder";
+    }
 }
 
 TEST(ImaAdpcm, BlockHeaderAndLayout) {

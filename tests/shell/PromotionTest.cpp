@@ -184,6 +184,23 @@ TEST_F(PromotionTest, AnArchiveNamingAPlaceOutsideWritesNothing) {
     EXPECT_FALSE(fs::exists(dir / "DATA" / "havels" / "Index.html"));
 }
 
+// The page needs kilobytes: an archive that would unpack to more than a few megabytes (here a small
+// file holding 20 MB of zeros) is refused before anything is written.
+TEST_F(PromotionTest, AnArchiveTooBigForAPageWritesNothing) {
+    const fs::path bomb = dir / "bomb.zip";
+    std::ofstream(dir / "bomb.py") << "import zipfile,sys\n"
+                                       "z=zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED)\n"
+                                       "z.writestr('Index.html','A')\n"
+                                       "z.writestr('big.bin',bytes(20<<20))\n"
+                                       "z.close()\n";
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + (dir / "bomb.py").string() + "' '" + bomb.string() + "'").c_str()), 0);
+    ASSERT_LT(fs::file_size(bomb), 100000u);
+    Offers({{"S1", "PLVE5126QMR", kToday, kToday, bomb.string()}});
+    EXPECT_EQ(Find(), "");
+    EXPECT_FALSE(fs::exists(dir / "DATA" / "havels" / "big.bin"));
+    EXPECT_FALSE(fs::exists(dir / "DATA" / "havels" / "Index.html"));
+}
+
 TEST_F(PromotionTest, TheScreenShowsThePageBelowTheList) {
     Offers({{"S1", "PLVE5126QMR", kToday, kToday, Archive("a.zip", {{"index.HTML", "<p>A</p>"}})}});
     screen->SetFlags(0x40);

@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <functional>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -17,6 +24,7 @@
 #include "shell/ShellMessages.h"
 #include "shell/UserPreferences.h"
 #include "tests/support/FileFaults.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TreeSnapshot.h"
 
 namespace {
@@ -217,6 +225,61 @@ TEST_F(SignInTest, ANewNameIsCapitalisedCreatedAndSignedIn) {
     EXPECT_TRUE(Navigations().empty());
 }
 
+// A new learner whose file cannot be written is told in a box with the system's reason; the name
+// stays in the list's editor to be tried again, and no learner's file changes.
+TEST_F(SignInTest, ALearnerWhoCannotBeKeptIsToldAndTheNameStays) {
+    using Faults = testsupport::FileFaults;
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<Faults>()> fault;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"the disk is full", [] { return std::make_unique<Faults>(0, Faults::Mode::Once, ENOSPC, Faults::Op::Write); },
+         "No space left on device"},
+        {"a write fails", [] { return std::make_unique<Faults>(0, Faults::Mode::Once, EIO, Faults::Op::Write); },
+         "Input/output error"},
+        {"a sync fails", [] { return std::make_unique<Faults>(0, Faults::Mode::Once, EIO, Faults::Op::Fsync); },
+         "Input/output error"},
+        {"a rename fails", [] { return std::make_unique<Faults>(0, Faults::Mode::Once, EACCES, Faults::Op::Rename); },
+         "Permission denied"},
+        {"the file cannot be made", [] { return std::make_unique<Faults>(0, Faults::Mode::Once, EROFS, Faults::Op::Open); },
+         "Read-only file system"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        screen.reset();
+        frame.info.m_strUserPath.clear();
+        frame.info.m_UserDataManager.ClearAll();
+        fs::remove_all(dir / "DATA");
+        fs::create_directories(dir / "DATA");
+        Learner("Bea.usr", 2);
+        const auto before = testsupport::snapshotTree(dir / "DATA");
+        boxes.clear();
+        Open();
+        Command(CCanvasSignIn::kNewUser);
+        Type("ana");
+        {
+            const auto fault = c.fault();
+            Key(ui::VK_RETURN);
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], std::string("No se pudo guardar al alumno Ana: ") + c.reason +
+                                ". El nombre sigue en la lista para intentarlo de nuevo.");
+        EXPECT_EQ(testsupport::snapshotTree(dir / "DATA"), before) << "Bea's file as it was, no file for Ana";
+        ASSERT_TRUE(list->IsEditing());
+        EXPECT_EQ(ui::getWindowText(Editor()), "Ana");
+        EXPECT_TRUE(Navigations().empty());
+        // Tried again once the fault is gone, the learner is kept and signed in.
+        Key(ui::VK_RETURN);
+        EXPECT_FALSE(list->IsEditing());
+        EXPECT_EQ(Names(), (std::vector<std::string>{"Ana", "Bea"}));
+        EXPECT_TRUE(fs::exists(UserFile("Ana")));
+        EXPECT_EQ(Navigations().back(), 102);
+        EXPECT_EQ(boxes.size(), 1u);
+    }
+}
+
 TEST_F(SignInTest, TypeAheadSelectsOrStartsANewLearner) {
     Learner("Jan.usr", 0);
     Open();
@@ -346,6 +409,39 @@ TEST_F(SignInTest, ADamagedFileIsReportedAndKeptAsideAtSignIn) {
     for (const auto& e : fs::directory_iterator(dir / "DATA"))
         keptAside |= e.path().filename() != "Dana.usr" && fileText(e.path()) == std::string(700, 'x');
     EXPECT_TRUE(keptAside);
+}
+
+TEST_F(SignInTest, AHealthyLearnerSignedInAfterADamagedOneIsShownNothing) {
+    RawFile("Dana.usr", 700);
+    Learner("Erin.usr", 2);
+    Open();
+    list->SelectUser("Erin");
+    Command(CCanvasSignIn::kStart);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(Navigations(), (std::vector<int>{102}));
+}
+
+TEST_F(SignInTest, OnlyRegularFilesAreReadAsLearners) {
+    Learner("Anna.usr", 2);
+    fs::create_directory(dir / "DATA" / "Folder.usr");
+    ASSERT_EQ(::mkfifo((dir / "DATA" / "Pipe.usr").c_str(), 0600), 0);
+    // Should the list open the pipe, a writer comes along so that the test fails instead of hanging.
+    std::atomic<bool> done{false};
+    std::thread unblock([&] {
+        while (!done) {
+            const int fd = ::open((dir / "DATA" / "Pipe.usr").c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    testsupport::LogCapture log;
+    Open();
+    done = true;
+    unblock.join();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Anna"}));
+    for (const char* name : {"Folder.usr", "Pipe.usr"}) {
+        EXPECT_TRUE(log.Contains(std::string(name) + " is not a regular file")) << name << "\n" << log.Text();
+    }
 }
 
 TEST_F(SignInTest, RemovingDeletesSmallFilesAndKeepsBigOnesAsBackups) {

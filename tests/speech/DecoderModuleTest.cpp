@@ -29,19 +29,20 @@ TEST(DecoderModule, ACandidateThatCannotServeSaysWhy) {
         {{dir / "nowhere.so", dir / "gone.so"},
          "the speech recognizer nowhere.so is missing (looked for " + (dir / "nowhere.so").string() + ", " + (dir / "gone.so").string()},
         {{dir / "nowhere.so", dir / "not-a-module.so"}, (dir / "not-a-module.so").string() + " cannot be loaded: "},
-        {{mathLibrary.dli_fname}, "the speech recognizer has no entry point"},
+        {{mathLibrary.dli_fname}, "the speech recognizer " + std::string(mathLibrary.dli_fname) + " has no parlavoSpeechDecoderApi"},
     };
     for (const Case& c : cases) {
-        const LoadedDecoderModule loaded = loadDecoderModule(c.candidates);
-        EXPECT_EQ(loaded.api, nullptr) << c.said;
-        EXPECT_NE(loaded.error.find(c.said), std::string::npos) << loaded.error;
+        DecoderModuleApi table;
+        std::string error;
+        EXPECT_FALSE(loadDecoderModule(c.candidates, table, error)) << c.said;
+        EXPECT_NE(error.find(c.said), std::string::npos) << error;
     }
 }
 
 // The program's decoder goes through the module: the module's answers and errors come back whole.
 TEST(DecoderModule, TheProgramsDecoderAnswersThroughTheModule) {
-    const LoadedDecoderModule& module = decoderModule();
-    ASSERT_NE(module.api, nullptr) << module.error;
+    std::string why;
+    ASSERT_NE(decoderModule(&why), nullptr) << why;
     EXPECT_EQ(PhraseDecoder::wordsOf("Good-bye, O'Clock!"), (std::vector<std::string>{"good", "bye", "o'clock"}));
     const std::vector<std::int16_t> silence(16000, 0);
     EXPECT_FALSE(PhraseDecoder::speechOver(silence.data(), silence.size()));

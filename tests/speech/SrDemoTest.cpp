@@ -33,7 +33,9 @@ TEST(SrDemo, RecordsThroughTheServerAndScoresTheRecordingOnTheCoursesDatabase) {
     EXPECT_NE(good.output.find("heard while recording: how much is it"), std::string::npos) << good.output;
     EXPECT_NE(good.output.find("score: how much is it"), std::string::npos) << good.output;
     EXPECT_NE(good.output.find("KWSS: ServerSetMicOnPass"), std::string::npos) << "the log goes with it";
-    EXPECT_TRUE(std::filesystem::exists(work / "sr-demo" / "record.wav"));
+    // The run's own folder is gone with it; no folder shared by every run was used.
+    for (const auto& entry : std::filesystem::directory_iterator(work))
+        EXPECT_EQ(entry.path().filename().string().rfind("sr-demo", 0), std::string::npos) << entry.path();
 
     struct Case {
         std::string arguments;

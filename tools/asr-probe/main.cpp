@@ -11,6 +11,7 @@
 #include "platform/speech/BnfGrammar.h"
 #include "platform/speech/SphinxEngine.h"
 #include "tools/ToolMain.h"
+#include "tools/WholeWave.h"
 #include "tools/asr-probe/ResultWait.h"
 
 #include <chrono>
@@ -155,6 +156,13 @@ int run(int argc, char** argv) {
     int failures = 0;
     for (std::size_t i = 2; i < args.size(); ++i) {
         const std::string& file = args[i];
+        // Only a whole RIFF WAVE file is heard: anything else would be taken for sound.
+        std::string why;
+        if (!tools::readWholeWave(file, why)) {
+            std::printf("%s\terror: %s\n", file.c_str(), why.c_str());
+            ++failures;
+            continue;
+        }
         std::vector<std::uint8_t> bytes;
         if (const std::error_code failed = platform::readWholeFile(file, bytes)) {
             std::printf("%s\terror: the file %s\n", file.c_str(), platform::readErrorText(failed).c_str());

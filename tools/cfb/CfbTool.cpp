@@ -105,7 +105,9 @@ Status packFolder(const fs::path& folder, Storage& storage, std::string& where) 
         const std::string name = entry.path().filename().string();
         where = entry.path().string();
         if (entry.is_symlink()) {
-            continue; // links could lead out of the folder being packed
+            // Links could lead out of the folder being packed.
+            std::cerr << "cfb: skipped " << entry.path().string() << ": a link\n";
+            continue;
         }
         if (entry.is_directory()) {
             Storage child;
@@ -127,6 +129,8 @@ Status packFolder(const fs::path& folder, Storage& storage, std::string& where) 
             if (stream.write(bytes.data(), bytes.size()) != bytes.size()) {
                 return stream.lastStatus();
             }
+        } else {
+            std::cerr << "cfb: skipped " << entry.path().string() << ": neither a file nor a folder\n";
         }
     }
     return ec ? Status::IoError : Status::Ok;

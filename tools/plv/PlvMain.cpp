@@ -135,224 +135,216 @@ std::string folderPrefix(std::string folder) {
     return folder;
 }
 
-int runImport(std::vector<std::string> args) {
+// What `plv import` was asked: the options, then the source folder and the output file.
+struct ImportOptions {
     std::optional<DataFileKind> kind;
     std::string prefix;
     std::string extra;
-    std::string authoring;
-    std::string grammars;
+    std::string authoring; // a folder, ending in '/', or empty
+    std::string grammars;  // a folder, ending in '/', or empty
+    fs::path source;
+    fs::path outPath;
+};
+
+// False on wrong usage.
+bool parseImportArguments(const std::vector<std::string>& args, ImportOptions& options) {
     std::vector<std::string> positional;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
         if (a == "--prefix" && hasValue) {
-            prefix = args[++i];
+            options.prefix = args[++i];
         } else if (a == "--extra" && hasValue) {
-            extra = args[++i];
+            options.extra = args[++i];
         } else if (a == "--authoring" && hasValue) {
-            authoring = folderPrefix(args[++i]);
+            options.authoring = folderPrefix(args[++i]);
         } else if (a == "--grammars" && hasValue) {
-            grammars = folderPrefix(args[++i]);
+            options.grammars = folderPrefix(args[++i]);
         } else if (a == "--kind" && hasValue) {
             const std::string k = args[++i];
             if (k == "global") {
-                kind = DataFileKind::Global;
+                options.kind = DataFileKind::Global;
             } else if (k == "chapter") {
-                kind = DataFileKind::Chapter;
+                options.kind = DataFileKind::Chapter;
             } else {
-                return usage();
+                return false;
             }
         } else if (a.rfind("--", 0) == 0) {
-            return usage();
+            return false;
         } else {
             positional.push_back(a);
         }
     }
     if (positional.size() != 2) {
-        return usage();
+        return false;
     }
-    const fs::path source = fs::absolute(positional[0]);
-    // The program finds a chapter's grammar names in its file name (the part after "Chapter"), so
-    // the output is named as the program names it, relative to its own folder.
-    const fs::path outPath = fs::absolute(positional[1]);
-    const std::string out = ".\\" + outPath.filename().string();
-    if (!authoring.empty()) {
-        authoring = folderPrefix(fs::absolute(authoring).string());
+    options.source = fs::absolute(positional[0]);
+    options.outPath = fs::absolute(positional[1]);
+    if (!options.authoring.empty()) {
+        options.authoring = folderPrefix(fs::absolute(options.authoring).string());
     }
-    if (!grammars.empty()) {
-        grammars = folderPrefix(fs::absolute(grammars).string());
+    if (!options.grammars.empty()) {
+        options.grammars = folderPrefix(fs::absolute(options.grammars).string());
     }
-    if (!fs::is_directory(source)) {
-        std::fprintf(stderr, "plv import: %s is not a folder\n", source.c_str());
-        return 1;
-    }
-    std::error_code ec;
-    if (fs::is_directory(outPath, ec)) {
-        std::fprintf(stderr, "plv import: %s is a folder; OUT names the data file to write\n", outPath.c_str());
-        return 1;
-    }
-    if (!kind) {
-        // A chapter's tables name lists that a global file does not have.
-        kind = DataFileKind::Global;
-        for (const ListSpec& spec : ListCatalog(DataFileKind::Chapter)) {
-            if (FindListSpec(DataFileKind::Global, spec.listName) == nullptr && findTable(source, spec.listName)) {
-                kind = DataFileKind::Chapter;
-            }
+    return true;
+}
+
+// A chapter's tables name lists that a global file does not have.
+DataFileKind kindOfTables(const fs::path& source) {
+    DataFileKind kind = DataFileKind::Global;
+    for (const ListSpec& spec : ListCatalog(DataFileKind::Chapter)) {
+        if (FindListSpec(DataFileKind::Global, spec.listName) == nullptr && findTable(source, spec.listName)) {
+            kind = DataFileKind::Chapter;
         }
     }
-    // Tables that name no list of this kind of file are an error, not silently left out.
+    return kind;
+}
+
+// Tables that name no list of this kind of file are an error, not silently left out: how many.
+int strayTables(const fs::path& source, DataFileKind kind) {
     int errors = 0;
     for (const auto& entry : fs::directory_iterator(source)) {
-        const std::string name = entry.path().filename().string();
         if (entry.is_regular_file() && entry.path().extension() == ".tsv" &&
-            FindListSpec(*kind, entry.path().stem().string()) == nullptr) {
+            FindListSpec(kind, entry.path().stem().string()) == nullptr) {
             std::fprintf(stderr, "%s: no list of that name in a %s data file\n", entry.path().c_str(),
-                         *kind == DataFileKind::Global ? "global" : "chapter");
+                         kind == DataFileKind::Global ? "global" : "chapter");
             ++errors;
         }
     }
+    return errors;
+}
 
-    // Numbers and flags must be what the tables say, not what a format makes of them.
-    const StrictImport strict;
-    InfoManager im("");
-    // What the authoring path reports during an import (a missing answer text, a grammar file that
-    // cannot be written, a failed save) fails the import.
-    int reports = 0;
-    im.m_onLogMessage = [&reports](const std::string& text, int) {
-        std::fprintf(stderr, "%s\n", text.c_str());
-        ++reports;
-    };
-    im.m_strAuthoringRoot = authoring;
-    im.m_strGrammarFolder = grammars;
-    setPath(im, *kind, out);
-    DataFileManager& manager = managerFor(im, *kind);
-    std::map<const CDATABase*, std::string> recordLines; // "table:line" of every record read
+DataList* listOf(DataFileManager& manager, const ListSpec& spec) {
+    std::vector<SaveGroupEntry> entries;
+    manager.GetGroupLists(spec.group, true, entries);
+    DataList* list = nullptr;
+    for (const auto& e : entries) {
+        if (e.m_strName == spec.listName) {
+            list = e.m_pList;
+        }
+    }
+    return list;
+}
 
-    for (const ListSpec& spec : ListCatalog(*kind)) {
-        const auto table = findTable(source, spec.listName);
-        if (!table) {
+// One table line as a record of the list, or null with the error reported (`where` is its
+// "table:line").
+std::unique_ptr<CDATABase> recordOf(const ListSpec& spec, const std::string& line, const std::string& where,
+                                    const ImportOptions& options) {
+    const std::vector<std::string> fields = splitTabs(line);
+    const std::size_t wanted = std::char_traits<char>::length(spec.fieldTypes);
+    if (std::all_of(fields.begin(), fields.end(), [](const std::string& f) { return TrimText(f).empty(); })) {
+        std::fprintf(stderr, "%s: a row of empty fields\n", where.c_str());
+        return nullptr;
+    }
+    if (fields.size() != wanted) {
+        std::fprintf(stderr, "%s: %zu fields, the list %s takes %zu (%s)\n", where.c_str(), fields.size(),
+                     spec.listName, wanted, spec.fieldTypes);
+        return nullptr;
+    }
+    bool fieldsOk = true;
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+        const std::string problem = CheckFieldText(spec.fieldTypes[f], fields[f]);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "%s: field %zu \"%s\" %s\n", where.c_str(), f + 1, fields[f].c_str(), problem.c_str());
+            fieldsOk = false;
+        }
+    }
+    if (!fieldsOk) {
+        return nullptr;
+    }
+    auto object = spec.RecordClass()->CreateObject();
+    std::unique_ptr<CDATABase> record(static_cast<CDATABase*>(object.release()));
+    record->m_strPrefix = options.prefix;
+    record->m_strExtra = options.extra;
+    const std::string framed = FrameRecord(fields);
+    try {
+        record->ParseRecord(std::span(reinterpret_cast<const std::uint8_t*>(framed.data()), framed.size()));
+    } catch (const RecordImportException& e) {
+        std::fprintf(stderr, "%s: %s\n", where.c_str(), e.m_strMessage.c_str());
+        return nullptr;
+    }
+    return record;
+}
+
+// Reads one table into its list, noting each record's "table:line" in `recordLines`; answers the
+// number of errors reported.
+int importTable(const ListSpec& spec, const fs::path& table, DataList* list, const ImportOptions& options,
+                std::map<const CDATABase*, std::string>& recordLines) {
+    std::string text;
+    if (const std::error_code failed = platform::readWholeFile(table, text)) {
+        std::fprintf(stderr, "%s: the table %s\n", table.c_str(), platform::readErrorText(failed).c_str());
+        return 1;
+    }
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        std::fprintf(stderr, "%s:1: starts with a UTF-8 byte-order mark; tables are text in code page 1252\n",
+                     table.c_str());
+        return 1;
+    }
+    int errors = 0;
+    std::istringstream in(text);
+    std::string line;
+    std::map<std::uint32_t, int> keyLines;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (line.empty() || line[0] == '#') {
             continue;
         }
-        std::vector<SaveGroupEntry> entries;
-        manager.GetGroupLists(spec.group, true, entries);
-        DataList* list = nullptr;
-        for (const auto& e : entries) {
-            if (e.m_strName == spec.listName) {
-                list = e.m_pList;
-            }
-        }
-        std::string text;
-        if (const std::error_code failed = platform::readWholeFile(*table, text)) {
-            std::fprintf(stderr, "%s: the table %s\n", table->c_str(), platform::readErrorText(failed).c_str());
+        const std::string where = table.string() + ":" + std::to_string(number);
+        std::unique_ptr<CDATABase> record = recordOf(spec, line, where, options);
+        if (!record) {
             ++errors;
             continue;
         }
-        if (text.starts_with("\xEF\xBB\xBF")) {
-            std::fprintf(stderr, "%s:1: starts with a UTF-8 byte-order mark; tables are text in code page 1252\n",
-                         table->c_str());
-            ++errors;
-            continue;
+        if (list->GetMode() == DataList::Keyed) {
+            const auto [it, fresh] = keyLines.emplace(record->GetKey(), number);
+            if (!fresh) {
+                std::fprintf(stderr, "%s: key %u is already used by line %d\n", where.c_str(), record->GetKey(),
+                             it->second);
+                ++errors;
+                continue;
+            }
         }
-        std::istringstream in(text);
-        std::string line;
-        std::map<std::uint32_t, int> keyLines;
-        for (int number = 1; std::getline(in, line); ++number) {
-            if (!line.empty() && line.back() == '\r') {
-                line.pop_back();
-            }
-            if (line.empty() || line[0] == '#') {
-                continue;
-            }
-            const std::string where = table->string() + ":" + std::to_string(number);
-            const std::vector<std::string> fields = splitTabs(line);
-            const std::size_t wanted = std::char_traits<char>::length(spec.fieldTypes);
-            if (std::all_of(fields.begin(), fields.end(), [](const std::string& f) { return TrimText(f).empty(); })) {
-                std::fprintf(stderr, "%s: a row of empty fields\n", where.c_str());
-                ++errors;
-                continue;
-            }
-            if (fields.size() != wanted) {
-                std::fprintf(stderr, "%s: %zu fields, the list %s takes %zu (%s)\n", where.c_str(), fields.size(),
-                             spec.listName, wanted, spec.fieldTypes);
-                ++errors;
-                continue;
-            }
-            bool fieldsOk = true;
-            for (std::size_t f = 0; f < fields.size(); ++f) {
-                const std::string problem = CheckFieldText(spec.fieldTypes[f], fields[f]);
-                if (!problem.empty()) {
-                    std::fprintf(stderr, "%s: field %zu \"%s\" %s\n", where.c_str(), f + 1, fields[f].c_str(),
-                                 problem.c_str());
-                    fieldsOk = false;
-                }
-            }
-            if (!fieldsOk) {
-                ++errors;
-                continue;
-            }
-            auto object = spec.RecordClass()->CreateObject();
-            std::unique_ptr<CDATABase> record(static_cast<CDATABase*>(object.release()));
-            record->m_strPrefix = prefix;
-            record->m_strExtra = extra;
-            const std::string framed = FrameRecord(fields);
-            try {
-                record->ParseRecord(std::span(reinterpret_cast<const std::uint8_t*>(framed.data()), framed.size()));
-            } catch (const RecordImportException& e) {
-                std::fprintf(stderr, "%s: %s\n", where.c_str(), e.m_strMessage.c_str());
-                ++errors;
-                continue;
-            }
-            if (list->GetMode() == DataList::Keyed) {
-                const auto [it, fresh] = keyLines.emplace(record->GetKey(), number);
-                if (!fresh) {
-                    std::fprintf(stderr, "%s: key %u is already used by line %d\n", where.c_str(), record->GetKey(),
-                                 it->second);
-                    ++errors;
-                    continue;
-                }
-            }
-            recordLines[record.get()] = where;
-            list->Add(std::move(record));
-        }
+        recordLines[record.get()] = where;
+        list->Add(std::move(record));
+    }
+    return errors;
+}
+
+// A chapter's authoring checks and its how-do-you-say answers; false when the file must not be
+// written (what is wrong is reported).
+bool finishChapter(ChapterDataManager& chapter, const ImportOptions& options,
+                   const std::map<const CDATABase*, std::string>& recordLines) {
+    int errors = 0;
+    for (const auto& problem : chapter.CheckAuthoringNames()) {
+        const auto line = recordLines.find(problem.record);
+        std::fprintf(stderr, "%s: %s\n", line != recordLines.end() ? line->second.c_str() : "plv import",
+                     problem.message.c_str());
+        ++errors;
     }
     if (errors > 0) {
-        std::fprintf(stderr, "plv import: %d error(s); %s not written\n", errors, outPath.c_str());
-        return 1;
+        std::fprintf(stderr, "plv import: %d error(s); %s not written\n", errors, options.outPath.c_str());
+        return false;
     }
-    // The grammar names and the language come from the Info texts, as after loading the file.
-    std::vector<SaveGroupEntry> infoEntries;
-    manager.GetGroupLists(1, true, infoEntries);
-    if (!infoEntries.empty()) {
-        manager.RefreshInfoStrings(infoEntries.back().m_pList);
+    if (!options.authoring.empty() && chapter.m_dlHowDoYouSay.GetCount() > 0 && !chapter.FillHDSText()) {
+        std::fprintf(stderr, "plv import: the how-do-you-say answers could not be filled; %s not written\n",
+                     options.outPath.c_str());
+        return false;
     }
-    fs::current_path(outPath.parent_path(), ec);
-    if (ec) {
-        std::fprintf(stderr, "plv import: no folder %s\n", outPath.parent_path().c_str());
-        return 1;
-    }
-    if (*kind == DataFileKind::Chapter) {
-        auto& chapter = static_cast<ChapterDataManager&>(manager);
-        for (const auto& problem : chapter.CheckAuthoringNames()) {
-            const auto line = recordLines.find(problem.record);
-            std::fprintf(stderr, "%s: %s\n", line != recordLines.end() ? line->second.c_str() : "plv import",
-                         problem.message.c_str());
-            ++errors;
-        }
-        if (errors > 0) {
-            std::fprintf(stderr, "plv import: %d error(s); %s not written\n", errors, outPath.c_str());
-            return 1;
-        }
-        if (!authoring.empty() && chapter.m_dlHowDoYouSay.GetCount() > 0 && !chapter.FillHDSText()) {
-            std::fprintf(stderr, "plv import: the how-do-you-say answers could not be filled; %s not written\n",
-                         outPath.c_str());
-            return 1;
-        }
-    }
+    return true;
+}
+
+// The grammar files, then the data file `out` as a fresh file committed once: the commit's rename
+// replaces the old file only when the new one is whole on disk, so a failed or interrupted import
+// leaves the old file as it was. `reports` counts what the authoring path reported meanwhile.
+int writeDataFile(DataFileManager& manager, DataFileKind kind, const std::string& out, const fs::path& outPath,
+                  const int& reports) {
     // A chapter without how-do-you-say items has no grammar source for them: its group gets no
     // grammar, only its empty list (the program loads every group of a chapter and reports each
     // stream it misses).
     std::vector<std::uint32_t> grammarGroups = manager.GroupIds();
-    if (*kind == DataFileKind::Chapter && static_cast<ChapterDataManager&>(manager).m_dlHowDoYouSay.GetCount() == 0) {
+    if (kind == DataFileKind::Chapter && static_cast<ChapterDataManager&>(manager).m_dlHowDoYouSay.GetCount() == 0) {
         std::erase(grammarGroups, 22u);
     }
     manager.SortLists();
@@ -360,8 +352,6 @@ int runImport(std::vector<std::string> args) {
         std::fprintf(stderr, "plv import: writing the grammar files failed; %s not written\n", outPath.c_str());
         return 1;
     }
-    // A fresh file, committed once: the commit's rename replaces the old OUT only when the new one
-    // is whole on disk, so a failed or interrupted import leaves the old file as it was.
     if (!manager.m_File.Create(out)) {
         std::fprintf(stderr, "plv import: %s cannot be written (error %u)\n", outPath.c_str(),
                      manager.m_File.GetLastError());
@@ -381,6 +371,69 @@ int runImport(std::vector<std::string> args) {
         return 1;
     }
     return 0;
+}
+
+int runImport(const std::vector<std::string>& args) {
+    ImportOptions options;
+    if (!parseImportArguments(args, options)) {
+        return usage();
+    }
+    const fs::path& source = options.source;
+    const fs::path& outPath = options.outPath;
+    // The program finds a chapter's grammar names in its file name (the part after "Chapter"), so
+    // the output is named as the program names it, relative to its own folder.
+    const std::string out = ".\\" + outPath.filename().string();
+    if (!fs::is_directory(source)) {
+        std::fprintf(stderr, "plv import: %s is not a folder\n", source.c_str());
+        return 1;
+    }
+    std::error_code ec;
+    if (fs::is_directory(outPath, ec)) {
+        std::fprintf(stderr, "plv import: %s is a folder; OUT names the data file to write\n", outPath.c_str());
+        return 1;
+    }
+    const DataFileKind kind = options.kind ? *options.kind : kindOfTables(source);
+    int errors = strayTables(source, kind);
+
+    // Numbers and flags must be what the tables say, not what a format makes of them.
+    const StrictImport strict;
+    InfoManager im("");
+    // What the authoring path reports during an import (a missing answer text, a grammar file that
+    // cannot be written, a failed save) fails the import.
+    int reports = 0;
+    im.m_onLogMessage = [&reports](const std::string& text, int) {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        ++reports;
+    };
+    im.m_strAuthoringRoot = options.authoring;
+    im.m_strGrammarFolder = options.grammars;
+    setPath(im, kind, out);
+    DataFileManager& manager = managerFor(im, kind);
+    std::map<const CDATABase*, std::string> recordLines; // "table:line" of every record read
+    for (const ListSpec& spec : ListCatalog(kind)) {
+        if (const auto table = findTable(source, spec.listName)) {
+            errors += importTable(spec, *table, listOf(manager, spec), options, recordLines);
+        }
+    }
+    if (errors > 0) {
+        std::fprintf(stderr, "plv import: %d error(s); %s not written\n", errors, outPath.c_str());
+        return 1;
+    }
+    // The grammar names and the language come from the Info texts, as after loading the file.
+    std::vector<SaveGroupEntry> infoEntries;
+    manager.GetGroupLists(1, true, infoEntries);
+    if (!infoEntries.empty()) {
+        manager.RefreshInfoStrings(infoEntries.back().m_pList);
+    }
+    fs::current_path(outPath.parent_path(), ec);
+    if (ec) {
+        std::fprintf(stderr, "plv import: no folder %s\n", outPath.parent_path().c_str());
+        return 1;
+    }
+    if (kind == DataFileKind::Chapter && !finishChapter(static_cast<ChapterDataManager&>(manager), options, recordLines)) {
+        return 1;
+    }
+    return writeDataFile(manager, kind, out, outPath, reports);
 }
 
 // Which manager reads a file: by the streams it holds.

@@ -2,6 +2,7 @@
 // Writes a Smacker movie from 8-bit BMP frames (each with its own palette) and optional PCM sound.
 
 #include "platform/audio/WaveFile.h"
+#include "tools/WholeWave.h"
 #include "platform/core/WholeFile.h"
 #include "resources/Dib.h"
 #include "tools/ToolMain.h"
@@ -39,7 +40,7 @@ int run(int argc, char** argv) {
                 return usage();
             }
             std::string error;
-            auto wave = platform::audio::readWaveFile(argv[++i], &error);
+            auto wave = tools::readWholeWave(argv[++i], error);
             if (!wave) {
                 std::fprintf(stderr, "smkwrite: %s: %s\n", argv[i], error.c_str());
                 return 1;

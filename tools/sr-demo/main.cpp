@@ -1,9 +1,10 @@
 // sr-demo [--speed N] DBDIR CONTEXT FILE.wav
 // The speech server end to end, as a record control uses it: the server starts on the speech
 // database DBDIR, a client listens on the grammar CONTEXT, the pass-through microphone records the
-// learner (here FILE.wav spoken into the microphone, N times faster than speech) while the
-// recognizer listens, and the recording is scored again in push-to-talk. The server's log goes to
-// standard error; what was heard while recording and the score go to standard output.
+// learner (here FILE.wav spoken into the microphone, N times faster than speech, N a whole number
+// from 1 to 64) while the recognizer listens, and the recording is scored again in push-to-talk.
+// The server's log goes to standard error; what was heard while recording and the score go to
+// standard output. The run keeps its settings and recording in a temporary folder of its own.
 #include "platform/audio/Microphone.h"
 #include "platform/audio/WaveFile.h"
 #include "platform/ui/Desktop.h"
@@ -11,7 +12,9 @@
 #include "speech/KWSpeechClient.h"
 #include "speech/KWSpeechServer.h"
 #include "tools/ToolMain.h"
+#include "tools/WholeWave.h"
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -41,14 +44,41 @@ void pumpFor(ui::Desktop& desk, double ms) {
     }
 }
 
+// The fastest the file may be spoken into the microphone: the recognizer still hears it in time.
+constexpr int kMaxSpeed = 64;
+
+// A folder of this run's own under the temporary folder, removed with everything in it at the end.
+class PrivateFolder {
+public:
+    PrivateFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "sr-demo-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) m_path = pattern;
+    }
+    ~PrivateFolder() {
+        std::error_code ignored;
+        if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
+    }
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
 int runDemo(int argc, char** argv) {
-    double speed = 1.0;
+    int speed = 1;
     int first = 1;
     if (argc > 2 && std::strcmp(argv[1], "--speed") == 0) {
-        speed = std::atof(argv[2]);
+        const char* text = argv[2];
+        const auto [end, failed] = std::from_chars(text, text + std::strlen(text), speed);
+        if (failed != std::errc() || *end != '\0' || speed < 1 || speed > kMaxSpeed) {
+            std::fprintf(stderr, "sr-demo: --speed takes a whole number from 1 to %d, not \"%s\"\n", kMaxSpeed, text);
+            return 2;
+        }
         first = 3;
     }
-    if (argc - first != 3 || speed <= 0) {
+    if (argc - first != 3) {
         std::fprintf(stderr, "usage: sr-demo [--speed N] DBDIR CONTEXT FILE.wav\n");
         return 2;
     }
@@ -56,7 +86,7 @@ int runDemo(int argc, char** argv) {
     const std::string context = argv[first + 1];
     const std::filesystem::path spoken = argv[first + 2];
     std::string error;
-    const auto wave = platform::audio::readWaveFile(spoken, &error);
+    const auto wave = tools::readWholeWave(spoken, error);
     if (!wave) {
         std::fprintf(stderr, "sr-demo: %s: %s\n", spoken.c_str(), error.c_str());
         return 1;
@@ -70,12 +100,17 @@ int runDemo(int argc, char** argv) {
     });
     platform::audio::CaptureOptions microphone;
     microphone.waveFile = spoken;
-    microphone.speed = speed;
+    microphone.speed = static_cast<double>(speed);
     platform::audio::setMicrophoneOptions(microphone);
 
-    // A settings file of the demo's own, so the user's profile is left alone.
-    const auto work = std::filesystem::temp_directory_path() / "sr-demo";
-    std::filesystem::create_directories(work);
+    // A settings file and a recording of the run's own, so the user's profile and other runs are
+    // left alone.
+    const PrivateFolder folder;
+    if (folder.path().empty()) {
+        std::fprintf(stderr, "sr-demo: no folder of its own could be made in %s\n", std::filesystem::temp_directory_path().c_str());
+        return 1;
+    }
+    const auto& work = folder.path();
     const std::string record = (work / "record.wav").string();
     auto server = std::make_unique<CKWSpeechServer>(work / "sr-demo.ini");
     int started = 11;

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "platform/core/Cp1252.h"
 #include "platform/ui/controls/ControlSupport.h"
 #include "platform/ui/controls/Controls.h"
 
@@ -260,7 +261,7 @@ INT_PTR dialogBoxIndirect(const DialogTemplate& tmpl, HWND owner, DLGPROC proc, 
     if (!ended()) d.pumpPending();
     if (!ended()) {
         if (d.headless()) {
-            std::fprintf(stderr, "parlavo: dialog \"%s\" cancelled (headless)\n", tmpl.caption.c_str());
+            std::fprintf(stderr, "parlavo: dialog \"%s\" cancelled (headless)\n", cp1252::toUtf8(tmpl.caption).c_str());
             endDialog(dialog, IDCANCEL);
         } else {
             MSG msg;

@@ -92,6 +92,34 @@ TEST_F(LogTest, CutsAt255Characters) {
     EXPECT_EQ(sink_.writes[4], longer.substr(0, 255));
 }
 
+// Course texts are cp1252, paths and the system's texts UTF-8: every message leaves as UTF-8.
+TEST_F(LogTest, EveryMessageIsUtf8) {
+    const std::string cut(253, 'x');
+    const struct {
+        const char* name;
+        std::string text;
+        std::string logged;
+    } cases[] = {
+        {"plain", "Ann", "Ann"},
+        {"cp1252 from the course", "Se\xF1or \x80 5 \x93hola\x94", "Se\xC3\xB1or \xE2\x82\xAC 5 \xE2\x80\x9Chola\xE2\x80\x9D"},
+        {"UTF-8 already", "/home/m\xC3\xAD" "a/DATA", "/home/m\xC3\xAD" "a/DATA"},
+        {"a stray byte among UTF-8", "m\xC3\xAD" "a \xE9", "m\xC3\x83\xC2\xAD" "a \xC3\xA9"},
+        {"cut inside a UTF-8 character", cut + "\xE2\x82\xAC", cut},
+        {"cp1252 at the cut", std::string(255, '\xE9'), [] {
+             std::string out;
+             for (int i = 0; i < 255; ++i) out += "\xC3\xA9";
+             return out;
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sink_.writes.clear();
+        LogInfo("%s", c.text.c_str());
+        ASSERT_EQ(sink_.writes.size(), 3u);
+        EXPECT_EQ(sink_.writes[1], c.logged);
+    }
+}
+
 TEST_F(LogTest, ViewerSocketGetsLevelAndText) {
     Viewer viewer;
     setenv(platform::kLogSocketVariable, viewer.path().c_str(), 1);

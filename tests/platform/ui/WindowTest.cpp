@@ -4,9 +4,12 @@
 #include <cstdlib>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
+#include "platform/ui/TypedText.h"
 #include "platform/ui/example/ExampleScene.h"
+#include "tests/support/LogCapture.h"
 
 using namespace platform::ui;
 using platform::ui::example::Scene;
@@ -394,7 +397,10 @@ TEST_F(WindowScene, MessageBoxesAreAnsweredByTheHookOrTheirDefault) {
     EXPECT_TRUE(isWindowEnabled(scene->main));
     desk.setMessageBoxHook({});
     EXPECT_EQ(messageBox(scene->main, "Quit?", "Parlavo", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2), IDNO);
-    EXPECT_EQ(messageBox({}, "Done.", "Parlavo", MB_OK), IDOK);
+    // Without a hook or a screen the answer is told on standard error, in UTF-8 as the log is.
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(messageBox({}, "Ma\xF1" "ana.", "Parlavo", MB_OK), IDOK);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("\"Ma\xC3\xB1" "ana.\" answered 1"), std::string::npos);
 }
 
 TEST_F(WindowScene, ZOrderDecidesWhatIsHitAndSeen) {
@@ -484,4 +490,87 @@ TEST(Desktop, CaptionsMoveTheDisplayAndMinimisedWindowsComeBackWithIt) {
     desk.pumpPending();
     EXPECT_TRUE(isWindowVisible(w));
     EXPECT_FALSE(getStyle(w) & WS_MINIMIZE);
+}
+
+// A change of the display reaches every top-level window as WM_DISPLAYCHANGE with the screen's size
+// (the display's window was fitted to the new display; the screen the windows stand on stays).
+TEST(Desktop, ADisplayChangeIsToldToEveryTopLevelWindow) {
+    Desktop desk{DesktopOptions{BackendKind::Headless, {800, 600}}};
+    static std::vector<std::pair<HWND, LPARAM>> told;
+    told.clear();
+    WindowClass cls;
+    cls.name = "#DisplayWatcher";
+    cls.proc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_DISPLAYCHANGE) {
+            EXPECT_EQ(w, 32u);
+            told.emplace_back(h, l);
+        }
+        return defWindowProc(h, m, w, l);
+    };
+    registerClass(cls);
+    const HWND first = createWindowEx(0, "#DisplayWatcher", "", WS_POPUP | WS_VISIBLE, Rect{0, 0, 800, 600}, {});
+    const HWND second = createWindowEx(0, "#DisplayWatcher", "", WS_POPUP, Rect{10, 10, 100, 100}, {});
+    createWindowEx(0, "#DisplayWatcher", "", WS_CHILD | WS_VISIBLE, Rect{0, 0, 10, 10}, first);
+    desk.pumpPending();
+    InputEvent changed;
+    changed.kind = InputKind::DisplayChanged;
+    desk.inject(changed);
+    desk.pumpPending();
+    ASSERT_EQ(told.size(), 2u);
+    for (const auto& [window, size] : told) {
+        EXPECT_TRUE(window == first || window == second);
+        EXPECT_EQ(size, MAKELPARAM(800, 600));
+    }
+}
+
+// A box's buttons speak the user's language, as the locale variables name it.
+TEST(Desktop, MessageBoxButtonsFollowTheUsersLanguage) {
+    struct Case {
+        const char* lcAll;
+        const char* lcMessages;
+        const char* lang;
+        std::vector<std::string> yesNo, okCancel;
+    } cases[] = {
+        {"", "", "es_ES.UTF-8", {"&S\xED", "&No"}, {"Aceptar", "Cancelar"}},
+        {"", "fr_FR.UTF-8", "es_ES.UTF-8", {"&Oui", "&Non"}, {"OK", "Annuler"}},
+        {"de_DE", "fr_FR", "es_ES", {"&Ja", "&Nein"}, {"OK", "Abbrechen"}},
+        {"", "", "pt_BR.UTF-8", {"&Sim", "&N\xE3o"}, {"OK", "Cancelar"}},
+        {"", "", "C.UTF-8", {"&Yes", "&No"}, {"OK", "Cancel"}},
+        {"", "", "ja_JP.UTF-8", {"&Yes", "&No"}, {"OK", "Cancel"}},
+        {"", "", "", {"&Yes", "&No"}, {"OK", "Cancel"}},
+    };
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        saved.emplace_back(name, std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lcAll) + "/" + c.lcMessages + "/" + c.lang);
+        ::setenv("LC_ALL", c.lcAll, 1);
+        ::setenv("LC_MESSAGES", c.lcMessages, 1);
+        ::setenv("LANG", c.lang, 1);
+        EXPECT_EQ(messageBoxButtonCaptions(MB_YESNO), c.yesNo);
+        EXPECT_EQ(messageBoxButtonCaptions(MB_OKCANCEL), c.okCancel);
+    }
+    for (const auto& [name, value] : saved) {
+        if (value) ::setenv(name, value->c_str(), 1);
+        else ::unsetenv(name);
+    }
+}
+
+// Typed UTF-8 becomes the windows' cp1252; what the code page lacks is left out and logged.
+TEST(Desktop, TypedTextKeepsWhatTheCodePageHasAndLogsTheRest) {
+    struct Case {
+        std::string typed, kept, logged;
+    } cases[] = {
+        {"\xC3\x91" "and\xC3\xBA", "\xD1" "and\xFA", ""},
+        {"5 \xE2\x82\xAC \xE2\x80\x9Cok\xE2\x80\x9D", "5 \x80 \x93ok\x94", ""},
+        {"a\xE4\xB8\xAD" "b", "ab", "U+4E2D has no character in the code page and was left out"},
+        {"x\xF0\x9F\x98\x80y", "xy", "U+1F600 has no character"},
+        {"a\xFF" "b", "ab", "the byte 0xFF is no UTF-8 character"},
+    };
+    for (const Case& c : cases) {
+        testsupport::LogCapture log;
+        EXPECT_EQ(typedText(c.typed), c.kept) << c.typed;
+        if (c.logged.empty()) EXPECT_EQ(log.Text(), "");
+        else EXPECT_TRUE(log.Contains(c.logged)) << log.Text();
+    }
 }

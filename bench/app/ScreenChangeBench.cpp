@@ -1,0 +1,268 @@
+// A screen change as a learner sees it: from a click on a home-screen button (the basic course's
+// entry) to the first present that shows the next screen, in the program's own window on a private
+// X server. The peer is an SDL program on the same server that answers each click with a new full
+// frame (EmptySdl.cpp --respond). The click comes from the X server's test extension, as a real one
+// would; presents are seen through the damage extension, and a present shows the next screen when
+// at least half of a grid of probe points differ from before the click (the button's own pressed
+// look changes a few). After each timed change the program goes home again through the global
+// bar, untimed. "ratio" is the median of ours over the median of the peer's.
+#include <benchmark/benchmark.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/app/Spawn.h"
+#include "tests/support/Xvfb.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// A program started in the background, ended with SIGTERM (as closing its window would).
+class Child {
+public:
+    Child(const std::string& program, const std::vector<std::string>& args, const fs::path& folder,
+          const std::vector<std::string>& extraEnv, const fs::path& log)
+        : pid_(benchsupport::spawnIn(program, args, folder, extraEnv, log)) {}
+    ~Child() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    bool running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+private:
+    pid_t pid_ = -1;
+};
+
+bool waitFor(const std::function<bool()>& ready, double seconds) {
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < end) {
+        if (ready()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+bool logSays(const fs::path& log, const std::string& text) {
+    std::ifstream in(log);
+    const std::string all{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return all.find(text) != std::string::npos;
+}
+
+// The screen as seen by a client of the X server: clicks, presents, probe points.
+class Screen {
+public:
+    explicit Screen(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
+        int event = 0, error = 0, major = 0, minor = 0;
+        if (!display_ || !XDamageQueryExtension(display_, &damageEvent_, &error) ||
+            !XTestQueryExtension(display_, &event, &error, &major, &minor)) {
+            return;
+        }
+        root_ = DefaultRootWindow(display_);
+        damage_ = XDamageCreate(display_, root_, XDamageReportRawRectangles);
+        ok_ = true;
+    }
+    ~Screen() {
+        if (damage_) XDamageDestroy(display_, damage_);
+        if (display_) XCloseDisplay(display_);
+    }
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
+    bool ok() const { return ok_; }
+
+    // A grid of 32 x 24 points over the 1024 x 768 screen.
+    std::vector<unsigned long> probe() {
+        std::vector<unsigned long> points;
+        XImage* image = XGetImage(display_, root_, 0, 0, 1024, 768, AllPlanes, ZPixmap);
+        if (!image) return points;
+        for (int y = 16; y < 768; y += 32)
+            for (int x = 16; x < 1024; x += 32) points.push_back(XGetPixel(image, x, y));
+        XDestroyImage(image);
+        return points;
+    }
+    static double changed(const std::vector<unsigned long>& a, const std::vector<unsigned long>& b) {
+        if (a.size() != b.size() || a.empty()) return 1;
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+        return static_cast<double>(n) / static_cast<double>(a.size());
+    }
+    void move(int x, int y) {
+        XTestFakeMotionEvent(display_, 0, x, y, CurrentTime);
+        XFlush(display_);
+    }
+    // Press and release at once; answers the time of the release's sending.
+    Clock::time_point click() {
+        XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+        XFlush(display_);
+        return Clock::now();
+    }
+    // Drops the damage seen so far.
+    void forget() {
+        XSync(display_, False);
+        while (XPending(display_)) {
+            XEvent e;
+            XNextEvent(display_, &e);
+        }
+        XDamageSubtract(display_, damage_, None, None);
+    }
+    // The time of the first present after which the probe differs from `before` in at least half
+    // its points; false when none comes within `seconds`.
+    bool nextScreen(const std::vector<unsigned long>& before, double seconds, Clock::time_point& at) {
+        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+        const int fd = ConnectionNumber(display_);
+        while (Clock::now() < end) {
+            if (!XPending(display_)) {
+                pollfd p{fd, POLLIN, 0};
+                poll(&p, 1, 50);
+                continue;
+            }
+            XEvent e;
+            XNextEvent(display_, &e);
+            if (e.type != damageEvent_ + XDamageNotify) continue;
+            const auto seen = Clock::now();
+            XDamageSubtract(display_, damage_, None, None);
+            if (changed(before, probe()) >= 0.5) {
+                at = seen;
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    Display* display_ = nullptr;
+    Window root_ = 0;
+    Damage damage_ = 0;
+    int damageEvent_ = 0;
+    bool ok_ = false;
+};
+
+constexpr int kBasicEntryX = 160, kBasicEntryY = 410; // home's basic course entry
+constexpr int kGlobalHomeX = 24, kGlobalHomeY = 31;   // the global bar's home item
+constexpr int kRestX = 960, kRestY = 740;             // empty backdrop
+
+// Times `changes` clicks at (x, y), each followed by `back` (untimed); answers the median in ms,
+// or a negative number when a change was not seen.
+double timeChanges(Screen& screen, int x, int y, int changes, const std::function<bool()>& back) {
+    std::vector<double> times;
+    for (int i = 0; i < changes; ++i) {
+        screen.move(x, y);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // hover effects come and go
+        screen.forget();
+        const auto before = screen.probe();
+        const auto sent = screen.click();
+        Clock::time_point shown;
+        if (!screen.nextScreen(before, 10, shown)) return -1;
+        times.push_back(std::chrono::duration<double, std::milli>(shown - sent).count());
+        if (!back()) return -1;
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void BM_ScreenChangeFromHome(benchmark::State& state) {
+    testsupport::Xvfb xvfb("1024x768x24");
+    std::string folder = (fs::temp_directory_path() / "parlavo-bench-screens-XXXXXX").string();
+    if (!xvfb.ready() || !mkdtemp(folder.data())) {
+        state.SkipWithError("no X server or no temporary folder");
+        return;
+    }
+    const fs::path home = folder;
+    struct RemoveAtEnd {
+        fs::path folder;
+        ~RemoveAtEnd() {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        }
+    } removeAtEnd{home};
+    fs::create_directory(home / "run");
+    fs::permissions(home / "run", fs::perms::owner_all);
+    const fs::path course = fs::path(PARLAVO_SOURCE_DIR) / "course" / "built";
+    const std::string display = "DISPLAY=" + xvfb.display();
+    Screen screen(xvfb.display());
+    if (!screen.ok()) {
+        state.SkipWithError("the X server has no damage or test extension");
+        return;
+    }
+    const int changes = static_cast<int>(state.range(0));
+    double ours = 0, peer = 0;
+    for (auto _ : state) {
+        {
+            // A new learner at home, then the program waits for the clicks.
+            std::ofstream(home / "home.txt")
+                << "wait-screen 141 60\nclick 541 544\nwait-log List rect is\ntype Ana\nkey Return\n"
+                   "wait-screen 102 20\nlog bench: at home\nwait-log bench: never said 3600\n";
+            fs::remove_all(home / "data");
+            const fs::path log = home / "program.txt";
+            Child program(PARLAVO_PROGRAM, {"--script", (home / "home.txt").string()}, course,
+                          {display, "XDG_CONFIG_HOME=" + (home / "config").string(),
+                           "XDG_DATA_HOME=" + (home / "data").string(), "XDG_RUNTIME_DIR=" + (home / "run").string()},
+                          log);
+            if (!waitFor([&] { return logSays(log, "bench: at home"); }, 60)) {
+                state.SkipWithError("the program did not reach home");
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            screen.move(kRestX, kRestY);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            const auto homeProbe = screen.probe();
+            ours = timeChanges(screen, kBasicEntryX, kBasicEntryY, changes, [&] {
+                screen.move(kGlobalHomeX, kGlobalHomeY);
+                screen.click();
+                screen.move(kRestX, kRestY);
+                return waitFor([&] { return Screen::changed(homeProbe, screen.probe()) < 0.05; }, 10);
+            });
+        }
+        {
+            const fs::path presented = home / "presented";
+            fs::remove(presented);
+            Child responder(PARLAVO_EMPTY_SDL, {presented.string(), "--respond"}, course, {display},
+                            home / "responder.txt");
+            if (!waitFor([&] { return fs::exists(presented); }, 20)) {
+                state.SkipWithError("the SDL responder did not start");
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            peer = timeChanges(screen, kBasicEntryX, kBasicEntryY, changes, [] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                return true;
+            });
+        }
+        if (ours < 0 || peer < 0) {
+            state.SkipWithError(ours < 0 ? "a screen change of the program was not seen" : "the responder did not answer");
+            return;
+        }
+    }
+    state.counters["ours_ms"] = ours;
+    state.counters["sdl_responder_ms"] = peer;
+    state.counters["ratio"] = ours / peer;
+}
+BENCHMARK(BM_ScreenChangeFromHome)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace

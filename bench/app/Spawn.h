@@ -1,0 +1,41 @@
+#pragma once
+// Starting a program from a benchmark: in `folder`, with `extraEnv` added to the environment and
+// its output (standard output and errors) going to `output`.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace benchsupport {
+
+// The process id, or -1 when the program could not be started.
+inline pid_t spawnIn(const std::string& program, const std::vector<std::string>& args,
+                     const std::filesystem::path& folder, const std::vector<std::string>& extraEnv,
+                     const std::filesystem::path& output = "/dev/null") {
+    std::vector<std::string> envText;
+    for (char** e = environ; *e; ++e) envText.emplace_back(*e);
+    envText.insert(envText.end(), extraEnv.begin(), extraEnv.end());
+    std::vector<char*> env, argv;
+    for (auto& e : envText) env.push_back(e.data());
+    env.push_back(nullptr);
+    std::vector<std::string> argText{program};
+    argText.insert(argText.end(), args.begin(), args.end());
+    for (auto& a : argText) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+} // namespace benchsupport

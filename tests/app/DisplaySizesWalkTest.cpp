@@ -1,0 +1,86 @@
+// The program on displays of 640 x 480, 800 x 600 and 1024 x 768: it chooses the layout that fits,
+// its window lies wholly on the display, and a learner walks from the sign-in screen home, to the
+// settings and to the progress report.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "tests/app/ProgramRun.h"
+
+using namespace apptest;
+
+namespace {
+
+struct DisplaySize {
+    int width, height;
+    int titleRight;         // the sign-in title's right edge
+};
+
+class DisplaySizesWalk : public ProgramRun {};
+
+TEST_F(DisplaySizesWalk, EachLayoutFitsItsDisplay) {
+    for (const char* program : {"Xvfb", "xdotool"})
+        if (!testsupport::haveProgram(program)) GTEST_SKIP() << "no " << program;
+    setLibraryFolder(kCourse / "TRL");
+    const DisplaySize sizes[] = {{640, 480, 320}, {800, 600, 400}, {1024, 768, 500}};
+    for (const DisplaySize& size : sizes) {
+        const std::string name = std::to_string(size.width) + "x" + std::to_string(size.height);
+        SCOPED_TRACE(name);
+        testsupport::Xvfb xvfb(name + "x24");
+        ASSERT_TRUE(xvfb.ready());
+        const auto shot = [&](const char* screen) { return "shot " + (dir_ / (name + "-" + screen + ".png")).string() + "\n"; };
+        const fs::path script = dir_ / (name + ".txt");
+        std::ofstream(script) << "wait-screen 141 60\n" << shot("signin") << reachHome() << shot("home") << "navigate 160\nwait-screen 160\n" << shot("settings")
+                              << "navigate 161\nwait-screen 161\n" << shot("progress") << "quit\n";
+        fs::remove_all(dir_ / "data");
+        const std::string command = this->command("--script '" + script.string() + "'", xvfb.programEnvironment(), kCourse);
+        const pid_t child = fork();
+        if (child == 0) {
+            execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Where the display's window lies, as the X server has it, while the program runs.
+        std::string geometry;
+        int status = -1;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (geometry.empty()) {
+                geometry = testsupport::outputOf("DISPLAY=" + xvfb.display() +
+                                                 " xdotool search --name '^Parlavo' getwindowgeometry 2>/dev/null");
+            }
+            if (waitpid(child, &status, WNOHANG) == child) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_TRUE(WIFEXITED(status)) << log();
+        EXPECT_EQ(WEXITSTATUS(status), 0) << log();
+        std::smatch place;
+        ASSERT_TRUE(std::regex_search(geometry, place, std::regex("Position: (-?[0-9]+),(-?[0-9]+).*\\n.*Geometry: ([0-9]+)x([0-9]+)")))
+            << geometry;
+        EXPECT_EQ(std::stoi(place[1]), 0) << geometry;
+        EXPECT_EQ(std::stoi(place[2]), 0) << geometry;
+        EXPECT_EQ(std::stoi(place[3]), size.width) << geometry;
+        EXPECT_EQ(std::stoi(place[4]), size.height) << geometry;
+        // Every shot is the display's size, the title strip's close button at its right end and the
+        // layout's own sign-in title.
+        for (const char* screen : {"signin", "home", "settings", "progress"}) {
+            const ui::Bitmap b = loadShot(name + "-" + screen + ".png");
+            EXPECT_EQ(b.width(), size.width) << screen;
+            EXPECT_EQ(b.height(), size.height) << screen;
+        }
+        // The title strip runs to the right edge; the sign-in title is the layout's own size.
+        const ui::Bitmap signIn = loadShot(name + "-signin.png");
+        EXPECT_TRUE(isStrip(signIn.at(size.width - 40, 4)));
+        const auto dark = [](ui::Pixel p) { return ((p >> 16) & 0xFF) < 90 && ((p >> 8) & 0xFF) < 90; };
+        EXPECT_TRUE(dark(signIn.at(size.titleRight - 10, 100))) << "the title reaches " << size.titleRight;
+        EXPECT_FALSE(dark(signIn.at(size.titleRight + 10, 100))) << "the title ends at " << size.titleRight;
+    }
+}
+
+} // namespace

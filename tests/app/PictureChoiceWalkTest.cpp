@@ -1,0 +1,168 @@
+// The see-it-say-it and multiple-choice activities in the program on the sample course, reached as a
+// learner reaches them: basic lesson 50 stepped to its drill, the see-it-say-it row chosen and three
+// pictures answered by voice (the right phrase, a wrong one of the grammar, and silence cut short by
+// NEXT while listening), then the multiple-choice row answered by clicks; the scores are recorded
+// and shown, and after a restart the learner's file holds both.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <tuple>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "data/InfoManager.h"
+#include "data/UserRecords.h"
+#include "platform/ui/Bitmap.h"
+#include "tests/app/ProgramRun.h"
+#include "tests/support/WalkPixels.h"
+#include "tests/support/Xvfb.h"
+
+using namespace apptest;
+
+namespace picture_choice_walk {
+
+constexpr int kHubLessonsX = 648, kHubLessonsY = 440;
+constexpr int kUnitSaludosX = 605, kUnitSaludosY = 371;
+// The score box of either activity in the 1024 layout: its place in the 632 x 426 reference scaled
+// to the activity area from (220, 130).
+constexpr ui::Rect kScoreBox{220 + 300 * 794 / 632, 130 + 15 * 590 / 426, 220 + 420 * 794 / 632, 130 + 35 * 590 / 426};
+constexpr ui::Pixel kScoreFill = 0xFFFFCC00; // "YELLOW_FLYOVER_TEXT"
+
+class PictureChoiceWalk : public ProgramRun, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        ProgramRun::SetUp();
+        if (!testsupport::haveProgram("espeak-ng")) GTEST_SKIP() << "no espeak-ng";
+        std::ofstream(dir_ / "leaks.supp", std::ios::app) << "leak:libsphinxbase\nleak:libpocketsphinx\n";
+    }
+    fs::path Spoken(const std::string& name, const std::string& phrase) const {
+        const fs::path file = dir_ / name;
+        const std::string command = "espeak-ng -v en-us -w '" + file.string() + "' '" + phrase + "' >/dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        return file;
+    }
+    // A second of silence: nothing of any grammar is heard in it.
+    fs::path Silence() const {
+        const fs::path file = dir_ / "silence.wav";
+        const std::uint32_t rate = 16000, bytes = rate * 2;
+        std::ofstream out(file, std::ios::binary);
+        auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+        auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+        out << "RIFF";
+        u32(36 + bytes);
+        out << "WAVEfmt ";
+        u32(16);
+        u16(1);
+        u16(1);
+        u32(rate);
+        u32(rate * 2);
+        u16(2);
+        u16(16);
+        out << "data";
+        u32(bytes);
+        const std::vector<char> zeros(bytes, 0);
+        out.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+        return file;
+    }
+    std::string Shot(const std::string& name) const { return "shot " + (dir_ / name).string() + "\n"; }
+    std::string Script() const {
+        auto step = [](int screen) { return click(kRightArrowX, kLessonBarY) + "wait-screen " + std::to_string(screen) + " 30\n"; };
+        return reachHome() + "clock 1773483630\n" + "navigate 322\nwait-screen 322 30\n" + click(kHubLessonsX, kHubLessonsY) +
+               "wait-screen 341 30\n" + click(kUnitSaludosX, kUnitSaludosY) + "wait-screen 330 30\n" + step(226) + step(332) +
+               step(334) + step(333) +
+               "# see it, say it\n"
+               "click-control 4\nwait-log Exercise type 28: item 0 shown\n" + Shot("say.png") +
+               "speak " + Spoken("hello.wav", "hello").string() + "\nclick-control 111\n" +
+               "wait-log Exercise type 28: item 0 answered right 30\n" + Shot("say-right.png") +
+               "wait-log Exercise type 28: item 1 shown\n"
+               "speak " + Spoken("night.wav", "good night").string() + "\nclick-control 111\n" +
+               "wait-log Exercise type 28: item 1 answered wrong 30\n" + Shot("say-wrong.png") +
+               "wait-log Exercise type 28: item 2 shown\nspeak " + Silence().string() + "\nclick-control 111\nwait-log CExSeeItSayIt ==> SRStart  Error: 0 30\n"
+               "click-control Siguiente\nwait-log Exercise type 28 finished 30\n" + Shot("say-score.png") +
+               "# multiple choice, the first answer row of each item\n"
+               "click-control 5\nwait-log Exercise type 30: item 0 shown\n" + Shot("choice.png") +
+               "click-control 116\nwait-log Exercise type 30: item 0 answered\n" + Shot("choice-0.png") +
+               "wait-log Exercise type 30: item 1 shown\n"
+               "click-control 116\nwait-log Exercise type 30: item 1 answered\n" + Shot("choice-1.png") +
+               "wait-log Exercise type 30: item 2 shown\n"
+               "click-control 116\nwait-log Exercise type 30 finished 30\n" + Shot("choice-score.png") + "log walked\nquit\n";
+    }
+};
+
+TEST_P(PictureChoiceWalk, BasicLessonFiftyAnswersByVoiceAndByClick) {
+    if (GetParam() && !testsupport::haveProgram("Xvfb")) GTEST_SKIP() << "no Xvfb";
+    const std::string display = displayFor(GetParam());
+    ASSERT_FALSE(display.empty());
+    const fs::path script = dir_ / "walk.txt";
+    std::ofstream(script) << Script();
+    ASSERT_EQ(run("--script " + script.string(), display), 0) << log();
+    const std::string text = log();
+    EXPECT_NE(text.find("walked"), std::string::npos);
+    // One right answer of three said; silence is never judged.
+    EXPECT_NE(text.find("Exercise type 28 finished: 1 of 3 right, 33 %"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Exercise type 28: item 2 answered"), std::string::npos);
+    // The clicks: the percentage of the right ones among three.
+    int right = 0;
+    for (const char* item : {"0", "1", "2"})
+        if (text.find(std::string("Exercise type 30: item ") + item + " answered right") != std::string::npos) ++right;
+    EXPECT_NE(text.find("Exercise type 30 finished: " + std::to_string(right) + " of 3 right, " +
+                        std::to_string(right * 100 / 3) + " %"),
+              std::string::npos)
+        << text;
+
+    for (const char* name : {"say-score.png", "choice-score.png"}) {
+        const ui::Bitmap shot = loadShot(name);
+        EXPECT_GT(testsupport::countColour(shot, kScoreFill, kScoreBox), kScoreBox.width() * kScoreBox.height() / 4) << name;
+    }
+    EXPECT_EQ(testsupport::countColour(loadShot("say.png"), kScoreFill, kScoreBox), 0);
+
+    // After a restart the learner's file holds both results in section 8, ordinal 0, lesson 50.
+    const fs::path again = dir_ / "again.txt";
+    std::ofstream(again) << signInAgain() << "navigate 161\nwait-screen 161 30\n" << Shot("progress.png") << "log again\nquit\n";
+    ASSERT_EQ(run("--script " + again.string(), display), 0) << log();
+    fs::path file;
+    for (const auto& e : fs::recursive_directory_iterator(dir_ / "data"))
+        if (e.path().filename() == "Ana.usr") file = e.path();
+    ASSERT_FALSE(file.empty());
+    InfoManager info("");
+    info.m_strUserPath = file.string();
+    ASSERT_TRUE(info.m_UserDataManager.LoadAll());
+    std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::string>> results;
+    info.m_UserDataManager.m_dlProgress.ForEach([&](CDATABase* record) {
+        if (const auto* r = dynamic_cast<const CDATAUsrProgress*>(record); r && r->m_nSection == 8)
+            results.emplace_back(r->m_nActivity, r->m_nItem, r->m_nScore, r->m_strLesson);
+    });
+    std::sort(results.begin(), results.end());
+    using Result = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::string>;
+    EXPECT_EQ(results, (std::vector<Result>{{28, 0, 33, "50"}, {30, 0, static_cast<std::uint32_t>(right * 100 / 3), "50"}}));
+}
+
+// Chapter 01 of the travel course: the practice screen's multiple choice plays its first question's
+// word half a second after it shows, from the library that holds the word sounds.
+TEST_P(PictureChoiceWalk, ChapterOnesPracticeChoicePlaysItsQuestion) {
+    if (GetParam() && !testsupport::haveProgram("Xvfb")) GTEST_SKIP() << "no Xvfb";
+    const std::string display = displayFor(GetParam());
+    ASSERT_FALSE(display.empty());
+    constexpr int kTravelRadioX = 157, kRadioY = 196, kContinueX = 908, kContinueY = 673;
+    constexpr int kFirstChapterX = 600, kFirstChapterY = 310;
+    auto step = [](int screen) { return click(kRightArrowX, kLessonBarY) + "wait-screen " + std::to_string(screen) + " 30\n"; };
+    const fs::path script = dir_ / "practice.txt";
+    std::ofstream(script) << reachHome() << "navigate 321\nwait-screen 321 30\n" << click(kTravelRadioX, kRadioY)
+                          << click(kContinueX, kContinueY) << "wait-log ILB: adding a list item\n"
+                          << click(kFirstChapterX, kFirstChapterY) << "wait-screen 317 30\n" << step(146) << step(164)
+                          << step(135) << step(166) << step(313)
+                          << "click-control 3\nwait-log Exercise type 30: item 0 shown\n"
+                          << "wait-log Exercise type 30: play SND_VS_EN01VSS0011\n" << Shot("313-choice.png")
+                          << "log walked\nquit\n";
+    ASSERT_EQ(run("--script " + script.string(), display), 0) << log();
+    EXPECT_NE(log().find("walked"), std::string::npos);
+    // Its rows: the question and its answers, the first item of the chapter's rows.
+    EXPECT_GT(testsupport::countDark(loadShot("313-choice.png"), ui::Rect{280, 215, 880, 260}), 50);
+}
+
+INSTANTIATE_TEST_SUITE_P(Display, PictureChoiceWalk, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "UnderXvfb" : "Headless"; });
+
+} // namespace picture_choice_walk
