@@ -7,6 +7,7 @@
 #include "exercises/activities/ExSeeItSayIt.h"
 #include "exercises/activities/ExSeeNSay.h"
 #include "exercises/activities/PLVListenAndClick.h"
+#include "exercises/games/CanvasCrossword.h"
 #include "shell/ScreenRegistry.h"
 
 void RegisterExerciseScreens() {
@@ -23,4 +24,7 @@ void RegisterExerciseScreens() {
     SetActivityDialogMaker(4, [](const ActivityRequest& r) { return std::make_unique<CPLVListenAndClick>(r.screen); });
     SetActivityDialogMaker(5, [](const ActivityRequest& r) { return std::make_unique<CExSeeNSay>(r.screen); });
     SetActivityDialogMaker(12, [](const ActivityRequest& r) { return std::make_unique<CExHowDoYouSay>(r.screen); });
+
+    // The crossword game.
+    shell::RegisterScreenFactory("CCanvasCrossword", [](std::uint16_t) { return std::make_unique<CCanvasCrossword>(); });
 }

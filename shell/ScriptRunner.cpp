@@ -532,7 +532,7 @@ bool ScriptRunner::Run(const Command& command) {
     } else if (command.name == "shot") {
         desk.pumpPending();
         const ui::Rect r = ui::getWindowRect(m_frame);
-        const ui::Bitmap& frame = desk.frame();
+        const ui::Bitmap frame = desk.composedFrame();
         ui::Bitmap shot(r.width(), r.height());
         for (int y = 0; y < r.height(); ++y)
             for (int x = 0; x < r.width(); ++x) {

@@ -247,6 +247,19 @@ def push_button(label="", size="120x32", ramp=None, radius=None):
     return frames, {"values": {6: 0, 7: 0}}
 
 
+def toggle_button(label="", size="120x32", ramp=None, radius=None, steps="2"):
+    """A labelled toggle: 0-3 the push button's looks while unselected, 4-7 the same in the selected
+    colour, then `steps` frames of the select animation (the selected look)."""
+    w, h = (int(v) for v in size.split("x"))
+    radius = radius or max(3, h // 4)
+    frames = [indices(_button_frame(w, h, s, label, radius), ramp) for s in ("normal", "pressed", "hover", "disabled")]
+    selected = [_button_frame(w, h, "selected", label, radius) for _ in range(3)]
+    selected.append(_button_frame(w, h, "disabled", label, radius))
+    frames += [indices(im, ramp) for im in selected]
+    frames += [indices(_button_frame(w, h, "selected", label, radius), ramp) for _ in range(int(steps))]
+    return frames, {"values": {6: 0, 7: 0}}
+
+
 def icon_close(size="16x16", ramp=None):
     w, h = (int(v) for v in size.split("x"))
     frames = []
@@ -722,6 +735,7 @@ RECIPES = {
     "label": picture_label,
     "panel": panel,
     "button": push_button,
+    "togglebutton": toggle_button,
     "close": icon_close,
     "speaker": icon_speaker,
     "textart": text_art,

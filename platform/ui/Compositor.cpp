@@ -11,13 +11,110 @@ Compositor::Compositor(const WindowTree& tree, Backend& backend) : tree_(tree), 
 }
 
 void Compositor::present() {
-    backend_.present(frame_, changed_.empty() ? fullFrame() : changed_);
+    if (carets_.empty()) {
+        backend_.present(frame_, changed_.empty() ? fullFrame() : changed_);
+    } else {
+        // The carets go on a copy of what they cover, so the windows' pixels stay their own.
+        Rect under;
+        for (const auto& [w, c] : carets_) under = under.unite(caretArea(w, c).bounds());
+        Bitmap saved(under.width(), under.height());
+        for (int y = under.top; y < under.bottom; ++y)
+            for (int x = under.left; x < under.right; ++x) saved.set(x - under.left, y - under.top, frame_.at(x, y));
+        layCarets(frame_);
+        backend_.present(frame_, changed_.empty() ? fullFrame() : changed_.unite(under));
+        for (int y = under.top; y < under.bottom; ++y)
+            for (int x = under.left; x < under.right; ++x) frame_.set(x, y, saved.at(x - under.left, y - under.top));
+    }
     changed_ = {};
     ++presented_;
     // Taken first: a callback may ask for another, which then runs at once.
     std::vector<std::function<void()>> waiting;
     waiting.swap(afterFirstPresent_);
     for (auto& then : waiting) then();
+}
+
+// ---- carets ----
+
+Region Compositor::caretArea(HWND w, const Caret& c) const {
+    const WindowRecord* rec = tree_.find(w);
+    if (!rec || c.hidden > 0 || !(rec->style & WS_VISIBLE) || rec->destroying) return {};
+    const Rect client = tree_.clientScreenRect(*rec);
+    const Rect at{client.left + c.pos.x, client.top + c.pos.y, client.left + c.pos.x + c.image.width(),
+                  client.top + c.pos.y + c.image.height()};
+    return tree_.visibleRegion(*rec, nullptr).intersect(Region(at.intersect(client).intersect(fullFrame())));
+}
+
+void Compositor::layCarets(Bitmap& onto) const {
+    for (const auto& [w, c] : carets_) {
+        const Region area = caretArea(w, c);
+        if (area.empty()) continue;
+        const Rect client = tree_.clientScreenRect(*tree_.find(w));
+        for (const Rect& r : area.rects())
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x)
+                    onto.set(x, y,
+                             onto.at(x, y) ^ (c.image.at(x - client.left - c.pos.x, y - client.top - c.pos.y) & 0xFFFFFF));
+    }
+}
+
+void Compositor::caretChanged(HWND w) {
+    const auto it = carets_.find(w);
+    if (it != carets_.end()) drawingIn(Region(caretArea(w, it->second).bounds()));
+}
+
+void Compositor::createCaret(HWND w, Bitmap image) {
+    destroyCaret(w);
+    carets_[w] = Caret{std::move(image), {}, 1};
+}
+
+bool Compositor::destroyCaret(HWND w) {
+    const auto it = carets_.find(w);
+    if (it == carets_.end()) return false;
+    caretChanged(w);
+    carets_.erase(it);
+    return true;
+}
+
+bool Compositor::setCaretPos(HWND w, Point client) {
+    const auto it = carets_.find(w);
+    if (it == carets_.end()) return false;
+    caretChanged(w);
+    it->second.pos = client;
+    caretChanged(w);
+    return true;
+}
+
+std::optional<Point> Compositor::caretPos(HWND w) const {
+    const auto it = carets_.find(w);
+    if (it == carets_.end()) return std::nullopt;
+    return it->second.pos;
+}
+
+bool Compositor::showCaret(HWND w) {
+    const auto it = carets_.find(w);
+    if (it == carets_.end()) return false;
+    if (it->second.hidden > 0) --it->second.hidden;
+    caretChanged(w);
+    return true;
+}
+
+bool Compositor::hideCaret(HWND w) {
+    const auto it = carets_.find(w);
+    if (it == carets_.end()) return false;
+    caretChanged(w);
+    ++it->second.hidden;
+    return true;
+}
+
+bool Compositor::caretShown(HWND w) const {
+    const auto it = carets_.find(w);
+    return it != carets_.end() && it->second.hidden == 0;
+}
+
+Bitmap Compositor::composedFrame() const {
+    Bitmap out = frame_;
+    layCarets(out);
+    return out;
 }
 
 void Compositor::afterFirstPresent(std::function<void()> then) {

@@ -5,6 +5,7 @@
 // itself. User-interface thread only.
 
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "platform/ui/Backend.h"
@@ -66,6 +67,22 @@ public:
     DeviceContext windowDC(const WindowRecord& w);
     DeviceContext nowhere() { return DeviceContext(frame_, {0, 0}, Region{}); }
 
+    // ---- carets ----
+    // A window's caret: a bitmap shown over the window at a client position, exclusive-ored with
+    // what lies under it as the platform's carets are (black leaves the window's pixels as they
+    // are), laid on the frame
+    // only while it is presented (and in `composedFrame`), never drawn into the window's pixels.
+    // Made hidden; hides nest and each show undoes one, as the platform's carets do.
+    void createCaret(HWND w, Bitmap image);
+    bool destroyCaret(HWND w);
+    bool setCaretPos(HWND w, Point client);
+    std::optional<Point> caretPos(HWND w) const;
+    bool showCaret(HWND w);
+    bool hideCaret(HWND w);
+    bool caretShown(HWND w) const;
+    // The frame with every shown caret laid over it, as the display gets it.
+    Bitmap composedFrame() const;
+
 private:
     // Where a window may draw: what of it shows, less its opaque children when it clips them.
     Region windowPaintRegion(const WindowRecord& w) const;
@@ -81,8 +98,19 @@ private:
     // Drawing may follow anywhere in `clip` (screen coordinates).
     void drawingIn(const Region& clip) { changed_ = changed_.unite(clip.bounds().intersect(fullFrame())); }
 
+    struct Caret {
+        Bitmap image;
+        Point pos;
+        int hidden = 1;
+    };
+    // Where a shown caret lies on the screen, clipped to what of its window shows; empty otherwise.
+    Region caretArea(HWND w, const Caret& c) const;
+    void layCarets(Bitmap& onto) const;
+    void caretChanged(HWND w);
+
     const WindowTree& tree_;
     Backend& backend_;
+    std::map<HWND, Caret> carets_;
     Bitmap frame_;
     // What of the frame changed since it was last shown: the bounds of every device context handed
     // out since (contexts live within one message, so none draws after the frame is shown).

@@ -222,6 +222,7 @@ void Desktop::destroyTree(HWND h) {
     sendMessage(h, WM_NCDESTROY, 0, 0);
     queue_.killTimers(h);
     input_.forget(h);
+    compositor_.destroyCaret(h);
     tree_.remove(h);
 }
 

@@ -78,7 +78,9 @@ public:
     // The composed frame. Paint first (pumpPending) to see the windows' latest drawing.
     const Bitmap& frame() const { return compositor_.frame(); }
     Bitmap& frameForDrawing() { return compositor_.frame(); }
-    bool saveFrame(const std::filesystem::path& png) const { return savePng(frame(), png); }
+    // The frame as the display shows it: with the shown carets laid over it.
+    Bitmap composedFrame() const { return compositor_.composedFrame(); }
+    bool saveFrame(const std::filesystem::path& png) const { return savePng(composedFrame(), png); }
     int presentedFrames() const { return compositor_.presented(); }
     void present() { compositor_.present(); }
     // Runs `then` on this thread right after the first frame has been presented (at once when it
@@ -178,6 +180,14 @@ public:
     Cursor getCursor() const { return input_.cursor(); }
     Cursor createCursor(CursorImage image) { return input_.createCursor(std::move(image)); }
 
+    // Carets, one a window at most (see Compositor).
+    void createCaret(HWND hwnd, Bitmap image) { compositor_.createCaret(hwnd, std::move(image)); }
+    bool destroyCaret(HWND hwnd) { return compositor_.destroyCaret(hwnd); }
+    bool setCaretPos(HWND hwnd, Point client) { return compositor_.setCaretPos(hwnd, client); }
+    std::optional<Point> getCaretPos(HWND hwnd) const { return compositor_.caretPos(hwnd); }
+    bool showCaret(HWND hwnd) { return compositor_.showCaret(hwnd); }
+    bool hideCaret(HWND hwnd) { return compositor_.hideCaret(hwnd); }
+    bool isCaretShown(HWND hwnd) const { return compositor_.caretShown(hwnd); }
     // The message queue (DesktopMessages.cpp).
     // `payload` (what lParam points into) lives as long as the message does.
     bool postMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, std::shared_ptr<void> payload = {});

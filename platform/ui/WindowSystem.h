@@ -77,6 +77,13 @@ inline bool updateWindow(HWND h) { return desktop().updateWindow(h); }
 inline HWND setCapture(HWND h) { return desktop().setCapture(h); }
 inline bool releaseCapture() { return desktop().releaseCapture(); }
 inline HWND getCapture() { return desktop().getCapture(); }
+// A bitmap caret per window, shown over it by the compositor; made hidden, hides nest.
+inline void createCaret(HWND h, Bitmap image) { desktop().createCaret(h, std::move(image)); }
+inline bool destroyCaret(HWND h) { return desktop().destroyCaret(h); }
+inline bool setCaretPos(HWND h, Point client) { return desktop().setCaretPos(h, client); }
+inline std::optional<Point> getCaretPos(HWND h) { return desktop().getCaretPos(h); }
+inline bool showCaret(HWND h) { return desktop().showCaret(h); }
+inline bool hideCaret(HWND h) { return desktop().hideCaret(h); }
 inline HWND setFocus(HWND h) { return desktop().setFocus(h); }
 inline HWND getFocus() { return desktop().getFocus(); }
 inline short getKeyState(int vk) { return desktop().getKeyState(vk); }

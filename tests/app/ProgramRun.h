@@ -32,8 +32,10 @@ protected:
         dir_ = fs::path(PARLAVO_TEST_TMP) / "app" / test->test_suite_name() / test->name();
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "config" / "parlavo");
-        // Fontconfig keeps a cache it never frees; leaks of our own still fail the sanitizer build.
-        std::ofstream(dir_ / "leaks.supp") << "leak:libfontconfig\n";
+        // Fontconfig keeps a cache it never frees; leaks of our own still fail the sanitizer build. Its
+        // parser's buffers, left behind when the full configuration is loaded (a face found nowhere by
+        // name), are named by function too, for a stack that does not name the library.
+        std::ofstream(dir_ / "leaks.supp") << "leak:libfontconfig\nleak:FcStrBuf\n";
     }
     // The user's settings as an installer leaves them: where the libraries are.
     // With a CD path, the learner's setting stands over the course folder's.

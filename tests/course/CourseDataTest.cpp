@@ -643,3 +643,39 @@ TEST(CourseData, ChapterFiftyPictureAndChoiceItemsResolveAsTheActivitiesReadThem
 }
 
 } // namespace
+
+namespace {
+
+// The crossword's words: at the start chapter limit (1) the pairs of chapters 00 and 01, all of
+// which reach the grid (none empty, fewer than 99); enough short words to fill a square of 15; a
+// Spanish clue with an accented letter; two English words with one Spanish word, which swapped
+// give one word twice; and a Spanish clue longer than any square.
+TEST(CourseData, CrosswordPairsWithinTheFirstChapterAllReachTheGrid) {
+    InCourseFolder here;
+    LoadedCourse course;
+    const DataList& list = course.info.m_GlobalDataManager.m_dlCrossword;
+    ASSERT_NE(list.GetList(), nullptr) << "the crossword list is read in stream order";
+    std::vector<const CDATAGCrossword*> within;
+    std::map<std::string, int> natives;
+    for (const auto* pair : records<CDATAGCrossword>(list)) {
+        if (std::atoi(pair->m_strChapter.c_str()) > 1) continue;
+        within.push_back(pair);
+        EXPECT_FALSE(pair->m_strForeignWord.empty());
+        EXPECT_FALSE(pair->m_strNativeWord.empty());
+        ++natives[pair->m_strNativeWord];
+    }
+    EXPECT_GE(within.size(), 28u);
+    EXPECT_LT(within.size(), 99u);
+    std::size_t letters = 0;
+    for (const auto* pair : within)
+        if (pair->m_strForeignWord.size() <= 15) letters += pair->m_strForeignWord.size();
+    EXPECT_GT(letters, 100u) << "too few letters to fill a square of 15";
+    EXPECT_TRUE(std::any_of(within.begin(), within.end(), [](const CDATAGCrossword* p) {
+        return std::any_of(p->m_strNativeWord.begin(), p->m_strNativeWord.end(),
+                           [](char c) { return static_cast<unsigned char>(c) > 127; });
+    }));
+    EXPECT_TRUE(std::any_of(natives.begin(), natives.end(), [](const auto& n) { return n.second == 2; }));
+    EXPECT_EQ(natives.count("taxi (el coche de alquiler)"), 1u);
+}
+
+} // namespace

@@ -240,3 +240,32 @@ TEST(CourseLibraries, ExerciseScreensFindTheirArtAndSounds) {
 }
 
 } // namespace
+
+namespace {
+
+// The crossword screen's panel in both layouts, its buttons (the toggles with their selected looks
+// and select frames) and the praises it plays, with global.trl current; its backdrop in interface.trl.
+TEST(CourseLibraries, CrosswordScreenFindsItsArtAndSounds) {
+    auto manager = startUpManager();
+    for (const Promised& p : std::vector<Promised>{
+             {kAnimation, "ANI_CW_PUZ_640"}, {kAnimation, "ANI_CW_PUZ_800"}, {kAnimation, "ANI_CWPUZZLE_CWMAKEBTN"},
+             {kAnimation, "ANI_CWPUZZLE_CWHINTBTN"}, {kAnimation, "ANI_CWPUZZLE_CWCHECKBTN"},
+             {kSound, "SND_EX_PRAISE1"}, {kSound, "SND_EX_PRAISE2"}, {kSound, "SND_EX_PRAISE3"},
+             {kSound, "SND_EX_PRAISE4"}})
+        expectLoads(*manager, p.type, p.name);
+    for (const char* toggle : {"ANI_CWPUZZLE_CWSOLVEBTN", "ANI_CWPUZZLE_CWLANGUAGEBTN", "ANI_CWPUZZLE_CWSIZEBTN"}) {
+        SCOPED_TRACE(toggle);
+        auto* art = dynamic_cast<TResourceAnimation*>(manager->FindResourceByName(kAnimation, toggle, 1, 1, 0));
+        ASSERT_NE(art, nullptr);
+        ASSERT_NE(art->LoadFrames(1, 1, 1), 0);
+        EXPECT_GE(art->GetFrames().size(), 9u);
+        manager->ReleaseResource(art);
+    }
+    auto* panel = dynamic_cast<TResourceAnimation*>(manager->FindResourceByName(kAnimation, "ANI_CW_PUZ_640", 1, 1, 0));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->LoadFrames(1, 1, 1), 0);
+    EXPECT_EQ(panel->GetFrames().front().m_nWidth, 632);
+    manager->ReleaseResource(panel);
+}
+
+} // namespace

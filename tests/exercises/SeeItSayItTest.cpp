@@ -5,6 +5,7 @@
 
 #include "SpeechCycleFixture.h"
 #include "data/UserRecords.h"
+#include "exercises/CenterPanel.h"
 #include "exercises/Register.h"
 #include "exercises/activities/ExMultipleChoice.h"
 #include "exercises/activities/ExSeeItSayIt.h"
