@@ -37,6 +37,11 @@ CCanvasCrossword::CCanvasCrossword() = default;
 
 CCanvasCrossword::~CCanvasCrossword() {
     // The controls go before the panel, and the panel before the screen's window.
+    ReleaseControls();
+    m_pPanel.reset();
+}
+
+void CCanvasCrossword::ReleaseControls() {
     m_pMake.reset();
     m_pHint.reset();
     m_pCheck.reset();
@@ -46,7 +51,6 @@ CCanvasCrossword::~CCanvasCrossword() {
     m_pGrid.reset();
     m_pAcross.reset();
     m_pDown.reset();
-    m_pPanel.reset();
 }
 
 void CCanvasCrossword::InitializeCanvas() {
@@ -65,15 +69,7 @@ void CCanvasCrossword::CentrePanel() {
 
 void CCanvasCrossword::BuildControls() {
     const bool small = GetLayoutMode() == 0;
-    m_pMake.reset();
-    m_pHint.reset();
-    m_pCheck.reset();
-    m_pSolve.reset();
-    m_pLanguage.reset();
-    m_pSize.reset();
-    m_pGrid.reset();
-    m_pAcross.reset();
-    m_pDown.reset();
+    ReleaseControls();
     m_pPanel = std::make_unique<CCrosswordPanel>();
     const int width = small ? 632 : 794, height = small ? 430 : 550;
     m_pPanel->Create(small ? "ANI_CW_PUZ_640" : "ANI_CW_PUZ_800", Rect{0, 0, width, height}, this, this);

@@ -58,6 +58,8 @@ protected:
 
 private:
     void BuildControls();
+    // The panel's controls, gone before the panel they stand on.
+    void ReleaseControls();
     void CentrePanel();
     void EmptyWords();
     void LoadWords();
