@@ -128,8 +128,8 @@ TEST_F(BasicIntroTest, PointsAppearOneByOneEachAfterItsSound) {
     EXPECT_EQ(ShownBullets(), 0);
     EXPECT_EQ(s.played, std::vector<std::string>{"SND_TITLE"});
     // Its end posts to the screen, which goes on after 1 ms; a point without sound goes on at once.
-    ui::postMessage(s.GetSafeHwnd(), MSG_INTRO_SOUND_DONE, 0, 0);
-    Pump();
+    // Sent rather than posted and pumped: a pump would also run that 1 ms timer on a slow machine.
+    ui::sendMessage(s.GetSafeHwnd(), MSG_INTRO_SOUND_DONE, 0, 0);
     s.OnIntroTimer();
     EXPECT_EQ(ShownItems(), 2);
     EXPECT_EQ(ShownBullets(), 1);

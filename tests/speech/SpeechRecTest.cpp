@@ -85,6 +85,7 @@ TEST_F(SpeechRecs, TheBestMatchingEntryGivesTheScoreInPercentWithItsPhrase) {
         EXPECT_EQ(rec->GetGauge()->GetEndFrame(), c.percent * rec->GetGauge()->GetLastFrame() / 100) << "the gauge shows it";
     }
     EXPECT_EQ(rec->GetExpectedPhrases(), (std::vector<std::string>{"the map"}));
+    EXPECT_EQ(log.count("KWSS: ServerPassWaveBuffer - Started"), cases.size()) << "each recording handed over once";
     EXPECT_TRUE(boxes.empty());
     // Recording, scoring and play-back used the one record file, in the learner's writable copy.
     EXPECT_TRUE(std::filesystem::exists(recordFile()));
@@ -99,7 +100,10 @@ TEST_F(SpeechRecs, StopsByTheTimeLimitOrTheEngineAreNotScored) {
     // The time limit: the parent hears the stop and a score of 0, and nothing is recognised.
     click(*rec->GetRecordButton());
     ASSERT_TRUE(rec->IsRecording());
-    std::size_t mark = engine->calls().size();
+    // Live buffers reach the engine while the learner speaks, as many as the capture thread has
+    // delivered; what must not follow a stop is the recording handed over to be recognised.
+    const std::string handedOver = "KWSS: ServerPassWaveBuffer - Started";
+    ASSERT_EQ(log.count(handedOver), 0u);
     clock.advance(2500);
     rec->OnRecordTimer(nullptr);
     EXPECT_TRUE(rec->IsRecording());
@@ -111,14 +115,13 @@ TEST_F(SpeechRecs, StopsByTheTimeLimitOrTheEngineAreNotScored) {
     EXPECT_EQ(rec->GetMeter()->GetPos(), 50);
     EXPECT_EQ(parent.Commands(), (std::vector<int>{50, 51}));
     EXPECT_EQ(parent.Scores(), (std::vector<std::pair<int, std::string>>{{0, ""}}));
-    EXPECT_EQ(callCount(mark, "asrRecAcqWaveBuffer"), 0u) << "the recording is not recognised";
+    EXPECT_EQ(log.count(handedOver), 0u) << "the recording is not recognised";
     EXPECT_FALSE(server->IsCapturing());
 
     // The engine's Recover state during a recording stops it without a score.
     parent.heard.clear();
     click(*rec->GetRecordButton());
     ASSERT_TRUE(rec->IsRecording());
-    mark = engine->calls().size();
     // The engine leaves Recover by itself once it is told to stop.
     parent.onMessage = [&](ui::UINT message, ui::WPARAM command, ui::LPARAM) {
         if (message == MSG_RECORDCONTROL_COMMAND && command == 51)
@@ -129,7 +132,7 @@ TEST_F(SpeechRecs, StopsByTheTimeLimitOrTheEngineAreNotScored) {
     EXPECT_FALSE(rec->IsRecording());
     EXPECT_EQ(parent.Commands(), (std::vector<int>{50, 51}));
     EXPECT_TRUE(parent.Scores().empty());
-    EXPECT_EQ(callCount(mark, "asrRecAcqWaveBuffer"), 0u);
+    EXPECT_EQ(log.count(handedOver), 0u);
     EXPECT_FALSE(server->IsCapturing());
 }
 
