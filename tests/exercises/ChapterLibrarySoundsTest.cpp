@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "ExerciseFixture.h"
 #include "exercises/CanvasExercise.h"
-#include "exercises/Register.h"
 #include "exercises/activities/ExMultipleChoice.h"
 #include "exercises/activities/ExSeeItSayIt.h"
 #include "framework/FrameworkApp.h"
@@ -41,7 +41,7 @@ class ChapterLibrarySounds : public shelltest::ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
-        RegisterExerciseScreens();
+        registered = std::make_unique<exercise_test::RegisteredExerciseScreens>();
         Start<LibraryPromptApp>();
         ASSERT_TRUE(frame().OpenChapter("50"));
         // The chapter's library as the resource manager names it once current.
@@ -57,6 +57,7 @@ protected:
             screen.reset();
         }
         ShellTest::TearDown();
+        registered.reset();
     }
     LibraryPromptFrame& prompts() { return static_cast<LibraryPromptFrame&>(frame()); }
     // The drill screen showing its row `row` (the rows of chapter 50: two headings, then the
@@ -83,6 +84,7 @@ protected:
         return out;
     }
 
+    std::unique_ptr<exercise_test::RegisteredExerciseScreens> registered;
     std::unique_ptr<CCanvasExercise> screen;
     std::string chapterLibrary;
 };
