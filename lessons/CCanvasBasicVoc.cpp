@@ -76,6 +76,7 @@ private:
         m_timer.StopTimer();
         TFrameWindow* frame = GetFrameWindow();
         if (frame && frame->HasWindow()) {
+            LogInfo("CCanvasBasicVoc: drill results %i/%i", m_nCorrect, m_nTotal);
             CResultsDialog dialog(m_nTotal, m_nCorrect, frame, "ANI_RESULTS");
             dialog.DoModal();
         }
@@ -497,6 +498,7 @@ void CCanvasBasicVoc::EndDrill(bool showResults) {
     StopRecording();
     const int total = m_nTotal, correct = m_nCorrect;
     if (showResults) {
+        LogInfo("CCanvasBasicVoc: drill results %i/%i", correct, total);
         const auto life = GetLifeToken();
         CResultsDialog dialog(total, correct, this, "ANI_RESULTS");
         dialog.DoModal();
