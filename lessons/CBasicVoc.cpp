@@ -180,8 +180,12 @@ void CBasicVoc::LoadPalette() {
     m_strLoadedPalette = m_strPalettePicture;
     if (!picture) {
         OpenLibrary(1);
+        // The screen keeps the palette it had; before it had any, it takes the backdrop's.
+        if (!m_bPaletteLoaded) TCanvas::LoadPalette();
+        m_bPaletteLoaded = true;
         return;
     }
+    m_bPaletteLoaded = true;
     if (!picture->LoadFrames(1, 1, 1)) {
         LogError("CBasicVoc: Could not Load Frames");
         manager->ReleaseResource(picture);

@@ -34,4 +34,5 @@ protected:
     std::string m_strPalettePicture;
     // The picture whose palette the screen took last.
     std::string m_strLoadedPalette;
+    bool m_bPaletteLoaded = false;
 };

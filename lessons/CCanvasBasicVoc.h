@@ -94,6 +94,7 @@ public:
     TSpeechRec* GetSpeechRec() const { return m_pSpeechRec.get(); }
     TSound* GetWordSound() const { return m_pWordSound; }
     TSound* GetFeedbackSound() const { return m_pFeedbackSound; }
+    TSound* GetIntroSound() const { return m_pIntroSound; }
     const std::string& GetWordSoundName() const { return m_strWordSoundName; }
     const std::string& GetFeedbackSoundName() const { return m_strFeedbackSoundName; }
     CBasicVocListBox* CurrentList() const;

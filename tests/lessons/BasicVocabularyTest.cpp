@@ -13,6 +13,9 @@
 #include "shell/ScreenIds.h"
 #include "shell/ScreenRegistry.h"
 #include "speech/SpeechRec.h"
+#include "platform/core/TextCase.h"
+#include "resources/TLibrary.h"
+#include "resources/TResourceManager.h"
 #include "tests/support/LogCapture.h"
 
 using namespace lessontest;
@@ -442,6 +445,85 @@ TEST_F(BasicVocabulary, EveryVisitRefillsThePagesAndStartsOnWords) {
     EXPECT_EQ(Rows(again.List(2)), (std::vector<std::string>{" See you."}));
     EXPECT_TRUE(again.GetSection(2).tab->IsEnabled());
     EXPECT_EQ(again.List(0)->GetCurSel(), 1);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<ui::PALETTEENTRY> ScreenColours(TCanvas& s) {
+    const auto& all = s.GetPalette()->entries();
+    return {all.begin() + 10, all.begin() + 246};
+}
+bool GlobalLibraryCurrent() {
+    TLibrary* current = GetResourceManager() ? GetResourceManager()->GetLibrary(0) : nullptr;
+    return current && platform::cp1252::toLower(current->GetName()).find("global.trl") != std::string::npos;
+}
+
+TEST_F(BasicVocabulary, ThePalettePictureIsTheFirstWordsAndFollowsEveryRefill) {
+    // The first word's picture is missing: the backdrop's palette, and the screen's library current.
+    List("Vocabulary").Add(Word(1101, 1, 3, "dog", "", "SND_A", "ANI_MISSING_DOG", 1));
+    Sort();
+    TestPages& s = ShowPages();
+    const auto backdrop = ScreenColours(s);
+    EXPECT_TRUE(GlobalLibraryCurrent());
+
+    // Away and back, with a picture of the chapter first: its palette, taken after the refill.
+    Go(kIdHome);
+    List("Vocabulary").Add(Word(1100, 1, 3, "plane", "", "SND_B", "ANI_VS_EN01VSP0011", 0));
+    Sort();
+    ShowPages();
+    EXPECT_EQ(s.GetPalettePicture(), "ANI_VS_EN01VSP0011");
+    const auto picture = ScreenColours(s);
+    EXPECT_NE(picture, backdrop);
+    EXPECT_TRUE(GlobalLibraryCurrent());
+
+    // A missing picture later keeps the palette the screen has.
+    Go(kIdHome);
+    List("Vocabulary").RemoveAll();
+    List("Vocabulary").Add(Word(1101, 1, 3, "dog", "", "SND_A", "ANI_MISSING_DOG", 1));
+    Sort();
+    ShowPages();
+    EXPECT_EQ(ScreenColours(s), picture);
+    EXPECT_TRUE(GlobalLibraryCurrent());
+}
+
+TEST_F(BasicVocabulary, ACourseInTheLearnersOwnLanguageHasNoTranslation) {
+    auto* same = const_cast<AppVariable*>(GetAppVariables()->Find("FOREIGN_IS_NATIVE"));
+    ASSERT_NE(same, nullptr);
+    same->integer = 1;
+    WriteDrillChapter();
+    TestDrill& s = ShowDrill();
+    EXPECT_FALSE(Visible(&s.GetTranslationPane()));
+    EXPECT_FALSE(Visible(s.GetTransOnToggle()));
+    EXPECT_TRUE(Visible(s.GetDrillToggle()));
+    EXPECT_TRUE(Visible(s.GetPanel()));
+    // The panel stands below the first list, DRILL right of it up to the list's right edge.
+    const auto place = [&](const TWnd& w) { return ui::mapWindowRect({}, s.GetSafeHwnd(), ui::getWindowRect(w.GetSafeHwnd())); };
+    const auto list = place(*s.List(0));
+    EXPECT_EQ(place(*s.GetPanel()).top, list.bottom + 5);
+    EXPECT_EQ(place(*s.GetDrillToggle()).left, place(*s.GetPanel()).right);
+    EXPECT_EQ(place(*s.GetDrillToggle()).right, list.right);
+    same->integer = 0;
+}
+
+TEST_F(BasicVocabulary, TheIntroPromptPlaysOnceAndAnyCommandStopsIt) {
+    WriteDrillChapter();
+    TestDrill& s = ShowDrill();
+    CanvasEntry* entry = frame().FindCanvasEntry(kIdBasicVocMenu);
+    ASSERT_NE(entry, nullptr);
+    entry->flags &= ~CANVAS_INTRO_PLAYED;
+    ui::sendMessage(s.GetSafeHwnd(), MSG_PLAY_INTRO_PROMPT, 0, 0);
+    EXPECT_TRUE(entry->flags & CANVAS_INTRO_PLAYED);
+    TSound* prompt = s.GetIntroSound();
+    ASSERT_NE(prompt, nullptr);
+    ui::sendMessage(s.GetSafeHwnd(), MSG_PLAY_INTRO_PROMPT, 0, 0);
+    EXPECT_EQ(s.GetIntroSound(), prompt) << "no second prompt";
+    // Any command kills it (the sound system deletes it).
+    Command(s, CCanvasBasicVoc::CMD_TRANS_ON);
+    EXPECT_EQ(s.GetIntroSound(), nullptr);
+    Command(s, CCanvasBasicVoc::CMD_TRANS_ON);
+    EXPECT_TRUE(s.IsTranslationOn());
 }
 
 } // namespace
