@@ -515,7 +515,9 @@ void CCanvasBasicVoc::EndDrill(bool showResults) {
 void CCanvasBasicVoc::EnableSections(bool on) {
     for (int i = 0; i < GetSectionCount(); ++i) {
         NavSection& s = m_sections[static_cast<std::size_t>(i)];
-        if (s.tab && i != m_nCurrentSection) s.tab->Enable(on ? 1 : 0);
+        // A page without words stays closed after a drill too.
+        const bool empty = !s.list || s.list->GetCount() == 0;
+        if (s.tab && i != m_nCurrentSection) s.tab->Enable(on && !empty ? 1 : 0);
         if (s.list) s.list->SetActive(on ? 1 : 0);
     }
 }

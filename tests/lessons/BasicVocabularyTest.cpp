@@ -423,6 +423,9 @@ TEST_F(BasicVocabulary, HeadingRowsAreSkippedByClicksKeysAndTheDrill) {
     EXPECT_EQ(drilled, (std::vector<std::uint32_t>{1102, 1104, 1103, 1101}));
     ASSERT_EQ(dialogs, 1);
     EXPECT_EQ(results[0], std::make_pair(4, 4));
+    // The drill gave the other tabs back, but not the empty page's.
+    EXPECT_TRUE(s.GetSection(1).tab->IsEnabled());
+    EXPECT_FALSE(s.GetSection(2).tab->IsEnabled());
 }
 
 TEST_F(BasicVocabulary, EveryVisitRefillsThePagesAndStartsOnWords) {
