@@ -412,7 +412,11 @@ void CCanvasBasicSims::SetStateButtons() {
     std::string labelText;
     if (d.m_nIndicator == 801 || d.m_nIndicator == 802) {
         const std::string& text = d.m_nIndicator == 801 ? m_strUnrecognizable : m_strNoResponse;
-        (WindowShown(m_pRespPanel.get()) ? labelText : barText) = text;
+        // Where the responses panel stands once this refresh is done: running or paused it follows
+        // the show code, so that the text moves with the panel on the very click that shows or hides it.
+        const bool live = m_nRunState == kReset || m_nRunState == kRunning || m_nRunState == kPaused;
+        const bool panelShown = live ? d.m_nResponsesShow != 0 : WindowShown(m_pRespPanel.get());
+        (panelShown ? labelText : barText) = text;
     }
     if (m_pBarPanel) m_pBarPanel->SetText(barText);
     if (m_pFeedback) m_pFeedback->SetText(labelText);
