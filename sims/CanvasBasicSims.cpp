@@ -395,7 +395,9 @@ void CCanvasBasicSims::SetStateButtons() {
             ShowControl(m_pHighlight.get(), false);
         } else {
             const auto slot = static_cast<std::size_t>(d.m_nMatched);
-            m_pHighlight->SetText(d.m_astrResponse[slot]);
+            // The response as the learner saw it: the next state's responses may already be
+            // loaded while its movie plays under the highlight.
+            m_pHighlight->SetText(m_apResponse[slot] ? m_apResponse[slot]->GetText() : d.m_astrResponse[slot]);
             if (m_pHighlight->HasWindow()) ui::moveWindow(m_pHighlight->GetSafeHwnd(), m_arcResponseRow[slot], true);
             ShowControl(m_pHighlight.get(), true);
             ShowControl(m_apResponse[slot].get(), false);

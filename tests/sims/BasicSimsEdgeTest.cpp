@@ -11,6 +11,7 @@
 
 #include "framework/ButtonFlex.h"
 #include "framework/ButtonText.h"
+#include "framework/HyperStatic.h"
 #include "framework/NamedValueTable.h"
 #include "framework/PushButton.h"
 #include "framework/QuickTimeWin.h"
@@ -148,6 +149,23 @@ TEST_F(BasicSims, TheSameBackgroundAgainKeepsItsPictureAndShowsTheMovieAgain) {
     platform::setLogSink(nullptr);
 }
 
+// The recognised (here clicked) response stays highlighted while the next line plays, with its own
+// text, though the next state's responses are loaded already.
+TEST_F(BasicSims, TheHighlightKeepsTheAnswerWhileTheNextLinePlays) {
+    Start<NoSpeechWaitApp>();
+    auto& sims = ClickCoffee();
+    for (int t = 0; t < 200 && sims.Data().m_nPlayState != 602; ++t) Advance(10);
+    ASSERT_EQ(sims.Data().m_nPlayState, 602) << "the milk question plays";
+    ASSERT_EQ(sims.Data().m_nMatched, 0);
+    EXPECT_EQ(sims.Data().m_astrResponse[0], "Yes, please") << "the next responses are loaded";
+    EXPECT_TRUE(Visible(sims.GetHighlight()));
+    EXPECT_EQ(sims.GetHighlight()->GetText(), "A coffee, please");
+    // At the line's end the new responses show and the highlight goes.
+    ASSERT_TRUE(UntilListening(sims));
+    EXPECT_FALSE(Visible(sims.GetHighlight()));
+    EXPECT_EQ(sims.GetResponse(0)->GetText(), "Yes, please");
+}
+
 // A speaker is heard only while the screen listens or a sound plays: during a movie and while idle
 // the click does nothing.
 TEST_F(BasicSims, TheSpeakersDoNothingWhileAMoviePlaysOrTheScreenIsIdle) {
@@ -190,6 +208,34 @@ TEST_F(BasicSims, NoResponseIsShownOnTheBarWhenTheResponsesAreHidden) {
     Send(sims, MSG_FLEXBUTTON_UP, CCanvasBasicSims::kIdResponses);
     EXPECT_EQ(sims.GetFeedback()->GetText(), GetAppString("NORESPONSE"));
     EXPECT_EQ(sims.GetBarPanel()->GetText(), "");
+}
+
+// The replay takes the learner's recorded answers (here clicked ones): while it runs no no-response
+// text appears; once it reaches the end of the history the screen listens live again, with its
+// answer time-out.
+TEST_F(BasicSims, TheReplayGoesLiveAtTheEndOfTheHistoryWithItsAnswerTimer) {
+    Start<NoSpeechWaitApp>();
+    auto& sims = ClickCoffee();
+    ASSERT_TRUE(UntilListening(sims));
+    Send(sims, MSG_BUTTON_UP, CCanvasBasicSims::kIdResponse1); // milk
+    ASSERT_TRUE(UntilLeft(sims, 14));
+    ASSERT_EQ(sims.History().GetSize(), 3);
+
+    Go(kIdBasicSimsMenu);
+    Send(*Shown<CCanvasBasicSimsMenu>(), MSG_BUTTON_UP, CCanvasBasicSimsMenu::kIdPlayback);
+    ASSERT_EQ(Shown<CCanvasBasicSims>(), &sims);
+    ASSERT_TRUE(sims.History().GetPlayBackMode());
+    for (int t = 0; t < 600 && sims.History().GetPlayBackMode(); ++t) {
+        EXPECT_NE(sims.Data().m_nIndicator, 802) << "state " << StateId(sims);
+        Advance(50);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(sims.History().GetPlayBackMode()) << "the replay ends with the history";
+    ASSERT_TRUE(UntilListening(sims));
+    EXPECT_EQ(StateId(sims), 16);
+    EXPECT_NE(sims.Data().m_nAnswerTimer, 0u);
+    Advance(5100);
+    EXPECT_EQ(sims.Data().m_nIndicator, 802);
 }
 
 // The simulation's own intro prompt plays at the first visit of the run (the start waits for its

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "data/SimulationRecords.h"
+#include "framework/ButtonBase.h"
 #include "platform/core/Clock.h"
 #include "platform/ui/WindowSystem.h"
 #include "shell/ScreenIds.h"
@@ -71,6 +72,15 @@ protected:
         auto* sims = Shown<CCanvasBasicSims>();
         if (!sims) throw std::runtime_error("the simulation is not shown");
         return *sims;
+    }
+    // The café with the coffee clicked at the first question: the engine has left state 12.
+    CCanvasBasicSims& ClickCoffee() {
+        auto& sims = StartCafe();
+        if (!UntilListening(sims)) throw std::runtime_error("the café does not listen");
+        Send(sims, MSG_FLEXBUTTON_UP, CCanvasBasicSims::kIdMicrophone);
+        Send(sims, MSG_BUTTON_UP, CCanvasBasicSims::kIdResponse1);
+        if (!UntilLeft(sims, 12)) throw std::runtime_error("the café stays at the first question");
+        return sims;
     }
     // Plays on until the screen listens (or `ms` have passed).
     bool UntilListening(CCanvasBasicSims& sims, std::uint64_t ms = 15000) {

@@ -161,11 +161,7 @@ TEST_F(BasicSims, AClickedResponseIsHighlightedAndLeadsOnThroughTheBranch) {
 
 TEST_F(BasicSims, SteppingBackShowsTheRecordedLineAndLeavingKeepsTheReplay) {
     Start<NoSpeechWaitApp>();
-    auto& sims = StartCafe();
-    ASSERT_TRUE(UntilListening(sims));
-    Send(sims, MSG_FLEXBUTTON_UP, CCanvasBasicSims::kIdMicrophone);
-    Send(sims, MSG_BUTTON_UP, CCanvasBasicSims::kIdResponse1);
-    ASSERT_TRUE(UntilLeft(sims, 12));
+    auto& sims = ClickCoffee();
     ASSERT_TRUE(UntilListening(sims));
     ASSERT_EQ(sims.History().GetSize(), 2);
     const std::string milk = sims.History().GetAt(1).m_strText;
