@@ -15,7 +15,11 @@
 #include "framework/NamedValueTable.h"
 #include "framework/PushButton.h"
 #include "framework/QuickTimeWin.h"
+#include "platform/ui/Palette.h"
+#include "resources/LibraryWriter.h"
+#include "resources/TResourceManager.h"
 #include "sims/ClickPicture.h"
+#include "sims/SimsPalette.h"
 
 using namespace simstest;
 
@@ -265,6 +269,60 @@ TEST_F(BasicSims, TheIntroPromptPlaysOncePerRunWhenIntroPromptsAreOn) {
             EXPECT_EQ(sims->GetRunState(), CCanvasBasicSims::kRunning) << visit;
         }
     }
+}
+
+// The scene's palette names what is wrong with its picture and leaves the screen's palette alone:
+// a picture that is missing, whose frames are missing, or whose frames are cut short (no palette).
+TEST_F(BasicSims, TheScenePaletteSaysWhyItIsNotTaken) {
+    testsupport::LogLines log;
+    platform::setLogSink(&log);
+    Start<NoSpeechWaitApp>();
+    const fs::path root = fs::path(PARLAVO_TEST_TMP) / "sims_palettes";
+    fs::remove_all(root);
+    {
+        resources::LibraryWriter library(root);
+        std::array<resources::Rgb, 256> colours{};
+        for (std::size_t i = 0; i < colours.size(); ++i)
+            colours[i] = {static_cast<std::uint8_t>(i), 100, static_cast<std::uint8_t>(255 - i)};
+        const resources::FrameSource frame{std::vector<std::uint8_t>(resources::rowLength(8) * 4, 20), 8, 4};
+        library.addAnimation(RES_ANIMATION, "ANI_SIMSTEST_GOOD", 9101, "SimsGood", colours, {frame},
+                             resources::TafCompression::None);
+        library.addAnimation(RES_ANIMATION, "ANI_SIMSTEST_CUT", 9102, "SimsCut", colours, {frame},
+                             resources::TafCompression::None);
+        library.addAnimation(RES_ANIMATION, "ANI_SIMSTEST_GONE", 9103, "SimsGone", colours, {frame},
+                             resources::TafCompression::None);
+        library.finish();
+    }
+    std::vector<fs::path> files(fs::recursive_directory_iterator(root), {});
+    for (const fs::path& file : files) {
+        if (file.filename() == "SimsCut.taf") fs::resize_file(file, 40);
+        if (file.filename() == "SimsGone.taf") fs::remove(file);
+    }
+    ASSERT_NE(GetResourceManager()->OpenLibrary(root.string(), 1, 0x40, 1), nullptr);
+
+    const struct {
+        const char* name;
+        const char* logged; // nullptr: taken
+    } cases[] = {{"ANI_SIMSTEST_NONE", "Goal Picture Not Found"},
+                 {"ANI_SIMSTEST_GONE", "CBasicIntro: Could not Load Frames"},
+                 {"ANI_SIMSTEST_CUT", "Goal Picture Palette Not Found"},
+                 {"ANI_SIMSTEST_GOOD", nullptr}};
+    for (const auto& c : cases) {
+        log.clear();
+        ui::Palette palette = ui::Palette::systemDefault();
+        const bool taken = sims::LoadGoalPalette(c.name, palette);
+        EXPECT_EQ(taken, c.logged == nullptr) << c.name;
+        if (c.logged != nullptr) {
+            EXPECT_EQ(Count(log, c.logged), 1u) << c.name;
+            EXPECT_EQ(palette.entry(100).peRed, ui::Palette::systemDefault().entry(100).peRed) << c.name;
+        } else {
+            EXPECT_EQ(palette.entry(100).peRed, 100);
+            EXPECT_EQ(palette.entry(100).peBlue, 155);
+            EXPECT_EQ(palette.entry(100).peFlags, ui::PC_NOCOLLAPSE);
+            EXPECT_EQ(palette.entry(5).peFlags, ui::Palette::systemDefault().entry(5).peFlags) << "system entries kept";
+        }
+    }
+    platform::setLogSink(nullptr);
 }
 
 // ---- a damaged copy of the course ----
