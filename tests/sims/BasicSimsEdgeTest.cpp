@@ -444,6 +444,29 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"shortlibrary", [](const fs::path& c) { fs::resize_file(c / kChapterLibrary, 4096); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Without its intro prompt the simulation says which sound is missing and starts at once.
+class BasicSimsNoIntro : public BasicSims {
+protected:
+    BasicSimsNoIntro()
+        : BasicSims(DamagedCopy({"nointro", [](const fs::path& c) {
+              RenameResource(c / "TRL" / "interface.trl", "SND_PROMPT_SCRINTROSIMCONV", "SND_PROMPT_SCRINTROSIMCONX");
+          }})) {}
+};
+
+TEST_F(BasicSimsNoIntro, TheSimulationStartsAtOnce) {
+    Start<NoSpeechWaitApp>();
+    Go(kIdBasicSimsMenu);
+    auto* menu = Shown<CCanvasBasicSimsMenu>();
+    ASSERT_NE(menu, nullptr);
+    boxes.clear();
+    Send(*menu, MSG_BUTTON_UP, CCanvasBasicSimsMenu::kIdSim1);
+    auto* sims = Shown<CCanvasBasicSims>();
+    ASSERT_NE(sims, nullptr);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Sound not found:  SND_PROMPT_SCRINTROSIMCONV"});
+    EXPECT_EQ(sims->GetRunState(), CCanvasBasicSims::kRunning);
+    EXPECT_TRUE(UntilListening(*sims));
+}
+
 // Without the simulation chapter (its data or its library removed) the menu goes home and
 // hands nothing on.
 class BasicSimsNoChapter : public BasicSims, public ::testing::WithParamInterface<Damage> {
