@@ -2,6 +2,7 @@
 
 #include "exercises/ActivityTable.h"
 #include "exercises/CanvasExercise.h"
+#include "exercises/CanvasGrammar.h"
 #include "exercises/activities/ExHowDoYouSay.h"
 #include "exercises/activities/ExMultipleChoice.h"
 #include "exercises/activities/ExSeeItSayIt.h"
@@ -27,4 +28,7 @@ void RegisterExerciseScreens() {
 
     // The crossword game.
     shell::RegisterScreenFactory("CCanvasCrossword", [](std::uint16_t) { return std::make_unique<CCanvasCrossword>(); });
+
+    // The grammar reference, the grammar exercises and the pre-test.
+    shell::RegisterScreenFactory("CCanvasGrammar", [](std::uint16_t) { return std::make_unique<CCanvasGrammar>(); });
 }
