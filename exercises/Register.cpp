@@ -3,6 +3,7 @@
 #include "exercises/ActivityTable.h"
 #include "exercises/CanvasExercise.h"
 #include "exercises/CanvasGrammar.h"
+#include "exercises/CanvasGrammarExercise.h"
 #include "exercises/activities/ExHowDoYouSay.h"
 #include "exercises/activities/ExMultipleChoice.h"
 #include "exercises/activities/ExSeeItSayIt.h"
@@ -31,4 +32,6 @@ void RegisterExerciseScreens() {
 
     // The grammar reference, the grammar exercises and the pre-test.
     shell::RegisterScreenFactory("CCanvasGrammar", [](std::uint16_t) { return std::make_unique<CCanvasGrammar>(); });
+    shell::RegisterScreenFactory("CCanvasGrammarExercise",
+                                 [](std::uint16_t) { return std::make_unique<CCanvasGrammarExercise>(); });
 }

@@ -73,7 +73,7 @@ const std::vector<const char*> kToCome = {
     "CCanvasConversationIntro", "CCanvasConversation",
     // exercises and games
     "CCanvasGameSelection", "CCanvasGoFish",
-    "CCanvasGrammarExercise", "CCanvasPreTest",
+    "CCanvasPreTest",
     // lessons
     "CCanvasBasicVoc", "CBasicVoc", "CBasicCom", "CBasicGram",
     // online

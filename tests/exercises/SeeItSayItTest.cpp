@@ -459,8 +459,8 @@ TEST_F(ActivityTest, TheScreenBuildsEachActivityForItsOwnRow) {
     EXPECT_EQ(second->GetItems().size(), 1u);
     Post(3);
     EXPECT_NE(dynamic_cast<CExMultipleChoice*>(s.GetActivity()), nullptr);
-    SetActivityDialogMaker(28, {});
-    SetActivityDialogMaker(30, {});
+    // The registration installed every activity's maker: none stays for the tests after this one.
+    for (int type : {4, 5, 12, 28, 30}) SetActivityDialogMaker(type, {});
 }
 
 } // namespace
