@@ -4,6 +4,7 @@
 #include "exercises/CanvasExercise.h"
 #include "exercises/CanvasGrammar.h"
 #include "exercises/CanvasGrammarExercise.h"
+#include "exercises/CanvasPreTest.h"
 #include "exercises/activities/ExHowDoYouSay.h"
 #include "exercises/activities/ExMultipleChoice.h"
 #include "exercises/activities/ExSeeItSayIt.h"
@@ -34,4 +35,5 @@ void RegisterExerciseScreens() {
     shell::RegisterScreenFactory("CCanvasGrammar", [](std::uint16_t) { return std::make_unique<CCanvasGrammar>(); });
     shell::RegisterScreenFactory("CCanvasGrammarExercise",
                                  [](std::uint16_t) { return std::make_unique<CCanvasGrammarExercise>(); });
+    shell::RegisterScreenFactory("CCanvasPreTest", [](std::uint16_t) { return std::make_unique<CCanvasPreTest>(); });
 }

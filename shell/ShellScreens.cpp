@@ -73,7 +73,6 @@ const std::vector<const char*> kToCome = {
     "CCanvasConversationIntro", "CCanvasConversation",
     // exercises and games
     "CCanvasGameSelection", "CCanvasGoFish",
-    "CCanvasPreTest",
     // lessons
     "CCanvasBasicVoc", "CBasicVoc", "CBasicCom", "CBasicGram",
     // online

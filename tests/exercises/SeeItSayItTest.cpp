@@ -361,7 +361,8 @@ TEST_F(ActivityTest, PreTestSayingReportsOnceWithoutSpeakersRestartOrScore) {
     auto& d = Make<CExSeeItSayIt, PreTestScreen>(20, true);
     auto& pre = static_cast<PreTestScreen&>(*screen);
     EXPECT_EQ(d.GetItemCount(), 3) << "the pre-test's total";
-    EXPECT_EQ(Text(d.GetCounter()), "1 of 3");
+    // Two items of its own in a test of three: the counter runs on from the part before.
+    EXPECT_EQ(Text(d.GetCounter()), "2 of 3");
     EXPECT_FALSE(Visible(d.GetSpeaker(0)));
     EXPECT_NE(screen->GetButton(2)->GetText(), "Restart");
     Command(CExSeeItSayIt::kRecordCommand);
