@@ -12,17 +12,7 @@
 namespace exercise_test {
 namespace {
 
-const char* kPreTestVariables = R"(NEXT = "Next"
-RESTART = "Restart"
-RECORD = "Record"
-OF = "of"
-UNRECOGNIZABLE = "Say it again"
-RED = RGB(255, 0, 0)
-GREEN_HIGHLIGHT = RGB(0, 255, 0)
-YELLOW_FLYOVER_TEXT = RGB(255, 255, 0)
-BLACK_TEXT = RGB(0, 0, 0)
-WHITE_BACKGROUND = RGB(255, 255, 255)
-PreTestSound = "Pre"
+const std::string kPreTestVariables = kItemActivityVariables + R"(PreTestSound = "Pre"
 PretestIntro = "Find your level"
 BeginPretest = "Begin"
 PretestPartA = "Part A"
@@ -32,7 +22,6 @@ PretestMessageB = "Speak"
 PretestResults = "Results"
 PretestCorrect = "right"
 PretestTotal = "questions"
-PretestScore = "Score"
 PretestMessage1 = "Start at the beginning"
 PretestMessage2 = "Start in the middle"
 PretestMessage3 = "Start at the end"

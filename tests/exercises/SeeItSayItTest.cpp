@@ -19,18 +19,7 @@ namespace {
 
 using namespace exercise_test;
 
-const char* kVariables = R"(NEXT = "Next"
-RESTART = "Restart"
-RECORD = "Record"
-OF = "of"
-PretestScore = "Score"
-UNRECOGNIZABLE = "Say it again"
-RED = RGB(255, 0, 0)
-GREEN_HIGHLIGHT = RGB(0, 255, 0)
-YELLOW_FLYOVER_TEXT = RGB(255, 255, 0)
-BLACK_TEXT = RGB(0, 0, 0)
-WHITE_BACKGROUND = RGB(255, 255, 255)
-)";
+const std::string kVariables = kItemActivityVariables;
 
 
 // Each value as given, round and round.
