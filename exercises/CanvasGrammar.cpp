@@ -40,6 +40,11 @@ constexpr std::uint16_t kListSelected = 4;
 // The browser's anchor: its size and place follow the client area from its reference rectangle.
 constexpr int kBrowserSizeMode = 10;
 constexpr int kBrowserPositionMode = 1;
+// The heading tab's and the panel's anchors: beside the browser's, with its width.
+constexpr int kGrammarKeepSize = 0;
+constexpr int kGrammarTabSize = 6;
+constexpr int kGrammarAbove = 12;
+constexpr int kGrammarBelow = 8;
 // The gap between the list and the browser, and the Exercises button's width.
 constexpr int kListGap = 10;
 constexpr int kExercisesWidth = 100;
@@ -122,6 +127,7 @@ void CCanvasGrammar::BuildScreen() {
     m_rcActivity = browser;
     m_rcBrowser = browser;
 
+    LayoutAnchor* browserAnchor = nullptr;
     if (TInternetManager* internet = GetInternetManager()) {
         if (m_pBrowser) {
             if (m_pBrowser->HasWindow()) RemoveAnchor(m_pBrowser->GetSafeHwnd());
@@ -138,7 +144,7 @@ void CCanvasGrammar::BuildScreen() {
             anchor->m_nSizeMode = kBrowserSizeMode;
             anchor->m_nPositionMode = kBrowserPositionMode;
             anchor->SetReference(Rect{0, 0, kReferenceWidth, kReferenceHeight}, browser);
-            AddAnchor(window, std::move(anchor));
+            browserAnchor = AddAnchor(window, std::move(anchor));
         }
     }
 
@@ -146,6 +152,11 @@ void CCanvasGrammar::BuildScreen() {
         m_pGrammarPanel = std::make_unique<TButtonFlex>();
         m_pGrammarPanel->Create("", browser.left, browser.bottom, browser.right, browser.bottom + buttonHeight, this,
                                 kGrammarPanelStyle, kGrammarPanelHover, 3, "ANI_PANEL", "", 0);
+        // The panel and the heading tab keep to the browser as it follows the screen's size.
+        if (browserAnchor && m_pGrammarPanel->HasWindow())
+            AddAnchor(m_pGrammarPanel->GetSafeHwnd(),
+                      MakeAnchor(Rect{browser.left, browser.bottom, browser.right, browser.bottom + buttonHeight},
+                                 kGrammarKeepSize, browserAnchor, kGrammarBelow));
         showGrammarControl(m_pGrammarPanel.get());
     }
     if (!m_pGrammarHeading) {
@@ -154,6 +165,10 @@ void CCanvasGrammar::BuildScreen() {
                                   browser.top, this, kTabStyle);
         m_pGrammarHeading->SetMouseInput(0);
         m_pGrammarHeading->SetSelected(1);
+        if (browserAnchor && m_pGrammarHeading->HasWindow())
+            AddAnchor(m_pGrammarHeading->GetSafeHwnd(),
+                      MakeAnchor(Rect{browser.left, browser.top - tabHeight, browser.right, browser.top}, kGrammarTabSize,
+                                 browserAnchor, kGrammarAbove));
         showGrammarControl(m_pGrammarHeading.get());
     }
 
