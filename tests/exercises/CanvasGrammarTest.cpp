@@ -3,7 +3,9 @@
 #include "exercises/CanvasGrammar.h"
 #include "framework/OwnerDrawListBox.h"
 #include "framework/InternetManager.h"
+#include "framework/WebBrowser.h"
 #include "tests/exercises/GrammarFixture.h"
+#include "tests/support/PumpUntil.h"
 
 namespace exercise_test {
 namespace {
@@ -239,6 +241,24 @@ TEST_F(CanvasGrammarTest, TheScreenIsLaidOutAroundTheBrowser) {
     EXPECT_EQ(ChildRect(*s.GetListPanel()), (Rect{list.left, list.bottom, exercises.left, panel.bottom}));
     EXPECT_EQ(ChildRect(*s.GetGrammarHeading()), (Rect{browser.left, browser.top - g_nRowHeight, browser.right, browser.top}));
     EXPECT_EQ(s.GetIntroPromptName(), "SND_PROMPT_SCRINTROGram");
+}
+
+TEST_F(CanvasGrammarTest, TheSharedBrowserShowsAPageAndItsErrorPageForAMissingOne) {
+    frame.info.m_GlobalDataManager.m_dlGrammar.RemoveAll();
+    Topics({{1, 1, "01", "A", "FILE:grammar01", 1}, {2, 1, "01", "B", "FILE:missing", 1}});
+    auto made = std::make_unique<CCanvasGrammar>();
+    made->SetCanvasId(kIdGrammarScreen);
+    ASSERT_TRUE(made->Create("CCanvasGrammar", "BCK_EXTEND"));
+    ui::showWindow(made->GetSafeHwnd(), ui::SW_SHOW);
+    screen = std::move(made);
+    screen->ActivateCanvas(true);
+    platform::web::Browser* view = screen->GetBrowser() ? screen->GetBrowser()->GetBrowser() : nullptr;
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(testsupport::pumpUntil(desk, [&] { return !view->busy() && view->historyLength() > 0; }));
+    EXPECT_FALSE(view->showsErrorPage());
+    EXPECT_NE(view->pageText().find("grammar01.html"), std::string::npos);
+    Choose(2);
+    ASSERT_TRUE(testsupport::pumpUntil(desk, [&] { return !view->busy() && view->showsErrorPage(); }));
 }
 
 } // namespace
