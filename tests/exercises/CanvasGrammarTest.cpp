@@ -64,7 +64,7 @@ protected:
     }
     // The learner moves the list's selection to `line`.
     void Choose(int line) {
-        const ui::HWND list = G().GetTopicList()->GetSafeHwnd();
+        const ui::HWND list = static_cast<CCanvasGrammar&>(*screen).GetTopicList()->GetSafeHwnd();
         ui::sendMessage(list, ui::LB_SETCURSEL, static_cast<ui::WPARAM>(line), 0);
         ui::sendMessage(screen->GetSafeHwnd(), ui::WM_COMMAND, ui::MAKEWPARAM(CCanvasGrammar::kTopicList, ui::LBN_SELCHANGE), 0);
     }
