@@ -72,8 +72,7 @@ const std::vector<const char*> kToCome = {
     // simulations and conversations
     "CCanvasConversationIntro", "CCanvasConversation",
     // exercises and games
-    "CCanvasGameSelection", "CCanvasGoFish", "CCanvasGrammar",
-    "CCanvasGrammarExercise", "CCanvasPreTest",
+    "CCanvasGameSelection", "CCanvasGoFish",
     // lessons
     "CBasicCom", "CBasicGram",
     // online
