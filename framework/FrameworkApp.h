@@ -82,7 +82,12 @@ public:
     virtual bool DoIdleWork();
     // The question "Please Insert Disk:  " with OK and Cancel; answers the button pressed.
     virtual int AskForCD(int cd);
-    virtual std::string GetCDPath() { return m_cdLocation.Locate(m_cdLocation.GetCurrentCD()); }
+    // Where the current CD's files are. CD 99 stands for what was installed on the disk: its files
+    // are in the data folder, and no CD is asked for.
+    virtual std::string GetCDPath() {
+        const int cd = m_cdLocation.GetCurrentCD();
+        return cd == 99 ? GetDataPath() : m_cdLocation.Locate(cd);
+    }
     virtual int GetCDForChapter(std::string_view chapterId) { return 1; }
     virtual bool OpenLibraries() { return GetAppVariables() != nullptr; }
     // The program answers these; TRUE here so that small applications and fakes need not.

@@ -143,6 +143,14 @@ inline std::string reachHome(const std::string& learner = "Ana") {
 }
 // The same for a later run on the same data: the learner signed in last is chosen; START.
 inline std::string signInAgain() { return "wait-screen 141 60\nclick-control Comenzar\nwait-screen 102 20\n"; }
+// From home to the first chapter of the travel course, as a learner goes: the course menu (321), the
+// travel course's radio, Continue, the first chapter of its list; its goals (317) show.
+inline std::string reachFirstTravelChapter() {
+    constexpr int kTravelRadioX = 157, kRadioY = 196, kContinueX = 908, kContinueY = 673;
+    constexpr int kFirstChapterX = 600, kFirstChapterY = 310;
+    return "navigate 321\nwait-screen 321 30\n" + click(kTravelRadioX, kRadioY) + click(kContinueX, kContinueY) +
+           "wait-log ILB: adding a list item\n" + click(kFirstChapterX, kFirstChapterY) + "wait-screen 317 30\n";
+}
 
 constexpr ui::Pixel kStrip = 0xFF2D3E4F;     // the title strip and the global bar
 constexpr ui::Pixel kLessonBar = 0xFFDECEAA; // the lesson bar's artwork (tan)
