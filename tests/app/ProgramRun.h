@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include <sys/wait.h>
 
 #include "data/InfoManager.h"
+#include "data/UserRecords.h"
 #include "platform/ui/Bitmap.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WalkPixels.h"
@@ -103,6 +105,12 @@ protected:
     }
     // The learner's progress results in her file after the runs.
     int progressCount(const std::string& learner) const {
+        int count = 0;
+        forEachProgress(learner, [&](const CDATAUsrProgress&) { ++count; });
+        return count;
+    }
+    // Each of them.
+    void forEachProgress(const std::string& learner, const std::function<void(const CDATAUsrProgress&)>& visit) const {
         fs::path file;
         for (const auto& e : fs::recursive_directory_iterator(dir_ / "data"))
             if (e.path().filename() == learner + ".usr") file = e.path();
@@ -110,7 +118,9 @@ protected:
         InfoManager info("");
         info.m_strUserPath = file.string();
         EXPECT_TRUE(info.m_UserDataManager.LoadAll());
-        return info.m_UserDataManager.m_dlProgress.GetCount();
+        info.m_UserDataManager.m_dlProgress.ForEach([&](CDATABase* record) {
+            if (const auto* result = dynamic_cast<const CDATAUsrProgress*>(record)) visit(*result);
+        });
     }
     // The environment a run shows on: headless, or a 1024 x 768 private X server kept until the test
     // ends; empty when that server does not come up.
