@@ -91,3 +91,6 @@ TEST_F(CrosswordCharBarTest, WithoutTheCourseAskingNoBarIsMade) {
 }
 
 } // namespace
+
+// The started program finds its faces through fontconfig, whose one cache is never freed: not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
