@@ -75,7 +75,7 @@ const std::vector<const char*> kToCome = {
     "CCanvasGameSelection", "CCanvasGoFish", "CCanvasGrammar",
     "CCanvasGrammarExercise", "CCanvasPreTest",
     // lessons
-    "CCanvasBasicVoc", "CBasicVoc", "CBasicCom", "CBasicGram",
+    "CBasicCom", "CBasicGram",
     // online
     "CCanvasLessonsDownload", "CCanvasNetpacksMenu", "CCanvasOnline", "CCanvasLessonsMain",
 };

@@ -576,7 +576,8 @@ TEST(CourseData, StoryScreensFindTheirSegmentsArtPromptsAndNotes) {
 // type 28 and of type 30 in category 8, their rows grouped by question and group, at most five and
 // four answers with one right one each; every phrase a learner may say (article and word, cleaned)
 // is in the grammar of its item's letter, which the last answer's list kind chooses; the pictures
-// are in the chapter's library and the word sounds found with global.trl current.
+// are in the chapter's library and the word sounds found with global.trl current; the course's list of
+// every lesson's activities holds both, as the progress report walks it.
 TEST(CourseData, ChapterFiftyPictureAndChoiceItemsResolveAsTheActivitiesReadThem) {
     InCourseFolder here;
     auto vars = appVariables();
@@ -648,6 +649,11 @@ TEST(CourseData, ChapterFiftyPictureAndChoiceItemsResolveAsTheActivitiesReadThem
         if (type == 30) {
             EXPECT_LT(questions.size(), items.size()) << "a question asked in two groups";
         }
+        // The progress report lists the activity under the lesson, so its recorded score is shown.
+        bool listed = false;
+        for (const auto* a : records<CDATAGAllChaptersActivities>(course.info.m_GlobalDataManager.m_dlAllChaptersActivities))
+            listed = listed || (a->m_strChapter == "50" && a->m_nActivityType == type && a->m_nCategory == 8);
+        EXPECT_TRUE(listed) << "AllChaptersActivities";
     }
 }
 

@@ -447,7 +447,7 @@ TEST_F(ActivityTest, PreTestChoiceTakesItsCountAfterShowAndReportsOnce) {
 TEST_F(ActivityTest, TheScreenBuildsEachActivityForItsOwnRow) {
     Rows(kTwoItems);
     Rows({{21, 5, 6, 1}});
-    RegisterExerciseScreens();
+    const RegisteredExerciseScreens registered;
     Records({{20, 28, 8, "", 1}, {21, 28, 8, "", 2}, {30, 30, 8, "", 3}});
     CCanvasExercise& s = Open(kIdBasicDrill);
     auto* first = dynamic_cast<CExSeeItSayIt*>(s.GetActivity());
@@ -459,8 +459,6 @@ TEST_F(ActivityTest, TheScreenBuildsEachActivityForItsOwnRow) {
     EXPECT_EQ(second->GetItems().size(), 1u);
     Post(3);
     EXPECT_NE(dynamic_cast<CExMultipleChoice*>(s.GetActivity()), nullptr);
-    SetActivityDialogMaker(28, {});
-    SetActivityDialogMaker(30, {});
 }
 
 } // namespace
