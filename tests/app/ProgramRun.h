@@ -3,13 +3,16 @@
 // folders, a log, and the places and colours a walk of the shell clicks and checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <sys/wait.h>
 
@@ -71,6 +74,27 @@ protected:
         fs::copy_file(kCourse / "DATA" / "App.plv", course / "DATA" / "App.plv");
         fs::copy_file(kCourse / "DATA" / "global.plv", course / "DATA" / "global.plv");
         fs::copy(kCourse / "TRL", course / "TRL", fs::copy_options::recursive);
+        return course;
+    }
+    // A copy of the whole sample course with some application variables changed: each (NAME, value)
+    // replaces the line "NAME = ..." of its DATA/App.plv.
+    fs::path courseWith(const std::vector<std::pair<std::string, std::string>>& values) const {
+        const fs::path course = dir_ / "course-changed";
+        fs::remove_all(course);
+        fs::copy(kCourse, course, fs::copy_options::recursive);
+        std::ifstream in(course / "DATA" / "App.plv", std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), out;
+        in.close();
+        std::size_t start = 0;
+        while (start < text.size()) {
+            const std::size_t end = std::min(text.find('\n', start), text.size());
+            std::string line = text.substr(start, end - start);
+            for (const auto& [name, value] : values)
+                if (line.rfind(name + " =", 0) == 0) line = name + " = " + value + (line.ends_with('\r') ? "\r" : "");
+            out += line + (end < text.size() ? "\n" : "");
+            start = end + 1;
+        }
+        std::ofstream(course / "DATA" / "App.plv", std::ios::binary) << out;
         return course;
     }
     // A shot the run saved in the test's folder; a 1 x 1 bitmap, and a failure, when it is missing.

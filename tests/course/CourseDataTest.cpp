@@ -442,6 +442,15 @@ TEST(CourseData, ChapterOneHoldsItsLessonsAndFindsTheirResources) {
     }
     EXPECT_GE(listenAndClick.size(), 5U);
     EXPECT_EQ(seeAndSay, (std::set<std::uint32_t>{11, 12, 13, 14, 15, 17, 20}));
+    // One drill word carries its plural ending after ", -": the vocabulary grammar lists the word
+    // without it.
+    const auto passport = std::find_if(words.begin(), words.end(), [](const auto* w) { return w->m_nID == 14; });
+    ASSERT_NE(passport, words.end());
+    EXPECT_EQ((*passport)->m_strText2, "passport, -s");
+    std::ifstream wordsGrammarFile(fs::path(platform::resolvePath(vars->GetString("SpeechDatabase"))) / "EN01VCBN.bnf");
+    const std::string wordsGrammar((std::istreambuf_iterator<char>(wordsGrammarFile)), std::istreambuf_iterator<char>());
+    EXPECT_NE(wordsGrammar.find("\"the passport\""), std::string::npos);
+    EXPECT_EQ(wordsGrammar.find("-s"), std::string::npos);
     std::map<std::uint32_t, std::uint32_t> vocabularyRows; // type by key
     for (const auto* a : records<CDATACActivitiesManager>(c.m_dlChapterActivitiesManager))
         if (a->m_nCategory == 2) vocabularyRows[a->m_nID] = a->m_nActivityType;
