@@ -113,25 +113,9 @@ std::string CCanvasBasicSims::ClickAction(const std::string& actions, int slot) 
     return "J-" + item;
 }
 
-bool CCanvasBasicSims::GetDataLists(SimsDataLists& lists) {
-    CMainFrame* frame = GetMainFrame();
-    InfoManager* info = frame != nullptr ? frame->GetInfoManager() : nullptr;
-    if (info == nullptr) return false;
-    ChapterDataManager& chapter = info->m_ChapterDataManager;
-    lists = {&chapter.m_dlSimAOAct, &chapter.m_dlSimAOSrc, &chapter.m_dlState, &chapter.m_dlTrans, &chapter.m_dlUtter};
-    return true;
-}
+bool CCanvasBasicSims::GetDataLists(SimsDataLists& lists) { return sims::GetChapterDataLists(lists); }
 
-void CCanvasBasicSims::LoadPalette() {
-    const std::string name = sims::Format("ANI_BSIM_BCK_510%d", g_iSimNumber);
-    TCanvas::OpenLibrary(0);
-    if (m_palette && sims::LoadGoalPalette(name, *m_palette, [this] { TCanvas::OpenLibrary(1); })) {
-        RealizePalette();
-        return;
-    }
-    TCanvas::OpenLibrary(1);
-    TCanvas::LoadPalette();
-}
+void CCanvasBasicSims::LoadPalette() { sims::LoadChapterPalette(*this, sims::Format("ANI_BSIM_BCK_510%d", g_iSimNumber), 0); }
 
 std::unique_ptr<TButtonFlex> CCanvasBasicSims::MakeFlex(const std::string& text, const Rect& r, std::uint16_t style,
                                                         std::uint16_t hover, int kind, const std::string& artwork,

@@ -1,0 +1,310 @@
+// The chapter's conversation in the program on the sample course: the intro screen, the conversation
+// screen in practice and live mode, its hints, pause and resume, the grade at the end and the end
+// timer, all on a fake clock. Nothing is heard (there is no speech library): the answers are handed
+// to the queue as the recognizer hands them.
+#include "tests/shell/ProgramFixture.h"
+
+#include <stdexcept>
+
+#include "data/InfoManager.h"
+#include "framework/Animation.h"
+#include "framework/ButtonFlex.h"
+#include "framework/Picture.h"
+#include "framework/PullDown.h"
+#include "framework/Timer.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Cp1252.h"
+#include "platform/ui/WindowSystem.h"
+#include "shell/Progress.h"
+#include "shell/ScreenIds.h"
+#include "sims/CanvasConversation.h"
+#include "sims/CanvasConversationIntro.h"
+#include "sims/Register.h"
+#include "speech/KWSpeechClient.h"
+#include "speech/RecordMeter.h"
+#include "tests/support/LogLines.h"
+
+using namespace shelltest;
+namespace ui = platform::ui;
+
+namespace {
+
+class ConversationScreen : public ShellTest {
+protected:
+    void SetUp() override {
+        platform::setClock(&clock);
+        desk.setClock([this] { return clock.monotonicMs(); });
+        ShellTest::SetUp();
+        platform::setLogSink(&log);
+        RegisterSimsScreens();
+    }
+    void TearDown() override {
+        ShellTest::TearDown();
+        platform::setLogSink(nullptr);
+        platform::setClock(nullptr);
+    }
+    // Moves the clock on in steps of 10 ms; the framework timers of the conversation (the listening
+    // bar's and the gauge's) are fired every 50 ms, as their thread would.
+    void Advance(std::uint64_t ms) {
+        for (std::uint64_t done = 0; done < ms; done += 10) {
+            clock.advance(10);
+            desk.pumpPending();
+            if (firing != nullptr && (clock.monotonicMs() % 50) == 0) {
+                if (TTimer* timer = firing->GetListeningTimer()) timer->Fire();
+                if (TTimer* timer = firing->GetGauge() ? firing->GetGauge()->GetTimer() : nullptr) timer->Fire();
+                desk.pumpPending();
+            }
+        }
+    }
+    template <class Screen>
+    Screen* Shown() {
+        return dynamic_cast<Screen*>(frame().GetCurrentCanvas());
+    }
+    void Send(TCanvas& screen, unsigned message, int id) {
+        ui::postMessage(screen.GetSafeHwnd(), message, static_cast<ui::WPARAM>(id), 0);
+        desk.pumpPending();
+    }
+    CCanvasConversationIntro& OpenIntro(const char* chapter = "01") {
+        if (!frame().OpenChapter(chapter)) throw std::runtime_error("the chapter does not open");
+        ui::postMessage(frame().GetSafeHwnd(), MSG_NAVIGATE, 0, kIdConversationIntro);
+        desk.pumpPending();
+        auto* intro = Shown<CCanvasConversationIntro>();
+        if (!intro) throw std::runtime_error("the intro screen is not shown");
+        return *intro;
+    }
+    CCanvasConversation& Begin(const char* chapter = "01") {
+        auto& intro = OpenIntro(chapter);
+        Send(intro, MSG_BUTTON_UP, CCanvasConversationIntro::kIdBegin);
+        auto* conv = Shown<CCanvasConversation>();
+        if (!conv) throw std::runtime_error("the conversation is not shown");
+        firing = conv;
+        return *conv;
+    }
+    static int StateId(CCanvasConversation& conv) {
+        CSimsStateEngine* engine = conv.Manager().GetStateEngine();
+        return engine && engine->GetCurrentState() ? engine->GetCurrentState()->m_iSTATE_ID : 0;
+    }
+    // Plays on until `done` holds (or 30 s have passed on the clock).
+    template <class Done>
+    bool Until(Done done, std::uint64_t ms = 30000, std::uint64_t step = 50) {
+        for (std::uint64_t t = 0; t < ms && !done(); t += step) Advance(step);
+        return done();
+    }
+    bool UntilTurn(CCanvasConversation& conv) {
+        return Until([&] { return conv.IsWaitingForRecord() || conv.Data().m_nButtonStatus == 2; });
+    }
+    // The recognizer's answer to the listening turn under way.
+    void Answer(CCanvasConversation& conv, const std::string& phrase, const std::string& action, std::uint16_t score) {
+        SRResultRecord result{phrase, action, score};
+        CSimsQueue::ConvNotifyCallback(&result, &conv.Data().m_queue);
+        desk.pumpPending();
+    }
+    // Each of the conversation's turns answered: the passport, one bag, a window seat.
+    void AnswerAll(CCanvasConversation& conv, std::uint16_t score) {
+        const std::pair<const char*, const char*> answers[] = {
+            {"Here you are", "J3"}, {"Yes, one bag", "J4 K1=1"}, {"A window seat, please", "J10"}};
+        for (const auto& [phrase, action] : answers) {
+            ASSERT_TRUE(UntilTurn(conv)) << phrase;
+            if (conv.IsWaitingForRecord()) Send(conv, MSG_BUTTON_UP, CCanvasConversation::kIdRecord);
+            ASSERT_TRUE(Until([&] { return conv.Data().m_nButtonStatus == 2; })) << phrase;
+            Answer(conv, phrase, action, score);
+        }
+    }
+    static bool Visible(const TWnd* control) {
+        return control && control->HasWindow() && ui::isWindowVisible(control->GetSafeHwnd());
+    }
+    static ui::Rect ChildRect(const TWnd& parent, const TWnd* control) {
+        const ui::Rect r = ui::getWindowRect(control->GetSafeHwnd());
+        const ui::Point p = ui::screenToClient(parent.GetSafeHwnd(), {r.left, r.top});
+        return ui::Rect::fromSize(p.x, p.y, r.width(), r.height());
+    }
+
+    platform::FakeClock clock{1000};
+    testsupport::LogLines log;
+    CCanvasConversation* firing = nullptr;
+};
+
+} // namespace
+
+TEST(ConversationGrade, TheGradeAndItsGaugeFrame) {
+    const struct {
+        std::uint32_t score;
+        int answers;
+        int grade;
+    } grades[] = {{0, 0, 0}, {5000, 0, 0}, {0, 3, 0}, {3900, 3, 33}, {4000, 3, 33}, {4200, 3, 36}, {9000, 3, 78},
+                  // Seven answers at 10000 pass what 16 bits hold: the sum must not wrap.
+                  {70000, 7, 260}, {72000, 9, 208}};
+    for (const auto& g : grades) EXPECT_EQ(CCanvasConversation::Grade(g.score, g.answers), g.grade) << g.score;
+    const std::pair<int, int> frames[] = {{0, 1}, {33, 1}, {34, 2}, {48, 2}, {49, 3}, {66, 3}, {67, 4}, {78, 4}, {79, 5}, {260, 5}};
+    for (const auto& [grade, frame] : frames) EXPECT_EQ(CCanvasConversation::GaugeFrame(grade), frame) << grade;
+}
+
+TEST(ConversationIntroLayout, ThePictureSitsInTheMiddleAndRisesInALowWindow) {
+    const struct {
+        int w, h;
+        TWnd::Rect picture;
+    } cases[] = {{640, 480, {3, 3, 635, 353}},
+                 {640, 499, {3, 12, 635, 362}},
+                 {640, 520, {3, 23, 635, 393}},
+                 {800, 600, {83, 63, 715, 433}},
+                 {600, 470, {0, 0, 632, 350}}};
+    for (const auto& c : cases) EXPECT_EQ(CCanvasConversationIntro::PictureRect(c.w, c.h), c.picture) << c.w << "x" << c.h;
+}
+
+TEST_F(ConversationScreen, APracticeTurnWaitsForRecordAndShowsThreeHints) {
+    Start<NoSpeechWaitApp>();
+    auto& intro = OpenIntro();
+    ASSERT_NE(intro.GetPicture(), nullptr);
+    EXPECT_TRUE(Visible(intro.GetBegin()));
+    auto& conv = Begin();
+    EXPECT_EQ(conv.GetPlayMode(), CCanvasConversation::kPractice);
+    EXPECT_EQ(conv.GetPlayState(), CCanvasConversation::kRunning);
+    EXPECT_TRUE(conv.HasBackground());
+    EXPECT_EQ(intro.GetPicture(), nullptr) << "the picture lives while its screen is shown";
+
+    // The greeting plays, then the passport question: the turn waits for RECORD.
+    TButtonFlex* record = conv.GetButton(CCanvasConversation::kIdRecord);
+    TButtonFlex* hint = conv.GetButton(CCanvasConversation::kIdHint);
+    EXPECT_FALSE(record->IsEnabled());
+    ASSERT_TRUE(UntilTurn(conv));
+    EXPECT_EQ(StateId(conv), 2);
+    EXPECT_TRUE(conv.IsWaitingForRecord());
+    EXPECT_TRUE(record->IsEnabled());
+    EXPECT_TRUE(hint->IsEnabled());
+    Advance(5000);
+    EXPECT_TRUE(conv.IsWaitingForRecord()) << "nothing happens until RECORD";
+    EXPECT_FALSE(conv.HasListeningTimer());
+
+    const std::string hints[] = {"May I see your passport, please?", "¿Me permite su pasaporte, por favor?",
+                                 "Here you are.", "May I see your passport, please?"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(hint->GetText(), GetAppString("HINT") + " " + std::to_string(i % 3 + 1));
+        Send(conv, MSG_BUTTON_UP, CCanvasConversation::kIdHint);
+        TPullDown* box = conv.GetHintBox();
+        EXPECT_TRUE(box->IsOpen());
+        // The box's text in the program's code page.
+        EXPECT_EQ(box->GetText(), platform::cp1252::fromUtf8(hints[i])) << i;
+        const ui::Rect button = ui::getWindowRect(hint->GetSafeHwnd());
+        EXPECT_EQ(box->GetRect().bottom, button.top) << "it opens up over HINT";
+        EXPECT_EQ(box->GetRect().width(), button.width());
+        conv.OnHintClosed(box);
+    }
+    EXPECT_EQ(conv.GetHintLevel(), 1);
+
+    // RECORD: the first hint again, and the bar fills over ten seconds.
+    Send(conv, MSG_BUTTON_UP, CCanvasConversation::kIdRecord);
+    EXPECT_EQ(conv.GetHintLevel(), 0);
+    ASSERT_TRUE(Until([&] { return conv.HasListeningTimer(); }, 1000));
+    EXPECT_FALSE(hint->IsEnabled());
+    Advance(5000);
+    EXPECT_NEAR(conv.GetMeter()->GetPos(), 50, 1);
+    Answer(conv, "Here you are", "J3", 5000);
+    EXPECT_FALSE(conv.HasListeningTimer());
+    EXPECT_EQ(conv.Data().m_nTotalAnswers, 1);
+    EXPECT_TRUE(Until([&] { return StateId(conv) == 3; }));
+}
+
+TEST_F(ConversationScreen, LiveModeLightsTheCellsAndPauseLeavesNoneLit) {
+    Start<NoSpeechWaitApp>();
+    auto& conv = Begin();
+    // The greeting plays with LISTEN lit once in live mode.
+    Send(conv, MSG_BUTTON_UP, CCanvasConversation::kIdPracticeMode);
+    EXPECT_EQ(conv.GetPlayMode(), CCanvasConversation::kLive);
+    EXPECT_FALSE(conv.GetButton(CCanvasConversation::kIdPracticeMode)->IsSelected());
+    const ui::Point cell = conv.GetListenCell();
+    ASSERT_TRUE(Until([&] { return conv.Data().m_nButtonStatus == 1; }));
+    EXPECT_TRUE(Visible(conv.GetLitPanel()));
+    EXPECT_EQ(ChildRect(conv, conv.GetLitPanel()).left, cell.x);
+    EXPECT_FALSE(Visible(conv.GetCell(0)));
+    EXPECT_FALSE(Visible(conv.GetButton(CCanvasConversation::kIdRecord)));
+
+    // The turn starts by itself after twenty skipped services (a second of wake-ups).
+    ASSERT_TRUE(Until([&] { return conv.GetServiceSkip() > 0; }));
+    EXPECT_FALSE(conv.IsWaitingForRecord());
+    ASSERT_TRUE(Until([&] { return conv.Data().m_nButtonStatus == 2; }, 3000));
+    EXPECT_EQ(conv.GetServiceSkip(), 0);
+    EXPECT_EQ(ChildRect(conv, conv.GetLitPanel()).left, cell.x + 100);
+    EXPECT_EQ(conv.GetLitPanel()->GetText(), GetAppString("SPEAK"));
+    EXPECT_FALSE(Visible(conv.GetCell(1)));
+    Advance(3000);
+    EXPECT_GT(conv.GetMeter()->GetPos(), 0);
+
+    // Pause with SPEAK lit: no cell lit; resume: SPEAK again, the bar from 0.
+    Send(conv, MSG_BUTTON_UP, CCanvasConversation::kIdPauseResume);
+    EXPECT_EQ(conv.GetPlayState(), CCanvasConversation::kPaused);
+    EXPECT_FALSE(Visible(conv.GetLitPanel()));
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(Visible(conv.GetCell(i))) << i;
+    EXPECT_FALSE(conv.HasListeningTimer());
+    EXPECT_EQ(conv.GetButton(CCanvasConversation::kIdPauseResume)->GetText(), GetAppString("RESUME"));
+    Send(conv, MSG_BUTTON_UP, CCanvasConversation::kIdPauseResume);
+    EXPECT_EQ(conv.GetPlayState(), CCanvasConversation::kRunning);
+    EXPECT_TRUE(conv.HasListeningTimer());
+    EXPECT_EQ(conv.GetMeter()->GetPos(), 0);
+    EXPECT_TRUE(Visible(conv.GetLitPanel()));
+
+    // The answer: WAIT lit while it is processed.
+    Answer(conv, "Here you are", "J3", 5000);
+    EXPECT_EQ(conv.Data().m_nButtonStatus == 3 || conv.Data().m_nButtonStatus == 1, true);
+}
+
+TEST_F(ConversationScreen, TheEndShowsTheGradeRecordsItAndTheEndTimerGoesBack) {
+    Start<NoSpeechWaitApp>();
+    auto& conv = Begin();
+    AnswerAll(conv, 1500);
+    ASSERT_TRUE(Until([&] { return conv.GetPlayState() == CCanvasConversation::kEnded; }, 30000, 10));
+    const std::uint64_t ended = clock.monotonicMs();
+    // The conversation ended on a state that only plays its line: the grade still counts the answers.
+    EXPECT_EQ(conv.GetGrade(), 39);
+    EXPECT_TRUE(Visible(conv.GetGauge()));
+    ASSERT_TRUE(Until([&] { return !conv.GetGauge()->IsPlaying(); }, 2000));
+    EXPECT_EQ(conv.GetGauge()->GetCurrentFrame(), 2);
+    EXPECT_FALSE(conv.GetButton(CCanvasConversation::kIdHint)->IsEnabled());
+    EXPECT_NE(conv.GetEndTimer(), 0u);
+    if (InfoManager* info = frame().GetInfoManager()) {
+        LessonBuckets buckets(*info, "01");
+        EXPECT_EQ(buckets.Lookup(9, 18, 0).score, 39);
+    }
+
+    Advance(ended + 2950 - clock.monotonicMs());
+    EXPECT_EQ(Shown<CCanvasConversation>(), &conv);
+    Advance(100);
+    EXPECT_NE(Shown<CCanvasConversationIntro>(), nullptr) << "the end timer acts as QUIT";
+
+    // A second activation starts again in practice with the counters at 0.
+    auto& again = Begin();
+    ASSERT_EQ(&again, &conv);
+    EXPECT_EQ(conv.GetPlayMode(), CCanvasConversation::kPractice);
+    EXPECT_EQ(conv.GetPlayState(), CCanvasConversation::kRunning);
+    EXPECT_EQ(conv.Data().m_nTotalAnswers, 0);
+    EXPECT_FALSE(Visible(conv.GetGauge()));
+
+    // Live this time, quit while the end timer runs: the timer is gone and the intro is back.
+    Send(conv, MSG_BUTTON_UP, CCanvasConversation::kIdPracticeMode);
+    AnswerAll(conv, 9000);
+    ASSERT_TRUE(Until([&] { return conv.GetPlayState() == CCanvasConversation::kEnded; }));
+    EXPECT_GT(conv.GetGrade(), 78);
+    if (InfoManager* info = frame().GetInfoManager()) {
+        LessonBuckets buckets(*info, "01");
+        EXPECT_EQ(buckets.Lookup(9, 31, 0).score, 100) << "a grade above 100 is stored as 100";
+    }
+    Send(conv, MSG_BUTTON_UP, CCanvasConversation::kIdQuit);
+    EXPECT_EQ(conv.GetEndTimer(), 0u);
+    EXPECT_NE(Shown<CCanvasConversationIntro>(), nullptr);
+    Advance(4000);
+    EXPECT_NE(Shown<CCanvasConversationIntro>(), nullptr);
+}
+
+TEST_F(ConversationScreen, AChapterWithoutAConversationLogsWhatIsMissingAndQuitLeadsBack) {
+    Start<NoSpeechWaitApp>();
+    auto& intro = OpenIntro("02");
+    EXPECT_TRUE(log.has("Goal Picture Not Found"));
+    ASSERT_NE(intro.GetPicture(), nullptr);
+    Send(intro, MSG_BUTTON_UP, CCanvasConversationIntro::kIdBegin);
+    auto* conv = Shown<CCanvasConversation>();
+    ASSERT_NE(conv, nullptr);
+    EXPECT_TRUE(log.has("FindSimsData: State Not Found: 1"));
+    EXPECT_FALSE(conv->HasBackground());
+    Advance(2000);
+    Send(*conv, MSG_BUTTON_UP, CCanvasConversation::kIdQuit);
+    EXPECT_NE(Shown<CCanvasConversationIntro>(), nullptr);
+}
