@@ -321,6 +321,10 @@ void CCanvasConversation::StartListeningTimer() {
     m_pSRTimer->SetListener(&listener);
     m_pSRTimer->StartTimer();
     m_dwSRStart = platform::tickCount();
+    const CSimsStateEngine* engine = m_xPLVSimsManager.GetStateEngine();
+    const CDATACSimSTATE* state = engine != nullptr ? engine->GetCurrentState() : nullptr;
+    LogInfo("CONV: listening in state %d (%s)", state != nullptr ? state->m_iSTATE_ID : 0,
+            m_eStatePlayMode == kPractice ? "practice" : "live");
 }
 
 void CCanvasConversation::StopListeningTimer() { m_pSRTimer.reset(); }
@@ -533,6 +537,10 @@ ui::LRESULT CCanvasConversation::WindowProc(UINT message, WPARAM wParam, LPARAM 
         if (wParam == SIM_EVENT_SR || wParam == SIM_EVENT_MOVIE) m_xPLVSimsManager.OnSimEvent(wParam, lParam);
         return 0;
     case MSG_SIM_WAKE: return 0;
+    case MSG_ANIMATION_DONE:
+        if (m_pGauge && wParam == reinterpret_cast<WPARAM>(m_pGauge.get()))
+            LogInfo("CONV: the gauge shows frame %d", m_pGauge->GetCurrentFrame());
+        return 0;
     case ui::WM_ERASEBKGND: {
         const LRESULT r = TCanvas::WindowProc(message, wParam, lParam);
         if (auto* dc = reinterpret_cast<ui::DeviceContext*>(wParam)) PaintBackground(*dc);

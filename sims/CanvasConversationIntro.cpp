@@ -62,7 +62,7 @@ void CCanvasConversationIntro::ConstructObjects() {
 void CCanvasConversationIntro::OnCanvasSetActive() {
     TCanvas::OpenLibrary(0);
     m_pPicture = std::make_unique<TPicture>(false);
-    if (!m_pPicture->Create(kPictureName, m_rcPicture, this, nullptr, true))
+    if (!m_pPicture->Create(kPictureName, m_rcPicture, this, this, true))
         LogInfo("CONV: the introduction picture %s is missing", kPictureName);
     if (m_pPicture->HasWindow()) ui::showWindow(m_pPicture->GetSafeHwnd(), ui::SW_SHOW);
     TCanvas::OpenLibrary(1);
