@@ -23,6 +23,7 @@
 #include "sims/ClickPicture.h"
 #include "sims/SimsGlobals.h"
 #include "sims/SimsLog.h"
+#include "sims/SimsDebugPanel.h"
 #include "sims/SimsPalette.h"
 #include "sims/SimsRecords.h"
 #include "speech/KWSpeechClient.h"
@@ -114,6 +115,10 @@ std::string CCanvasBasicSims::ClickAction(const std::string& actions, int slot) 
 }
 
 bool CCanvasBasicSims::GetDataLists(SimsDataLists& lists) { return sims::GetChapterDataLists(lists); }
+
+std::unique_ptr<ISimsDebugPanel> CCanvasBasicSims::CreateDebugPanel() {
+    return std::make_unique<CSimsDebugPanel>(*this, m_xPLVSimsManager, m_data, SimsVariant::Basic);
+}
 
 void CCanvasBasicSims::LoadPalette() { sims::LoadChapterPalette(*this, sims::Format("ANI_BSIM_BCK_510%d", g_iSimNumber), 0); }
 

@@ -20,6 +20,7 @@
 #include "shell/Progress.h"
 #include "shell/ScreenIds.h"
 #include "shell/UserPreferences.h"
+#include "sims/SimsDebugPanel.h"
 #include "sims/SimsPalette.h"
 #include "sims/SimsRecords.h"
 #include "speech/KWSpeechClient.h"
@@ -80,6 +81,10 @@ int CCanvasConversation::GaugeFrame(int grade) {
 }
 
 bool CCanvasConversation::GetDataLists(SimsDataLists& lists) { return sims::GetChapterDataLists(lists); }
+
+std::unique_ptr<ISimsDebugPanel> CCanvasConversation::CreateDebugPanel() {
+    return std::make_unique<CSimsDebugPanel>(*this, m_xPLVSimsManager, m_data, SimsVariant::Conversation);
+}
 
 void CCanvasConversation::LoadPalette() {
     sims::LoadChapterPalette(*this, "ANI_CONV_BCK_1" + GetCurrentChapterId() + "0", 1);

@@ -122,6 +122,20 @@ TEST_P(ConversationWalk, PractisedWithHintsThenSpokenLiveToItsGrade) {
     EXPECT_GE(rows[0].m_nScore, 34u);
 }
 
+TEST_P(ConversationWalk, TheDebugPanelStopsAtTheFirstStateChange) {
+    const std::string display = displayFor(GetParam());
+    if (display.empty()) GTEST_SKIP() << "no Xvfb";
+    const fs::path script = dir_ / "debug.txt";
+    std::ofstream(script) << reachHome("Ana") << ReachIntro() << "click-control 1201\n"
+                          << "wait-log SimsDebug: break before state 1 30\n" << Shot("panel.png") << "log walked\nquit\n";
+    run("/SimsDebug --script " + script.string(), display);
+    const std::string text = log();
+    EXPECT_NE(text.find("walked"), std::string::npos) << text.substr(text.size() > 3000 ? text.size() - 3000 : 0);
+    // The panel in front of the screen, with its caption of a break.
+    const ui::Bitmap panel = loadShot("panel.png");
+    EXPECT_GT(countWhite(panel, 0, 40, 1024, 768), 5000) << "the log's white box";
+}
+
 INSTANTIATE_TEST_SUITE_P(Display, ConversationWalk, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "UnderX" : "Headless"; });
 

@@ -20,8 +20,10 @@
 #include "sims/CanvasConversation.h"
 #include "sims/CanvasConversationIntro.h"
 #include "sims/Register.h"
+#include "sims/SimsDebugPanel.h"
 #include "speech/KWSpeechClient.h"
 #include "speech/RecordMeter.h"
+#include "platform/ui/controls/ControlMessages.h"
 #include "tests/support/LogLines.h"
 
 using namespace shelltest;
@@ -307,4 +309,187 @@ TEST_F(ConversationScreen, AChapterWithoutAConversationLogsWhatIsMissingAndQuitL
     Advance(2000);
     Send(*conv, MSG_BUTTON_UP, CCanvasConversation::kIdQuit);
     EXPECT_NE(Shown<CCanvasConversationIntro>(), nullptr);
+}
+
+// ---- the debug panel, turned on by "/SimsDebug" (set here in the process) ----
+
+namespace {
+
+class SimsDebug : public ConversationScreen {
+protected:
+    void TearDown() override {
+        CSimsDebugPanel::BreakHook() = nullptr;
+        ConversationScreen::TearDown();
+    }
+    static void Click(ui::HWND dialog, unsigned id) {
+        ui::sendMessage(dialog, ui::WM_COMMAND, ui::MAKEWPARAM(static_cast<int>(id), ui::BN_CLICKED), 0);
+    }
+    static void SetCheck(ui::HWND dialog, unsigned id, bool on) {
+        ui::sendMessage(ui::getDlgItem(dialog, id), ui::BM_SETCHECK, on ? ui::BST_CHECKED : ui::BST_UNCHECKED, 0);
+        Click(dialog, id);
+    }
+    static void PostStep(CSimsDebugPanel& panel) {
+        ui::postMessage(panel.GetSafeHwnd(), ui::WM_COMMAND,
+                        ui::MAKEWPARAM(CSimsDebugPanel::kIdStep, ui::BN_CLICKED), 0);
+    }
+    static std::string Text(ui::HWND dialog, unsigned id) { return ui::getWindowText(ui::getDlgItem(dialog, id)); }
+    static int PendingState(CSimsDebugPanel& panel) {
+        SimsEngineData view;
+        panel.Manager().GetStateEngine()->GetCurrentData(1, &view);
+        return view.m_pChangeState->m_nState;
+    }
+    CCanvasConversation& BeginWith(const std::string& commandLine) {
+        Start<NoSpeechWaitApp>();
+        app_->SetCommandLine(commandLine);
+        return Begin();
+    }
+    std::vector<int> breaks; // the pending state of each break
+};
+
+} // namespace
+
+TEST_F(SimsDebug, NoPanelWithoutTheOptionSpelledAsItIs) {
+    for (const char* line : {"parlavo", "parlavo /simsdebug"}) {
+        auto& conv = BeginWith(line);
+        EXPECT_EQ(conv.Data().m_pDebugPanel, nullptr) << line;
+        EXPECT_EQ(conv.Data().m_nDebugMode, 0) << line;
+        ShellTest::TearDown();
+        ShellTest::SetUp();
+        RegisterSimsScreens();
+        platform::setLogSink(&log);
+    }
+}
+
+TEST_F(SimsDebug, StepLetsOneChangeThroughAndRunGoesToTheEnd) {
+    CSimsDebugPanel::BreakHook() = [this](CSimsDebugPanel& panel) {
+        breaks.push_back(PendingState(panel));
+        EXPECT_TRUE(ui::isWindowVisible(panel.GetSafeHwnd()));
+        EXPECT_EQ(ui::getWindowText(panel.GetSafeHwnd()), "SimsDebug Panel - Active");
+        EXPECT_TRUE(ui::isWindowEnabled(ui::getDlgItem(panel.GetSafeHwnd(), CSimsDebugPanel::kIdStep)));
+        EXPECT_FALSE(ui::isWindowEnabled(frame().GetSafeHwnd())) << "the program waits for Step";
+        if (breaks.size() == 2) {
+            SetCheck(panel.GetSafeHwnd(), CSimsDebugPanel::kIdStepExecute, false);
+            EXPECT_EQ(Text(panel.GetSafeHwnd(), CSimsDebugPanel::kIdStep), "Run");
+        }
+        PostStep(panel);
+    };
+    auto& conv = BeginWith("parlavo /SimsDebug");
+    auto* panel = dynamic_cast<CSimsDebugPanel*>(conv.Data().m_pDebugPanel.get());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(breaks, std::vector<int>{1});
+    EXPECT_EQ(ui::getWindowText(panel->GetSafeHwnd()), "SimsDebug Panel");
+    EXPECT_FALSE(ui::isWindowEnabled(ui::getDlgItem(panel->GetSafeHwnd(), CSimsDebugPanel::kIdStep)));
+    EXPECT_TRUE(ui::isWindowEnabled(frame().GetSafeHwnd()));
+    EXPECT_EQ(StateId(conv), 1) << "exactly one change went through";
+    EXPECT_NE(Text(panel->GetSafeHwnd(), CSimsDebugPanel::kIdLog).find("New Current State: 1"), std::string::npos)
+        << "the engine's traces reach the panel's log";
+    // The next change breaks again; Step Execute off there, and the conversation runs to its end.
+    ASSERT_TRUE(Until([&] { return breaks.size() == 2; }));
+    EXPECT_EQ(breaks[1], 2);
+    EXPECT_EQ(conv.Data().m_nDebugMode, 1);
+    AnswerAll(conv, 5000);
+    ASSERT_TRUE(Until([&] { return conv.GetPlayState() == CCanvasConversation::kEnded; }));
+    EXPECT_EQ(breaks.size(), 2u);
+}
+
+TEST_F(SimsDebug, ThePanelShrinksToItsCheckBoxAndOpensAtABreak) {
+    ui::Rect full, shrunk;
+    CSimsDebugPanel::BreakHook() = [&](CSimsDebugPanel& panel) {
+        breaks.push_back(PendingState(panel));
+        if (breaks.size() == 1) full = ui::getWindowRect(panel.GetSafeHwnd());
+        if (breaks.size() == 2) {
+            EXPECT_EQ(ui::getWindowRect(panel.GetSafeHwnd()).width(), full.width()) << "in full at a break";
+            EXPECT_NE(ui::getStyle(panel.GetSafeHwnd()) & ui::WS_CAPTION, 0u);
+        }
+        PostStep(panel);
+    };
+    auto& conv = BeginWith("parlavo /SimsDebug");
+    auto* panel = dynamic_cast<CSimsDebugPanel*>(conv.Data().m_pDebugPanel.get());
+    ASSERT_NE(panel, nullptr);
+    const ui::HWND h = panel->GetSafeHwnd();
+    const ui::Rect check = ui::getWindowRect(ui::getDlgItem(h, CSimsDebugPanel::kIdShowPanel));
+    const ui::Rect log = ui::getWindowRect(ui::getDlgItem(h, CSimsDebugPanel::kIdLog));
+
+    // Show Scope off: the log goes and the panel narrows by its width.
+    SetCheck(h, CSimsDebugPanel::kIdShowScope, false);
+    EXPECT_FALSE(ui::isWindowVisible(ui::getDlgItem(h, CSimsDebugPanel::kIdLog)));
+    EXPECT_EQ(ui::getWindowRect(h).width(), full.width() - log.width());
+    SetCheck(h, CSimsDebugPanel::kIdShowScope, true);
+    EXPECT_EQ(ui::getWindowRect(h).width(), full.width());
+
+    // Show Panel off: no caption, the check box alone at the corner, the window kept in place.
+    SetCheck(h, CSimsDebugPanel::kIdShowPanel, false);
+    shrunk = ui::getWindowRect(h);
+    EXPECT_EQ(ui::getStyle(h) & ui::WS_CAPTION, 0u);
+    EXPECT_EQ(shrunk.width(), check.width() + 4);
+    EXPECT_EQ(shrunk.height(), check.height() + 4);
+    EXPECT_EQ(shrunk.left, full.left);
+    EXPECT_EQ(shrunk.top, full.top);
+    ASSERT_TRUE(Until([&] { return breaks.size() == 2; }));
+    EXPECT_EQ(ui::getWindowRect(h), shrunk) << "shrunk again after Step";
+}
+
+TEST_F(SimsDebug, ThePagesChangeThePendingStateTheVideoAndTheKeys) {
+    std::vector<std::string> seen;
+    CSimsDebugPanel::BreakHook() = [&](CSimsDebugPanel& panel) {
+        breaks.push_back(PendingState(panel));
+        CSimsStateEngine* engine = panel.Manager().GetStateEngine();
+        if (breaks.size() == 2) {
+            // Pending: state 2. The video page on a start of 1210 units: 00-02-00, which OK stores as 1200.
+            SimsAllStruct found;
+            FindDataStruct find{1, 2, ""};
+            ASSERT_GE(panel.Manager().FindSimsData(&find, &found), 0);
+            CDATACSimUTTER* utter = found.FirstUtter();
+            panel.Manager().DeleteSimsStruct(&found);
+            utter->m_nMovieStart = 1210;
+            simsdebug::CSimsDebugVideoDialog video(panel.Manager(), &panel);
+            ASSERT_TRUE(video.Create());
+            EXPECT_EQ(Text(video.GetSafeHwnd(), 1651), "2");
+            EXPECT_EQ(Text(video.GetSafeHwnd(), 1576), "00-02-00");
+            Click(video.GetSafeHwnd(), ui::IDOK);
+            EXPECT_EQ(video.GetChange(), 2);
+            EXPECT_EQ(utter->m_nMovieStart, 1200);
+            panel.AddChange(video.GetChange());
+
+            // The keys: key 3 to 7, a negative key read back as the same 32 bits; no change report.
+            engine->Keys()[0] = -1;
+            simsdebug::CSimsDebugKeysDialog keys(engine, &panel);
+            ASSERT_TRUE(keys.Create());
+            EXPECT_EQ(Text(keys.GetSafeHwnd(), 1581), "4294967295");
+            ui::setWindowText(ui::getDlgItem(keys.GetSafeHwnd(), 1583), "7");
+            Click(keys.GetSafeHwnd(), ui::IDOK);
+            EXPECT_EQ(engine->Keys()[2], 7);
+            EXPECT_EQ(engine->Keys()[0], -1);
+
+            // The state page: 999 is no state; 3 is.
+            simsdebug::CSimsDebugStateDialog state(engine, panel.Manager(), &panel);
+            ASSERT_TRUE(state.Create());
+            EXPECT_EQ(Text(state.GetSafeHwnd(), 1592), "1");
+            EXPECT_EQ(Text(state.GetSafeHwnd(), 1630), "PLAYFALLTHROUGH");
+            EXPECT_EQ(Text(state.GetSafeHwnd(), 1601), "2");
+            EXPECT_EQ(Text(state.GetSafeHwnd(), 1632), "NORMAL");
+            ui::setWindowText(ui::getDlgItem(state.GetSafeHwnd(), 1601), "999");
+            Click(state.GetSafeHwnd(), ui::IDOK);
+            EXPECT_EQ(boxes, std::vector<std::string>{"State 999 not found, set to 0"});
+            EXPECT_EQ(PendingState(panel), 0);
+            simsdebug::CSimsDebugStateDialog again(engine, panel.Manager(), &panel);
+            ASSERT_TRUE(again.Create());
+            ui::setWindowText(ui::getDlgItem(again.GetSafeHwnd(), 1601), "3");
+            ui::setWindowText(ui::getDlgItem(again.GetSafeHwnd(), 1600), "10001");
+            Click(again.GetSafeHwnd(), ui::IDOK);
+            EXPECT_EQ(boxes.back(), "Please enter an integer between 0 and 10000.");
+            ui::setWindowText(ui::getDlgItem(again.GetSafeHwnd(), 1600), "0");
+            Click(again.GetSafeHwnd(), ui::IDOK);
+            EXPECT_EQ(again.GetChange(), 1);
+            EXPECT_EQ(PendingState(panel), 3);
+            panel.AddChange(again.GetChange());
+            EXPECT_EQ(panel.GetChangeFlags(), 3);
+        }
+        PostStep(panel);
+    };
+    auto& conv = BeginWith("parlavo /SimsDebug");
+    // The changed pending state went through: state 2 was left out.
+    ASSERT_TRUE(Until([&] { return StateId(conv) == 3; }));
+    EXPECT_EQ(breaks, (std::vector<int>{1, 2}));
+    EXPECT_EQ(conv.Data().m_nMovieStart, 4800) << "the movie data of the state entered";
 }
