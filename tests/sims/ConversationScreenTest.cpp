@@ -4,9 +4,13 @@
 // to the queue as the recognizer hands them.
 #include "tests/shell/ProgramFixture.h"
 
+#include <set>
 #include <stdexcept>
 
 #include "data/InfoManager.h"
+#include "data/SimulationRecords.h"
+#include "resources/TResourceAnimation.h"
+#include "resources/TResourceManager.h"
 #include "framework/Animation.h"
 #include "framework/ButtonFlex.h"
 #include "framework/Picture.h"
@@ -307,6 +311,72 @@ TEST_F(ConversationScreen, AChapterWithoutAConversationLogsWhatIsMissingAndQuitL
     EXPECT_TRUE(log.has("FindSimsData: State Not Found: 1"));
     EXPECT_FALSE(conv->HasBackground());
     Advance(2000);
+    Send(*conv, MSG_BUTTON_UP, CCanvasConversation::kIdQuit);
+    EXPECT_NE(Shown<CCanvasConversationIntro>(), nullptr);
+}
+
+// Every name the conversation builds from chapter 01 resolves in the built course: its palette and
+// backgrounds, its animated objects, the intro picture, the movie, each state's grammar, the intro
+// prompt and the gauge (six frames of 179 x 242).
+TEST_F(ConversationScreen, EveryNameOfTheChaptersConversationResolves) {
+    Start<NoSpeechWaitApp>();
+    auto& conv = Begin();
+    TResourceManager* manager = GetResourceManager();
+    ASSERT_NE(manager, nullptr);
+    const auto frames = [&](std::int32_t type, const std::string& name) {
+        TResource* r = manager->FindResourceByName(type, name, 0, 1, 0);
+        int count = r != nullptr ? 0 : -1;
+        if (auto* a = dynamic_cast<TResourceAnimation*>(r); a && a->LoadFrames(1, 1, 1)) count = static_cast<int>(a->GetFrames().size());
+        if (r) manager->ReleaseResource(r);
+        return count;
+    };
+    ChapterDataManager& chapter = frame().GetInfoManager()->m_ChapterDataManager;
+    std::set<std::string> animations{"ANI_CONV_BCK_1" + frame().GetCurrentChapterId() + "0", "ANI_CONV_INTRO_BKGD"};
+    int states = 0;
+    chapter.m_dlState.ForEach([&](CDATABase* record) {
+        const auto* s = dynamic_cast<const CDATACSimSTATE*>(record);
+        if (!s) return;
+        ++states;
+        EXPECT_TRUE(fs::exists(fs::current_path() / "Speech" / (s->m_strContext + ".bnf"))) << s->m_strContext;
+        if (s->m_nStateType == 9) return;
+        animations.insert(conv.Manager().GetResID(2, s->m_nBackgroundID));
+        EXPECT_TRUE(fs::exists(fs::current_path() / "Movie" / s->m_strMovie)) << s->m_strMovie;
+    });
+    chapter.m_dlSimAOSrc.ForEach([&](CDATABase* record) {
+        if (const auto* a = dynamic_cast<const CDATACSimAOSRC*>(record)) animations.insert(conv.Manager().GetResID(0, a->m_nSourceID));
+    });
+    EXPECT_GE(states, 10);
+    ASSERT_TRUE(conv.OpenLibrary(0));
+    for (const std::string& name : animations) EXPECT_GE(frames(RES_ANIMATION, name), 1) << name;
+    conv.OpenLibrary(1);
+    EXPECT_EQ(frames(RES_SOUND, "SND_PROMPT_SCRINTRO" + GetAppString("ConvSound")), 0);
+    EXPECT_EQ(frames(RES_ANIMATION, "ANI_CONVERSATION_GUAGE"), 6);
+    EXPECT_EQ(ChildRect(conv, conv.GetGauge()).width(), 179);
+    EXPECT_EQ(ChildRect(conv, conv.GetGauge()).height(), 242);
+    for (const char* key : {"RECORD", "QUIT", "PRACTICEMODE", "HINT", "BEGIN", "ConvSound", "LISTEN", "SPEAK", "WAIT"})
+        EXPECT_FALSE(GetAppString(key).empty()) << key;
+}
+
+// A movie, a background and a grammar that are not in the course: the conversation logs them and
+// goes on, and QUIT leads back.
+TEST_F(ConversationScreen, AMissingMovieBackgroundOrGrammarLeavesTheScreenUsable) {
+    Start<NoSpeechWaitApp>();
+    ASSERT_TRUE(frame().OpenChapter("01"));
+    ChapterDataManager& chapter = frame().GetInfoManager()->m_ChapterDataManager;
+    chapter.m_dlState.ForEach([&](CDATABase* record) {
+        if (auto* s = dynamic_cast<CDATACSimSTATE*>(record)) {
+            if (s->m_iSTATE_ID == 1) s->m_strMovie = "NoSuchMovie.MOV";
+            if (s->m_iSTATE_ID == 2) s->m_strContext = "NoSuchGrammar";
+            s->m_nBackgroundID = 9999;
+        }
+    });
+    auto& intro = OpenIntro();
+    Send(intro, MSG_BUTTON_UP, CCanvasConversationIntro::kIdBegin);
+    auto* conv = Shown<CCanvasConversation>();
+    ASSERT_NE(conv, nullptr);
+    EXPECT_FALSE(conv->HasBackground());
+    Advance(40000);
+    EXPECT_GE(StateId(*conv), 2) << "the missing movie ends at its time-out and the conversation goes on";
     Send(*conv, MSG_BUTTON_UP, CCanvasConversation::kIdQuit);
     EXPECT_NE(Shown<CCanvasConversationIntro>(), nullptr);
 }
