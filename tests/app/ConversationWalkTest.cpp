@@ -26,6 +26,10 @@ constexpr int kSectionTitleX = 350, kSimsItemX = 629, kSimsItemY = 80;
 constexpr int kTravelRadioX = 157, kRadioY = 196;
 constexpr int kContinueX = 908, kContinueY = 673;
 constexpr int kFirstChapterX = 600, kFirstChapterY = 310;
+// The progress screen: the travel course's airport chapter in the lessons, and the line of the live
+// conversation's result in the chapter's activities.
+constexpr int kTravelAirportX = 94, kTravelAirportY = 532;
+constexpr ui::Rect kGuidedConversationScore{778, 332, 835, 350}; // ": 100%"
 constexpr ui::Pixel kHintBoxFill = 0xFFF2EEE8; // 242, 238, 232
 
 class ConversationWalk : public ProgramRun, public ::testing::WithParamInterface<bool> {
@@ -114,12 +118,15 @@ TEST_P(ConversationWalk, PractisedWithHintsThenSpokenLiveToItsGrade) {
 
     // After a restart the grade is in the learner's progress: live, activity 31, and the chapter passed.
     const fs::path again = dir_ / "again.txt";
-    std::ofstream(again) << signInAgain() << "navigate 161\nwait-screen 161 30\n" << Shot("161.png") << "quit\n";
+    std::ofstream(again) << signInAgain() << "navigate 161\nwait-screen 161 30\n" << click(kTravelAirportX, kTravelAirportY)
+                         << Shot("161.png") << "quit\n";
     ASSERT_EQ(run("--script " + again.string(), display), 0) << log();
     const auto rows = ConversationResults();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].m_nActivity, 31u);
     EXPECT_GE(rows[0].m_nScore, 34u);
+    // The progress screen lists it under the chapter's conversation: "Conversación guiada: 100%".
+    EXPECT_GT(Dark(loadShot("161.png"), kGuidedConversationScore), 40);
 }
 
 TEST_P(ConversationWalk, TheDebugPanelStopsAtTheFirstStateChange) {
