@@ -266,9 +266,12 @@ TEST_F(ConversationScreen, TheEndShowsTheGradeRecordsItAndTheEndTimerGoesBack) {
     EXPECT_EQ(conv.GetGauge()->GetCurrentFrame(), 2);
     EXPECT_FALSE(conv.GetButton(CCanvasConversation::kIdHint)->IsEnabled());
     EXPECT_NE(conv.GetEndTimer(), 0u);
-    if (InfoManager* info = frame().GetInfoManager()) {
+    {
+        InfoManager* info = frame().GetInfoManager();
+        ASSERT_NE(info, nullptr);
         LessonBuckets buckets(*info, "01");
         EXPECT_EQ(buckets.Lookup(9, 18, 0).score, 39);
+        EXPECT_FALSE(GetLessonName("01").empty()) << "a grade of 34 or more completes the chapter";
     }
 
     Advance(ended + 2950 - clock.monotonicMs());
@@ -289,7 +292,9 @@ TEST_F(ConversationScreen, TheEndShowsTheGradeRecordsItAndTheEndTimerGoesBack) {
     AnswerAll(conv, 9000);
     ASSERT_TRUE(Until([&] { return conv.GetPlayState() == CCanvasConversation::kEnded; }));
     EXPECT_GT(conv.GetGrade(), 78);
-    if (InfoManager* info = frame().GetInfoManager()) {
+    {
+        InfoManager* info = frame().GetInfoManager();
+        ASSERT_NE(info, nullptr);
         LessonBuckets buckets(*info, "01");
         EXPECT_EQ(buckets.Lookup(9, 31, 0).score, 100) << "a grade above 100 is stored as 100";
     }
