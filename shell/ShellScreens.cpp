@@ -69,8 +69,6 @@ const std::vector<FrameScreen> kFrameScreens = {
 
 // Each folder that registers one of these classes takes it off the list.
 const std::vector<const char*> kToCome = {
-    // simulations and conversations
-    "CCanvasConversationIntro", "CCanvasConversation",
     // exercises and games
     "CCanvasGameSelection", "CCanvasGoFish",
     // lessons

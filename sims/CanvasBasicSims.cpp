@@ -23,6 +23,7 @@
 #include "sims/ClickPicture.h"
 #include "sims/SimsGlobals.h"
 #include "sims/SimsLog.h"
+#include "sims/SimsDebugPanel.h"
 #include "sims/SimsPalette.h"
 #include "sims/SimsRecords.h"
 #include "speech/KWSpeechClient.h"
@@ -113,25 +114,13 @@ std::string CCanvasBasicSims::ClickAction(const std::string& actions, int slot) 
     return "J-" + item;
 }
 
-bool CCanvasBasicSims::GetDataLists(SimsDataLists& lists) {
-    CMainFrame* frame = GetMainFrame();
-    InfoManager* info = frame != nullptr ? frame->GetInfoManager() : nullptr;
-    if (info == nullptr) return false;
-    ChapterDataManager& chapter = info->m_ChapterDataManager;
-    lists = {&chapter.m_dlSimAOAct, &chapter.m_dlSimAOSrc, &chapter.m_dlState, &chapter.m_dlTrans, &chapter.m_dlUtter};
-    return true;
+bool CCanvasBasicSims::GetDataLists(SimsDataLists& lists) { return sims::GetChapterDataLists(lists); }
+
+std::unique_ptr<ISimsDebugPanel> CCanvasBasicSims::CreateDebugPanel() {
+    return std::make_unique<CSimsDebugPanel>(*this, m_xPLVSimsManager, m_data, SimsVariant::Basic);
 }
 
-void CCanvasBasicSims::LoadPalette() {
-    const std::string name = sims::Format("ANI_BSIM_BCK_510%d", g_iSimNumber);
-    TCanvas::OpenLibrary(0);
-    if (m_palette && sims::LoadGoalPalette(name, *m_palette, [this] { TCanvas::OpenLibrary(1); })) {
-        RealizePalette();
-        return;
-    }
-    TCanvas::OpenLibrary(1);
-    TCanvas::LoadPalette();
-}
+void CCanvasBasicSims::LoadPalette() { sims::LoadChapterPalette(*this, sims::Format("ANI_BSIM_BCK_510%d", g_iSimNumber), 0); }
 
 std::unique_ptr<TButtonFlex> CCanvasBasicSims::MakeFlex(const std::string& text, const Rect& r, std::uint16_t style,
                                                         std::uint16_t hover, int kind, const std::string& artwork,
