@@ -327,17 +327,31 @@ public:
         }
         mapped_ = mapped;
         text_ = std::string_view(static_cast<const char*>(mapped), static_cast<std::size_t>(info.st_size));
+        // Each entry's name, found once: the sort compares names alone. A dictionary in order
+        // (as the system's is, nearly) is not sorted again.
+        struct Name {
+            std::uint32_t at;
+            std::uint32_t size;
+        };
+        std::vector<Name> names;
         for (std::size_t at = 0; at < text_.size();) {
             const std::size_t end = std::min(text_.find('\n', at), text_.size());
-            if (!entryAt(static_cast<std::uint32_t>(at)).phones.empty()) {
-                lines_.push_back(static_cast<std::uint32_t>(at));
+            const Entry entry = entryOf(text_.substr(at, end - at));
+            if (!entry.phones.empty()) {
+                names.push_back({static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(entry.name.size())});
             }
             at = end + 1;
         }
-        std::stable_sort(lines_.begin(), lines_.end(), [this](std::uint32_t a, std::uint32_t b) {
-            return lessFolded(entryAt(a).name, entryAt(b).name);
-        });
-        lines_.shrink_to_fit();
+        const auto before = [this](const Name& a, const Name& b) {
+            return lessFolded(text_.substr(a.at, a.size), text_.substr(b.at, b.size));
+        };
+        if (!std::is_sorted(names.begin(), names.end(), before)) {
+            std::stable_sort(names.begin(), names.end(), before);
+        }
+        lines_.reserve(names.size());
+        for (const Name& name : names) {
+            lines_.push_back(name.at);
+        }
         // Unwritten pages of a private mapping come back from the file when next read.
         madvise(mapped_, text_.size(), MADV_DONTNEED);
         return true;
@@ -360,8 +374,10 @@ private:
     };
     // The line starting at `at`: its name, up to the first blank, and its phones, trimmed.
     Entry entryAt(std::uint32_t at) const {
-        std::string_view line = text_.substr(at);
-        line = line.substr(0, line.find('\n'));
+        const std::string_view line = text_.substr(at);
+        return entryOf(line.substr(0, line.find('\n')));
+    }
+    static Entry entryOf(std::string_view line) {
         const std::size_t nameEnd = line.find_first_of(" \t");
         if (nameEnd == std::string_view::npos || nameEnd == 0) {
             return {};
@@ -376,9 +392,19 @@ private:
     }
     // Names compare as the decoder's dictionary finds them, without regard to ASCII case.
     static bool lessFolded(std::string_view a, std::string_view b) {
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-            return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
-        });
+        const auto fold = [](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u;
+        };
+        const std::size_t n = std::min(a.size(), b.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            const unsigned x = fold(a[i]);
+            const unsigned y = fold(b[i]);
+            if (x != y) {
+                return x < y;
+            }
+        }
+        return a.size() < b.size();
     }
     void* mapped_ = nullptr;
     std::string_view text_;            // the mapped file
