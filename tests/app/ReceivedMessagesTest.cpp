@@ -68,7 +68,8 @@ TEST(ReceivedMessages, ANumberRepeatsOnlyAcrossReceivers) {
     EXPECT_EQ(firstRepeatedNumber(again), nullptr);
     // An activity hears a recognition's end on the sign-in screen's start number: another receiver.
     EXPECT_EQ(firstRepeatedNumber(kExSeeItSayItMessages), nullptr);
-    const ReceivedMessage* shared = firstRepeatedNumber(platform::ui::joinMessages(kCanvasSignInMessages, kExSeeItSayItMessages));
+    const auto signInAndActivity = platform::ui::joinMessages(kCanvasSignInMessages, kExSeeItSayItMessages);
+    const ReceivedMessage* shared = firstRepeatedNumber(signInAndActivity);
     ASSERT_NE(shared, nullptr);
     EXPECT_EQ(shared->name, "MSG_SR_DONE");
 }
