@@ -72,10 +72,9 @@ const std::vector<const char*> kToCome = {
     // simulations and conversations
     "CCanvasConversationIntro", "CCanvasConversation",
     // exercises and games
-    "CCanvasGameSelection", "CCanvasGoFish", "CCanvasGrammar",
-    "CCanvasGrammarExercise", "CCanvasPreTest",
+    "CCanvasGameSelection", "CCanvasGoFish",
     // lessons
-    "CCanvasBasicVoc", "CBasicVoc", "CBasicCom", "CBasicGram",
+    "CBasicCom", "CBasicGram",
     // online
     "CCanvasLessonsDownload", "CCanvasNetpacksMenu", "CCanvasOnline", "CCanvasLessonsMain",
 };

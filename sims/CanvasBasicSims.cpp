@@ -395,7 +395,9 @@ void CCanvasBasicSims::SetStateButtons() {
             ShowControl(m_pHighlight.get(), false);
         } else {
             const auto slot = static_cast<std::size_t>(d.m_nMatched);
-            m_pHighlight->SetText(d.m_astrResponse[slot]);
+            // The response as the learner saw it: the next state's responses may already be
+            // loaded while its movie plays under the highlight.
+            m_pHighlight->SetText(m_apResponse[slot] ? m_apResponse[slot]->GetText() : d.m_astrResponse[slot]);
             if (m_pHighlight->HasWindow()) ui::moveWindow(m_pHighlight->GetSafeHwnd(), m_arcResponseRow[slot], true);
             ShowControl(m_pHighlight.get(), true);
             ShowControl(m_apResponse[slot].get(), false);
@@ -412,7 +414,11 @@ void CCanvasBasicSims::SetStateButtons() {
     std::string labelText;
     if (d.m_nIndicator == 801 || d.m_nIndicator == 802) {
         const std::string& text = d.m_nIndicator == 801 ? m_strUnrecognizable : m_strNoResponse;
-        (WindowShown(m_pRespPanel.get()) ? labelText : barText) = text;
+        // Where the responses panel stands once this refresh is done: running or paused it follows
+        // the show code, so that the text moves with the panel on the very click that shows or hides it.
+        const bool live = m_nRunState == kReset || m_nRunState == kRunning || m_nRunState == kPaused;
+        const bool panelShown = live ? d.m_nResponsesShow != 0 : WindowShown(m_pRespPanel.get());
+        (panelShown ? labelText : barText) = text;
     }
     if (m_pBarPanel) m_pBarPanel->SetText(barText);
     if (m_pFeedback) m_pFeedback->SetText(labelText);

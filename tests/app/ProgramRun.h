@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <sys/wait.h>
 
 #include "data/InfoManager.h"
+#include "data/UserRecords.h"
 #include "platform/ui/Bitmap.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WalkPixels.h"
@@ -77,8 +79,8 @@ protected:
         EXPECT_TRUE(picture) << name;
         return picture ? std::move(*picture) : ui::Bitmap(1, 1);
     }
-    // The learner's progress results in her file after the runs.
-    int progressCount(const std::string& learner) const {
+    // The learner's progress results in her file after the runs: each one given to `visit`; their count.
+    int forEachProgress(const std::string& learner, const std::function<void(const CDATAUsrProgress&)>& visit = {}) const {
         fs::path file;
         for (const auto& e : fs::recursive_directory_iterator(dir_ / "data"))
             if (e.path().filename() == learner + ".usr") file = e.path();
@@ -86,8 +88,12 @@ protected:
         InfoManager info("");
         info.m_strUserPath = file.string();
         EXPECT_TRUE(info.m_UserDataManager.LoadAll());
+        info.m_UserDataManager.m_dlProgress.ForEach([&](CDATABase* record) {
+            if (const auto* r = dynamic_cast<const CDATAUsrProgress*>(record); r && visit) visit(*r);
+        });
         return info.m_UserDataManager.m_dlProgress.GetCount();
     }
+    int progressCount(const std::string& learner) const { return forEachProgress(learner); }
     // The environment a run shows on: headless, or a 1024 x 768 private X server kept until the test
     // ends; empty when that server does not come up.
     std::string displayFor(bool underX) {
