@@ -10,6 +10,7 @@
 #include "framework/FrameWindow.h"
 #include "framework/SmackerWin.h"
 #include "lessons/CBasicIntro.h"
+#include "lessons/CCanvasBasicVoc.h"
 #include "lessons/CCanvasTour.h"
 #include "lessons/LessonMessages.h"
 #include "online/DownloadDialog.h"
@@ -44,6 +45,7 @@ TEST(ReceivedMessages, EachReceiverGivesEachNumberOneMeaning) {
         {"activity dialog", kExerciseMessages},     {"see-it-say-it activity", kExSeeItSayItMessages},
         {"see-and-say activity", kExSeeNSayMessages}, {"how-do-you-say activity", kExHowDoYouSayMessages},
         {"listen-and-click activity", kListenAndClickMessages}, {"basic simulation screen", kCanvasBasicSimsMessages},
+        {"basic vocabulary screen", kCanvasBasicVocMessages},
     };
     for (const auto& [receiver, list] : receivers) {
         EXPECT_FALSE(list.empty()) << receiver;
