@@ -103,8 +103,9 @@ int main(int argc, char** argv) {
     closeSignals.SetTarget(app.GetMainFrame()->GetSafeHwnd());
     const bool startShown = app.StartScreenShown();
     if (exitAfterStart) {
+        // Drawing what is pending shows the frame; it is shown here only if nothing was drawn.
         desktop.pumpPending();
-        desktop.present();
+        if (desktop.presentedFrames() == 0) desktop.present();
         if (!framePng.empty() && !desktop.saveFrame(framePng)) return 2;
         ui::postMessage(app.GetMainFrame()->GetSafeHwnd(), ui::WM_CLOSE, 0, 0);
     }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/ControlNotices.h"
 #include "framework/PLVDialog.h"
 #include "framework/ToolTip.h"
 
@@ -20,6 +21,11 @@ class TSpeechRec;
 // shares its number with the movie window's MSG_MOVIE_STARTED, so only the dialog's own map reads it.
 inline constexpr unsigned MSG_EXERCISE_RESULT_SOUND = 0x8065;
 inline constexpr unsigned MSG_EXERCISE_PRAISE = 0x8066;
+
+// What every activity dialog receives (platform/ui/ReceivedMessages.h).
+inline constexpr std::array kExerciseMessages = platform::ui::joinMessages(
+    kDialogMessages, std::array{PARLAVO_RECEIVED(MSG_EXERCISE_RESULT_SOUND), PARLAVO_RECEIVED(MSG_EXERCISE_PRAISE)});
+static_assert(platform::ui::firstRepeatedNumber(kExerciseMessages) == nullptr);
 
 // The layout item of the feedback picture (its rectangle and artwork) and the template control
 // some activities hold in its place.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "framework/Canvas.h"
+#include "framework/ControlNotices.h"
 
 class TButtonFlex;
 class TButtonText;
@@ -16,6 +17,11 @@ class TSound;
 
 // Posted to the screen by a point sound's end (the sound reports on its own thread).
 inline constexpr unsigned MSG_INTRO_SOUND_DONE = 0x80C4;
+
+// What the introduction screen receives (platform/ui/ReceivedMessages.h).
+inline constexpr std::array kBasicIntroMessages =
+    platform::ui::joinMessages(kCanvasMessages, std::array{PARLAVO_RECEIVED(MSG_INTRO_SOUND_DONE)});
+static_assert(platform::ui::firstRepeatedNumber(kBasicIntroMessages) == nullptr);
 
 class CBasicIntro : public TCanvas {
 public:

@@ -19,8 +19,10 @@
 #include <vector>
 
 #include "framework/Canvas.h"
+#include "framework/ControlNotices.h"
 #include "framework/EditBox.h"
 #include "lessons/CBasicVocListBox.h"
+#include "speech/SpeechRec.h"
 
 class CDATACVocabulary;
 class DataList;
@@ -35,6 +37,14 @@ class TSpeechRec;
 inline constexpr unsigned MSG_VOC_SOUND_DONE = 0x9388;
 inline constexpr unsigned MSG_VOC_SCORE = 0x938A; // wParam the score in percent
 inline constexpr unsigned MSG_VOC_TIMER_TICK = 0x938B;
+
+// What the basic vocabulary screen receives (platform/ui/ReceivedMessages.h).
+inline constexpr std::array kCanvasBasicVocMessages = platform::ui::joinMessages(
+    kCanvasMessages, std::array{PARLAVO_RECEIVED(MSG_VOCLIST_SELECT), PARLAVO_RECEIVED(MSG_RECORDCONTROL_COMMAND),
+                                PARLAVO_RECEIVED(MSG_RECOBJ_PLAY_MODEL), PARLAVO_RECEIVED(MSG_RECOBJ_SCORE),
+                                PARLAVO_RECEIVED(MSG_VOC_SOUND_DONE), PARLAVO_RECEIVED(MSG_VOC_SCORE),
+                                PARLAVO_RECEIVED(MSG_VOC_TIMER_TICK)});
+static_assert(platform::ui::firstRepeatedNumber(kCanvasBasicVocMessages) == nullptr);
 
 class CCanvasBasicVoc : public TCanvas {
 public:

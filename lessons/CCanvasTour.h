@@ -7,6 +7,7 @@
 #include <string>
 
 #include "framework/Canvas.h"
+#include "framework/ControlNotices.h"
 
 class TButtonFlex;
 class TPicture;
@@ -14,6 +15,11 @@ class TSmackerWin;
 
 // Play or pause the tour, as its PLAY button does; no part of the program sends it.
 inline constexpr unsigned MSG_TOUR_PLAYPAUSE = 0x8BB8;
+
+// What the tour screen receives (platform/ui/ReceivedMessages.h).
+inline constexpr std::array kCanvasTourMessages =
+    platform::ui::joinMessages(kCanvasMessages, std::array{PARLAVO_RECEIVED(MSG_TOUR_PLAYPAUSE)});
+static_assert(platform::ui::firstRepeatedNumber(kCanvasTourMessages) == nullptr);
 
 class CCanvasTour : public TCanvas {
 public:

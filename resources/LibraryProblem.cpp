@@ -1,6 +1,7 @@
 #include "resources/LibraryProblem.h"
 
 #include "resources/TLibrary.h"
+#include "resources/TLibraryCompound.h"
 
 #include "platform/core/WindowsPath.h"
 #include "platform/storage/CompoundFile.h"
@@ -13,7 +14,10 @@ namespace resources {
 std::optional<std::string> libraryProblem(TLibrary& library) {
     const std::filesystem::path path = platform::resolvePath(library.GetName());
     std::error_code ec;
-    if (!std::filesystem::is_directory(path, ec)) {
+    // A compound library that opened has been read whole already; one that did not is read again
+    // for the reason.
+    const auto* compound = dynamic_cast<const TLibraryCompound*>(&library);
+    if (!(compound && compound->IsOpen()) && !std::filesystem::is_directory(path, ec)) {
         platform::storage::CompoundFile file;
         std::string detail;
         const auto status = platform::storage::CompoundFile::open(path, platform::storage::OpenMode::Read, file, &detail);

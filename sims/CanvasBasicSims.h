@@ -11,15 +11,23 @@
 #include <string>
 #include <vector>
 
+#include "framework/ControlNotices.h"
 #include "shell/CanvasMenuBase.h"
 #include "sims/SimsHost.h"
 #include "sims/SimsManager.h"
+#include "sims/SimsMessages.h"
 
 class CClickPicture;
 class TButtonFlex;
 class TButtonText;
 class THyperStatic;
 class TPushButton;
+
+// What the basic simulation screen receives (platform/ui/ReceivedMessages.h).
+inline constexpr std::array kCanvasBasicSimsMessages = platform::ui::joinMessages(
+    kCanvasMessages, std::array{PARLAVO_RECEIVED(MSG_SIM_START), PARLAVO_RECEIVED(MSG_SIM_EVENT), PARLAVO_RECEIVED(MSG_SIM_INTRO),
+                                PARLAVO_RECEIVED(MSG_SIM_SHOW_MOVIE), PARLAVO_RECEIVED(MSG_SIM_WAKE)});
+static_assert(platform::ui::firstRepeatedNumber(kCanvasBasicSimsMessages) == nullptr);
 
 class CCanvasBasicSims : public CCanvasMenuBase, public ISimsHost {
 public:

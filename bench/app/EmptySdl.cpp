@@ -1,6 +1,7 @@
 // The start-up peer: an SDL program that opens a window as the program does (borderless, the
-// renderer SDL picks, else the software one, a streaming texture of the frame's size), presents
-// one full frame and quits. With a file named, it creates that file right after the present, the
+// renderer SDL picks, else the software one, a texture of the frame's size), presents one full
+// frame and quits. It draws into a streaming texture's pixels, so that, like the program with its
+// own frame and a static texture, it keeps one copy of the frame in memory. With a file named, it creates that file right after the present, the
 // moment the start-up benchmark times (the program creates its frame's file there too).
 //
 //   bench_empty_sdl [FILE [--respond]]

@@ -10,11 +10,17 @@
 #include <vector>
 
 #include "exercises/ExerciseBase.h"
+#include "speech/SpeechRec.h"
 
 class CAnimation;
 class CDATACHowDoYouSay;
 class TButtonFlex;
 class TEditBox;
+
+// What the how-do-you-say activity receives (platform/ui/ReceivedMessages.h).
+inline constexpr std::array kExHowDoYouSayMessages =
+    platform::ui::joinMessages(kExerciseMessages, std::array{PARLAVO_RECEIVED(MSG_RECOBJ_SCORE)});
+static_assert(platform::ui::firstRepeatedNumber(kExHowDoYouSayMessages) == nullptr);
 
 class CExHowDoYouSay : public CExerciseBase {
 public:

@@ -14,6 +14,11 @@ class TPicture;
 class TPushButton;
 class TRecordMeter;
 
+// What the see-it-say-it activity receives (platform/ui/ReceivedMessages.h).
+inline constexpr std::array kExSeeItSayItMessages =
+    platform::ui::joinMessages(kExerciseMessages, std::array{PARLAVO_RECEIVED(MSG_SR_DONE)});
+static_assert(platform::ui::firstRepeatedNumber(kExSeeItSayItMessages) == nullptr);
+
 class CExSeeItSayIt : public CExItemActivity {
 public:
     static constexpr int kType = 28;

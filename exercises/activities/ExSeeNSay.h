@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "exercises/ExerciseBase.h"
+#include "speech/SpeechRec.h"
 
 class CAnimation;
 class SortedDataMap;
@@ -22,6 +23,11 @@ struct CSeeNSayItem {
     std::string m_strSound;
     std::string m_strPicture;
 };
+
+// What the see-and-say activity receives (platform/ui/ReceivedMessages.h).
+inline constexpr std::array kExSeeNSayMessages =
+    platform::ui::joinMessages(kExerciseMessages, std::array{PARLAVO_RECEIVED(MSG_RECOBJ_SCORE)});
+static_assert(platform::ui::firstRepeatedNumber(kExSeeNSayMessages) == nullptr);
 
 class CExSeeNSay : public CExerciseBase {
 public:

@@ -9,10 +9,15 @@
 #include <vector>
 
 #include "exercises/ExerciseBase.h"
+#include "exercises/activities/ListenClick.h"
 
-class CListenClick;
 class SortedDataMap;
 class TButtonFlex;
+
+// What the listen-and-click activity receives (platform/ui/ReceivedMessages.h).
+inline constexpr std::array kListenAndClickMessages =
+    platform::ui::joinMessages(kExerciseMessages, std::array{PARLAVO_RECEIVED(MSG_PICTURE_CHOSEN)});
+static_assert(platform::ui::firstRepeatedNumber(kListenAndClickMessages) == nullptr);
 
 class CPLVListenAndClick : public CExerciseBase {
 public:

@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "exercises/games/CrosswordGrid.h"
 #include "framework/Canvas.h"
+#include "framework/ControlNotices.h"
 
 class CCrosswordGrid;
 class CCrosswordPanel;
@@ -26,6 +28,11 @@ inline constexpr unsigned kCrosswordCheckId = 1092;
 inline constexpr unsigned kCrosswordSolveId = 1094;
 inline constexpr unsigned kCrosswordSizeId = 1096;
 inline constexpr unsigned kCrosswordHintId = 1097;
+
+// What the crossword screen receives, from its grid through the panel (platform/ui/ReceivedMessages.h).
+inline constexpr std::array kCanvasCrosswordMessages =
+    platform::ui::joinMessages(kCanvasMessages, std::array{PARLAVO_RECEIVED(MSG_CROSSWORD_SELECT), PARLAVO_RECEIVED(MSG_CROSSWORD_SOLVED)});
+static_assert(platform::ui::firstRepeatedNumber(kCanvasCrosswordMessages) == nullptr);
 
 class CCanvasCrossword : public TCanvas {
 public:

@@ -2,10 +2,14 @@
 
 #include "platform/speech/AccentVariants.h"
 
+#include <fcntl.h>
 #include <pocketsphinx.h>
 #include <sphinxbase/ckd_alloc.h>
 #include <sphinxbase/err.h>
 #include <sphinxbase/fsg_model.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -13,8 +17,8 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -288,25 +292,68 @@ struct Sphinx {
 
 // The pronunciation dictionary as its text and an index sorted by word. The decoder is given
 // only the words its grammars use, from here: PocketSphinx's own copy of every word of the system
-// dictionary (some 135,000) took over 20 MB.
+// dictionary (some 135,000) took over 20 MB. The text is the file mapped read-only, handed back to
+// the page cache once indexed, so that only the pages of the words looked up stay resident.
 class Lexicon {
 public:
+    Lexicon() = default;
+    Lexicon(const Lexicon&) = delete;
+    Lexicon& operator=(const Lexicon&) = delete;
+    ~Lexicon() {
+        if (mapped_ != nullptr) {
+            munmap(mapped_, text_.size());
+        }
+    }
+
     bool load(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        text_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (!in.good() && !in.eof()) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
             return false;
         }
+        struct stat info {};
+        const bool sized = fstat(fd, &info) == 0 && info.st_size >= 0 &&
+                           static_cast<std::uint64_t>(info.st_size) < std::numeric_limits<std::uint32_t>::max();
+        void* mapped = sized && info.st_size > 0 ? mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0)
+                                                 : MAP_FAILED;
+        ::close(fd);
+        if (!sized) {
+            return false;
+        }
+        if (info.st_size == 0) {
+            return true; // an empty dictionary: every word comes from the additions
+        }
+        if (mapped == MAP_FAILED) {
+            return false;
+        }
+        mapped_ = mapped;
+        text_ = std::string_view(static_cast<const char*>(mapped), static_cast<std::size_t>(info.st_size));
+        // Each entry's name, found once: the sort compares names alone. A dictionary in order
+        // (as the system's is, nearly) is not sorted again.
+        struct Name {
+            std::uint32_t at;
+            std::uint32_t size;
+        };
+        std::vector<Name> names;
         for (std::size_t at = 0; at < text_.size();) {
             const std::size_t end = std::min(text_.find('\n', at), text_.size());
-            if (!entryAt(static_cast<std::uint32_t>(at)).phones.empty()) {
-                lines_.push_back(static_cast<std::uint32_t>(at));
+            const Entry entry = entryOf(text_.substr(at, end - at));
+            if (!entry.phones.empty()) {
+                names.push_back({static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(entry.name.size())});
             }
             at = end + 1;
         }
-        std::stable_sort(lines_.begin(), lines_.end(), [this](std::uint32_t a, std::uint32_t b) {
-            return lessFolded(entryAt(a).name, entryAt(b).name);
-        });
+        const auto before = [this](const Name& a, const Name& b) {
+            return lessFolded(text_.substr(a.at, a.size), text_.substr(b.at, b.size));
+        };
+        if (!std::is_sorted(names.begin(), names.end(), before)) {
+            std::stable_sort(names.begin(), names.end(), before);
+        }
+        lines_.reserve(names.size());
+        for (const Name& name : names) {
+            lines_.push_back(name.at);
+        }
+        // Unwritten pages of a private mapping come back from the file when next read.
+        madvise(mapped_, text_.size(), MADV_DONTNEED);
         return true;
     }
     // The phones of the entry `name` ("word", or "word(2)" for its second pronunciation).
@@ -327,8 +374,10 @@ private:
     };
     // The line starting at `at`: its name, up to the first blank, and its phones, trimmed.
     Entry entryAt(std::uint32_t at) const {
-        std::string_view line = std::string_view(text_).substr(at);
-        line = line.substr(0, line.find('\n'));
+        const std::string_view line = text_.substr(at);
+        return entryOf(line.substr(0, line.find('\n')));
+    }
+    static Entry entryOf(std::string_view line) {
         const std::size_t nameEnd = line.find_first_of(" \t");
         if (nameEnd == std::string_view::npos || nameEnd == 0) {
             return {};
@@ -343,11 +392,22 @@ private:
     }
     // Names compare as the decoder's dictionary finds them, without regard to ASCII case.
     static bool lessFolded(std::string_view a, std::string_view b) {
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-            return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
-        });
+        const auto fold = [](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u;
+        };
+        const std::size_t n = std::min(a.size(), b.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            const unsigned x = fold(a[i]);
+            const unsigned y = fold(b[i]);
+            if (x != y) {
+                return x < y;
+            }
+        }
+        return a.size() < b.size();
     }
-    std::string text_;
+    void* mapped_ = nullptr;
+    std::string_view text_;            // the mapped file
     std::vector<std::uint32_t> lines_; // the start of each entry's line, sorted by name
 };
 
@@ -355,9 +415,33 @@ private:
 
 struct PhraseDecoder::Impl {
     Lexicon lexicon; // the words the decoder may be given
+    DecoderConfig config;
     Sphinx main;  // the grammar and its decoys
-    Sphinx loop;  // the free phone loop, run beside the grammar on its own decoder
+    // The free phone loop, run beside the grammar on its own decoder, which holds a second copy of
+    // the acoustic model: made by the first decode that needs it, on the pass's own thread, while
+    // the grammar pass runs.
+    std::optional<Sphinx> loop;
+    std::string loopError;
     bool loopBeside = true;
+
+    // The phone loop's decoder, made on first use; false (with the reason kept) when it cannot be.
+    bool ensurePhoneLoop() {
+        if (loop) {
+            return true;
+        }
+        if (!loopError.empty()) {
+            return false;
+        }
+        // It searches phones, not words: no dictionary.
+        if (!loop.emplace().init(config, "/dev/null", loopError) || ps_set_allphone_file(loop->ps, kPhoneSearch, nullptr) < 0) {
+            if (loopError.empty()) {
+                loopError = "the phone loop could not be built";
+            }
+            loop.reset();
+            return false;
+        }
+        return true;
+    }
     std::map<std::string, std::vector<int>> phraseByWords; // joined words -> phrase indices
     std::vector<std::vector<std::string>> distinct;       // the different word sequences
     std::map<std::string, std::vector<std::string>> accents; // word -> its accent variants' entries
@@ -394,11 +478,12 @@ std::unique_ptr<PhraseDecoder> PhraseDecoder::create(const DecoderConfig& config
         error = "cannot read " + config.dictionary;
         return nullptr;
     }
-    // Both decoders start with no words: the grammar's decoder is given the words its grammars
-    // use (ensureWords), and the phone loop searches phones, not words.
-    if (!impl->main.init(config, "/dev/null", error) || !impl->loop.init(config, "/dev/null", error)) {
+    // The grammar's decoder starts with no words: it is given the words its grammars use
+    // (ensureWords).
+    if (!impl->main.init(config, "/dev/null", error)) {
         return nullptr;
     }
+    impl->config = config;
     impl->loopBeside = config.phoneLoopBeside;
     ps_decoder_t* ps = impl->main.ps;
     for (std::size_t i = 0; i < kPhones.size(); ++i) {
@@ -416,10 +501,6 @@ std::unique_ptr<PhraseDecoder> PhraseDecoder::create(const DecoderConfig& config
             error = "the dictionary addition \"" + word + "\" has unknown phones: " + phones;
             return nullptr;
         }
-    }
-    if (ps_set_allphone_file(impl->loop.ps, kPhoneSearch, nullptr) < 0) {
-        error = "the phone loop could not be built";
-        return nullptr;
     }
     return std::unique_ptr<PhraseDecoder>(new PhraseDecoder(std::move(impl)));
 }
@@ -918,9 +999,9 @@ std::vector<ScoredPhrase> PhraseDecoder::decode(const std::int16_t* samples, std
     bool loopOk = false;
     std::thread loopPass;
     const auto runLoop = [&d, &loopPath, &loopOk](const std::int16_t* audio, std::size_t n) {
-        loopOk = d.loop.run(kPhoneSearch, audio, n);
+        loopOk = d.ensurePhoneLoop() && d.loop->run(kPhoneSearch, audio, n);
         if (loopOk) {
-            loopPath = d.loop.segments();
+            loopPath = d.loop->segments();
         }
     };
     std::vector<std::int16_t> prepared;
@@ -986,6 +1067,9 @@ std::vector<ScoredPhrase> PhraseDecoder::decode(const std::int16_t* samples, std
         runLoop(samples, count);
     }
     if (!loopOk) {
+        if (!d.loopError.empty()) {
+            diag.hypothesis += " +" + d.loopError + "+";
+        }
         return finish();
     }
     if (!measureGaps(path, loopPath, samples, count, diagnostics != nullptr, diag)) {

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <map>
 
 #include "platform/core/Cp1252.h"
@@ -84,7 +83,7 @@ public:
         // Scale the frame to the window, keeping its shape; mouse positions come back in frame pixels.
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
         SDL_RenderSetLogicalSize(renderer_, screen_.cx, screen_.cy);
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, screen_.cx,
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, screen_.cx,
                                      screen_.cy);
         if (!texture_) return false;
         wakeEvent_ = SDL_RegisterEvents(1);
@@ -122,28 +121,23 @@ public:
         SDL_PushEvent(&e);
     }
 
-    // The changed rows go straight into the locked streaming texture, which keeps the rest of what
-    // was shown; the renderer uploads only the locked rectangle.
+    // The changed rectangle goes from the frame to the texture, which keeps the rest of what was
+    // shown. The texture is a static one: a streaming texture would keep a second copy of the frame.
     void present(const Bitmap& frame, const Rect& changed) override {
         if (frame.width() != screen_.cx || frame.height() != screen_.cy) return;
         const Rect r = changed.intersect({0, 0, frame.width(), frame.height()});
         if (!r.empty()) {
             const SDL_Rect area{r.left, r.top, r.width(), r.height()};
-            void* pixels = nullptr;
-            int pitch = 0;
-            if (SDL_LockTexture(texture_, &area, &pixels, &pitch) == 0) {
-                const Pixel* from = frame.pixels().data() + static_cast<std::size_t>(r.top) * frame.width() + r.left;
-                auto* to = static_cast<Uint8*>(pixels);
-                const std::size_t rowBytes = static_cast<std::size_t>(r.width()) * sizeof(Pixel);
-                for (int y = 0; y < r.height(); ++y, from += frame.width(), to += pitch) std::memcpy(to, from, rowBytes);
-                SDL_UnlockTexture(texture_);
-            } else {
-                SDL_UpdateTexture(texture_, &area, frame.pixels().data() + static_cast<std::size_t>(r.top) * frame.width() + r.left,
-                                  frame.width() * 4);
-            }
+            SDL_UpdateTexture(texture_, &area, frame.pixels().data() + static_cast<std::size_t>(r.top) * frame.width() + r.left,
+                              frame.width() * static_cast<int>(sizeof(Pixel)));
         }
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
+        // The frame covers a window of its own size; a larger one shows black bars beside it.
+        int outputWidth = 0, outputHeight = 0;
+        if (SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight) != 0 || outputWidth != screen_.cx ||
+            outputHeight != screen_.cy) {
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderClear(renderer_);
+        }
         SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
         SDL_RenderPresent(renderer_);
     }

@@ -1,13 +1,24 @@
 // Every receiver's private messages have one meaning per number; one number may mean different
 // things to different receivers (platform/ui/ReceivedMessages.h).
+#include "exercises/ExerciseBase.h"
+#include "exercises/activities/ExHowDoYouSay.h"
+#include "exercises/activities/ExSeeItSayIt.h"
+#include "exercises/activities/ExSeeNSay.h"
+#include "exercises/activities/PLVListenAndClick.h"
+#include "exercises/games/CanvasCrossword.h"
 #include "framework/ControlNotices.h"
 #include "framework/FrameWindow.h"
 #include "framework/SmackerWin.h"
+#include "lessons/CBasicIntro.h"
+#include "lessons/CCanvasBasicVoc.h"
+#include "lessons/CCanvasTour.h"
+#include "lessons/LessonMessages.h"
 #include "online/DownloadDialog.h"
 #include "shell/CanvasCustom.h"
 #include "shell/CanvasSignIn.h"
 #include "shell/MainFrameMessages.h"
 #include "shell/SignInListCtrl.h"
+#include "sims/CanvasBasicSims.h"
 #include "speech/RecordControl.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +39,13 @@ TEST(ReceivedMessages, EachReceiverGivesEachNumberOneMeaning) {
         {"settings screen", kCanvasCustomMessages}, {"sign-in list", kSignInListMessages},
         {"record control", kRecordControlMessages}, {"movie window", kSmackerWinMessages},
         {"download dialog", kDownloadDialogMessages},
+        {"vocabulary screen", kCanvasVocabularyMessages}, {"pronunciation screen", kPronCanvasMessages},
+        {"story screen", kCanvasStoryMessages},     {"introduction screen", kBasicIntroMessages},
+        {"tour screen", kCanvasTourMessages},       {"crossword screen", kCanvasCrosswordMessages},
+        {"activity dialog", kExerciseMessages},     {"see-it-say-it activity", kExSeeItSayItMessages},
+        {"see-and-say activity", kExSeeNSayMessages}, {"how-do-you-say activity", kExHowDoYouSayMessages},
+        {"listen-and-click activity", kListenAndClickMessages}, {"basic simulation screen", kCanvasBasicSimsMessages},
+        {"basic vocabulary screen", kCanvasBasicVocMessages},
     };
     for (const auto& [receiver, list] : receivers) {
         EXPECT_FALSE(list.empty()) << receiver;
@@ -50,10 +68,12 @@ TEST(ReceivedMessages, ANumberRepeatsOnlyAcrossReceivers) {
     // A derived receiver that lists its base's message again keeps one meaning.
     const auto again = platform::ui::joinMessages(kSignInListMessages, std::array{PARLAVO_RECEIVED(MSG_SIGNIN_START)});
     EXPECT_EQ(firstRepeatedNumber(again), nullptr);
-    // Lesson screens hear a recognition's end on the sign-in list's start number: another receiver.
-    const std::array lesson{ReceivedMessage{0x9389, "MSG_SR_DONE"}, ReceivedMessage{0x938A, "MSG_VOC_SCORE"}};
-    EXPECT_EQ(firstRepeatedNumber(platform::ui::joinMessages(kCanvasMessages, lesson)), nullptr);
-    EXPECT_NE(firstRepeatedNumber(platform::ui::joinMessages(kCanvasSignInMessages, lesson)), nullptr);
+    // An activity hears a recognition's end on the sign-in screen's start number: another receiver.
+    EXPECT_EQ(firstRepeatedNumber(kExSeeItSayItMessages), nullptr);
+    const auto signInAndActivity = platform::ui::joinMessages(kCanvasSignInMessages, kExSeeItSayItMessages);
+    const ReceivedMessage* shared = firstRepeatedNumber(signInAndActivity);
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->name, "MSG_SR_DONE");
 }
 
 } // namespace
