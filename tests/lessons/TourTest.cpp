@@ -65,7 +65,9 @@ protected:
     void SetUp() override {
         ShellWindowTest::SetUp();
         theatertest::AddStyles(app);
-        cd = fs::path(PARLAVO_TEST_TMP) / "tourcd";
+        // A folder of each test's own: ctest runs the suites side by side, and one test removes a movie.
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        cd = fs::path(PARLAVO_TEST_TMP) / "tourcd" / test->test_suite_name() / test->name();
         app.SetCdPath(cd.string());
         app.SetLayoutModeValue(1);
         WriteSmacker(cd / "Movie" / "Orient640.smk", 520, 280, 20);
