@@ -1,5 +1,6 @@
 #include "lessons/Register.h"
 
+#include "lessons/CBasicCom.h"
 #include "lessons/CBasicIntro.h"
 #include "lessons/CBasicVoc.h"
 #include "lessons/CCanvasBasicVoc.h"
@@ -38,4 +39,7 @@ void RegisterLessonScreens() {
                                  [](std::uint16_t) -> std::unique_ptr<TCanvas> { return std::make_unique<CCanvasBasicVoc>(); });
     shell::RegisterScreenFactory("CBasicVoc",
                                  [](std::uint16_t) -> std::unique_ptr<TCanvas> { return std::make_unique<CBasicVoc>(); });
+    // The basic course's communication lesson (one object, refilled at every visit).
+    shell::RegisterScreenFactory("CBasicCom",
+                                 [](std::uint16_t) -> std::unique_ptr<TCanvas> { return std::make_unique<CBasicCom>(); });
 }

@@ -75,7 +75,7 @@ const std::vector<const char*> kToCome = {
     "CCanvasGameSelection", "CCanvasGoFish", "CCanvasGrammar",
     "CCanvasGrammarExercise", "CCanvasPreTest",
     // lessons
-    "CBasicCom", "CBasicGram",
+    "CBasicGram",
     // online
     "CCanvasLessonsDownload", "CCanvasNetpacksMenu", "CCanvasOnline", "CCanvasLessonsMain",
 };
