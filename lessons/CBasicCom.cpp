@@ -67,13 +67,10 @@ SpeechCycleTexts Texts() {
 
 bool ForeignIsNative() { return GetAppInt("FOREIGN_IS_NATIVE") == 1; }
 
-void ShowControl(const TWnd* w, bool show) {
-    if (w && w->HasWindow()) ui::showWindow(w->GetSafeHwnd(), show ? ui::SW_SHOW : ui::SW_HIDE);
-}
-
 } // namespace basiccom
 
 using namespace basiccom;
+using lessons::ShowControl;
 
 CBasicCom::CBasicCom() : m_introListener(MakeCallback(this, &CBasicCom::OnIntroSoundEvent)) {
     SpeechCycleConfig config;

@@ -74,8 +74,6 @@ const std::vector<const char*> kToCome = {
     // exercises and games
     "CCanvasGameSelection", "CCanvasGoFish", "CCanvasGrammar",
     "CCanvasGrammarExercise", "CCanvasPreTest",
-    // lessons
-    "CBasicGram",
     // online
     "CCanvasLessonsDownload", "CCanvasNetpacksMenu", "CCanvasOnline", "CCanvasLessonsMain",
 };
