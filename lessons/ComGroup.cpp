@@ -5,6 +5,8 @@
 #include "platform/core/CrtRandom.h"
 #include "platform/core/Log.h"
 
+#include <unordered_map>
+
 namespace {
 
 constexpr std::uint32_t kCommunicationType = 27;
@@ -36,17 +38,18 @@ std::vector<std::unique_ptr<CComGroup>> BuildComGroups(const DataList* activitie
     if (!dialogs) return groups;
     // The row that opened each group: it stands for the group while the group has no answer.
     std::vector<const CDATACDialogManager*> firstRows;
+    std::unordered_map<std::uint64_t, CComGroup*> byQuestion;
     const auto firstRow = [&](std::size_t at) {
         return groups[at]->answers.empty() ? firstRows[at] : groups[at]->answers.front().row;
     };
     dialogs->ForEach([&](CDATABase* record) {
         const auto* row = dynamic_cast<const CDATACDialogManager*>(record);
         if (!row || row->m_nActivityID != activity) return;
-        std::size_t at = 0;
-        while (at < groups.size() &&
-               !(firstRow(at)->m_nQuestionID == row->m_nQuestionID && firstRow(at)->m_nValue5 == row->m_nValue5))
-            ++at;
-        if (at == groups.size()) {
+        // Every row of a group has the group's question and number.
+        const std::uint64_t id = (std::uint64_t{row->m_nQuestionID} << 32) | static_cast<std::uint32_t>(row->m_nValue5);
+        const auto known = byQuestion.find(id);
+        CComGroup* found = known == byQuestion.end() ? nullptr : known->second;
+        if (!found) {
             const CDATACVocabulary* question = FindWord(vocabulary, row->m_nQuestionID);
             if (!question) {
                 LogError("Cannot find %d in voc map", static_cast<int>(row->m_nQuestionID));
@@ -56,13 +59,15 @@ std::vector<std::unique_ptr<CComGroup>> BuildComGroups(const DataList* activitie
             group->m_strSound = question->m_strSound;
             group->m_strText = question->m_strText2;
             group->m_strNative = question->m_strText4;
-            at = 0;
+            std::size_t at = 0;
             while (at < groups.size() && firstRow(at)->m_nID <= row->m_nID) ++at;
+            found = group.get();
+            byQuestion.emplace(id, found);
             groups.insert(groups.begin() + static_cast<std::ptrdiff_t>(at), std::move(group));
             firstRows.insert(firstRows.begin() + static_cast<std::ptrdiff_t>(at), row);
             LogInfo("q : %s", question->m_strText2.c_str());
         }
-        CComGroup& group = *groups[at];
+        CComGroup& group = *found;
         const CDATACVocabulary* answer = FindWord(vocabulary, row->m_nAnswerID);
         if (!answer) {
             LogError("Cannot find %d in voc map", static_cast<int>(row->m_nAnswerID));
