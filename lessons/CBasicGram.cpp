@@ -28,6 +28,8 @@ using Rect = platform::ui::Rect;
 
 namespace basicgram {
 
+// The button height of the reference area's layout.
+constexpr int kGramReferenceButton = 26;
 constexpr int kGramTabLeft = 10, kGramTabWidth = 160, kGramTabTop = 10;
 constexpr int kGramMovieLeft = 10, kGramMovieRight = 490;
 constexpr int kGramListLeft = 480, kGramListRight = 617;
@@ -155,6 +157,9 @@ void CBasicGram::BuildTabs(LayoutAnchor* below, int lastWider) {
 
 void CBasicGram::BuildMovieLayout() {
     using namespace lessons;
+    // Places are given in the reference area with its own button height; buttons and tabs are as
+    // high as the layout's.
+    const int r = kGramReferenceButton;
     const int h = ButtonHeight();
     const auto flex = [this](std::unique_ptr<TButtonFlex>& button, Placement& p, const std::string& text, int kind,
                              const std::string& artwork, unsigned id) {
@@ -167,7 +172,7 @@ void CBasicGram::BuildMovieLayout() {
     };
 
     // The subtitle box, the tabs above it, the movie and the browser below it.
-    const Rect subtitleRect{kGramMovieLeft, h + 10, kGramMovieRight, h + 40};
+    const Rect subtitleRect{kGramMovieLeft, r + 10, kGramMovieRight, r + 40};
     Placement p = PlaceBy(this, subtitleRect, 3);
     m_pSubtitle = std::make_unique<TEditBox>(0, GetAppColor("BLACK_TEXT"), GetAppColor("WHITE_BACKGROUND"), 0);
     m_pSubtitle->Create(ui::WS_CHILD | ui::WS_VISIBLE | ui::WS_BORDER | ui::ES_READONLY | ui::ES_CENTER | ui::ES_NOHIDESEL,
@@ -179,7 +184,7 @@ void CBasicGram::BuildMovieLayout() {
 
     BuildTabs(subtitle, 0);
 
-    const Rect movieRect{kGramMovieLeft, h + 42, kGramMovieRight, h + 372};
+    const Rect movieRect{kGramMovieLeft, r + 42, kGramMovieRight, r + 372};
     p = PlaceBy(this, movieRect, 3, subtitle, BELOW, 0, 2);
     m_pMovie = std::make_unique<TSmackerWin>();
     m_pMovie->Create(p.rect.left, p.rect.top, p.rect.right, p.rect.bottom, this, true, true, false);
@@ -213,7 +218,7 @@ void CBasicGram::BuildMovieLayout() {
     m_pGoBack->Enable(0);
 
     // The sentence list right of the subtitle box, its header above, its bar below.
-    const Rect listRect{kGramListLeft, h + 10, kGramListRight, h + 371};
+    const Rect listRect{kGramListLeft, r + 10, kGramListRight, r + 371};
     p = PlaceBy(this, listRect, 3, subtitle, RIGHT_OF, 5, 0);
     m_pList = std::make_unique<TOWNERDRAWLB>();
     m_pList->Create(ui::WS_CHILD | ui::WS_VISIBLE | ui::WS_BORDER | ui::WS_VSCROLL | ui::LBS_NOTIFY | ui::LBS_OWNERDRAWVARIABLE |
@@ -238,7 +243,7 @@ void CBasicGram::BuildMovieLayout() {
 void CBasicGram::BuildPageLayout() {
     using namespace lessons;
     const int h = ButtonHeight();
-    const Rect browserRect{kGramMovieLeft, h + 10, kGramPageBrowserRight, kGramPageBottom};
+    const Rect browserRect{kGramMovieLeft, kGramReferenceButton + 10, kGramPageBrowserRight, kGramPageBottom};
     Placement p = PlaceBy(this, browserRect, 3);
     m_pBrowser = std::make_unique<TWebBrowser>();
     m_pBrowser->Create("TWebBrowser", ui::WS_CHILD | ui::WS_VISIBLE, p.rect, this, kBrowserId);
@@ -430,6 +435,7 @@ void CBasicGram::ShowSentence(int i, bool withSound) {
     ShowSubtitle(m_points.sentence[slot]);
     if (!withSound || !m_points.hasSound[slot]) return;
     const std::string name = SentenceSoundName(GetAppString("LanguagePrefix"), GetCurrentChapterId(), i);
+    LogInfo("CBasicGram: sentence %d plays %s", i + 1, name.c_str());
     if (TFrameworkApp* app = GetFrameworkApp()) app->StopMedia(1);
     OpenLibrary(0);
     if (TFrameWindow* frame = GetFrameWindow()) frame->PlayPrompt(name, 0, false, false);
@@ -450,6 +456,7 @@ void CBasicGram::OnMovieStatus(int status, int frame) {
             if (r->m_nValue < 1 || r->m_nValue > static_cast<std::uint32_t>(GrammarPoints::kSlotsPerPoint)) return;
             if (GrammarPoints::TimeToFrame(r->m_strText3, kDefaultRate, rate) != frame) return;
             const std::size_t slot = Slot(static_cast<int>(r->m_nValue) - 1);
+            LogInfo("CBasicGram: sentence %u of point %d at frame %d", r->m_nValue, m_nCurPoint + 1, frame);
             if (r->m_bFlag1) {
                 const int at = ListPosition(slot);
                 if (m_points.listed[slot])
@@ -484,6 +491,7 @@ bool CBasicGram::OnBeforeNavigate2(const std::string& url) {
             LogError("CBasicGram: the link %s names no word recording", url.c_str());
             return true;
         }
+        LogInfo("CBasicGram: the link plays %s", name.c_str());
         if (TFrameworkApp* app = GetFrameworkApp()) app->StopMedia(1);
         OpenLibrary(0);
         if (TFrameWindow* frame = GetFrameWindow()) frame->PlayPrompt(name, 0, false, false);
