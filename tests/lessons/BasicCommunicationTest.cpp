@@ -72,7 +72,9 @@ struct ChapterLists {
 
 TEST(ComGroups, RowsGroupByQuestionAndNumberInTheOrderOfTheirFirstKeys) {
     ChapterLists lists;
-    auto& [activities, dialogs, vocabulary] = lists;
+    DataList& activities = lists.activities;
+    DataList& dialogs = lists.dialogs;
+    DataList& vocabulary = lists.vocabulary;
     activities.Add(Activity(5, 12, 3));
     activities.Add(Activity(7, 27, 3));
     activities.Add(Activity(9, 27, 3)); // a second one is not read
@@ -115,7 +117,9 @@ TEST(ComGroups, RowsGroupByQuestionAndNumberInTheOrderOfTheirFirstKeys) {
 
 TEST(ComGroups, AnswersGoToTheEndOrTheFrontAsTheRandomSequenceFalls) {
     ChapterLists lists;
-    auto& [activities, dialogs, vocabulary] = lists;
+    DataList& activities = lists.activities;
+    DataList& dialogs = lists.dialogs;
+    DataList& vocabulary = lists.vocabulary;
     activities.Add(Activity(7, 27, 3));
     for (std::uint32_t k = 0; k < 3; ++k) dialogs.Add(Row(10 + k, 7, 1, 2 + k, 0, 1));
     activities.Sort();
