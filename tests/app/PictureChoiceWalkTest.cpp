@@ -67,10 +67,14 @@ protected:
     }
     std::string Shot(const std::string& name) const { return "shot " + (dir_ / name).string() + "\n"; }
     // From the start to lesson 50's drill (333), stepped there by the lesson bar as a learner does.
-    static std::string ReachDrill() {
-        auto step = [](int screen) { return click(kRightArrowX, kLessonBarY) + "wait-screen " + std::to_string(screen) + " 30\n"; };
+    // Without the grammar of the letter "a" the vocabulary pages (226) say so in a box on the way.
+    static std::string ReachDrill(bool grammarMissing = false) {
+        auto step = [](int screen, const std::string& answer = "") {
+            return click(kRightArrowX, kLessonBarY) + answer + "wait-screen " + std::to_string(screen) + " 30\n";
+        };
+        const std::string box = grammarMissing ? "wait-log the message box \"Grammar file not found 30\nkey Return\n" : "";
         return reachHome() + "clock 1773483630\n" + "navigate 322\nwait-screen 322 30\n" + click(kHubLessonsX, kHubLessonsY) +
-               "wait-screen 341 30\n" + click(kUnitSaludosX, kUnitSaludosY) + "wait-screen 330 30\n" + step(226) + step(332) +
+               "wait-screen 341 30\n" + click(kUnitSaludosX, kUnitSaludosY) + "wait-screen 330 30\n" + step(226, box) + step(332) +
                step(334) + step(333);
     }
     std::string Script() const {
@@ -226,7 +230,7 @@ TEST_F(PictureChoiceWalk, ADamagedLessonShowsWhatItHasAndLetsTheLearnerLeave) {
     ASSERT_TRUE(fs::remove(course / "Speech" / "EN50VCBNa.bnf"));
 
     const fs::path script = dir_ / "damaged.txt";
-    std::ofstream(script) << ReachDrill() << "click-control 4\nwait-log Exercise type 28: item 0 shown\n" << Shot("damaged.png")
+    std::ofstream(script) << ReachDrill(true) << "click-control 4\nwait-log Exercise type 28: item 0 shown\n" << Shot("damaged.png")
                           // The rows as the fixed clock deals them: hello is the first; its speaker's box is
                           // answered, the next rows' speakers play.
                           << "click-control 121\nkey Return\nclick-control 122\nclick-control 123\n"
@@ -237,10 +241,11 @@ TEST_F(PictureChoiceWalk, ADamagedLessonShowsWhatItHasAndLetsTheLearnerLeave) {
     ASSERT_EQ(run("--script " + script.string(), "PARLAVO_UI=headless", course), 0) << log();
     const std::string text = log();
     EXPECT_NE(text.find("walked"), std::string::npos);
-    // Two boxes: the one missing sound among the speakers, and the missing grammar when recording.
+    // Three boxes: the missing grammar on the vocabulary pages, the one missing sound among the
+    // speakers, and the missing grammar again when recording.
     std::size_t boxes = 0;
     for (std::size_t at = 0; (at = text.find("the message box \"", at)) != std::string::npos; ++at) ++boxes;
-    EXPECT_EQ(boxes, 2u) << text;
+    EXPECT_EQ(boxes, 3u) << text;
     EXPECT_NE(text.find("the message box \"Sound not found:  SND_VS_EN50VSS0099\""), std::string::npos) << text;
     EXPECT_NE(text.find("the message box \"Grammar file not found asrCtxOpen Error Code: 6\""), std::string::npos) << text;
     EXPECT_NE(text.find("Speech Rec Not Started -- Err: 6"), std::string::npos) << text;
