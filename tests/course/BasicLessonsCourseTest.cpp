@@ -119,8 +119,14 @@ TEST(BasicLessonsCourse, TheGrammarPointsOfLesson50) {
             EXPECT_GE(frame, 1) << r->m_strText3;
             EXPECT_LT(frame, movie->frameCount()) << r->m_strText3;
         });
-        for (int i = 0; i < points.sentences[static_cast<std::size_t>(p)]; ++i)
-            EXPECT_TRUE(found(*chapter, RES_SOUND, CBasicGram::SentenceSoundName("EN", "50", i)));
+        // A recording is named by the sentence's number alone: only the first point's say they have one.
+        for (int i = 0; i < points.sentences[static_cast<std::size_t>(p)]; ++i) {
+            const bool sound = points.hasSound[static_cast<std::size_t>(GrammarPoints::kSlotsPerPoint * p + i)];
+            EXPECT_EQ(sound, p == 0);
+            if (sound) {
+                EXPECT_TRUE(found(*chapter, RES_SOUND, CBasicGram::SentenceSoundName("EN", "50", i)));
+            }
+        }
     }
 }
 
