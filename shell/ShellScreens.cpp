@@ -71,8 +71,6 @@ const std::vector<FrameScreen> kFrameScreens = {
 const std::vector<const char*> kToCome = {
     // exercises and games
     "CCanvasGameSelection", "CCanvasGoFish",
-    // lessons
-    "CBasicCom", "CBasicGram",
     // online
     "CCanvasLessonsDownload", "CCanvasNetpacksMenu", "CCanvasOnline", "CCanvasLessonsMain",
 };
