@@ -8,6 +8,7 @@
 #include "exercises/activities/ExSeeNSay.h"
 #include "exercises/activities/PLVListenAndClick.h"
 #include "exercises/games/CanvasCrossword.h"
+#include "exercises/games/CanvasGameSelection.h"
 #include "shell/ScreenRegistry.h"
 
 void RegisterExerciseScreens() {
@@ -27,4 +28,7 @@ void RegisterExerciseScreens() {
 
     // The crossword game.
     shell::RegisterScreenFactory("CCanvasCrossword", [](std::uint16_t) { return std::make_unique<CCanvasCrossword>(); });
+
+    // The game selection.
+    shell::RegisterScreenFactory("CCanvasGameSelection", [](std::uint16_t) { return std::make_unique<CCanvasGameSelection>(); });
 }
