@@ -9,6 +9,7 @@
 #include "exercises/activities/PLVListenAndClick.h"
 #include "exercises/games/CanvasCrossword.h"
 #include "exercises/games/CanvasGameSelection.h"
+#include "exercises/games/CanvasGoFish.h"
 #include "shell/ScreenRegistry.h"
 
 void RegisterExerciseScreens() {
@@ -29,6 +30,7 @@ void RegisterExerciseScreens() {
     // The crossword game.
     shell::RegisterScreenFactory("CCanvasCrossword", [](std::uint16_t) { return std::make_unique<CCanvasCrossword>(); });
 
-    // The game selection.
+    // The game selection and the card game.
     shell::RegisterScreenFactory("CCanvasGameSelection", [](std::uint16_t) { return std::make_unique<CCanvasGameSelection>(); });
+    shell::RegisterScreenFactory("CCanvasGoFish", [](std::uint16_t) { return std::make_unique<CCanvasGoFish>(); });
 }

@@ -72,7 +72,7 @@ const std::vector<const char*> kToCome = {
     // simulations and conversations
     "CCanvasConversationIntro", "CCanvasConversation",
     // exercises and games
-    "CCanvasGoFish", "CCanvasGrammar",
+    "CCanvasGrammar",
     "CCanvasGrammarExercise", "CCanvasPreTest",
     // lessons
     "CCanvasBasicVoc", "CBasicVoc", "CBasicCom", "CBasicGram",
