@@ -108,7 +108,15 @@ void CCanvasGoFish::ActivateCanvas(bool activate) {
     }
 }
 
-void CCanvasGoFish::CentrePanel() { CentreGamePanel(*this, m_pPanel.get()); }
+void CCanvasGoFish::CentrePanel() {
+    CentreGamePanel(*this, m_pPanel.get());
+    if (!m_pPanel || !m_pPanel->HasWindow()) return;
+    // Where the panel lies in the main window, for whoever follows the game in the log.
+    ui::HWND top = m_hWnd;
+    while (ui::getParent(top)) top = ui::getParent(top);
+    const Rect at = ui::mapWindowRect({}, top, ui::getWindowRect(m_pPanel->GetSafeHwnd()));
+    LogInfo("GoFish ==> Panel at %d,%d", at.left, at.top);
+}
 
 void CCanvasGoFish::OnCanvasSetActive() {
     if (m_pSpeechClient) m_pSpeechClient->Reregister();
@@ -266,11 +274,9 @@ std::vector<GoFishWord> CCanvasGoFish::Vocabulary() {
     TFrameWindow* frame = GetFrameWindow();
     InfoManager* info = frame ? frame->GetInfoManager() : nullptr;
     if (!info) return words;
-    const DataList& list = info->m_ChapterDataManager.m_dlVocabulary;
-    if (!list.GetList()) return words;
-    for (CDATABase* record : *list.GetList()) {
+    info->m_ChapterDataManager.m_dlVocabulary.ForEach([&words](CDATABase* record) {
         const auto* v = dynamic_cast<const CDATACVocabulary*>(record);
-        if (!v) continue;
+        if (!v) return;
         GoFishWord w;
         w.key = v->m_nID;
         w.flags = v->m_nFlags;
@@ -281,7 +287,7 @@ std::vector<GoFishWord> CCanvasGoFish::Vocabulary() {
         w.sound = v->m_strSound;
         w.picture = v->m_strPicture;
         words.push_back(std::move(w));
-    }
+    });
     return words;
 }
 

@@ -89,6 +89,7 @@ void GoFishGame::Reset() {
     m_state = 0;
     m_busy = false;
     m_eggClicks = 0;
+    m_lastRest.clear();
     std::fill(std::begin(m_slotValue), std::end(m_slotValue), -1);
     m_lastActivity = platform::tickCount();
 }
@@ -106,6 +107,7 @@ void GoFishGame::InitData(const std::vector<GoFishWord>& vocabulary) {
         if (w.flags & kGoFishWordFlag) m_words.push_back(w);
     std::sort(m_words.begin(), m_words.end(), [](const GoFishWord& a, const GoFishWord& b) { return a.key < b.key; });
     const int count = static_cast<int>(m_words.size());
+    LogInfo("GoFish ==> %d words of the card game", count);
     m_pairsLeft = count;
     m_deck.assign(static_cast<std::size_t>(2 * count), -1);
     m_player.assign(static_cast<std::size_t>(count), -1);
@@ -312,6 +314,7 @@ void GoFishGame::Step() {
     default:
         break;
     }
+    NoteRest();
 }
 
 void GoFishGame::GenerateDeck() {
@@ -487,6 +490,7 @@ void GoFishGame::ProcessAnswer() {
     }
     m_port.MessageBox(text, m_port.Entry(1741));
     m_port.FocusAnswer();
+    NoteRest();
 }
 
 void GoFishGame::CheckForMatch() {
@@ -666,6 +670,7 @@ void GoFishGame::OnSegmentDone() {
     m_busy = false;
     m_port.StopMovie();
     Step();
+    NoteRest();
 }
 
 void GoFishGame::OnSegmentFailed() {
@@ -698,6 +703,24 @@ void GoFishGame::OnSoundDone() {
     LogInfo("GoFish ==> SoundDone");
     m_busy = false;
     m_port.PostStep();
+}
+
+void GoFishGame::NoteRest() {
+    if (m_busy || (m_state != 3 && m_state != 7) || !m_port.IsActive()) return;
+    auto hand = [](const std::vector<int>& cards, int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) text += (i ? "," : "") + IntText(cards[static_cast<std::size_t>(i)]);
+        return text;
+    };
+    const int asked = m_state == 7 && m_dorvoPick >= 0 && m_dorvoPick < m_dorvoCount
+                          ? m_dorvo[static_cast<std::size_t>(m_dorvoPick)]
+                          : -1;
+    const std::string rest = IntText(m_state) + " [" + hand(m_player, m_playerCount) + "] [" + hand(m_dorvo, m_dorvoCount) +
+                             "] page " + IntText(m_page) + " asked " + IntText(asked) + " deck " + IntText(m_deckPos) +
+                             " pairs " + IntText(m_playerPairs) + "-" + IntText(m_dorvoPairs);
+    if (rest == m_lastRest) return;
+    m_lastRest = rest;
+    LogInfo("GoFish ==> Learner's move %d: state %s", ++m_restCount, rest.c_str());
 }
 
 // ---- input and timers ----
@@ -734,6 +757,7 @@ bool GoFishGame::OnButton(unsigned id) {
     } else {
         return false;
     }
+    NoteRest();
     return true;
 }
 
@@ -748,6 +772,7 @@ void GoFishGame::ToggleSpeech() {
     }
     CurrentMatch();
     SetState(m_state);
+    NoteRest();
 }
 
 void GoFishGame::IdleTick() {

@@ -167,6 +167,12 @@ public:
     const GoFishWord* Word(int key) const;
     std::uint32_t LastActivity() const { return m_lastActivity; }
 
+    // Logs "GoFish ==> Learner's move N: ..." when the game has come to rest waiting for the learner
+    // (his turn, or Dorvo's ask) in a position not logged yet: the hands, the page and what Dorvo
+    // asks, numbered, so a script can wait for each.
+    void NoteRest();
+    int RestCount() const { return m_restCount; }
+
     // For tests: the deck, hands and position as given (hands end at the first -1).
     void Arrange(std::vector<int> deck, int deckPos, std::vector<int> player, std::vector<int> dorvo);
     void SetMatchMarker(int marker) { m_match = marker; }
@@ -214,4 +220,6 @@ private:
     int m_eggClicks = 0;
     int m_slotValue[5] = {-1, -1, -1, -1, -1};
     std::uint32_t m_lastActivity = 0;
+    int m_restCount = 0;
+    std::string m_lastRest;
 };
