@@ -39,6 +39,12 @@ constexpr ui::Pixel kGold = 0xFFE6B43C; // a highlighted card's border
 
 class GoFishWalk : public ProgramRun, public ::testing::WithParamInterface<bool> {
 protected:
+    void SetUp() override {
+        ProgramRun::SetUp();
+        if (!testsupport::haveProgram("espeak-ng")) GTEST_SKIP() << "no espeak-ng";
+        // The recognizer's library keeps a little of what a recognition allocates.
+        std::ofstream(dir_ / "leaks.supp", std::ios::app) << "leak:libsphinxbase\nleak:libpocketsphinx\n";
+    }
     std::string Shot(const char* name) const { return "shot " + (dir_ / name).string() + "\n"; }
     static std::string Move(int n, int seconds = 60) {
         return "wait-log GoFish ==> Learner's move " + std::to_string(n) + ": " + std::to_string(seconds) + "\n";
