@@ -58,6 +58,25 @@ protected:
             p = {std::stoi((*it)[1]), std::stoi((*it)[2])};
         return p;
     }
+    // From the start to the dealt cards of the card game, the wall clock standing at `clock`.
+    std::string Reach(long clock) const {
+        return reachHome() + "navigate 321\nwait-screen 321 30\n" + click(kTravelRadioX, kRadioY) +
+               click(kContinueX, kContinueY) + "wait-log ILB: adding a list item\n" + click(kFirstChapterX, kFirstChapterY) +
+               "wait-screen 317 30\n" + "clock " + std::to_string(clock) +
+               "\n# the lesson bar's left arrow: from the goals back to the games\n" + click(kLeftArrowX, kLessonBarY) +
+               "wait-screen 137 30\n" + Shot("137.png") + "click-control 1436\nwait-screen 319 30\n" + clickGlobal(kBack) +
+               "wait-screen 137 30\n" + "click-control 1433\nwait-screen 177 30\nwait-log GoFish ==> PlaySegment: 1700\n" +
+               Shot("opening.png") + "# a key skips the opening\nkey Space\nwait-log GoFish ==> PlaySegment: 1739\n" +
+               Move(1) + Shot("dealt.png");
+    }
+    // The panel's place, from a run up to the deal.
+    ui::Point FindPanel(const std::string& display, long clock) {
+        const fs::path first = dir_ / "panel.txt";
+        std::ofstream(first) << Reach(clock) << "quit\n";
+        EXPECT_EQ(run("--script " + first.string(), display), 0) << log();
+        fs::remove_all(dir_ / "data");
+        return Panel();
+    }
     static ui::Rect Slot(int slot) {
         const int left = kSlotX0 - kSlotWidth / 2 + kSlotStep * slot;
         return {left, kSlotTop, left + kSlotWidth, kSlotTop + kSlotHeight};
@@ -81,20 +100,8 @@ TEST_P(GoFishWalk, TheLearnerPlaysTheCardGameAgainstDorvo) {
     const fs::path umbrella = dir_ / "umbrella.wav";
     ASSERT_TRUE(speakToWave(umbrella, "the umbrella"));
 
-    const std::string reach =
-        reachHome() + "navigate 321\nwait-screen 321 30\n" + click(kTravelRadioX, kRadioY) + click(kContinueX, kContinueY) +
-        "wait-log ILB: adding a list item\n" + click(kFirstChapterX, kFirstChapterY) + "wait-screen 317 30\n" +
-        "clock " + std::to_string(kClock) + "\n# the lesson bar's left arrow: from the goals back to the games\n" +
-        click(kLeftArrowX, kLessonBarY) + "wait-screen 137 30\n" + Shot("137.png") +
-        "click-control 1436\nwait-screen 319 30\n" + clickGlobal(kBack) + "wait-screen 137 30\n" +
-        "click-control 1433\nwait-screen 177 30\nwait-log GoFish ==> PlaySegment: 1700\n" + Shot("opening.png") +
-        "# a key skips the opening\nkey Space\nwait-log GoFish ==> PlaySegment: 1739\n" + Move(1) + Shot("dealt.png");
-
-    // Where the panel stands (the same in every run of the layout).
-    const fs::path first = dir_ / "panel.txt";
-    std::ofstream(first) << reach << "quit\n";
-    ASSERT_EQ(run("--script " + first.string(), display), 0) << log();
-    const ui::Point panel = Panel();
+    const std::string reach = Reach(kClock);
+    const ui::Point panel = FindPanel(display, kClock);
     ASSERT_GE(panel.x, 0) << log();
     EXPECT_NE(log().find("GoFish ==> Learner's move 1: state 3 [53,35,52,20] [52,31,11,12,20] page 0 asked -1 deck 10 pairs 1-0"),
               std::string::npos)
@@ -112,8 +119,6 @@ TEST_P(GoFishWalk, TheLearnerPlaysTheCardGameAgainstDorvo) {
         "# Dorvo asks for the credit card: the learner claims the shoe\n" + ClickSlot(panel, 0) + Move(5) +
         Shot("moved.png") + "# three cards: the arrow key pages nothing\nkey Right\n" +
         "click-control 1614\nclick-control 6\nwait-screen 137 30\nquit\n";
-    // A new learner again, on fresh data.
-    fs::remove_all(dir_ / "data");
     const fs::path walk = dir_ / "walk.txt";
     std::ofstream(walk) << script;
     ASSERT_EQ(run("--script " + walk.string(), display), 0) << log();
@@ -155,6 +160,39 @@ TEST_P(GoFishWalk, TheLearnerPlaysTheCardGameAgainstDorvo) {
     const ui::Bitmap moved = loadShot("moved.png");
     EXPECT_TRUE(Differ(dealt, moved, On(panel, kPlayerPairs)));
     EXPECT_TRUE(Differ(dealt, moved, On(panel, kDorvoPairs)));
+}
+
+// Another deal: the learner holds five cards, asks for the credit card, which Dorvo lacks, and draws
+// a sixth; while Dorvo asks, he pages by the arrow key and by the left arrow, and back.
+TEST_P(GoFishWalk, SixCardsArePagedByArrowKeyAndButton) {
+    if (GetParam() && !testsupport::haveProgram("Xvfb")) GTEST_SKIP() << "no Xvfb";
+    const std::string display = displayFor(GetParam());
+    ASSERT_FALSE(display.empty());
+    constexpr long kSixCards = 1773483641;
+    const ui::Point panel = FindPanel(display, kSixCards);
+    ASSERT_GE(panel.x, 0) << log();
+    ASSERT_NE(log().find("GoFish ==> Learner's move 1: state 3 [31,12,53,20,35] [52,35,20,13,53]"), std::string::npos)
+        << "the deal of the standing clock changed:\n" << log();
+    const std::string script = Reach(kSixCards) + "click-control 1621\n" + ClickSlot(panel, 0) +
+                               "type the credit card\nkey Return\n" + Move(2) + Shot("page5.png") + "key Right\n" +
+                               Shot("page0.png") + "click-control 1608\nkey Left\n" +
+                               "click-control 1614\nclick-control 6\nwait-screen 137 30\nquit\n";
+    const fs::path walk = dir_ / "walk.txt";
+    std::ofstream(walk) << script;
+    ASSERT_EQ(run("--script " + walk.string(), display), 0) << log();
+    const std::string text = log();
+    EXPECT_NE(text.find("GoFish ==> Learner's move 2: state 7 [31,12,53,20,35,13]"), std::string::npos) << text;
+    const std::regex set(R"(GoFish ==> Position Set to: (\d+))");
+    std::string pages;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), set); it != std::sregex_iterator(); ++it)
+        pages += (*it)[1].str() + " ";
+    EXPECT_EQ(pages, "0 5 0 ");
+    // The second page shows the sixth card alone, the first five.
+    const ui::Bitmap second = loadShot("page5.png"), first = loadShot("page0.png");
+    for (int slot = 0; slot < 5; ++slot) {
+        EXPECT_EQ(testsupport::countColour(second, 0xFFFFFFFF, On(panel, Slot(slot))) > 1000, slot == 0) << slot;
+        EXPECT_GT(testsupport::countColour(first, 0xFFFFFFFF, On(panel, Slot(slot))), 1000) << slot;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, GoFishWalk, ::testing::Values(false, true),
