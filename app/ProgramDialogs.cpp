@@ -36,6 +36,13 @@ std::optional<ui::DWORD> styleValue(std::string_view names) {
         {"SS_NOPREFIX", ui::SS_NOPREFIX},
         {"PBS_SMOOTH", ui::PBS_SMOOTH},
         {"ACS_CENTER", ui::controls::ACS_CENTER},
+        {"WS_VSCROLL", ui::WS_VSCROLL},
+        {"BS_AUTOCHECKBOX", ui::BS_AUTOCHECKBOX},
+        {"ES_AUTOHSCROLL", ui::ES_AUTOHSCROLL},
+        {"ES_NUMBER", ui::ES_NUMBER},
+        {"ES_WANTRETURN", ui::ES_WANTRETURN},
+        {"CBS_DROPDOWNLIST", ui::CBS_DROPDOWNLIST},
+        {"CBS_SORT", ui::CBS_SORT},
     };
     ui::DWORD style = 0;
     std::size_t start = 0;

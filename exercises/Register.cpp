@@ -2,6 +2,9 @@
 
 #include "exercises/ActivityTable.h"
 #include "exercises/CanvasExercise.h"
+#include "exercises/CanvasGrammar.h"
+#include "exercises/CanvasGrammarExercise.h"
+#include "exercises/CanvasPreTest.h"
 #include "exercises/activities/ExHowDoYouSay.h"
 #include "exercises/activities/ExMultipleChoice.h"
 #include "exercises/activities/ExSeeItSayIt.h"
@@ -29,6 +32,12 @@ void RegisterExerciseScreens() {
 
     // The crossword game.
     shell::RegisterScreenFactory("CCanvasCrossword", [](std::uint16_t) { return std::make_unique<CCanvasCrossword>(); });
+
+    // The grammar reference, the grammar exercises and the pre-test.
+    shell::RegisterScreenFactory("CCanvasGrammar", [](std::uint16_t) { return std::make_unique<CCanvasGrammar>(); });
+    shell::RegisterScreenFactory("CCanvasGrammarExercise",
+                                 [](std::uint16_t) { return std::make_unique<CCanvasGrammarExercise>(); });
+    shell::RegisterScreenFactory("CCanvasPreTest", [](std::uint16_t) { return std::make_unique<CCanvasPreTest>(); });
 
     // The game selection and the card game.
     shell::RegisterScreenFactory("CCanvasGameSelection", [](std::uint16_t) { return std::make_unique<CCanvasGameSelection>(); });

@@ -131,6 +131,7 @@ CAnimation::BOOL CAnimation::LoadAnimation(const std::string& name, int reserved
     m_nStartFrame = 0;
     m_nStep = 1;
     m_nLastFrame = static_cast<int>(animation->GetFrames(1).size()) - 1;
+    if (m_bArtworkShape) applyArtworkShape();
     return 1;
 }
 
@@ -219,6 +220,41 @@ void DrawDibPicture(ui::DeviceContext& dc, const TFrame& frame, TResourceAnimati
                     bool stretch) {
     const framework::Rect to = stretch ? dest : framework::Rect::fromSize(dest.left, dest.top, frame.m_nWidth, frame.m_nHeight);
     dc.stretchDIBits(to, frameImage(frame), {0, 0, frame.m_nWidth, frame.m_nHeight}, frameColours(frame, animation));
+}
+
+void DrawDibPictureKeyed(ui::DeviceContext& dc, const TFrame& frame, TResourceAnimation& animation,
+                         const framework::Rect& dest, bool stretch) {
+    const framework::Rect to = stretch ? dest : framework::Rect::fromSize(dest.left, dest.top, frame.m_nWidth, frame.m_nHeight);
+    const ui::ColourTable colours = frameColours(frame, animation);
+    const ui::IndexedImage image = frameImage(frame);
+    const ui::Pixel key = ui::pixelFromRgb(ui::GetRValue(ARTWORK_KEY), ui::GetGValue(ARTWORK_KEY), ui::GetBValue(ARTWORK_KEY));
+    std::array<bool, 256> transparent{};
+    for (std::size_t i = 0; i < transparent.size(); ++i) transparent[i] = colours[i] == key;
+    const auto shape = framework::KeyedShape(frame.m_nWidth, frame.m_nHeight, to.width(), to.height(), true,
+                                             [&](int x, int y) { return transparent[image.rowAt(y)[x]]; });
+    if (!shape) {
+        dc.stretchDIBits(to, image, {0, 0, frame.m_nWidth, frame.m_nHeight}, colours);
+        return;
+    }
+    const int saved = dc.saveDC();
+    const ui::Region clip = dc.getClipRegion().intersect(shape->offset(to.left, to.top));
+    dc.selectClipRgn(&clip);
+    dc.stretchDIBits(to, image, {0, 0, frame.m_nWidth, frame.m_nHeight}, colours);
+    dc.restoreDC(saved);
+}
+
+void CAnimation::KeepArtworkShape() {
+    m_bArtworkShape = true;
+    applyArtworkShape();
+}
+
+void CAnimation::applyArtworkShape() {
+    if (!HasWindow()) return;
+    std::optional<Region> shape;
+    if (m_nCurrentFrame >= 0) shape = CutToArtwork(m_nCurrentFrame, ARTWORK_KEY, ui::getClientRect(m_hWnd), m_bStretch != 0);
+    if (!shape && !m_windowRegion) return;
+    m_windowRegion = shape;
+    ui::setWindowRgn(m_hWnd, std::move(shape), true);
 }
 
 void CAnimation::DrawDibFrame(ui::DeviceContext& dc, const TFrame& frame, const Rect& dest, bool stretch) {
@@ -354,6 +390,9 @@ ui::LRESULT CAnimation::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         PaintWindow(paint.dc());
         return 0;
     }
+    case ui::WM_SIZE:
+        if (m_bArtworkShape) applyArtworkShape();
+        break;
     case ui::WM_SETCURSOR:
         // The control's own cursor over its client area; the parent screen would answer the arrow.
         if (static_cast<std::int16_t>(ui::LOWORD(static_cast<std::uintptr_t>(lParam))) != ui::HTCLIENT) break;

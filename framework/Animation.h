@@ -41,6 +41,9 @@ inline constexpr framework::COLORREF ARTWORK_KEY = 0x00FF00FF;
 // rows bottom-up, at `dest`'s top-left corner: stretched to `dest`, or at the frame's own size.
 void DrawDibPicture(platform::ui::DeviceContext& dc, const TFrame& frame, TResourceAnimation& animation,
                     const framework::Rect& dest, bool stretch);
+// The same, leaving the pixels in the artwork's transparent colour (ARTWORK_KEY) as they were.
+void DrawDibPictureKeyed(platform::ui::DeviceContext& dc, const TFrame& frame, TResourceAnimation& animation,
+                         const framework::Rect& dest, bool stretch);
 
 class CAnimation : public TWnd {
 public:
@@ -102,6 +105,10 @@ public:
     // The area inside the outline (the caller closes it by repeating the first point); none for no
     // points or an outline without width or height.
     static std::optional<Region> RegionFromPolygon(const Point* points, int count);
+    // From now on the window keeps the shape of its current frame as drawn (stretched or not), less
+    // the artwork's transparent colour, so what lies behind shows there: cut again whenever the
+    // artwork or the window's size changes.
+    void KeepArtworkShape();
 
     // Called whenever a run stops.
     virtual void OnAnimationStop() {}
@@ -141,6 +148,8 @@ protected:
     int Clamp(int frame) const;
     void Invalidate();
     void ReleaseAnimation();
+    // The window region of KeepArtworkShape for the current frame and size.
+    void applyArtworkShape();
     // The window's region in client coordinates; its client rectangle when it has none.
     Region CurrentWindowRegion() const;
 
@@ -148,6 +157,7 @@ protected:
     std::vector<Point> m_points;                // outline of polygon-shaped buttons
     std::optional<Region> m_windowRegion;
     std::optional<Region> m_hitRegion;
+    bool m_bArtworkShape = false; // KeepArtworkShape was called
     unsigned m_nCursorId;
     BOOL m_bPlaying = 0;
     BOOL m_bLoop = 0;

@@ -142,7 +142,11 @@ CAnimation::BOOL TButton::Create(int shape, TWnd* parent, const Rect* rect, UINT
     const Rect client = ui::getClientRect(m_hWnd);
     Region shapeRegion(client);
     switch (shape) {
-    case SHAPE_ELLIPSE: shapeRegion = Region::ellipse(client); break;
+    case SHAPE_ELLIPSE:
+        // Round artwork drawn a pixel inside the ellipse would show its key colour there.
+        shapeRegion = Region::ellipse(client);
+        if (auto cut = CutToArtwork(regionFrame, ARTWORK_KEY, client, m_bStretch != 0)) shapeRegion = shapeRegion.intersect(*cut);
+        break;
     case SHAPE_KEY:
         // The frame's region also sizes the window to the frame.
         if (ApplyFrameRegion(regionFrame, keyColour, 1) && m_windowRegion) shapeRegion = *m_windowRegion;

@@ -5,6 +5,7 @@
 // which the rest of the program reaches them answer null, 0 or "" while no application object exists.
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -82,7 +83,12 @@ public:
     virtual bool DoIdleWork();
     // The question "Please Insert Disk:  " with OK and Cancel; answers the button pressed.
     virtual int AskForCD(int cd);
-    virtual std::string GetCDPath() { return m_cdLocation.Locate(m_cdLocation.GetCurrentCD()); }
+    // Where the current CD's files are. CD 99 stands for what was installed on the disk: its files
+    // are in the course folder, which holds the data folder, and no CD is asked for.
+    virtual std::string GetCDPath() {
+        const int cd = m_cdLocation.GetCurrentCD();
+        return cd == 99 ? std::filesystem::path(GetDataPath()).parent_path().string() : m_cdLocation.Locate(cd);
+    }
     virtual int GetCDForChapter(std::string_view chapterId) { return 1; }
     virtual bool OpenLibraries() { return GetAppVariables() != nullptr; }
     // The program answers these; TRUE here so that small applications and fakes need not.

@@ -323,3 +323,11 @@ ui::LRESULT TOWNERDRAWLB::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     default: return TWnd::WindowProc(message, wParam, lParam);
     }
 }
+
+void TOWNERDRAWLB::SetActive(BOOL active) {
+    m_bEnabled = active ? 1 : 0;
+    if (m_bEnabled || m_nHoverIndex == -1) return;
+    m_nHoverIndex = -1;
+    m_bNoteHover = false;
+    if (HasWindow()) ui::invalidateRect(m_hWnd, nullptr, false);
+}

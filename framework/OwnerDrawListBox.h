@@ -61,6 +61,10 @@ public:
 
     // Set by the owner: while 0, presses, key releases and hover tracking are ignored.
     BOOL m_bEnabled = 1;
+    // The active flag: an inactive list takes no presses, shows no hover and reports no arrow keys;
+    // a hover shown when it becomes inactive is cleared.
+    void SetActive(BOOL active);
+    BOOL IsActive() const { return m_bEnabled; }
 
     int GetHoverIndex() const { return m_nHoverIndex; }
     std::size_t GetRecordCount() const { return m_records.size(); }

@@ -1,6 +1,8 @@
 #include "lessons/Register.h"
 
 #include "lessons/CBasicIntro.h"
+#include "lessons/CBasicVoc.h"
+#include "lessons/CCanvasBasicVoc.h"
 #include "lessons/CCanvasCulturalTheater.h"
 #include "lessons/CCanvasStory.h"
 #include "lessons/CCanvasTour.h"
@@ -31,4 +33,9 @@ void RegisterLessonScreens() {
     // One object for the story (135) and one for the action (166), each in the mode of its id.
     shell::RegisterScreenFactory("CCanvasStory",
                                  [](std::uint16_t id) -> std::unique_ptr<TCanvas> { return std::make_unique<CCanvasStory>(id); });
+    // The basic course's vocabulary: the drill screen (a new object at every visit) and the lesson's pages.
+    shell::RegisterScreenFactory("CCanvasBasicVoc",
+                                 [](std::uint16_t) -> std::unique_ptr<TCanvas> { return std::make_unique<CCanvasBasicVoc>(); });
+    shell::RegisterScreenFactory("CBasicVoc",
+                                 [](std::uint16_t) -> std::unique_ptr<TCanvas> { return std::make_unique<CBasicVoc>(); });
 }

@@ -2,6 +2,7 @@
 
 #include "framework/FrameWindow.h"
 #include "framework/PushButton.h"
+#include "platform/core/Log.h"
 #include "platform/ui/WindowSystem.h"
 #include "platform/ui/controls/Controls.h"
 
@@ -81,6 +82,7 @@ ui::LRESULT CCDChangeDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
 namespace shell {
 
 int AskForCD(int cd) {
+    LogInfo("CD: the learner is asked for CD %d", cd);
     CCDChangeDialog dialog(GetFrameWindow(), "ANI_BACK" + std::to_string(cd));
     return static_cast<int>(dialog.DoModal());
 }

@@ -8,6 +8,7 @@
 #include "framework/FrameWindow.h"
 #include "framework/FrameworkApp.h"
 #include "framework/OwnerDrawListBox.h"
+#include "platform/core/Log.h"
 #include "platform/core/TextCase.h"
 #include "platform/ui/WindowSystem.h"
 #include "platform/ui/controls/ControlMessages.h"
@@ -167,21 +168,28 @@ void CCanvasProgress::BuildReport(const std::string& lesson) {
     InfoManager* info = frame ? frame->GetInfoManager() : nullptr;
     if (!info) return;
     const LessonBuckets results(*info, lesson);
+    // Each row goes to the log as well, a check-marked one with "[done]" before it: what the learner
+    // is shown can be followed there.
+    auto add = [&](const std::string& text, int kind, int checked) {
+        m_pReport->AddItem(text, kind, checked);
+        LogInfo("Progress report of lesson %s: %s%s%s", lesson.c_str(), kind == TOWNERDRAWLB::LINE_HEADING ? "== " : "",
+                checked ? "[done] " : "", text.c_str());
+    };
     int category = -1;
     WalkLessonActivities(*info, lesson, [&](const LessonActivity& a) {
         if (a.category != category) {
             category = a.category;
-            m_pReport->AddItem(GetAppString("GlobalCategory" + std::to_string(a.category)), TOWNERDRAWLB::LINE_HEADING, 0);
+            add(GetAppString("GlobalCategory" + std::to_string(a.category)), TOWNERDRAWLB::LINE_HEADING, 0);
         }
         const int score = results.Lookup(a.category, a.activity, a.index).score;
         if (score < 0) {
-            m_pReport->AddItem(a.name, TOWNERDRAWLB::LINE_NORMAL, 0);
+            add(a.name, TOWNERDRAWLB::LINE_NORMAL, 0);
         } else if ((a.activity >= 27 && a.activity <= 30) || a.category == 9) {
             char text[300];
             std::snprintf(text, sizeof text, "%s: %2d%%", a.name.c_str(), score);
-            m_pReport->AddItem(text, TOWNERDRAWLB::LINE_NORMAL, 0);
+            add(text, TOWNERDRAWLB::LINE_NORMAL, 0);
         } else {
-            m_pReport->AddItem(a.name, TOWNERDRAWLB::LINE_NORMAL, 1);
+            add(a.name, TOWNERDRAWLB::LINE_NORMAL, 1);
         }
     });
 }

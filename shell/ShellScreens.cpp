@@ -69,13 +69,8 @@ const std::vector<FrameScreen> kFrameScreens = {
 
 // Each folder that registers one of these classes takes it off the list.
 const std::vector<const char*> kToCome = {
-    // simulations and conversations
-    "CCanvasConversationIntro", "CCanvasConversation",
-    // exercises and games
-    "CCanvasGrammar",
-    "CCanvasGrammarExercise", "CCanvasPreTest",
     // lessons
-    "CCanvasBasicVoc", "CBasicVoc", "CBasicCom", "CBasicGram",
+    "CBasicCom", "CBasicGram",
     // online
     "CCanvasLessonsDownload", "CCanvasNetpacksMenu", "CCanvasOnline", "CCanvasLessonsMain",
 };

@@ -23,6 +23,7 @@
 #include "sims/ClickPicture.h"
 #include "sims/SimsGlobals.h"
 #include "sims/SimsLog.h"
+#include "sims/SimsDebugPanel.h"
 #include "sims/SimsPalette.h"
 #include "sims/SimsRecords.h"
 #include "speech/KWSpeechClient.h"
@@ -113,25 +114,13 @@ std::string CCanvasBasicSims::ClickAction(const std::string& actions, int slot) 
     return "J-" + item;
 }
 
-bool CCanvasBasicSims::GetDataLists(SimsDataLists& lists) {
-    CMainFrame* frame = GetMainFrame();
-    InfoManager* info = frame != nullptr ? frame->GetInfoManager() : nullptr;
-    if (info == nullptr) return false;
-    ChapterDataManager& chapter = info->m_ChapterDataManager;
-    lists = {&chapter.m_dlSimAOAct, &chapter.m_dlSimAOSrc, &chapter.m_dlState, &chapter.m_dlTrans, &chapter.m_dlUtter};
-    return true;
+bool CCanvasBasicSims::GetDataLists(SimsDataLists& lists) { return sims::GetChapterDataLists(lists); }
+
+std::unique_ptr<ISimsDebugPanel> CCanvasBasicSims::CreateDebugPanel() {
+    return std::make_unique<CSimsDebugPanel>(*this, m_xPLVSimsManager, m_data, SimsVariant::Basic);
 }
 
-void CCanvasBasicSims::LoadPalette() {
-    const std::string name = sims::Format("ANI_BSIM_BCK_510%d", g_iSimNumber);
-    TCanvas::OpenLibrary(0);
-    if (m_palette && sims::LoadGoalPalette(name, *m_palette, [this] { TCanvas::OpenLibrary(1); })) {
-        RealizePalette();
-        return;
-    }
-    TCanvas::OpenLibrary(1);
-    TCanvas::LoadPalette();
-}
+void CCanvasBasicSims::LoadPalette() { sims::LoadChapterPalette(*this, sims::Format("ANI_BSIM_BCK_510%d", g_iSimNumber), 0); }
 
 std::unique_ptr<TButtonFlex> CCanvasBasicSims::MakeFlex(const std::string& text, const Rect& r, std::uint16_t style,
                                                         std::uint16_t hover, int kind, const std::string& artwork,
@@ -395,7 +384,9 @@ void CCanvasBasicSims::SetStateButtons() {
             ShowControl(m_pHighlight.get(), false);
         } else {
             const auto slot = static_cast<std::size_t>(d.m_nMatched);
-            m_pHighlight->SetText(d.m_astrResponse[slot]);
+            // The response as the learner saw it: the next state's responses may already be
+            // loaded while its movie plays under the highlight.
+            m_pHighlight->SetText(m_apResponse[slot] ? m_apResponse[slot]->GetText() : d.m_astrResponse[slot]);
             if (m_pHighlight->HasWindow()) ui::moveWindow(m_pHighlight->GetSafeHwnd(), m_arcResponseRow[slot], true);
             ShowControl(m_pHighlight.get(), true);
             ShowControl(m_apResponse[slot].get(), false);
@@ -412,7 +403,11 @@ void CCanvasBasicSims::SetStateButtons() {
     std::string labelText;
     if (d.m_nIndicator == 801 || d.m_nIndicator == 802) {
         const std::string& text = d.m_nIndicator == 801 ? m_strUnrecognizable : m_strNoResponse;
-        (WindowShown(m_pRespPanel.get()) ? labelText : barText) = text;
+        // Where the responses panel stands once this refresh is done: running or paused it follows
+        // the show code, so that the text moves with the panel on the very click that shows or hides it.
+        const bool live = m_nRunState == kReset || m_nRunState == kRunning || m_nRunState == kPaused;
+        const bool panelShown = live ? d.m_nResponsesShow != 0 : WindowShown(m_pRespPanel.get());
+        (panelShown ? labelText : barText) = text;
     }
     if (m_pBarPanel) m_pBarPanel->SetText(barText);
     if (m_pFeedback) m_pFeedback->SetText(labelText);

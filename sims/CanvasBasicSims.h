@@ -54,6 +54,7 @@ public:
     // ---- what the sims manager asks of the screen ----
     TWnd* GetSimsWnd() override { return this; }
     bool GetDataLists(SimsDataLists& lists) override;
+    std::unique_ptr<ISimsDebugPanel> CreateDebugPanel() override;
     void SetStateButtons() override;
     void SetMovieBackGround(const std::string& name) override;
     void OnSimEnd() override;

@@ -118,9 +118,8 @@ HRESULT CConvSimsManager::MovieSegmentDone(SimsMovieEvent* event) {
         const HRESULT code = m_data.m_piStateEngine->SegmentDone(SIMNTF_MOVIEFINISHED);
         sims::ThrowIfFailed(code, "m_piStateEngine->SegmentDone(SIMNTF_MOVIEFINISHED)");
         if (code == SIMS_S_STOP) {
-            Trace("SimsManager, MovieSegmentDone: SegmentDone returned Stop");
-            ResetInternal();
-            m_host.OnSimEnd();
+            // The screen takes the grade before the reset clears the answers and the score.
+            EndSimulation("SimsManager, MovieSegmentDone: SegmentDone returned Stop");
         } else {
             SetEngineEvent();
         }

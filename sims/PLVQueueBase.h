@@ -62,6 +62,9 @@ public:
     CPLVQueueBase& operator=(const CPLVQueueBase&) = delete;
 
     int Service() override;
+    // A service the screen chose to skip: the next wake-up is posted as if it had been serviced, so
+    // that a waiting item is still offered again 50 ms later.
+    void SkipService() { m_bWakePosted = false; }
     int EmptyQueue() override;
     void SetPaused(int paused) override { m_bPaused = paused; }
     void Shutdown() override;

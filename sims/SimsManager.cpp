@@ -530,6 +530,9 @@ void CSimsManagerBase::SetAOs() {
             }
             if (animation->HasWindow()) {
                 ui::moveWindow(animation->GetSafeHwnd(), framework::Rect{at.x, at.y, at.x + 2, at.y + 2}, false);
+                // The window takes its artwork's size and shape, so that the object shows whole
+                // over the background (a 2 x 2 window showed one corner pixel).
+                animation->SetRegionFromFrame(0, KEY_TOP_LEFT);
                 ui::showWindow(animation->GetSafeHwnd(), ui::SW_SHOW);
             }
         }

@@ -215,6 +215,8 @@ public:
     HRESULT HandleSROutputInternal(SimsSREvent* event) override;
     HRESULT MovieSegmentDone(SimsMovieEvent* event) override;
     void SetHintForCurrentState();
+    // A listening turn under way when the conversation resumes: a new listening timer and start.
+    void RestartListening() { OnStartSR(); }
 
 protected:
     void SetTextsForCurrentState() override { SetHintForCurrentState(); }

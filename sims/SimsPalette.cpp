@@ -2,19 +2,24 @@
 
 #include <vector>
 
+#include "data/InfoManager.h"
+#include "framework/Canvas.h"
 #include "framework/FrameworkApp.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Palette.h"
 #include "resources/TResourceAnimation.h"
 #include "resources/TResourceManager.h"
+#include "shell/MainFrame.h"
+#include "sims/SimsHost.h"
 
 namespace ui = platform::ui;
 
 namespace sims {
 
-bool LoadGoalPalette(const std::string& name, ui::Palette& palette, const std::function<void()>& afterFind) {
+bool LoadGoalPalette(const std::string& name, ui::Palette& palette, const std::function<void()>& afterFind,
+                     int exclusive) {
     TResourceManager* manager = GetResourceManager();
-    auto* found = manager ? dynamic_cast<TResourceAnimation*>(manager->FindResourceByName(RES_ANIMATION, name, 0, 1, 0))
+    auto* found = manager ? dynamic_cast<TResourceAnimation*>(manager->FindResourceByName(RES_ANIMATION, name, exclusive, 1, 0))
                           : nullptr;
     if (afterFind) afterFind();
     bool loaded = false;
@@ -35,6 +40,26 @@ bool LoadGoalPalette(const std::string& name, ui::Palette& palette, const std::f
     }
     if (found != nullptr && manager != nullptr) manager->ReleaseResource(found);
     return loaded;
+}
+
+void LoadChapterPalette(TCanvas& screen, const std::string& name, int exclusive) {
+    screen.TCanvas::OpenLibrary(0);
+    ui::Palette* palette = screen.GetPalette();
+    if (palette != nullptr && LoadGoalPalette(name, *palette, [&] { screen.TCanvas::OpenLibrary(1); }, exclusive)) {
+        screen.RealizePalette();
+        return;
+    }
+    screen.TCanvas::OpenLibrary(1);
+    screen.TCanvas::LoadPalette();
+}
+
+bool GetChapterDataLists(SimsDataLists& lists) {
+    CMainFrame* frame = GetMainFrame();
+    InfoManager* info = frame != nullptr ? frame->GetInfoManager() : nullptr;
+    if (info == nullptr) return false;
+    ChapterDataManager& chapter = info->m_ChapterDataManager;
+    lists = {&chapter.m_dlSimAOAct, &chapter.m_dlSimAOSrc, &chapter.m_dlState, &chapter.m_dlTrans, &chapter.m_dlUtter};
+    return true;
 }
 
 } // namespace sims

@@ -155,6 +155,8 @@ void TRecordControl::Initialize(const std::string& background, const std::string
 void TRecordControl::InitializeCompact(const std::string& background, const std::string& record,
                                        const std::string& positionSequence, int layoutMode) {
     LoadBackground(background, positionSequence, layoutMode);
+    // Its round corners are the artwork's transparent colour: the face behind shows there.
+    KeepArtworkShape();
 
     // The card game's background is narrower than the exercises'.
     const int right = background == "ANI_SRCONTROLS_GOFISHBACK" ? 80 : 114;

@@ -484,27 +484,29 @@ def actor(emoji="🙂", frames="4", size="120x160", ramp=None):
     return out, {"values": {6: 0, 7: 0}}
 
 
-def sided_panel(size="220x120", ramp=None, title="", text="", first="left"):
+def sided_panel(size="220x120", ramp=None, title="", text="", first="left", tipy=""):
     """A speech-bubble panel, frame 0 pointing left (shown right of what it belongs to), frame 1
-    pointing right; `first=right` swaps them. The rest is the key colour."""
+    pointing right; `first=right` swaps them. The bubble fills the whole width, so that what the
+    screen puts in it near either edge stays inside it; its pointer is an arrow inside the edge it
+    points from, centred at `tipy` (default the middle), where the screen puts nothing. The corners
+    are the key colour."""
     w, h = (int(v) for v in size.split("x"))
     tip = max(10, w // 12)
+    y = int(tipy) if tipy else h // 2
     out = []
     for side in ("left", "right") if first == "left" else ("right", "left"):
         im = Image.new("RGBA", (w, h), (0, 0, 0, 0))
         d = ImageDraw.Draw(im)
-        x0, x1 = (tip, w - 1) if side == "left" else (0, w - 1 - tip)
-        d.rounded_rectangle((x0, 0, x1, h - 1), radius=12, fill=theme("cream"), outline=theme("navy"), width=3)
-        y = h // 2
+        d.rounded_rectangle((0, 0, w - 1, h - 1), radius=12, fill=theme("cream"), outline=theme("navy"), width=3)
         if side == "left":
-            d.polygon([(0, y), (x0 + 3, y - tip // 2), (x0 + 3, y + tip // 2)], fill=theme("cream"), outline=theme("navy"))
+            d.polygon([(5, y), (5 + tip * 2 // 3, y - tip // 2), (5 + tip * 2 // 3, y + tip // 2)], fill=theme("navy"))
         else:
-            d.polygon([(w - 1, y), (x1 - 3, y - tip // 2), (x1 - 3, y + tip // 2)], fill=theme("cream"),
-                      outline=theme("navy"))
+            d.polygon([(w - 6, y), (w - 6 - tip * 2 // 3, y - tip // 2), (w - 6 - tip * 2 // 3, y + tip // 2)],
+                      fill=theme("navy"))
         if title:
-            centred_text(d, (x0 + 8, 6, x1 - 8, 28), title, theme("navy"), 16, bold=True)
+            centred_text(d, (8, 6, w - 8, 28), title, theme("navy"), 16, bold=True)
         if text:
-            centred_text(d, (x0 + 8, 30, x1 - 8, h - 8), text, BLACK, 14)
+            centred_text(d, (8, 30, w - 8, h - 8), text, BLACK, 14)
         out.append(indices(im, ramp))
     return out, {"values": {6: 0, 7: 0}}
 

@@ -61,6 +61,14 @@ void ShowAndRepaint(TButtonFlex* button) {
     platform::ui::invalidateRect(button->GetSafeHwnd(), nullptr, true);
 }
 
+void EndRecordingLater(CExerciseBase& dialog) {
+    if (dialog.HasWindow()) platform::ui::postMessage(dialog.GetSafeHwnd(), MSG_END_RECORDING, 0, 0);
+}
+
+void EndRecording(CExerciseBase& dialog) {
+    if (dialog.m_pRecordControl && dialog.m_pRecordControl->IsRecording()) dialog.m_pRecordControl->ForceStop(0);
+}
+
 void CreateCompactRecordControl(CExerciseBase& dialog, unsigned controlId) {
     dialog.m_pRecordControl = std::make_unique<TSpeechRec>();
     if (!dialog.m_pRecordControl->Create(&dialog, controlId, nullptr, 0, 0)) return;

@@ -31,6 +31,14 @@ void ShowCharBarAt(TFrameWindow* frame, bool show, platform::ui::Point& position
 
 // Shows a panel button and repaints it.
 void ShowAndRepaint(TButtonFlex* button);
+// A score ends the recording it came from, so that one phrase answers one question: the dialog
+// posts itself MSG_END_RECORDING when the score arrives, and on it a recording still running is
+// ended without being scored again (the recording may go on after the recognizer has heard the
+// phrase, and stopping it by a click would score it once more).
+inline constexpr unsigned MSG_END_RECORDING = 0x80B0;
+void EndRecordingLater(CExerciseBase& dialog);
+void EndRecording(CExerciseBase& dialog);
+
 // The compact record control of the speaking activities on the dialog's place holder `controlId`,
 // recording at most 20 seconds and telling the dialog its scores; it becomes the dialog's.
 void CreateCompactRecordControl(CExerciseBase& dialog, unsigned controlId);

@@ -12,6 +12,7 @@
 #include "framework/FrameWindow.h"
 #include "framework/FrameworkApp.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Log.h"
 #include "platform/core/TextCase.h"
 #include "platform/ui/WindowSystem.h"
 #include "speech/SpeechRec.h"
@@ -56,6 +57,7 @@ bool CExHowDoYouSay::OnInitDialog() {
     m_pPicture->Create(this, kHdsPictureId, nullptr, 0, 0);
     m_pPicture->m_crBackground = GetAppColor("TAN");
     m_pPicture->m_bStretch = 1;
+    m_pPicture->KeepArtworkShape();
 
     CreateCompactRecordControl(*this, kHdsRecordId);
     if (m_pRecordControl) m_pRecordControl->Enable(0);
@@ -273,6 +275,7 @@ void CExHowDoYouSay::SpokenAnswer(int percent) {
     EnableAnswering(false);
     if (m_pItems.empty() || !m_pItem) return;
     m_bCorrect = percent >= kSpokenPass;
+    LogInfo("CExHowDoYouSay: item %d said %s", m_nIndex, m_bCorrect ? "right" : "wrong");
     ShowResult();
     AfterResult();
 }
@@ -284,6 +287,7 @@ void CExHowDoYouSay::TypedAnswer() {
     if (typed.empty() || !m_pItem) return;
     m_bCorrect = std::any_of(m_lstAnswers.begin(), m_lstAnswers.end(),
                              [&](const std::string& answer) { return platform::cp1252::equalNoCase(typed, answer); });
+    LogInfo("CExHowDoYouSay: item %d typed %s", m_nIndex, m_bCorrect ? "right" : "wrong");
     ShowResult();
     AfterResult();
 }
@@ -404,7 +408,11 @@ ui::LRESULT CExHowDoYouSay::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
         m_pPicture.reset();
         return result;
     }
-    case MSG_RECOBJ_SCORE: SpokenAnswer(static_cast<int>(wParam)); return 0;
+    case MSG_RECOBJ_SCORE:
+        EndRecordingLater(*this);
+        SpokenAnswer(static_cast<int>(wParam));
+        return 0;
+    case MSG_END_RECORDING: EndRecording(*this); return 0;
     default: return CExerciseBase::WindowProc(message, wParam, lParam);
     }
 }

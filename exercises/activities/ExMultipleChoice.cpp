@@ -4,6 +4,7 @@
 #include "exercises/CanvasExercise.h"
 #include "framework/ButtonFlex.h"
 #include "framework/EditBox.h"
+#include "framework/FrameworkApp.h"
 #include "framework/PushButton.h"
 #include "platform/core/Log.h"
 #include "platform/ui/controls/ControlMessages.h"

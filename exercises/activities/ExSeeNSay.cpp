@@ -70,6 +70,7 @@ bool CExSeeNSay::OnInitDialog() {
     m_pPicture->Create(this, kSnsPictureId, nullptr, 0, 0);
     m_pPicture->m_crBackground = GetAppColor("WHITE_BACKGROUND");
     m_pPicture->m_bStretch = 1;
+    m_pPicture->KeepArtworkShape();
 
     CreateCompactRecordControl(*this, kSnsRecordId);
 
@@ -215,6 +216,9 @@ void CExSeeNSay::NewSeries() {
         item->m_strPicture = word->m_strPicture;
         m_lstSeries.push_back(std::move(item));
     }
+    std::string words;
+    for (const auto& item : m_lstSeries) words += (words.empty() ? "" : "|") + item->m_strAnswer;
+    LogInfo("CExSeeNSay ==> series %s", words.c_str());
     // The rotation stays within the drill words however few they are.
     m_nRotation = (m_nRotation + m_nSeriesSize) % n;
     m_nSeriesIndex = 0;
@@ -243,6 +247,8 @@ void CExSeeNSay::SpokenAnswer(int percent) {
 }
 
 void CExSeeNSay::Answer(bool right) {
+    LogInfo("CExSeeNSay ==> %s answered %s", m_pCurrent ? SpokenPhrase(m_pCurrent->m_strAnswer).c_str() : "",
+            right ? "right" : "wrong");
     ShowResultFeedback(right ? 1 : 0);
     if (m_bReview)
         AnswerInReview(right);
@@ -473,7 +479,11 @@ ui::LRESULT CExSeeNSay::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         m_pictured.clear();
         return result;
     }
-    case MSG_RECOBJ_SCORE: SpokenAnswer(static_cast<int>(wParam)); return 0;
+    case MSG_RECOBJ_SCORE:
+        EndRecordingLater(*this);
+        SpokenAnswer(static_cast<int>(wParam));
+        return 0;
+    case MSG_END_RECORDING: EndRecording(*this); return 0;
     default: return CExerciseBase::WindowProc(message, wParam, lParam);
     }
 }

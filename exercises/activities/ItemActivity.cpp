@@ -121,8 +121,9 @@ void CExItemActivity::UpdateCounter() {
 void CExItemActivity::TakePreTestTotal() {
     if (!m_bPreTest) return;
     if (auto* pretest = dynamic_cast<IPreTestScore*>(m_pScreen)) {
+        // Only the count of the whole test: the items still to come stay this activity's own, so
+        // the counter runs on from the part before.
         m_nItems = pretest->GetPreTestQuestionTotal();
-        m_nRemaining = m_nItems;
     }
 }
 

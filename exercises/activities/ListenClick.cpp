@@ -116,7 +116,7 @@ void CListenClick::DrawCellFrame(ui::DeviceContext& dc, int cell, COLORREF colou
 void CListenClick::DrawPicture(ui::DeviceContext& dc, const Rect& rect, TResourceAnimation& picture, bool stretch) {
     const auto& frames = picture.GetFrames(1);
     if (frames.empty() || frames.front().m_pixels.empty()) return;
-    DrawDibPicture(dc, frames.front(), picture, rect, stretch);
+    DrawDibPictureKeyed(dc, frames.front(), picture, rect, stretch);
 }
 
 bool CListenClick::PreTranslateMessage(const ui::MSG& message) {

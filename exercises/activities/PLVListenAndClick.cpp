@@ -173,6 +173,9 @@ void CPLVListenAndClick::DealQuestions() {
         }
         m_deal.push_back(std::move(question));
     }
+    std::string cells;
+    for (const auto& question : m_deal) cells += (cells.empty() ? "" : " ") + std::to_string(question->rightSlot);
+    LogInfo("CPLVListenAndClick: dealt, the pictures in cells %s", cells.c_str());
     m_nDealStart = (m_nDealStart + kQuestionsPerDeal) % count;
 }
 
@@ -208,6 +211,7 @@ void CPLVListenAndClick::ShowQuestion() {
             if (m_cellSlots[static_cast<std::size_t>(cell)] == m_pCurrent->rightSlot) right = cell;
         for (int slot : m_cellSlots) m_pGrid->AddPicture(m_pCurrent->pictures[static_cast<std::size_t>(slot)]);
         m_pGrid->SetCorrect(right);
+        LogInfo("CPLVListenAndClick: question %d, its picture in cell %d", m_pCurrent->position, right);
     }
     if (m_bStarted) PlayQuestionSound(false);
     if (m_pScreen) m_pScreen->OpenLibrary(kOwnLibrary);
@@ -228,6 +232,7 @@ void CPLVListenAndClick::SetHearAgain() {
 }
 
 void CPLVListenAndClick::OnPictureChosen(bool right) {
+    LogInfo("CPLVListenAndClick: question %d answered %s", m_pCurrent ? m_pCurrent->position : -1, right ? "right" : "wrong");
     StopPrompt();
     ShowResultFeedback(right ? 1 : 0);
     const auto alive = GetLifeToken();

@@ -2,6 +2,7 @@
 // The games' panels: 632 x 430 pixels in the 640 layout, 794 x 550 in the others, centred in their
 // screen's client area.
 #include "framework/Canvas.h"
+#include "framework/FrameworkApp.h"
 #include "platform/ui/WindowSystem.h"
 
 inline platform::ui::Size GamePanelSize() {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "data/InfoManager.h"
 #include "data/UserDataManager.h"
@@ -50,8 +51,9 @@ const char* const kShots[] = {"322.png",          "322-hover.png", "341.png",   
 
 class CourseMenusWalk : public ProgramRun {
 protected:
-    // A first run makes the learner Ana; her results then say she has done basic lesson 50 (both
-    // its activities), as its screens record them; the walk signs her in again.
+    // A first run makes the learner Ana; her results then say she has done basic lesson 50 (each of
+    // its activities: two of vocabulary, two exercises), as its screens record them; the walk signs
+    // her in again.
     void PrepareLearnerWithALessonDone() {
         const fs::path script = dir_ / "first.txt";
         std::ofstream(script) << reachHome("Ana") << "quit\n";
@@ -63,11 +65,11 @@ protected:
         InfoManager info("");
         info.m_strUserPath = file.string();
         ASSERT_TRUE(info.m_UserDataManager.LoadAll());
-        for (const std::uint32_t activity : {4u, 5u}) {
+        for (const auto& [section, activity] : {std::pair{2u, 4u}, {2u, 5u}, {8u, 28u}, {8u, 30u}}) {
             ProgressResult result;
             result.m_strLesson = "50";
             result.m_nCourse = 1;
-            result.m_nSection = 2;
+            result.m_nSection = section;
             result.m_nActivity = activity;
             result.m_nScore = 90;
             result.m_strDateTime = "12/15/26 09:30";

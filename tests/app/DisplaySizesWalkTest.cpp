@@ -25,6 +25,8 @@ struct DisplaySize {
 
 class DisplaySizesWalk : public ProgramRun {};
 
+const std::regex kGeometry("Position: (-?[0-9]+),(-?[0-9]+).*\\n.*Geometry: ([0-9]+)x([0-9]+)");
+
 TEST_F(DisplaySizesWalk, EachLayoutFitsItsDisplay) {
     for (const char* program : {"Xvfb", "xdotool"})
         if (!testsupport::haveProgram(program)) GTEST_SKIP() << "no " << program;
@@ -51,7 +53,8 @@ TEST_F(DisplaySizesWalk, EachLayoutFitsItsDisplay) {
         int status = -1;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (std::chrono::steady_clock::now() < deadline) {
-            if (geometry.empty()) {
+            // A reading taken while the window is being made or closed can be partial: read again.
+            if (!std::regex_search(geometry, kGeometry)) {
                 geometry = testsupport::outputOf("DISPLAY=" + xvfb.display() +
                                                  " xdotool search --name '^Parlavo' getwindowgeometry 2>/dev/null");
             }
@@ -61,7 +64,7 @@ TEST_F(DisplaySizesWalk, EachLayoutFitsItsDisplay) {
         ASSERT_TRUE(WIFEXITED(status)) << log();
         EXPECT_EQ(WEXITSTATUS(status), 0) << log();
         std::smatch place;
-        ASSERT_TRUE(std::regex_search(geometry, place, std::regex("Position: (-?[0-9]+),(-?[0-9]+).*\\n.*Geometry: ([0-9]+)x([0-9]+)")))
+        ASSERT_TRUE(std::regex_search(geometry, place, kGeometry))
             << geometry;
         EXPECT_EQ(std::stoi(place[1]), 0) << geometry;
         EXPECT_EQ(std::stoi(place[2]), 0) << geometry;

@@ -39,8 +39,7 @@ protected:
     }
     fs::path Spoken(const std::string& name, const std::string& phrase) const {
         const fs::path file = dir_ / name;
-        const std::string command = "espeak-ng -v en-us -w '" + file.string() + "' '" + phrase + "' >/dev/null 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0);
+        EXPECT_TRUE(speakToWave(file, phrase)) << phrase;
         return file;
     }
     // A second of silence: nothing of any grammar is heard in it.
@@ -67,11 +66,19 @@ protected:
         return file;
     }
     std::string Shot(const std::string& name) const { return "shot " + (dir_ / name).string() + "\n"; }
-    std::string Script() const {
-        auto step = [](int screen) { return click(kRightArrowX, kLessonBarY) + "wait-screen " + std::to_string(screen) + " 30\n"; };
+    // From the start to lesson 50's drill (333), stepped there by the lesson bar as a learner does.
+    // Without the grammar of the letter "a" the vocabulary pages (226) say so in a box on the way.
+    static std::string ReachDrill(bool grammarMissing = false) {
+        auto step = [](int screen, const std::string& answer = "") {
+            return click(kRightArrowX, kLessonBarY) + answer + "wait-screen " + std::to_string(screen) + " 30\n";
+        };
+        const std::string box = grammarMissing ? "wait-log the message box \"Grammar file not found 30\nkey Return\n" : "";
         return reachHome() + "clock 1773483630\n" + "navigate 322\nwait-screen 322 30\n" + click(kHubLessonsX, kHubLessonsY) +
-               "wait-screen 341 30\n" + click(kUnitSaludosX, kUnitSaludosY) + "wait-screen 330 30\n" + step(226) + step(332) +
-               step(334) + step(333) +
+               "wait-screen 341 30\n" + click(kUnitSaludosX, kUnitSaludosY) + "wait-screen 330 30\n" + step(226, box) + step(332) +
+               step(334) + step(333);
+    }
+    std::string Script() const {
+        return ReachDrill() +
                "# see it, say it\n"
                "click-control 4\nwait-log Exercise type 28: item 0 shown\n" + Shot("say.png") +
                "speak " + Spoken("hello.wav", "hello").string() + "\nclick-control 111\n" +
@@ -137,6 +144,41 @@ TEST_P(PictureChoiceWalk, BasicLessonFiftyAnswersByVoiceAndByClick) {
     std::sort(results.begin(), results.end());
     using Result = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::string>;
     EXPECT_EQ(results, (std::vector<Result>{{28, 0, 33, "50"}, {30, 0, static_cast<std::uint32_t>(right * 100 / 3), "50"}}));
+    // The progress screen opens on the lesson and reports both activities with their percentages
+    // under their category, after the lesson's vocabulary activities, which are not done.
+    const std::string again_log = log();
+    const std::string choice = std::to_string(right * 100 / 3);
+    std::string last;
+    std::size_t at = 0;
+    for (const std::string& row : {std::string("== Vocabulario"), std::string("Escuchar y elegir"), std::string("Ver y decir"),
+                                   std::string("== Diálogo"), std::string("Véalo y dígalo: 33%"),
+                                   "Opción múltiple: " + std::string(choice.size() < 2 ? " " : "") + choice + "%"}) {
+        const std::size_t found = again_log.find("Progress report of lesson 50: " + row + "\n", at);
+        EXPECT_NE(found, std::string::npos) << row << " after " << last << "\n" << again_log;
+        if (found != std::string::npos) at = found;
+        last = row;
+    }
+    EXPECT_EQ(again_log.find("[done]"), std::string::npos);
+}
+
+// A phrase of another activity (the café's order) said to the first picture, whose grammar holds
+// other words: whatever the recognizer makes of it, the answer is not scored right, and the
+// activity goes on: NEXT shows the next picture, which listens and judges again.
+TEST_P(PictureChoiceWalk, APhraseOfAnotherActivityIsNotScoredRightAndTheRunGoesOn) {
+    if (GetParam() && !testsupport::haveProgram("Xvfb")) GTEST_SKIP() << "no Xvfb";
+    const std::string display = displayFor(GetParam());
+    ASSERT_FALSE(display.empty());
+    const fs::path script = dir_ / "outside.txt";
+    std::ofstream(script) << ReachDrill() << "click-control 4\nwait-log Exercise type 28: item 0 shown\n"
+                          << "speak " << Spoken("coffee.wav", "A coffee, please").string() << "\nclick-control 111\n"
+                          << "wait-log CExSeeItSayIt::OnSRDone 30\n" << Shot("outside.png")
+                          << "click-control Siguiente\nwait-log Exercise type 28: item 1 shown\n"
+                          << "speak " << Spoken("night.wav", "good night").string() << "\nclick-control 111\n"
+                          << "wait-log Exercise type 28: item 1 answered wrong 30\nlog walked\nquit\n";
+    ASSERT_EQ(run("--script " + script.string(), display), 0) << log();
+    const std::string text = log();
+    EXPECT_NE(text.find("walked"), std::string::npos);
+    EXPECT_EQ(text.find("Exercise type 28: item 0 answered right"), std::string::npos) << text;
 }
 
 // Chapter 01 of the travel course: the practice screen's multiple choice plays its first question's
@@ -160,6 +202,58 @@ TEST_P(PictureChoiceWalk, ChapterOnesPracticeChoicePlaysItsQuestion) {
     EXPECT_NE(log().find("walked"), std::string::npos);
     // Its rows: the question and its answers, the first item of the chapter's rows.
     EXPECT_GT(testsupport::countDark(loadShot("313-choice.png"), ui::Rect{280, 215, 880, 260}), 50);
+}
+
+// A damaged copy of the course: the first see-it-say-it word (hello) names a picture and a sound its
+// libraries do not hold, and the grammar of its letter is gone. The item shows the missing picture's
+// mark, its speaker tells the learner the sound is missing, the record button tells that the grammar
+// is missing and cannot listen, NEXT goes on to the next picture, which listens, and the learner
+// leaves for home.
+TEST_F(PictureChoiceWalk, ADamagedLessonShowsWhatItHasAndLetsTheLearnerLeave) {
+    const fs::path course = dir_ / "course";
+    fs::copy(kCourse, course, fs::copy_options::recursive);
+    const fs::path data = course / "DATA" / "CHAPTER50.PLV";
+    std::string bytes;
+    {
+        std::ifstream in(data, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // The names keep their length: the file's layout stays as it was.
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"ANI_VS_EN50VSP0011", "ANI_VS_EN50VSP0099"},
+                                   std::pair<std::string, std::string>{"SND_VS_EN50VSS0011", "SND_VS_EN50VSS0099"}}) {
+        const std::size_t at = bytes.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        bytes.replace(at, from.size(), to);
+        EXPECT_EQ(bytes.find(from), std::string::npos) << from << " once";
+    }
+    std::ofstream(data, std::ios::binary | std::ios::trunc) << bytes;
+    ASSERT_TRUE(fs::remove(course / "Speech" / "EN50VCBNa.bnf"));
+
+    const fs::path script = dir_ / "damaged.txt";
+    std::ofstream(script) << ReachDrill(true) << "click-control 4\nwait-log Exercise type 28: item 0 shown\n" << Shot("damaged.png")
+                          // The rows as the fixed clock deals them: hello is the first; its speaker's box is
+                          // answered, the next rows' speakers play.
+                          << "click-control 121\nkey Return\nclick-control 122\nclick-control 123\n"
+                          << "click-control 111\n" << Shot("damaged-record.png") << "key Return\nwait-log Speech Rec Not Started\n"
+                          << "click-control Siguiente\nwait-log Exercise type 28: item 1 shown\n"
+                          << "speak " << Silence().string() << "\nclick-control 111\nwait-log CExSeeItSayIt ==> SRStart  Error: 0 30\n"
+                          << clickGlobal(kHome) << "wait-screen 102 30\nlog walked\nquit\n";
+    ASSERT_EQ(run("--script " + script.string(), "PARLAVO_UI=headless", course), 0) << log();
+    const std::string text = log();
+    EXPECT_NE(text.find("walked"), std::string::npos);
+    // Three boxes: the missing grammar on the vocabulary pages, the one missing sound among the
+    // speakers, and the missing grammar again when recording.
+    std::size_t boxes = 0;
+    for (std::size_t at = 0; (at = text.find("the message box \"", at)) != std::string::npos; ++at) ++boxes;
+    EXPECT_EQ(boxes, 3u) << text;
+    EXPECT_NE(text.find("the message box \"Sound not found:  SND_VS_EN50VSS0099\""), std::string::npos) << text;
+    EXPECT_NE(text.find("the message box \"Grammar file not found asrCtxOpen Error Code: 6\""), std::string::npos) << text;
+    EXPECT_NE(text.find("Speech Rec Not Started -- Err: 6"), std::string::npos) << text;
+    EXPECT_NE(text.find("Exercise type 28: play SND_VS_EN50VSS0012"), std::string::npos) << text;
+    // In the picture's place the program's picture for a missing one (a red cross); the picture of
+    // the next item is found again.
+    EXPECT_NE(text.find("TPicture::SetResource [ANI_VS_EN50VSP0099]\nError: TPicture:: No Animation Resource"), std::string::npos);
+    EXPECT_GT(countRed(loadShot("damaged.png"), ui::Rect{250, 245, 550, 570}), 5000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Display, PictureChoiceWalk, ::testing::Values(false, true),

@@ -3,16 +3,21 @@
 // folders, a log, and the places and colours a walk of the shell clicks and checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <sys/wait.h>
 
 #include "data/InfoManager.h"
+#include "data/UserRecords.h"
 #include "platform/ui/Bitmap.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WalkPixels.h"
@@ -71,14 +76,35 @@ protected:
         fs::copy(kCourse / "TRL", course / "TRL", fs::copy_options::recursive);
         return course;
     }
+    // A copy of the whole sample course with some application variables changed: each (NAME, value)
+    // replaces the line "NAME = ..." of its DATA/App.plv.
+    fs::path courseWith(const std::vector<std::pair<std::string, std::string>>& values) const {
+        const fs::path course = dir_ / "course-changed";
+        fs::remove_all(course);
+        fs::copy(kCourse, course, fs::copy_options::recursive);
+        std::ifstream in(course / "DATA" / "App.plv", std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), out;
+        in.close();
+        std::size_t start = 0;
+        while (start < text.size()) {
+            const std::size_t end = std::min(text.find('\n', start), text.size());
+            std::string line = text.substr(start, end - start);
+            for (const auto& [name, value] : values)
+                if (line.rfind(name + " =", 0) == 0) line = name + " = " + value + (line.ends_with('\r') ? "\r" : "");
+            out += line + (end < text.size() ? "\n" : "");
+            start = end + 1;
+        }
+        std::ofstream(course / "DATA" / "App.plv", std::ios::binary) << out;
+        return course;
+    }
     // A shot the run saved in the test's folder; a 1 x 1 bitmap, and a failure, when it is missing.
     ui::Bitmap loadShot(const std::string& name) const {
         auto picture = ui::loadPng(dir_ / name);
         EXPECT_TRUE(picture) << name;
         return picture ? std::move(*picture) : ui::Bitmap(1, 1);
     }
-    // The learner's progress results in her file after the runs.
-    int progressCount(const std::string& learner) const {
+    // The learner's progress results in her file after the runs: each one given to `visit`; their count.
+    int forEachProgress(const std::string& learner, const std::function<void(const CDATAUsrProgress&)>& visit = {}) const {
         fs::path file;
         for (const auto& e : fs::recursive_directory_iterator(dir_ / "data"))
             if (e.path().filename() == learner + ".usr") file = e.path();
@@ -86,8 +112,12 @@ protected:
         InfoManager info("");
         info.m_strUserPath = file.string();
         EXPECT_TRUE(info.m_UserDataManager.LoadAll());
+        info.m_UserDataManager.m_dlProgress.ForEach([&](CDATABase* record) {
+            if (const auto* r = dynamic_cast<const CDATAUsrProgress*>(record); r && visit) visit(*r);
+        });
         return info.m_UserDataManager.m_dlProgress.GetCount();
     }
+    int progressCount(const std::string& learner) const { return forEachProgress(learner); }
     // The environment a run shows on: headless, or a 1024 x 768 private X server kept until the test
     // ends; empty when that server does not come up.
     std::string displayFor(bool underX) {
@@ -137,6 +167,14 @@ inline std::string reachHome(const std::string& learner = "Ana") {
 }
 // The same for a later run on the same data: the learner signed in last is chosen; START.
 inline std::string signInAgain() { return "wait-screen 141 60\nclick-control Comenzar\nwait-screen 102 20\n"; }
+// From home to the first chapter of the travel course, as a learner goes: the course menu (321), the
+// travel course's radio, Continue, the first chapter of its list; its goals (317) show.
+inline std::string reachFirstTravelChapter() {
+    constexpr int kTravelRadioX = 157, kRadioY = 196, kContinueX = 908, kContinueY = 673;
+    constexpr int kFirstChapterX = 600, kFirstChapterY = 310;
+    return "navigate 321\nwait-screen 321 30\n" + click(kTravelRadioX, kRadioY) + click(kContinueX, kContinueY) +
+           "wait-log ILB: adding a list item\n" + click(kFirstChapterX, kFirstChapterY) + "wait-screen 317 30\n";
+}
 
 constexpr ui::Pixel kStrip = 0xFF2D3E4F;     // the title strip and the global bar
 constexpr ui::Pixel kLessonBar = 0xFFDECEAA; // the lesson bar's artwork (tan)

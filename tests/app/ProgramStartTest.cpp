@@ -255,14 +255,13 @@ TEST_P(ProgramWalk, AScriptWalksTheBarsTheLessonArrowsTheHelpAndTheCDQuestion) {
                           << clickGlobal(kBack) << "wait-screen 167\n"
                           << clickGlobal(kDictionary) << "wait-log Dictionary: open with\n" << click(663, 182)
                           << clickGlobal(kHome) << "wait-screen 102\n"
-                          << "# a lesson: the arrows step its sections, committed after a pause (two stand-ins, which mark their\n"
-                          << "# own section on the bar when reached by id)\n"
-                          << "navigate 168\nwait-screen 168\n" << shot("168.png")
-                          << click(kRightArrowX, kLessonBarY) << "wait-screen 336 20\n" << shot("336.png")
-                          << click(kLeftArrowX, kLessonBarY) << "wait-screen 168 20\n"
+                          << "# a lesson: the arrows step its sections, committed after a pause\n"
+                          << reachFirstTravelChapter() << shot("317.png")
+                          << click(kRightArrowX, kLessonBarY) << "wait-screen 146 20\n" << shot("146.png")
+                          << click(kLeftArrowX, kLessonBarY) << "wait-screen 317 20\n"
                           << "# the settings' Change bar leads back to the lesson, the lesson bar to its menu\n"
                           << clickGlobal(kSettings) << "wait-screen 160\n" << shot("160-lesson.png")
-                          << click(kChangeBarBackX, kLessonBarY) << "wait-screen 168\n"
+                          << click(kChangeBarBackX, kLessonBarY) << "wait-screen 317\n"
                           << click(kMenuBackX, kLessonBarY) << "wait-screen 321\n"
                           << "# the help page of the course menus, closed by its button\n"
                           << click(kHelpX, kBarY) << "wait-log CHelpWindow: context 1500 shows\n" << shot("help.png")
@@ -273,21 +272,22 @@ TEST_P(ProgramWalk, AScriptWalksTheBarsTheLessonArrowsTheHelpAndTheCDQuestion) {
                           << "key Escape\ntype hello\ndrag 10 300 20 310\nclock 1000000000\nlog walked\nquit\n";
     ASSERT_EQ(run("--script " + script.string(), display), 0) << log();
     EXPECT_NE(log().find("walked"), std::string::npos);
+    // The chapter is installed on the disk (CD 99): its lesson finds its movies without asking for a CD.
+    EXPECT_EQ(log().find("CD: the learner is asked for CD 99"), std::string::npos);
 
     std::map<std::string, ui::Bitmap> shots;
     for (const char* name :
-         {"141.png", "102.png", "160.png", "168.png", "336.png", "160-lesson.png", "help.png", "cd.png", "321.png"}) {
+         {"141.png", "102.png", "160.png", "317.png", "146.png", "160-lesson.png", "help.png", "cd.png", "321.png"}) {
         auto picture = ui::loadPng(dir_ / name);
         ASSERT_TRUE(picture) << name;
         EXPECT_EQ(picture->width(), 1024) << name;
         EXPECT_TRUE(isStrip(picture->at(4, 4))) << name;     // the title strip
         EXPECT_TRUE(isStrip(picture->at(700, 31))) << name;  // the global bar between its items and help
-        // The placeholders' panel (white inside) at the screen's centre; on the sign-in screen the
-        // learners' list is there; home, the settings and the course menu are screens of their own.
+        // The sign-in screen's learners' list (white inside) at the screen's centre; the other
+        // screens are screens of their own.
         const int cx = 512, cy = 42 + (picture->height() - 42) / 2;
         const std::string shotName = name;
-        if (shotName != "cd.png" && shotName != "help.png" && shotName != "321.png" && shotName != "102.png" &&
-            shotName.rfind("160", 0) != 0) {
+        if (shotName == "141.png") {
             EXPECT_EQ(picture->at(cx - 150, cy + 60) & 0xFFFFFF, 0xFFFFFFu) << name;
         }
         shots.emplace(name, std::move(*picture));
@@ -299,12 +299,12 @@ TEST_P(ProgramWalk, AScriptWalksTheBarsTheLessonArrowsTheHelpAndTheCDQuestion) {
     EXPECT_EQ(countWhite(shots.at("141.png"), 2, 22, 473, 40), 0);
     EXPECT_GT(countWhite(shots.at("102.png"), 2, 22, 473, 40), 100);
     // The lesson bar shows on the lesson, the settings and the menu, not at home.
-    for (const char* name : {"160.png", "168.png", "336.png", "160-lesson.png", "321.png"})
+    for (const char* name : {"160.png", "317.png", "146.png", "160-lesson.png", "321.png"})
         EXPECT_TRUE(is(shots.at(name).at(700, 60), kLessonBar)) << name;
     EXPECT_FALSE(is(shots.at("102.png").at(700, 60), kLessonBar));
     // The section titles differ after the step; the back items name where the learner came from.
-    EXPECT_GT(countNot(shots.at("168.png"), kLessonBar, 280, 55, 430, 90), 50);
-    EXPECT_NE(shots.at("168.png").pixels(), shots.at("336.png").pixels());
+    EXPECT_GT(countNot(shots.at("317.png"), kLessonBar, 280, 55, 430, 90), 50);
+    EXPECT_NE(shots.at("317.png").pixels(), shots.at("146.png").pixels());
     EXPECT_GT(countNot(shots.at("160-lesson.png"), kLessonBar, 890, 60, 1020, 85),
               countNot(shots.at("160.png"), kLessonBar, 890, 60, 1020, 85))
         << "\"Volver a la lección\" is longer than \"Volver al inicio\"";

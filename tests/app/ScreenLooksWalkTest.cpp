@@ -29,6 +29,11 @@ constexpr int kCloseX = kDictLeft + 311, kCloseY = kDictTop + 8;
 constexpr int kTopicButtonLeft = kDictLeft + 7, kTopicButtonTop = kDictTop + 62;
 
 constexpr int kOkLeft = 541, kOkTop = 411; // the CD question's OK button
+// The character bar's top-left corner in the dictionary's request; its buttons' navy, the close
+// button's red.
+constexpr int kBarX = 31, kBarY = 62;
+constexpr ui::Pixel kBarButton = 0xFF183060;
+constexpr ui::Pixel kCloseRed = 0xFFCC0000;
 
 constexpr ui::Pixel kMagenta = 0xFFFF00FF;
 constexpr ui::Pixel kCardNavy = 0xFF183060;  // the border of the menus' picture cards
@@ -40,6 +45,7 @@ struct Layout {
     const char* option;
     int titleBottom; // the home title's last row + 1
     bool display;    // in the program's own window on a private X server
+    bool charBar = false; // on a copy of the course that asks for the character bar
 };
 
 void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
@@ -70,7 +76,8 @@ TEST_P(ScreenLooksWalk, ShowsNoKeyColourBlackCornerOrCutPictureOrText) {
     setLibraryFolder(kCourse / "TRL", "AUTO");
     const fs::path script = dir_ / "walk.txt";
     std::ofstream(script) << walk();
-    ASSERT_EQ(run(std::string(GetParam().option) + " --script " + script.string(), display), 0) << log();
+    const fs::path course = GetParam().charBar ? courseWith({{"NEED_CHARBAR", "1"}}) : kCourse;
+    ASSERT_EQ(run(std::string(GetParam().option) + " --script " + script.string(), display, course), 0) << log();
 
     const std::vector<std::string> names = {"141.png", "102.png", "320.png", "322.png", "341.png", "321.png",
                                             "201.png", "161.png", "160.png", "347.png", "dictionary.png",
@@ -121,11 +128,23 @@ TEST_P(ScreenLooksWalk, ShowsNoKeyColourBlackCornerOrCutPictureOrText) {
     const ui::Bitmap topic = load("dictionary-topic.png");
     EXPECT_TRUE(is(topic.at(kTopicButtonLeft, kTopicButtonTop), kFace));
     EXPECT_FALSE(is(topic.at(kTopicButtonLeft + 20, kTopicButtonTop + 10), kFace)) << "the button is there";
+    // The character bar stands where the dictionary asks for it while the dictionary is open, when
+    // the course asks for the bar: its face, its first button, its round close button at the top
+    // right; it is gone with the dictionary.
+    const ui::Bitmap dictionary = load("dictionary.png");
+    const bool bar = GetParam().charBar;
+    EXPECT_EQ(is(dictionary.at(kBarX + 30, kBarY + 4), kFace), bar) << "the bar's face";
+    if (bar) {
+        EXPECT_TRUE(is(dictionary.at(kBarX + 12, kBarY + 22), kBarButton)) << "its first button";
+        EXPECT_GT(countColour(dictionary, kCloseRed, {kBarX + 53, kBarY + 4, kBarX + 62, kBarY + 13}), 40);
+    }
+    EXPECT_FALSE(is(load("cd.png").at(kBarX + 30, kBarY + 4), kFace));
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ScreenLooksWalk,
                          ::testing::Values(Layout{"1024", "", 42 + 142, false}, Layout{"640", "/640Debug", 42 + 92, false},
-                                           Layout{"x11", "", 42 + 142, true}),
+                                           Layout{"x11", "", 42 + 142, true},
+                                           Layout{"1024charbar", "", 42 + 142, false, true}),
                          [](const ::testing::TestParamInfo<Layout>& info) { return std::string("Layout") + info.param.name; });
 
 } // namespace

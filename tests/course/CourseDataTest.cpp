@@ -283,10 +283,7 @@ TEST(CourseData, GlobalDataHoldsTheCourseAndLeadsToItsFiles) {
         SCOPED_TRACE(topic->m_strText1);
         EXPECT_EQ(categories.count(topic->m_nValue1), 1U);
         EXPECT_EQ(chapters.count(topic->m_strChapter), 1U);
-        const auto colon = topic->m_strPage.find(':');
-        ASSERT_EQ(topic->m_strPage.rfind("FILE:", 0), 0U);
-        EXPECT_TRUE(exists(".\\DATA\\HTML\\" + topic->m_strPage.substr(colon + 1) + "." +
-                           vars->GetString("GRAMMAR_EXT")));
+        // Its page: see GrammarTopicsPagesAndPreTestResolveAsTheScreensReadThem.
     }
 
     // The progress screen names each category and activity of a lesson by an App.plv text; the
@@ -445,6 +442,15 @@ TEST(CourseData, ChapterOneHoldsItsLessonsAndFindsTheirResources) {
     }
     EXPECT_GE(listenAndClick.size(), 5U);
     EXPECT_EQ(seeAndSay, (std::set<std::uint32_t>{11, 12, 13, 14, 15, 17, 20}));
+    // One drill word carries its plural ending after ", -": the vocabulary grammar lists the word
+    // without it.
+    const auto passport = std::find_if(words.begin(), words.end(), [](const auto* w) { return w->m_nID == 14; });
+    ASSERT_NE(passport, words.end());
+    EXPECT_EQ((*passport)->m_strText2, "passport, -s");
+    std::ifstream wordsGrammarFile(fs::path(platform::resolvePath(vars->GetString("SpeechDatabase"))) / "EN01VCBN.bnf");
+    const std::string wordsGrammar((std::istreambuf_iterator<char>(wordsGrammarFile)), std::istreambuf_iterator<char>());
+    EXPECT_NE(wordsGrammar.find("\"the passport\""), std::string::npos);
+    EXPECT_EQ(wordsGrammar.find("-s"), std::string::npos);
     std::map<std::uint32_t, std::uint32_t> vocabularyRows; // type by key
     for (const auto* a : records<CDATACActivitiesManager>(c.m_dlChapterActivitiesManager))
         if (a->m_nCategory == 2) vocabularyRows[a->m_nID] = a->m_nActivityType;
@@ -567,7 +573,8 @@ TEST(CourseData, StoryScreensFindTheirSegmentsArtPromptsAndNotes) {
 // type 28 and of type 30 in category 8, their rows grouped by question and group, at most five and
 // four answers with one right one each; every phrase a learner may say (article and word, cleaned)
 // is in the grammar of its item's letter, which the last answer's list kind chooses; the pictures
-// are in the chapter's library and the word sounds found with global.trl current.
+// are in the chapter's library and the word sounds found with global.trl current; the course's list of
+// every lesson's activities holds both, as the progress report walks it.
 TEST(CourseData, ChapterFiftyPictureAndChoiceItemsResolveAsTheActivitiesReadThem) {
     InCourseFolder here;
     auto vars = appVariables();
@@ -639,6 +646,11 @@ TEST(CourseData, ChapterFiftyPictureAndChoiceItemsResolveAsTheActivitiesReadThem
         if (type == 30) {
             EXPECT_LT(questions.size(), items.size()) << "a question asked in two groups";
         }
+        // The progress report lists the activity under the lesson, so its recorded score is shown.
+        bool listed = false;
+        for (const auto* a : records<CDATAGAllChaptersActivities>(course.info.m_GlobalDataManager.m_dlAllChaptersActivities))
+            listed = listed || (a->m_strChapter == "50" && a->m_nActivityType == type && a->m_nCategory == 8);
+        EXPECT_TRUE(listed) << "AllChaptersActivities";
     }
 }
 
@@ -676,6 +688,71 @@ TEST(CourseData, CrosswordPairsWithinTheFirstChapterAllReachTheGrid) {
     }));
     EXPECT_TRUE(std::any_of(natives.begin(), natives.end(), [](const auto& n) { return n.second == 2; }));
     EXPECT_EQ(natives.count("taxi (el coche de alquiler)"), 1u);
+}
+
+// The grammar reference finds a page for every topic (its "FILE:" name in upper case, found in the
+// HTML folder without regard to case, or its numbered page), each topic's chapter is installed, the
+// list shows topics at every level with a category missing at one, chapter 01's grammar links name
+// course topics, and the pre-test's pictures and the four screens' prompts are in the libraries.
+TEST(CourseData, GrammarTopicsPagesAndPreTestResolveAsTheScreensReadThem) {
+    InCourseFolder here;
+    auto vars = appVariables();
+    for (const char* key : {"ONE", "TWO", "THREE", "ALL_GRAMMAR", "ALL_TOPICS", "Exercises", "GRAMMAR_PT_TITLE",
+                            "GRAMMAR_EX_TITLE", "GRAMMAR_EXT", "PretestIntro", "BeginPretest", "PretestPartA",
+                            "PretestPartB", "PretestMessageA", "PretestMessageB", "PretestResults", "PretestCorrect",
+                            "PretestTotal", "PretestMessage1", "PretestMessage2", "PretestMessage3", "PretestContinue"})
+        EXPECT_FALSE(vars->GetString(key).empty()) << key;
+    LoadedCourse course("01");
+    const GlobalDataManager& g = course.info.m_GlobalDataManager;
+    std::map<std::uint32_t, std::set<std::int32_t>> levelsByCategory;
+    std::set<std::string> pages;
+    for (const auto* topic : records<CDATAGGrammar>(g.m_dlGrammar)) {
+        SCOPED_TRACE(topic->m_strText1);
+        levelsByCategory[topic->m_nValue1].insert(topic->m_nValue2);
+        EXPECT_TRUE(exists(".\\DATA\\CHAPTER" + topic->m_strChapter + ".PLV")) << topic->m_strChapter;
+        const std::string reference = platform::cp1252::toUpper(topic->m_strPage);
+        char numbered[32];
+        std::snprintf(numbered, sizeof numbered, "EEGR%02u.html", static_cast<unsigned>(topic->m_nID));
+        const std::string name = reference.find("FILE:") != std::string::npos
+                                     ? reference.substr(reference.find(':') + 1) + "." + vars->GetString("GRAMMAR_EXT")
+                                     : std::string(numbered);
+        const auto page = platform::confinePath(platform::resolvePath(".\\DATA\\HTML"), name);
+        ASSERT_TRUE(page.has_value()) << name;
+        EXPECT_TRUE(fs::exists(*page)) << name;
+        pages.insert(page->filename().string());
+    }
+    for (const char* page : {"EEGR05.html", "EEGR12.html", "intro.html", "grammar01.html"})
+        EXPECT_EQ(pages.count(page), 1U) << page;
+    std::set<std::int32_t> levels;
+    bool oneCategoryMissesALevel = false;
+    for (const auto* category : records<CDATAGGrammarCategories>(g.m_dlGrammarCategories)) {
+        const auto& own = levelsByCategory[category->m_nID];
+        EXPECT_FALSE(own.empty()) << category->m_strName;
+        levels.insert(own.begin(), own.end());
+        oneCategoryMissesALevel = oneCategoryMissesALevel || own.size() < 3;
+    }
+    EXPECT_EQ(levels, (std::set<std::int32_t>{1, 2, 3}));
+    EXPECT_TRUE(oneCategoryMissesALevel);
+
+    std::set<std::uint32_t> topics;
+    for (const auto* topic : records<CDATAGGrammar>(g.m_dlGrammar)) topics.insert(topic->m_nID);
+    std::map<std::uint32_t, std::uint32_t> activityTypes;
+    for (const auto* a : records<CDATACActivitiesManager>(course.info.m_ChapterDataManager.m_dlChapterActivitiesManager))
+        activityTypes[a->m_nID] = a->m_nActivityType;
+    std::multiset<std::uint32_t> kinds;
+    for (const auto* link : records<CDATACGrammarManager>(course.info.m_ChapterDataManager.m_dlChapterGrammarManager)) {
+        EXPECT_EQ(topics.count(link->m_nValue2), 1U) << link->m_nID;
+        kinds.insert(link->m_nValue1 == 0 ? 0 : activityTypes.count(link->m_nValue1) ? activityTypes[link->m_nValue1] : 999);
+    }
+    EXPECT_EQ(kinds, (std::multiset<std::uint32_t>{0, 0, 4, 5, 999})) << "pages, listen and click, see and say, a key naming nothing";
+
+    auto manager = startUpLibraries(*vars);
+    for (const char* picture : {"ANI_MOUSE", "ANI_MICROPHONE", "ANI_BASICMAIN_PRETEST"})
+        EXPECT_TRUE(found(*manager, kAnimationType, picture)) << picture;
+    for (const char* key : {"GramSound", "GrammSound", "ExtCourseGram", "PreTestSound"}) {
+        const std::string prompt = "SND_PROMPT_SCRINTRO" + vars->GetString(key);
+        EXPECT_TRUE(found(*manager, kSoundType, prompt)) << prompt;
+    }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "exercises/ActivityTable.h"
 #include "exercises/CanvasExercise.h"
 #include "exercises/ExerciseBase.h"
+#include "exercises/Register.h"
 #include "framework/ButtonFlex.h"
 #include "framework/Dialog.h"
 #include "framework/TextStyle.h"
@@ -104,6 +105,24 @@ public:
 private:
     int m_nType;
     ActivityDialogMaker m_previous;
+};
+
+// The program's own makers registered for a test; every type's former maker is put back after it.
+class RegisteredExerciseScreens {
+public:
+    static constexpr int kTypes = 100;
+    RegisteredExerciseScreens() {
+        for (int type = 0; type < kTypes; ++type) m_previous.push_back(FindActivityDialogMaker(type));
+        RegisterExerciseScreens();
+    }
+    ~RegisteredExerciseScreens() {
+        for (int type = 0; type < kTypes; ++type) SetActivityDialogMaker(type, std::move(m_previous[static_cast<std::size_t>(type)]));
+    }
+    RegisteredExerciseScreens(const RegisteredExerciseScreens&) = delete;
+    RegisteredExerciseScreens& operator=(const RegisteredExerciseScreens&) = delete;
+
+private:
+    std::vector<ActivityDialogMaker> m_previous;
 };
 
 // One activity record: key, type, category, instructions, order.

@@ -19,18 +19,7 @@ namespace {
 
 using namespace exercise_test;
 
-const char* kVariables = R"(NEXT = "Next"
-RESTART = "Restart"
-RECORD = "Record"
-OF = "of"
-PretestScore = "Score"
-UNRECOGNIZABLE = "Say it again"
-RED = RGB(255, 0, 0)
-GREEN_HIGHLIGHT = RGB(0, 255, 0)
-YELLOW_FLYOVER_TEXT = RGB(255, 255, 0)
-BLACK_TEXT = RGB(0, 0, 0)
-WHITE_BACKGROUND = RGB(255, 255, 255)
-)";
+const std::string kVariables = kItemActivityVariables;
 
 
 // Each value as given, round and round.
@@ -361,7 +350,8 @@ TEST_F(ActivityTest, PreTestSayingReportsOnceWithoutSpeakersRestartOrScore) {
     auto& d = Make<CExSeeItSayIt, PreTestScreen>(20, true);
     auto& pre = static_cast<PreTestScreen&>(*screen);
     EXPECT_EQ(d.GetItemCount(), 3) << "the pre-test's total";
-    EXPECT_EQ(Text(d.GetCounter()), "1 of 3");
+    // Two items of its own in a test of three: the counter runs on from the part before.
+    EXPECT_EQ(Text(d.GetCounter()), "2 of 3");
     EXPECT_FALSE(Visible(d.GetSpeaker(0)));
     EXPECT_NE(screen->GetButton(2)->GetText(), "Restart");
     Command(CExSeeItSayIt::kRecordCommand);
@@ -447,7 +437,7 @@ TEST_F(ActivityTest, PreTestChoiceTakesItsCountAfterShowAndReportsOnce) {
 TEST_F(ActivityTest, TheScreenBuildsEachActivityForItsOwnRow) {
     Rows(kTwoItems);
     Rows({{21, 5, 6, 1}});
-    RegisterExerciseScreens();
+    const RegisteredExerciseScreens registered;
     Records({{20, 28, 8, "", 1}, {21, 28, 8, "", 2}, {30, 30, 8, "", 3}});
     CCanvasExercise& s = Open(kIdBasicDrill);
     auto* first = dynamic_cast<CExSeeItSayIt*>(s.GetActivity());
@@ -459,8 +449,6 @@ TEST_F(ActivityTest, TheScreenBuildsEachActivityForItsOwnRow) {
     EXPECT_EQ(second->GetItems().size(), 1u);
     Post(3);
     EXPECT_NE(dynamic_cast<CExMultipleChoice*>(s.GetActivity()), nullptr);
-    SetActivityDialogMaker(28, {});
-    SetActivityDialogMaker(30, {});
 }
 
 } // namespace

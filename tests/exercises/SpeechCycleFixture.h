@@ -14,6 +14,20 @@
 
 namespace exercise_test {
 
+// The texts and colours of the see-it-say-it and multiple-choice activities.
+inline const std::string kItemActivityVariables = R"(NEXT = "Next"
+RESTART = "Restart"
+RECORD = "Record"
+OF = "of"
+PretestScore = "Score"
+UNRECOGNIZABLE = "Say it again"
+RED = RGB(255, 0, 0)
+GREEN_HIGHLIGHT = RGB(0, 255, 0)
+YELLOW_FLYOVER_TEXT = RGB(255, 255, 0)
+BLACK_TEXT = RGB(0, 0, 0)
+WHITE_BACKGROUND = RGB(255, 255, 255)
+)";
+
 class SpeechExerciseTest : public ExerciseTest {
 protected:
     using ExerciseTest::ExerciseTest;

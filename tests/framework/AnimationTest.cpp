@@ -39,6 +39,8 @@ void animationArtwork(resources::LibraryWriter& w) {
     AddArtwork(w, "BCK_STEPS", 103, {Solid(6, 4, 30)}, {}, RES_BACKDROP);
     // Top row 90, the rest 91.
     AddArtwork(w, "ANI_ROWS", 104, {Frame(4, 3, [](int, int y) { return y == 0 ? 90 : 91; })});
+    // A card whose top-left pixel is the artwork's transparent colour.
+    AddArtwork(w, "ANI_CARD", 105, {Frame(4, 4, [](int x, int y) { return x == 0 && y == 0 ? kKey : 60; })});
 }
 
 class CountingAnimation : public CAnimation {
@@ -237,6 +239,40 @@ TEST_F(Animation, RegionsKeepThePixelsThatDifferFromTheKey) {
         EXPECT_FALSE(region->contains({0, 6}));
     }
     for (int frame : {-1, 4, 99}) EXPECT_FALSE(anim.RegionFromFrame(frame, KEY_TOP_LEFT, 0)) << frame;
+}
+
+// A stretched picture keeps its transparent pixels off the window as drawn, at every size and for
+// every artwork; drawn into a picture of several, they leave what was there.
+TEST_F(Animation, PicturesLeaveTheirTransparentPixelsToWhatLiesBehind) {
+    CAnimation anim(0, CAnimation::DRAW_DIB);
+    anim.m_bStretch = 1;
+    const ui::Rect rect{20, 20, 28, 28};
+    ASSERT_TRUE(anim.Create(&parent, 0, &rect, 0, 0));
+    ASSERT_TRUE(anim.LoadAnimation("ANI_CARD"));
+    anim.KeepArtworkShape();
+    const auto shape = [&] { return desk.getWindowRgn(anim.GetSafeHwnd()); };
+    ASSERT_TRUE(shape());
+    for (const ui::Point p : {ui::Point{0, 0}, ui::Point{1, 1}}) EXPECT_FALSE(shape()->contains(p)) << p.x << "," << p.y;
+    for (const ui::Point p : {ui::Point{2, 0}, ui::Point{0, 2}, ui::Point{7, 7}}) EXPECT_TRUE(shape()->contains(p)) << p.x << "," << p.y;
+    // Larger: the transparent pixel covers three rows and columns.
+    ui::moveWindow(anim.GetSafeHwnd(), {20, 20, 32, 32}, true);
+    Pump();
+    ASSERT_TRUE(shape());
+    EXPECT_FALSE(shape()->contains({2, 2}));
+    EXPECT_TRUE(shape()->contains({3, 0}));
+    // Artwork without the colour: the whole window.
+    ASSERT_TRUE(anim.ChangeAnimation("ANI_STEPS"));
+    EXPECT_FALSE(shape());
+
+    ui::Bitmap picture(8, 8, ui::pixelFromRgb(1, 2, 3));
+    ui::DeviceContext dc(picture);
+    CAnimation card;
+    ASSERT_TRUE(card.LoadAnimation("ANI_CARD"));
+    DrawDibPictureKeyed(dc, card.GetAnimation()->GetFrames(1).front(), *card.GetAnimation(), {0, 0, 8, 8}, true);
+    EXPECT_EQ(picture.at(0, 0), ui::pixelFromRgb(1, 2, 3));
+    EXPECT_EQ(picture.at(1, 1), ui::pixelFromRgb(1, 2, 3));
+    EXPECT_EQ(picture.at(2, 0), Colour(60));
+    EXPECT_EQ(picture.at(7, 7), Colour(60));
 }
 
 TEST_F(Animation, OutlinesWithoutAreaGiveNoRegion) {

@@ -32,6 +32,8 @@ void buttonArtwork(resources::LibraryWriter& w) {
     for (int i = 0; i < 12; ++i) toggle.push_back(Solid(30, 16, static_cast<std::uint8_t>(140 + i)));
     AddArtwork(w, "ANI_TOGGLE", 201, toggle);
     AddArtwork(w, "ANI_POLY", 202, {Solid(60, 40, 160)});
+    // Round artwork a little smaller than its ellipse: the key colour along its top rows.
+    AddArtwork(w, "ANI_ROUND", 203, {Frame(40, 20, [](int, int y) -> std::uint8_t { return y < 2 ? kKey : 150; })});
 }
 
 class ArtworkButtons : public ControlsTest {
@@ -104,11 +106,14 @@ TEST_F(ArtworkButtons, ShapesCutTheWindowAndTheHitRegion) {
         framework::COLORREF key;
         ui::Size window;
         std::vector<ui::Point> inShape, outShape, outHit;
+        const char* artwork = "ANI_PUSH";
     };
     const Case cases[] = {
         {"rectangle, cut where the artwork is transparent", SHAPE_RECT, KEY_TOP_LEFT, {40, 20}, {{2, 0}, {0, 2}, {39, 19}},
          {{0, 0}, {1, 1}}, {}},
         {"ellipse", SHAPE_ELLIPSE, KEY_TOP_LEFT, {40, 20}, {{20, 10}}, {{0, 0}, {39, 19}}, {}},
+        {"ellipse cut where its artwork is transparent", SHAPE_ELLIPSE, KEY_TOP_LEFT, {40, 20}, {{20, 10}, {20, 2}},
+         {{20, 1}, {20, 0}, {0, 0}}, {}, "ANI_ROUND"},
         {"key at the top left", SHAPE_KEY, KEY_TOP_LEFT, {40, 20}, {{2, 0}, {39, 19}}, {{0, 0}, {1, 1}}, {}},
         {"key at the bottom right", SHAPE_KEY, KEY_BOTTOM_RIGHT, {40, 20}, {{0, 0}, {37, 19}}, {{39, 19}, {38, 18}}, {}},
         {"rectangle with a keyed hit area", SHAPE_RECT_KEY_HIT, KEY_TOP_LEFT, {90, 50}, {{0, 0}, {89, 49}}, {}, {{0, 0}, {60, 30}}},
@@ -118,7 +123,7 @@ TEST_F(ArtworkButtons, ShapesCutTheWindowAndTheHitRegion) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TPushButton button;
-        button.Setup(&parent, "ANI_PUSH", 210, &position);
+        button.Setup(&parent, c.artwork, 210, &position);
         ASSERT_TRUE(button.Create(c.shape, nullptr, c.key, nullptr, 0, 0));
         EXPECT_EQ(InParent(button), ui::Rect::fromSize(10, 10, c.window.cx, c.window.cy))
             << "the frame's size, or the position's for shapes 4 to 6";

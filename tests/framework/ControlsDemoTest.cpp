@@ -63,7 +63,8 @@ void checkStep(std::size_t i, const std::string& name, const ControlsScreen& s, 
     switch (i) {
     case 0:
         EXPECT_EQ(s.animation->GetCurrentFrame(), s.animation->GetLastFrame()) << "the animation ran to its end";
-        EXPECT_EQ(s.gauge->GetCurrentFrame(), 5) << "level 50 of 11 frames";
+        EXPECT_EQ(s.gauge->GetLastFrame(), 5) << "the conversation's dial: frames 0 to 5";
+        EXPECT_EQ(s.gauge->GetCurrentFrame(), 2) << "level 50: half of five frames, rounded down";
         EXPECT_FALSE(ui::isWindowVisible(s.menu->GetPreviousArrow()->GetSafeHwnd()));
         EXPECT_TRUE(ui::isWindowVisible(s.menu->GetNextArrow()->GetSafeHwnd()));
         EXPECT_TRUE(ui::isWindowVisible(s.dialog->GetSafeHwnd()));

@@ -129,6 +129,26 @@ TEST_F(Lists, ArrowKeyReleasesReachTheParentUnlessDisabled) {
     }
 }
 
+// An inactive list takes no hover: one shown when it becomes inactive goes, and none comes back.
+TEST_F(Lists, AnInactiveListShowsNoHover) {
+    desk.injectMouseMove(Middle(1));
+    Pump();
+    ASSERT_EQ(list.GetHoverIndex(), 1);
+    list.SetActive(0);
+    Pump();
+    EXPECT_FALSE(list.IsActive());
+    EXPECT_EQ(list.GetHoverIndex(), -1);
+    EXPECT_EQ(Back(1), ui::pixelFromRgb(240, 240, 240));
+    desk.injectMouseMove(Middle(2));
+    Pump();
+    EXPECT_EQ(list.GetHoverIndex(), -1);
+    EXPECT_EQ(Back(2), ui::pixelFromRgb(240, 240, 240));
+    list.SetActive(1);
+    desk.injectMouseMove(Middle(3));
+    Pump();
+    EXPECT_EQ(list.GetHoverIndex(), 3);
+}
+
 TEST_F(Lists, NoteBitmapsMarkLinesWithValuesAndMissingOnesDrawNothing) {
     auto note = std::make_shared<ui::Bitmap>(16, 16, ui::pixelFromRgb(0, 200, 0));
     framework::SetProgramBitmap(framework::kNoteBitmap, note);

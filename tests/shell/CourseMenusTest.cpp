@@ -54,10 +54,12 @@ protected:
         info.m_strUserPath = info.GetUserFilePath(name + ".usr");
         info.m_UserDataManager.LoadAll();
     }
-    // Lesson 50 is done when both its activities have a result; a travel chapter by its conversation.
+    // Lesson 50 is done when each of its activities has a result; a travel chapter by its conversation.
     static void CompleteBasicLesson50() {
         RecordProgress(2, 4, 80, 0, true, "50", 1);
         RecordProgress(2, 5, 70, 0, true, "50", 1);
+        RecordProgress(8, 28, 60, 0, true, "50", 1);
+        RecordProgress(8, 30, 90, 0, true, "50", 1);
     }
     template <class Screen>
     Screen& Shown() {

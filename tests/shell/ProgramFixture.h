@@ -73,6 +73,11 @@ protected:
 // A started program: the desktop, the application and its frame on the sample course.
 class ShellTest : public ::testing::Test {
 protected:
+    ShellTest() = default;
+    // The program on another course folder (such as a damaged copy) or another display.
+    ShellTest(const fs::path& courseDir, platform::ui::Size display)
+        : course{courseDir}, desk{platform::ui::DesktopOptions{platform::ui::BackendKind::Headless, display}} {}
+
     void SetUp() override {
         LoadProgramResources();
         ResetFirstSignIn();

@@ -1,7 +1,7 @@
 // The basic simulations menu and the basic simulation screen in the program on the sample course:
 // the menu's age, gender and replay, and the café conversation of chapter 51 played on a fake clock
 // (its movies play; nothing is heard, there is no speech library).
-#include "tests/shell/ProgramFixture.h"
+#include "tests/sims/BasicSimsFixture.h"
 #include "tests/support/LogLines.h"
 
 #include <chrono>
@@ -28,97 +28,8 @@
 #include "sims/Register.h"
 #include "sims/SimsGlobals.h"
 
-using namespace shelltest;
-namespace ui = platform::ui;
+using namespace simstest;
 
-namespace {
-
-class BasicSims : public ShellTest {
-protected:
-    void SetUp() override {
-        platform::setClock(&clock);
-        desk.setClock([this] { return clock.monotonicMs(); });
-        ShellTest::SetUp();
-        RegisterSimsScreens();
-        g_bSimPlayback = false;
-        g_bSimPlaybackAvailable = false;
-        g_iSimNumber = 1;
-        g_iSimAge = 25;
-        g_eSimGender = 2;
-    }
-    void TearDown() override {
-        ShellTest::TearDown();
-        platform::setClock(nullptr);
-    }
-    // Moves the clock on in steps of 10 ms, handling what becomes due.
-    void Advance(std::uint64_t ms) {
-        for (std::uint64_t done = 0; done < ms; done += 10) {
-            clock.advance(10);
-            desk.pumpPending();
-        }
-    }
-    // An App.plv integer as the test wants it (before the screen reads it).
-    void SetAppInt(const std::string& name, int value) {
-        if (const AppVariable* v = app_->GetAppVariables()->Find(name))
-            const_cast<AppVariable*>(v)->integer = value;
-        else
-            app_->GetAppVariables()->Add(AppVariable{name, AppVariable::Integer, 0, {}, value});
-    }
-    // The menu, with the simulation screen's intro prompt counted as played.
-    CCanvasBasicSimsMenu& OpenMenu() {
-        Go(kIdBasicSimsMenu);
-        if (CanvasEntry* entry = frame().FindCanvasEntry(kIdBasicSims)) entry->flags |= CANVAS_INTRO_PLAYED;
-        auto* menu = Shown<CCanvasBasicSimsMenu>();
-        if (!menu) throw std::runtime_error("the menu is not shown");
-        return *menu;
-    }
-    // Simulation 1 chosen on the menu with `age` in the age box.
-    CCanvasBasicSims& StartCafe(const std::string& age = "30") {
-        auto& menu = OpenMenu();
-        ui::setWindowText(menu.GetAgeBox(), age);
-        Send(menu, MSG_BUTTON_UP, CCanvasBasicSimsMenu::kIdSim1);
-        auto* sims = Shown<CCanvasBasicSims>();
-        if (!sims) throw std::runtime_error("the simulation is not shown");
-        return *sims;
-    }
-    // Plays on until the screen listens (or `ms` have passed).
-    bool UntilListening(CCanvasBasicSims& sims, std::uint64_t ms = 15000) {
-        for (std::uint64_t t = 0; t < ms; t += 100) {
-            if (sims.Data().m_nPlayState == 600) return true;
-            Advance(100);
-        }
-        return sims.Data().m_nPlayState == 600;
-    }
-    // Plays on until the engine has left `state`: sounds play in real time on the sound device's
-    // thread, movies and timers on the test's clock.
-    bool UntilLeft(CCanvasBasicSims& sims, int state) {
-        for (int t = 0; t < 1000 && StateId(sims) == state; ++t) {
-            Advance(50);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return StateId(sims) != state;
-    }
-    static int StateId(CCanvasBasicSims& sims) {
-        CSimsStateEngine* engine = sims.Manager().GetStateEngine();
-        return engine && engine->GetCurrentState() ? engine->GetCurrentState()->m_iSTATE_ID : 0;
-    }
-    template <class Screen>
-    Screen* Shown() {
-        return dynamic_cast<Screen*>(frame().GetCurrentCanvas());
-    }
-    void Send(TCanvas& screen, unsigned message, int id) {
-        ui::postMessage(screen.GetSafeHwnd(), message, static_cast<ui::WPARAM>(id), 0);
-        desk.pumpPending();
-    }
-    static bool Visible(const TWnd* control) {
-        return control && control->HasWindow() && ui::isWindowVisible(control->GetSafeHwnd());
-    }
-    static int Width(const TWnd* control) { return ui::getWindowRect(control->GetSafeHwnd()).width(); }
-
-    platform::FakeClock clock{1000};
-};
-
-} // namespace
 
 TEST(BasicSimsClick, TheClickedResponseSendsItsActionAsOneJump) {
     const struct {
@@ -250,11 +161,7 @@ TEST_F(BasicSims, AClickedResponseIsHighlightedAndLeadsOnThroughTheBranch) {
 
 TEST_F(BasicSims, SteppingBackShowsTheRecordedLineAndLeavingKeepsTheReplay) {
     Start<NoSpeechWaitApp>();
-    auto& sims = StartCafe();
-    ASSERT_TRUE(UntilListening(sims));
-    Send(sims, MSG_FLEXBUTTON_UP, CCanvasBasicSims::kIdMicrophone);
-    Send(sims, MSG_BUTTON_UP, CCanvasBasicSims::kIdResponse1);
-    ASSERT_TRUE(UntilLeft(sims, 12));
+    auto& sims = ClickCoffee();
     ASSERT_TRUE(UntilListening(sims));
     ASSERT_EQ(sims.History().GetSize(), 2);
     const std::string milk = sims.History().GetAt(1).m_strText;

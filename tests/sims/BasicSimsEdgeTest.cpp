@@ -1,0 +1,505 @@
+// The basic simulation screen and its menu at the edges: the three display sizes, the same background
+// named again, the speakers while a movie plays, the no-response text on the bar, the intro prompt
+// once per run, and a damaged copy of the course (the simulation chapter, a background, the panels,
+// a response sound or the movie missing).
+#include "tests/sims/BasicSimsFixture.h"
+#include "tests/support/LogLines.h"
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "framework/ButtonFlex.h"
+#include "framework/ButtonText.h"
+#include "framework/HyperStatic.h"
+#include "framework/NamedValueTable.h"
+#include "framework/PushButton.h"
+#include "framework/QuickTimeWin.h"
+#include "platform/ui/Palette.h"
+#include "resources/LibraryWriter.h"
+#include "resources/TResourceManager.h"
+#include "sims/ClickPicture.h"
+#include "sims/SimsPalette.h"
+
+using namespace simstest;
+
+namespace {
+
+// A control's rectangle in its screen's client coordinates.
+ui::Rect InScreen(const TWnd* control, const TWnd& screen) {
+    ui::Rect r = ui::getWindowRect(control->GetSafeHwnd());
+    const ui::Point origin = ui::clientToScreen(screen.GetSafeHwnd(), {0, 0});
+    r.left -= origin.x, r.right -= origin.x, r.top -= origin.y, r.bottom -= origin.y;
+    return r;
+}
+
+bool Inside(const ui::Rect& inner, const ui::Rect& outer) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
+}
+
+std::size_t Count(const testsupport::LogLines& log, const std::string& text) {
+    std::size_t n = 0;
+    for (const auto& line : log.lines())
+        if (line.find(text) != std::string::npos) ++n;
+    return n;
+}
+
+// ---- the three display sizes ----
+
+struct Display {
+    int width, height;
+    int rowHeight; // the standard flex-button height of the layout chosen for it
+};
+
+class BasicSimsLayout : public BasicSims, public ::testing::WithParamInterface<Display> {
+protected:
+    BasicSimsLayout() : BasicSims(kCourse, {GetParam().width, GetParam().height}) {}
+};
+
+TEST_P(BasicSimsLayout, TheStageIsCentredAndTheMenuScalesToTheScreen) {
+    Start<NoSpeechWaitApp>();
+    auto& menu = OpenMenu();
+    const ui::Rect page = ui::getClientRect(menu.GetSafeHwnd());
+    // The pictures keep their places in the 632 x 426 reference, scaled to the screen.
+    for (int i = 0; i < 3; ++i) {
+        const ui::Rect r = InScreen(menu.GetPicture(i), menu);
+        EXPECT_TRUE(Inside(r, page)) << i;
+        EXPECT_NEAR(r.width(), 150 * page.width() / 632, 2) << i;
+        EXPECT_NEAR(r.left, (43 + 200 * i) * page.width() / 632, 2) << i;
+    }
+    EXPECT_TRUE(Inside(InScreen(menu.GetHelpText(), menu), page));
+    const ui::Rect box = ui::getWindowRect(menu.GetAgeBox());
+    const ui::Rect sex = ui::getWindowRect(menu.GetMaleRadio()->GetSafeHwnd());
+    const ui::Rect playback = ui::getWindowRect(menu.GetPlaybackButton()->GetSafeHwnd());
+    const ui::Rect panel = ui::getWindowRect(ui::getParent(menu.GetAgeBox()));
+    EXPECT_GE(box.top - sex.bottom, 5);
+    EXPECT_LE(box.top - sex.bottom, 20);
+    EXPECT_EQ(playback.height(), GetParam().rowHeight);
+    // The age row and PLAYBACK stand wholly inside the panel, which stands on the screen.
+    EXPECT_TRUE(Inside(box, panel));
+    EXPECT_TRUE(Inside(playback, panel));
+    EXPECT_TRUE(Inside(panel, ui::getWindowRect(menu.GetSafeHwnd())));
+
+    ui::setWindowText(menu.GetAgeBox(), "30");
+    Send(menu, MSG_BUTTON_UP, CCanvasBasicSimsMenu::kIdSim1);
+    auto* shown = Shown<CCanvasBasicSims>();
+    ASSERT_NE(shown, nullptr);
+    CCanvasBasicSims& sims = *shown;
+    const ui::Rect client = ui::getClientRect(sims.GetSafeHwnd());
+    const ui::Rect bar = InScreen(sims.GetBarPanel(), sims);
+    EXPECT_EQ(bar.left, std::max(0, (client.width() - CCanvasBasicSims::kStageWidth) / 2));
+    EXPECT_EQ(bar.top, std::max(0, (client.height() - CCanvasBasicSims::kStageHeight) / 2));
+    EXPECT_EQ(bar.width(), 302);
+    EXPECT_EQ(bar.height(), 30);
+    const ui::Rect mic = InScreen(sims.GetButton(CCanvasBasicSims::kIdMicrophone), sims);
+    const ui::Rect next = InScreen(sims.GetButton(CCanvasBasicSims::kIdNext), sims);
+    EXPECT_EQ(mic.height(), GetParam().rowHeight);
+    EXPECT_EQ(mic.top - bar.bottom, 322);
+    EXPECT_EQ(next.right - mic.left, CCanvasBasicSims::kStageWidth);
+    EXPECT_EQ(next.top, mic.top);
+    EXPECT_LE(mic.bottom, client.bottom) << "the button row is on the screen";
+    ASSERT_TRUE(UntilListening(sims));
+    const ui::Rect background = InScreen(sims.GetBackground(), sims);
+    // The background hangs under the bar, as wide as the stage, down to the button row.
+    EXPECT_EQ(background.left, bar.left);
+    EXPECT_EQ(background.top, bar.bottom);
+    EXPECT_EQ(background.width(), CCanvasBasicSims::kStageWidth);
+    EXPECT_EQ(background.bottom, mic.top);
+    EXPECT_TRUE(Visible(sims.GetResponsesPanel()));
+    EXPECT_TRUE(Inside(InScreen(sims.GetResponsesPanel(), sims), background));
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, BasicSimsLayout,
+                         ::testing::Values(Display{640, 480, 26}, Display{800, 600, 30}, Display{1024, 768, 38}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+// ---- the café on the sample course ----
+
+// Every state of the café's first part names a frame of one background: it is built once and only
+// its frame changes; the manager does not even ask again while the state keeps the same number.
+TEST_F(BasicSims, TheSameBackgroundAgainKeepsItsPictureAndShowsTheMovieAgain) {
+    testsupport::LogLines log;
+    platform::setLogSink(&log);
+    Start<NoSpeechWaitApp>();
+    auto& sims = StartCafe();
+    ASSERT_TRUE(UntilListening(sims));
+    EXPECT_EQ(StateId(sims), 12);
+    const CClickPicture* picture = sims.GetBackground();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(Count(log, "SetMovieBackGround Background"), 1u) << "states 1 and 12 share background 51010";
+    EXPECT_TRUE(Visible(picture));
+
+    // Coffee, then milk: state 16 stands on frame 1 of the same picture.
+    Send(sims, MSG_FLEXBUTTON_UP, CCanvasBasicSims::kIdMicrophone);
+    Send(sims, MSG_BUTTON_UP, CCanvasBasicSims::kIdResponse1);
+    ASSERT_TRUE(UntilLeft(sims, 12));
+    ASSERT_TRUE(UntilListening(sims));
+    ASSERT_EQ(StateId(sims), 14);
+    Send(sims, MSG_BUTTON_UP, CCanvasBasicSims::kIdResponse1);
+    ASSERT_TRUE(UntilLeft(sims, 14));
+    ASSERT_EQ(StateId(sims), 16);
+    EXPECT_EQ(Count(log, "SetMovieBackGround Background ANI_BSIM_BCK_51011"), 1u);
+    EXPECT_EQ(sims.GetBackground(), picture) << "the same picture, not a new one";
+    EXPECT_EQ(sims.GetBackgroundName(), "ANI_BSIM_BCK_5101");
+    EXPECT_EQ(picture->GetFrameIndex(), 1);
+    ASSERT_TRUE(UntilListening(sims));
+    TQuickTimeWin* movie = sims.Data().m_queue.GetMovieWnd();
+    ASSERT_NE(movie, nullptr);
+    EXPECT_TRUE(Visible(movie)) << "shown again after the change";
+    EXPECT_TRUE(Visible(sims.GetResponsesPanel()));
+    EXPECT_EQ(Count(log, "SetMovieBackGround Background"), 2u);
+    platform::setLogSink(nullptr);
+}
+
+// The recognised (here clicked) response stays highlighted while the next line plays, with its own
+// text, though the next state's responses are loaded already.
+TEST_F(BasicSims, TheHighlightKeepsTheAnswerWhileTheNextLinePlays) {
+    Start<NoSpeechWaitApp>();
+    auto& sims = ClickCoffee();
+    for (int t = 0; t < 200 && sims.Data().m_nPlayState != 602; ++t) Advance(10);
+    ASSERT_EQ(sims.Data().m_nPlayState, 602) << "the milk question plays";
+    ASSERT_EQ(sims.Data().m_nMatched, 0);
+    EXPECT_EQ(sims.Data().m_astrResponse[0], "Yes, please") << "the next responses are loaded";
+    EXPECT_TRUE(Visible(sims.GetHighlight()));
+    EXPECT_EQ(sims.GetHighlight()->GetText(), "A coffee, please");
+    // At the line's end the new responses show and the highlight goes.
+    ASSERT_TRUE(UntilListening(sims));
+    EXPECT_FALSE(Visible(sims.GetHighlight()));
+    EXPECT_EQ(sims.GetResponse(0)->GetText(), "Yes, please");
+}
+
+// A speaker is heard only while the screen listens or a sound plays: during a movie and while idle
+// the click does nothing.
+TEST_F(BasicSims, TheSpeakersDoNothingWhileAMoviePlaysOrTheScreenIsIdle) {
+    testsupport::LogLines log;
+    platform::setLogSink(&log);
+    Start<NoSpeechWaitApp>();
+    auto& sims = StartCafe();
+    EXPECT_EQ(sims.Data().m_nPlayState, 603);
+    Send(sims, MSG_BUTTON_UP, CCanvasBasicSims::kIdSpeaker1);
+    for (int t = 0; t < 100 && sims.Data().m_nPlayState != 602; ++t) Advance(50);
+    ASSERT_EQ(sims.Data().m_nPlayState, 602) << "the welcome movie plays";
+    for (int i = 0; i < 3; ++i) Send(sims, MSG_BUTTON_UP, CCanvasBasicSims::kIdSpeaker1 + i);
+    EXPECT_EQ(sims.Data().m_nPlayState, 602);
+    EXPECT_EQ(sims.Data().m_nPendingSounds, 0);
+    EXPECT_EQ(Count(log, "ExternalStartSound"), 0u);
+    // While listening the speaker plays the response and the screen listens again after it.
+    ASSERT_TRUE(UntilListening(sims));
+    Send(sims, MSG_BUTTON_UP, CCanvasBasicSims::kIdSpeaker1);
+    EXPECT_EQ(Count(log, "ExternalStartSound SND_BSIM_ENBSIM_01_012_01"), 1u);
+    platform::setLogSink(nullptr);
+}
+
+// Without an answer the no-response text goes where the learner sees it: on the bar when the
+// responses are hidden.
+TEST_F(BasicSims, NoResponseIsShownOnTheBarWhenTheResponsesAreHidden) {
+    Start<NoSpeechWaitApp>();
+    auto& sims = StartCafe();
+    ASSERT_TRUE(UntilListening(sims));
+    Send(sims, MSG_FLEXBUTTON_UP, CCanvasBasicSims::kIdResponses);
+    EXPECT_FALSE(Visible(sims.GetResponsesPanel()));
+    EXPECT_EQ(sims.Data().m_nAnswerMode, 900) << "still answering by voice";
+    Advance(4900);
+    EXPECT_EQ(sims.GetBarPanel()->GetText(), "");
+    Advance(200);
+    EXPECT_EQ(sims.Data().m_nIndicator, 802);
+    EXPECT_EQ(sims.GetBarPanel()->GetText(), GetAppString("NORESPONSE"));
+    EXPECT_EQ(sims.GetFeedback()->GetText(), "");
+    EXPECT_EQ(sims.Data().m_nPlayState, 600) << "listening goes on";
+    // Shown again, the responses panel carries the text and the bar is emptied.
+    Send(sims, MSG_FLEXBUTTON_UP, CCanvasBasicSims::kIdResponses);
+    EXPECT_EQ(sims.GetFeedback()->GetText(), GetAppString("NORESPONSE"));
+    EXPECT_EQ(sims.GetBarPanel()->GetText(), "");
+}
+
+// The replay takes the learner's recorded answers (here clicked ones): while it runs no no-response
+// text appears; once it reaches the end of the history the screen listens live again, with its
+// answer time-out.
+TEST_F(BasicSims, TheReplayGoesLiveAtTheEndOfTheHistoryWithItsAnswerTimer) {
+    Start<NoSpeechWaitApp>();
+    auto& sims = ClickCoffee();
+    ASSERT_TRUE(UntilListening(sims));
+    Send(sims, MSG_BUTTON_UP, CCanvasBasicSims::kIdResponse1); // milk
+    ASSERT_TRUE(UntilLeft(sims, 14));
+    ASSERT_EQ(sims.History().GetSize(), 3);
+
+    Go(kIdBasicSimsMenu);
+    Send(*Shown<CCanvasBasicSimsMenu>(), MSG_BUTTON_UP, CCanvasBasicSimsMenu::kIdPlayback);
+    ASSERT_EQ(Shown<CCanvasBasicSims>(), &sims);
+    ASSERT_TRUE(sims.History().GetPlayBackMode());
+    for (int t = 0; t < 600 && sims.History().GetPlayBackMode(); ++t) {
+        EXPECT_NE(sims.Data().m_nIndicator, 802) << "state " << StateId(sims);
+        Advance(50);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(sims.History().GetPlayBackMode()) << "the replay ends with the history";
+    ASSERT_TRUE(UntilListening(sims));
+    EXPECT_EQ(StateId(sims), 16);
+    EXPECT_NE(sims.Data().m_nAnswerTimer, 0u);
+    Advance(5100);
+    EXPECT_EQ(sims.Data().m_nIndicator, 802);
+}
+
+// The simulation's own intro prompt plays at the first visit of the run (the start waits for its
+// end); later visits start at once. With intro prompts off it plays at every visit.
+TEST_F(BasicSims, TheIntroPromptPlaysOncePerRunWhenIntroPromptsAreOn) {
+    Start<NoSpeechWaitApp>();
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "intro prompts on" : "intro prompts off");
+        app_->GetAppVariables()->SetIntroPromptSwitch(on);
+        if (CanvasEntry* entry = frame().FindCanvasEntry(kIdBasicSims)) entry->flags &= ~CANVAS_INTRO_PLAYED;
+        for (int visit = 0; visit < 2; ++visit) {
+            Go(kIdBasicSimsMenu);
+            auto* menu = Shown<CCanvasBasicSimsMenu>();
+            ASSERT_NE(menu, nullptr);
+            ui::setWindowText(menu->GetAgeBox(), "30");
+            Send(*menu, MSG_BUTTON_UP, CCanvasBasicSimsMenu::kIdSim1);
+            auto* sims = Shown<CCanvasBasicSims>();
+            ASSERT_NE(sims, nullptr);
+            const bool prompt = visit == 0 || !on;
+            EXPECT_EQ(sims->GetRunState(), prompt ? CCanvasBasicSims::kReset : CCanvasBasicSims::kRunning) << visit;
+            frame().StopPrompt();
+            // The prompt's end starts the simulation.
+            for (int t = 0; t < 500 && sims->GetRunState() == CCanvasBasicSims::kReset; ++t) {
+                Advance(10);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            EXPECT_EQ(sims->GetRunState(), CCanvasBasicSims::kRunning) << visit;
+        }
+    }
+}
+
+// The scene's palette names what is wrong with its picture and leaves the screen's palette alone:
+// a picture that is missing, whose frames are missing, or whose frames are cut short (no palette).
+TEST_F(BasicSims, TheScenePaletteSaysWhyItIsNotTaken) {
+    testsupport::LogLines log;
+    platform::setLogSink(&log);
+    Start<NoSpeechWaitApp>();
+    const fs::path root = fs::path(PARLAVO_TEST_TMP) / "sims_palettes";
+    fs::remove_all(root);
+    {
+        resources::LibraryWriter library(root);
+        std::array<resources::Rgb, 256> colours{};
+        for (std::size_t i = 0; i < colours.size(); ++i)
+            colours[i] = {static_cast<std::uint8_t>(i), 100, static_cast<std::uint8_t>(255 - i)};
+        const resources::FrameSource frame{std::vector<std::uint8_t>(resources::rowLength(8) * 4, 20), 8, 4};
+        library.addAnimation(RES_ANIMATION, "ANI_SIMSTEST_GOOD", 9101, "SimsGood", colours, {frame},
+                             resources::TafCompression::None);
+        library.addAnimation(RES_ANIMATION, "ANI_SIMSTEST_CUT", 9102, "SimsCut", colours, {frame},
+                             resources::TafCompression::None);
+        library.addAnimation(RES_ANIMATION, "ANI_SIMSTEST_GONE", 9103, "SimsGone", colours, {frame},
+                             resources::TafCompression::None);
+        library.finish();
+    }
+    std::vector<fs::path> files(fs::recursive_directory_iterator(root), {});
+    for (const fs::path& file : files) {
+        if (file.filename() == "SimsCut.taf") fs::resize_file(file, 40);
+        if (file.filename() == "SimsGone.taf") fs::remove(file);
+    }
+    ASSERT_NE(GetResourceManager()->OpenLibrary(root.string(), 1, 0x40, 1), nullptr);
+
+    const struct {
+        const char* name;
+        const char* logged; // nullptr: taken
+    } cases[] = {{"ANI_SIMSTEST_NONE", "Goal Picture Not Found"},
+                 {"ANI_SIMSTEST_GONE", "CBasicIntro: Could not Load Frames"},
+                 {"ANI_SIMSTEST_CUT", "Goal Picture Palette Not Found"},
+                 {"ANI_SIMSTEST_GOOD", nullptr}};
+    for (const auto& c : cases) {
+        log.clear();
+        ui::Palette palette = ui::Palette::systemDefault();
+        const bool taken = sims::LoadGoalPalette(c.name, palette);
+        EXPECT_EQ(taken, c.logged == nullptr) << c.name;
+        if (c.logged != nullptr) {
+            EXPECT_EQ(Count(log, c.logged), 1u) << c.name;
+            EXPECT_EQ(palette.entry(100).peRed, ui::Palette::systemDefault().entry(100).peRed) << c.name;
+        } else {
+            EXPECT_EQ(palette.entry(100).peRed, 100);
+            EXPECT_EQ(palette.entry(100).peBlue, 155);
+            EXPECT_EQ(palette.entry(100).peFlags, ui::PC_NOCOLLAPSE);
+            EXPECT_EQ(palette.entry(5).peFlags, ui::Palette::systemDefault().entry(5).peFlags) << "system entries kept";
+        }
+    }
+    platform::setLogSink(nullptr);
+}
+
+// ---- a damaged copy of the course ----
+
+// Renames a resource inside a library file to a name of the same length, so that it is not found
+// and the library stays whole.
+void RenameResource(const fs::path& library, const std::string& name, const std::string& other) {
+    ASSERT_EQ(name.size(), other.size());
+    std::string bytes;
+    {
+        std::ifstream in(library, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::size_t renamed = 0;
+    for (std::size_t at = bytes.find(name); at != std::string::npos; at = bytes.find(name, at + name.size())) {
+        // Only the name itself, not a longer one that begins with it.
+        const char after = at + name.size() < bytes.size() ? bytes[at + name.size()] : '\0';
+        if (std::isalnum(static_cast<unsigned char>(after)) != 0 || after == '_') continue;
+        bytes.replace(at, name.size(), other);
+        ++renamed;
+    }
+    ASSERT_GT(renamed, 0u) << name << " in " << library;
+    std::ofstream(library, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+struct Damage {
+    const char* name;
+    std::function<void(const fs::path&)> apply; // on the copy's folder
+};
+
+fs::path DamagedCopy(const Damage& damage) {
+    const fs::path copy = fs::path(PARLAVO_TEST_TMP) / (std::string("sims_damaged_") + damage.name);
+    fs::remove_all(copy);
+    fs::create_directories(copy);
+    fs::copy(kCourse, copy, fs::copy_options::recursive);
+    damage.apply(copy);
+    return copy;
+}
+
+const fs::path kChapterLibrary = fs::path("DATA") / "Chapter Libraries" / "Chap51.trl";
+
+class BasicSimsDamaged : public BasicSims, public ::testing::WithParamInterface<Damage> {
+protected:
+    BasicSimsDamaged() : BasicSims(DamagedCopy(GetParam())) {}
+    void SetUp() override {
+        platform::setLogSink(&log);
+        BasicSims::SetUp();
+    }
+    void TearDown() override {
+        BasicSims::TearDown();
+        platform::setLogSink(nullptr);
+    }
+    bool Logged(const std::string& text) const { return Count(log, text) > 0; }
+
+    testsupport::LogLines log;
+};
+
+// Whatever is missing, the café starts, the learner gets a turn or can leave, and the bars lead out.
+TEST_P(BasicSimsDamaged, TheCafeStaysUsableAndTheLearnerCanLeave) {
+    Start<NoSpeechWaitApp>();
+    const std::string damage = GetParam().name;
+    auto& sims = StartCafe();
+    // A missing movie or sound ends by its time-out: the simulation goes on, slowly.
+    const bool listens = UntilListening(sims, 70000);
+    if (damage == "background" || damage == "panels" || damage == "shortlibrary") {
+        EXPECT_TRUE(Logged("TPicture:: No Animation Resource")) << "the picture stays empty";
+    }
+    if (damage == "background" || damage == "shortlibrary") {
+        EXPECT_TRUE(Logged("Goal Picture Not Found"));
+        EXPECT_TRUE(listens);
+        EXPECT_TRUE(Visible(sims.GetResponsesPanel()));
+        EXPECT_EQ(sims.GetResponse(0)->GetText(), "A coffee, please");
+    } else if (damage == "panels") {
+        EXPECT_TRUE(listens);
+        EXPECT_EQ(sims.GetResponsesPanel()->GetResourceName(), "ANI_BSIMS_ANSWER_5101");
+        EXPECT_EQ(sims.GetResponse(0)->GetText(), "A coffee, please") << "the texts stand on an empty panel";
+        EXPECT_EQ(sims.GetHelpText()->GetText(), "What would you like to drink?");
+    } else if (damage == "movie" || damage == "nomovie") {
+        EXPECT_TRUE(Logged("Movie/E51Cafe.MOV")) << "the movie window says why it did not open";
+        EXPECT_TRUE(listens) << "each segment ends by its time-out";
+        EXPECT_EQ(StateId(sims), 12);
+    } else if (damage == "sound") {
+        ASSERT_TRUE(listens);
+        // The coffee's sound is missing: the click still answers, after the sound's time-out.
+        Send(sims, MSG_FLEXBUTTON_UP, CCanvasBasicSims::kIdMicrophone);
+        Send(sims, MSG_BUTTON_UP, CCanvasBasicSims::kIdResponse1);
+        EXPECT_TRUE(UntilLeft(sims, 12));
+        EXPECT_EQ(StateId(sims), 14);
+        EXPECT_TRUE(Logged("Sound Resource SND_BSIM_ENBSIM_01_012_01 not found"));
+    }
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    // Pause, resume and step back still answer; the bars lead out to the menu and home.
+    Send(sims, MSG_FLEXBUTTON_UP, CCanvasBasicSims::kIdPauseResume);
+    EXPECT_EQ(sims.GetRunState(), CCanvasBasicSims::kPaused);
+    Send(sims, MSG_FLEXBUTTON_UP, CCanvasBasicSims::kIdPauseResume);
+    EXPECT_EQ(sims.GetRunState(), CCanvasBasicSims::kRunning);
+    Go(kIdBasicSimsMenu);
+    EXPECT_NE(Shown<CCanvasBasicSimsMenu>(), nullptr);
+    Go(kIdHome);
+    EXPECT_EQ(frame().GetCurrentCanvas()->GetCanvasIdValue(), kIdHome);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, BasicSimsDamaged,
+    ::testing::Values(
+        Damage{"background",
+               [](const fs::path& c) { RenameResource(c / kChapterLibrary, "ANI_BSIM_BCK_5101", "ANI_BSIM_BCK_5109"); }},
+        Damage{"panels",
+               [](const fs::path& c) {
+                   RenameResource(c / "TRL" / "interface.trl", "ANI_BSIMS_HELP_5101", "ANI_BSIMS_HELP_5109");
+                   RenameResource(c / "TRL" / "interface.trl", "ANI_BSIMS_ANSWER_5101", "ANI_BSIMS_ANSWER_5109");
+               }},
+        Damage{"sound",
+               [](const fs::path& c) {
+                   RenameResource(c / kChapterLibrary, "SND_BSIM_ENBSIM_01_012_01", "SND_BSIM_ENBSIM_01_012_09");
+               }},
+        Damage{"movie", [](const fs::path& c) { fs::resize_file(c / "Movie" / "E51Cafe.MOV", 100); }},
+        Damage{"nomovie", [](const fs::path& c) { fs::remove(c / "Movie" / "E51Cafe.MOV"); }},
+        Damage{"shortlibrary", [](const fs::path& c) { fs::resize_file(c / kChapterLibrary, 4096); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Without its intro prompt the simulation says which sound is missing and starts at once.
+class BasicSimsNoIntro : public BasicSims {
+protected:
+    BasicSimsNoIntro()
+        : BasicSims(DamagedCopy({"nointro", [](const fs::path& c) {
+              RenameResource(c / "TRL" / "interface.trl", "SND_PROMPT_SCRINTROSIMCONV", "SND_PROMPT_SCRINTROSIMCONX");
+          }})) {}
+};
+
+TEST_F(BasicSimsNoIntro, TheSimulationStartsAtOnce) {
+    Start<NoSpeechWaitApp>();
+    Go(kIdBasicSimsMenu);
+    auto* menu = Shown<CCanvasBasicSimsMenu>();
+    ASSERT_NE(menu, nullptr);
+    boxes.clear();
+    Send(*menu, MSG_BUTTON_UP, CCanvasBasicSimsMenu::kIdSim1);
+    auto* sims = Shown<CCanvasBasicSims>();
+    ASSERT_NE(sims, nullptr);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Sound not found:  SND_PROMPT_SCRINTROSIMCONV"});
+    EXPECT_EQ(sims->GetRunState(), CCanvasBasicSims::kRunning);
+    EXPECT_TRUE(UntilListening(*sims));
+}
+
+// Without the simulation chapter (its data or its library removed) the menu goes home and
+// hands nothing on.
+class BasicSimsNoChapter : public BasicSims, public ::testing::WithParamInterface<Damage> {
+protected:
+    BasicSimsNoChapter() : BasicSims(DamagedCopy(GetParam())) {}
+};
+
+TEST_P(BasicSimsNoChapter, ChoosingASimulationOrPlaybackLeadsHome) {
+    Start<NoSpeechWaitApp>();
+    for (int id : {CCanvasBasicSimsMenu::kIdSim1, CCanvasBasicSimsMenu::kIdPlayback}) {
+        SCOPED_TRACE(id);
+        auto& menu = OpenMenu();
+        g_iSimNumber = 2;
+        g_iSimAge = 40;
+        g_eSimGender = 1;
+        g_bSimPlayback = false;
+        boxes.clear();
+        ui::setWindowText(menu.GetAgeBox(), "30");
+        Send(menu, MSG_BUTTON_UP, id);
+        ASSERT_NE(frame().GetCurrentCanvas(), nullptr);
+        EXPECT_EQ(frame().GetCurrentCanvas()->GetCanvasIdValue(), kIdHome);
+        EXPECT_EQ(boxes.size(), 1u) << "the chapter's own error";
+        EXPECT_EQ(g_iSimNumber, 2);
+        EXPECT_EQ(g_iSimAge, 40);
+        EXPECT_EQ(g_eSimGender, 1);
+        EXPECT_FALSE(g_bSimPlayback);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, BasicSimsNoChapter,
+    ::testing::Values(Damage{"nodata", [](const fs::path& c) { fs::remove(c / "DATA" / "CHAPTER51.PLV"); }},
+                      Damage{"nolibrary", [](const fs::path& c) { fs::remove(c / kChapterLibrary); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,123 @@
+#pragma once
+// The program on the sample course with the basic simulations registered, on a fake clock: the menu
+// opened, the café chosen, the conversation played on until the learner's turn.
+#include "tests/shell/ProgramFixture.h"
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include "data/SimulationRecords.h"
+#include "framework/ButtonBase.h"
+#include "platform/core/Clock.h"
+#include "platform/ui/WindowSystem.h"
+#include "shell/ScreenIds.h"
+#include "sims/CanvasBasicSims.h"
+#include "sims/CanvasBasicSimsMenu.h"
+#include "sims/Register.h"
+#include "sims/SimsGlobals.h"
+
+namespace simstest {
+
+using namespace shelltest;
+namespace ui = platform::ui;
+
+class BasicSims : public ShellTest {
+protected:
+    explicit BasicSims(const fs::path& courseDir = kCourse, ui::Size display = {1024, 768})
+        : ShellTest(courseDir, display) {}
+
+    void SetUp() override {
+        platform::setClock(&clock);
+        desk.setClock([this] { return clock.monotonicMs(); });
+        ShellTest::SetUp();
+        RegisterSimsScreens();
+        g_bSimPlayback = false;
+        g_bSimPlaybackAvailable = false;
+        g_iSimNumber = 1;
+        g_iSimAge = 25;
+        g_eSimGender = 2;
+    }
+    void TearDown() override {
+        ShellTest::TearDown();
+        platform::setClock(nullptr);
+    }
+    // Moves the clock on in steps of 10 ms, handling what becomes due.
+    void Advance(std::uint64_t ms) {
+        for (std::uint64_t done = 0; done < ms; done += 10) {
+            clock.advance(10);
+            desk.pumpPending();
+        }
+    }
+    // An App.plv integer as the test wants it (before the screen reads it).
+    void SetAppInt(const std::string& name, int value) {
+        if (const AppVariable* v = app_->GetAppVariables()->Find(name))
+            const_cast<AppVariable*>(v)->integer = value;
+        else
+            app_->GetAppVariables()->Add(AppVariable{name, AppVariable::Integer, 0, {}, value});
+    }
+    // The menu, with the simulation screen's intro prompt counted as played.
+    CCanvasBasicSimsMenu& OpenMenu() {
+        Go(kIdBasicSimsMenu);
+        if (CanvasEntry* entry = frame().FindCanvasEntry(kIdBasicSims)) entry->flags |= CANVAS_INTRO_PLAYED;
+        auto* menu = Shown<CCanvasBasicSimsMenu>();
+        if (!menu) throw std::runtime_error("the menu is not shown");
+        return *menu;
+    }
+    // Simulation 1 chosen on the menu with `age` in the age box.
+    CCanvasBasicSims& StartCafe(const std::string& age = "30") {
+        auto& menu = OpenMenu();
+        ui::setWindowText(menu.GetAgeBox(), age);
+        Send(menu, MSG_BUTTON_UP, CCanvasBasicSimsMenu::kIdSim1);
+        auto* sims = Shown<CCanvasBasicSims>();
+        if (!sims) throw std::runtime_error("the simulation is not shown");
+        return *sims;
+    }
+    // The café with the coffee clicked at the first question: the engine has left state 12.
+    CCanvasBasicSims& ClickCoffee() {
+        auto& sims = StartCafe();
+        if (!UntilListening(sims)) throw std::runtime_error("the café does not listen");
+        Send(sims, MSG_FLEXBUTTON_UP, CCanvasBasicSims::kIdMicrophone);
+        Send(sims, MSG_BUTTON_UP, CCanvasBasicSims::kIdResponse1);
+        if (!UntilLeft(sims, 12)) throw std::runtime_error("the café stays at the first question");
+        return sims;
+    }
+    // Plays on until the screen listens (or `ms` have passed).
+    bool UntilListening(CCanvasBasicSims& sims, std::uint64_t ms = 15000) {
+        for (std::uint64_t t = 0; t < ms; t += 100) {
+            if (sims.Data().m_nPlayState == 600) return true;
+            Advance(100);
+        }
+        return sims.Data().m_nPlayState == 600;
+    }
+    // Plays on until the engine has left `state`: sounds play in real time on the sound device's
+    // thread, movies and timers on the test's clock.
+    bool UntilLeft(CCanvasBasicSims& sims, int state) {
+        for (int t = 0; t < 1000 && StateId(sims) == state; ++t) {
+            Advance(50);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return StateId(sims) != state;
+    }
+    static int StateId(CCanvasBasicSims& sims) {
+        CSimsStateEngine* engine = sims.Manager().GetStateEngine();
+        return engine && engine->GetCurrentState() ? engine->GetCurrentState()->m_iSTATE_ID : 0;
+    }
+    template <class Screen>
+    Screen* Shown() {
+        return dynamic_cast<Screen*>(frame().GetCurrentCanvas());
+    }
+    void Send(TCanvas& screen, unsigned message, int id) {
+        ui::postMessage(screen.GetSafeHwnd(), message, static_cast<ui::WPARAM>(id), 0);
+        desk.pumpPending();
+    }
+    static bool Visible(const TWnd* control) {
+        return control && control->HasWindow() && ui::isWindowVisible(control->GetSafeHwnd());
+    }
+    static int Width(const TWnd* control) { return ui::getWindowRect(control->GetSafeHwnd()).width(); }
+
+    platform::FakeClock clock{1000};
+};
+
+
+} // namespace simstest
