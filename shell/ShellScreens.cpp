@@ -69,8 +69,6 @@ const std::vector<FrameScreen> kFrameScreens = {
 
 // Each folder that registers one of these classes takes it off the list.
 const std::vector<const char*> kToCome = {
-    // exercises and games
-    "CCanvasGameSelection", "CCanvasGoFish",
     // online
     "CCanvasLessonsDownload", "CCanvasNetpacksMenu", "CCanvasOnline", "CCanvasLessonsMain",
 };
