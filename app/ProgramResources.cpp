@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/ProgramDialogs.h"
+#include "framework/DragAnimation.h"
 #include "framework/ProgramBitmaps.h"
 #include "framework/ProgramCursors.h"
 #include "framework/ProgramIcons.h"
@@ -29,6 +30,8 @@ extern const unsigned char kCursor163Png[];
 extern const std::size_t kCursor163Png_size;
 extern const unsigned char kCursor165Png[];
 extern const std::size_t kCursor165Png_size;
+extern const unsigned char kCursor168Png[];
+extern const std::size_t kCursor168Png_size;
 extern const unsigned char kNotePng[];
 extern const std::size_t kNotePng_size;
 extern const unsigned char kCheckPng[];
@@ -70,6 +73,7 @@ struct CursorResource {
 const CursorResource kCursors[] = {
     {framework::kAnimationCursorId, kCursor163Png, kCursor163Png_size, {1, 1}},
     {framework::kHandCursorId, kCursor165Png, kCursor165Png_size, {11, 1}},
+    {kDragCursorId, kCursor168Png, kCursor168Png_size, {15, 15}},
 };
 
 // The bitmaps: the list's note marks, the progress report's check mark and the edit box's frame button.
