@@ -22,13 +22,15 @@ using framework::Rect;
 
 namespace {
 
-// A record of a chapter list by key, keyed or not.
+// A record of a chapter list by its id, keyed or not.
 template <class Record>
-Record* FindRecord(const DataList& list, std::uint32_t key) {
-    if (const SortedDataMap* map = list.GetMap()) return dynamic_cast<Record*>(map->Lookup(key));
+Record* FindRecord(const DataList& list, std::uint32_t id) {
+    if (const SortedDataMap* map = list.GetMap())
+        if (auto* keyed = dynamic_cast<Record*>(map->Lookup(id)); keyed && keyed->m_nID == id) return keyed;
     Record* found = nullptr;
     list.ForEach([&](CDATABase* r) {
-        if (!found && r->GetKey() == key) found = dynamic_cast<Record*>(r);
+        auto* record = dynamic_cast<Record*>(r);
+        if (!found && record && record->m_nID == id) found = record;
     });
     return found;
 }
@@ -83,7 +85,7 @@ void CExDragAndMatch::SetActivity(int key, int type, int section) {
         const auto* record = dynamic_cast<const CDATACDragAndMatch*>(r);
         if (found || !record || record->m_nActivityID != static_cast<std::uint32_t>(key)) return;
         found = true;
-        m_nDragAndMatch = static_cast<int>(record->GetKey());
+        m_nDragAndMatch = static_cast<int>(record->m_nID);
         m_strInstructionSound = record->m_strSound;
     });
     if (const auto* activity = FindRecord<CDATACActivitiesManager>(data.m_dlChapterActivitiesManager,
@@ -107,6 +109,8 @@ bool CExDragAndMatch::OnInitDialog() {
     SetupButtons(false);
     DealWithRedeals();
     BuildPieces();
+    LogInfo("Drag and match %d (type %d): %zu pairs, %d dealt, %zu pieces", m_nDragAndMatch, m_nActivityType,
+            m_pairs.size(), m_nDealtPairs, m_pieces.size());
     return result;
 }
 
@@ -346,8 +350,8 @@ const CDATACDragManager* CExDragAndMatch::FindRow(const CDragAnimation* box, con
     const CDATACDragManager* found = nullptr;
     info->m_ChapterDataManager.m_dlDragManager.ForEach([&](CDATABase* r) {
         const auto* row = dynamic_cast<const CDATACDragManager*>(r);
-        if (!found && row && row->m_nStaticPromptID == boxRecord->GetKey() &&
-            row->m_nDraggablePromptID == pieceRecord->GetKey())
+        if (!found && row && row->m_nStaticPromptID == boxRecord->m_nID &&
+            row->m_nDraggablePromptID == pieceRecord->m_nID)
             found = row;
     });
     return found;
