@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/ProgramDialogs.h"
+#include "framework/DragAnimation.h"
 #include "framework/ProgramBitmaps.h"
 #include "framework/ProgramCursors.h"
 #include "framework/ProgramIcons.h"
@@ -35,6 +36,8 @@ extern const unsigned char kCursor301Png[];
 extern const std::size_t kCursor301Png_size;
 extern const unsigned char kCursor303Png[];
 extern const std::size_t kCursor303Png_size;
+extern const unsigned char kCursor168Png[];
+extern const std::size_t kCursor168Png_size;
 extern const unsigned char kNotePng[];
 extern const std::size_t kNotePng_size;
 extern const unsigned char kCheckPng[];
@@ -80,6 +83,8 @@ const CursorResource kCursors[] = {
     {297, kCursor297Png, kCursor297Png_size, {1, 1}},
     {301, kCursor301Png, kCursor301Png_size, {1, 1}},
     {303, kCursor303Png, kCursor303Png_size, {1, 1}},
+    // The drag-and-match pieces while dragged.
+    {kDragCursorId, kCursor168Png, kCursor168Png_size, {15, 15}},
 };
 
 // The bitmaps: the list's note marks, the progress report's check mark and the edit box's frame button.

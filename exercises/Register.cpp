@@ -5,6 +5,7 @@
 #include "exercises/CanvasGrammar.h"
 #include "exercises/CanvasGrammarExercise.h"
 #include "exercises/CanvasPreTest.h"
+#include "exercises/activities/ExDragAndMatch.h"
 #include "exercises/activities/ExHowDoYouSay.h"
 #include "exercises/activities/ExMultipleChoice.h"
 #include "exercises/activities/ExSeeItSayIt.h"
@@ -29,6 +30,15 @@ void RegisterExerciseScreens() {
     SetActivityDialogMaker(4, [](const ActivityRequest& r) { return std::make_unique<CPLVListenAndClick>(r.screen); });
     SetActivityDialogMaker(5, [](const ActivityRequest& r) { return std::make_unique<CExSeeNSay>(r.screen); });
     SetActivityDialogMaker(12, [](const ActivityRequest& r) { return std::make_unique<CExHowDoYouSay>(r.screen); });
+
+    // Drag and match: the screen's activity area sizes its layout; section 8 as the exercise screen records.
+    for (int type = 13; type <= 17; ++type) {
+        SetActivityDialogMaker(type, [](const ActivityRequest& r) -> std::unique_ptr<CExerciseBase> {
+            auto dialog = std::make_unique<CExDragAndMatch>(r.activityArea, r.screen);
+            dialog->SetActivity(r.key, r.type, 8);
+            return dialog;
+        });
+    }
 
     // The crossword game.
     shell::RegisterScreenFactory("CCanvasCrossword", [](std::uint16_t) { return std::make_unique<CCanvasCrossword>(); });

@@ -5,7 +5,7 @@
 #include "framework/FrameWindow.h"
 #include "framework/FrameworkApp.h"
 #include "framework/LayoutString.h"
-#include "framework/Picture.h"
+#include "framework/DragAnimation.h"
 #include "framework/PopupMenu.h"
 #include "framework/ProgramCursors.h"
 #include "framework/PushButton.h"
@@ -121,10 +121,15 @@ void CDictionaryDialog::CreateControls() {
     m_pList->SetColours(list.second, list.first);
     m_pList->SetListFont(m_font);
 
-    m_pLabelNative = std::make_unique<TPicture>();
-    m_pLabelNative->CreateAt("ANI_DICTIONARY_DICTENTERENG", 6, 62, this);
-    m_pLabelForeign = std::make_unique<TPicture>();
-    m_pLabelForeign->CreateAt("ANI_DICTIONARY_DICTENTERSPAN", 6, 62, this);
+    // The labels are plain picture windows, made hidden; the visibility rules below show one.
+    const auto makeLabel = [this](UINT id, const std::string& picture) {
+        auto label = std::make_unique<CDragAnimation>(false);
+        label->Create(0, ui::WS_CLIPSIBLINGS, Rect{6, 62, 118, 86}, this, 0, id);
+        label->SetPicture(picture, true);
+        return label;
+    };
+    m_pLabelNative = makeLabel(kNativeLabelId, "ANI_DICTIONARY_DICTENTERENG");
+    m_pLabelForeign = makeLabel(kForeignLabelId, "ANI_DICTIONARY_DICTENTERSPAN");
 
     ApplyVisibility();
     if (m_pClose->HasWindow()) show(m_pClose->GetSafeHwnd(), true);

@@ -14,7 +14,7 @@
 class CDictionaryEdit;
 class CDictionaryList;
 class DataList;
-class TPicture;
+class CDragAnimation;
 class TPushButton;
 class TToggleButton;
 
@@ -30,6 +30,8 @@ public:
     static constexpr unsigned kListId = 1084;
     static constexpr unsigned kEditId = 1085;
     static constexpr unsigned kCloseId = 1088;
+    static constexpr unsigned kNativeLabelId = 2;
+    static constexpr unsigned kForeignLabelId = 3;
 
     explicit CDictionaryDialog(TWnd* parent = nullptr);
     ~CDictionaryDialog() override;
@@ -47,7 +49,7 @@ public:
     TToggleButton* GetDirectionToggle() const { return m_pDirection.get(); }
     TToggleButton* GetModeToggle() const { return m_pMode.get(); }
     TPushButton* GetTopicButton() const { return m_pTopicButton.get(); }
-    TPicture* GetLabel(int direction) const { return direction == 0 ? m_pLabelNative.get() : m_pLabelForeign.get(); }
+    CDragAnimation* GetLabel(int direction) const { return direction == 0 ? m_pLabelNative.get() : m_pLabelForeign.get(); }
     int GetSelectedRow() const;
 
 protected:
@@ -87,8 +89,8 @@ private:
     std::unique_ptr<TPushButton> m_pTopicButton;
     std::unique_ptr<TToggleButton> m_pDirection;
     std::unique_ptr<TToggleButton> m_pMode;
-    std::unique_ptr<TPicture> m_pLabelNative;  // "type in the native language", direction 0
-    std::unique_ptr<TPicture> m_pLabelForeign; // direction 1
+    std::unique_ptr<CDragAnimation> m_pLabelNative;  // "type in the native language", direction 0
+    std::unique_ptr<CDragAnimation> m_pLabelForeign; // direction 1
     bool m_bTopicChooser = false;
     std::array<Rect, 4> m_rcHot{};
     bool m_bDragging = false;

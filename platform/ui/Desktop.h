@@ -156,7 +156,7 @@ public:
     // A press here lets the window manager move the display's window: the caption (HTCAPTION) of
     // a window that fills the screen.
     bool movesDisplay(Point screen);
-    HWND childWindowFromPoint(HWND parent, Point client) const { return tree_.childAt(parent, client); }
+    HWND childWindowFromPoint(HWND parent, Point client, UINT skip = 0) const { return tree_.childAt(parent, client, skip); }
 
     // The compositor (DesktopPaint.cpp).
     bool invalidateRect(HWND hwnd, const Rect* rect, bool erase);

@@ -65,6 +65,10 @@ inline bool setWindowRgn(HWND h, std::optional<Region> r, bool redraw) {
     return desktop().setWindowRgn(h, std::move(r), redraw);
 }
 inline HWND windowFromPoint(Point screen) { return desktop().windowFromPoint(screen); }
+// The child of `parent` under a client point, leaving out hidden or disabled ones as `skip` says.
+inline HWND childWindowFromPointEx(HWND parent, Point client, UINT skip) {
+    return desktop().childWindowFromPoint(parent, client, skip);
+}
 
 inline bool invalidateRect(HWND h, const Rect* r, bool erase) { return desktop().invalidateRect(h, r, erase); }
 inline bool invalidateRgn(HWND h, const Region* r, bool erase) { return desktop().invalidateRgn(h, r, erase); }

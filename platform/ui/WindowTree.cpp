@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace platform::ui {
 namespace {
@@ -177,6 +178,11 @@ std::vector<HWND>::iterator WindowTree::belowTopmost(WindowRecord& parent, const
 void WindowTree::restack(WindowRecord& w, HWND after) {
     WindowRecord* p = find(w.parent);
     auto& sib = p->children;
+    if (p->handle != root_ && (after == HWND_TOPMOST || (after == HWND_NOTOPMOST && w.raised))) {
+        restackChild(*p, w, after == HWND_TOPMOST);
+        return;
+    }
+    w.raised = false;
     std::erase(sib, w.handle);
     if (after == HWND_TOPMOST && p->handle == root_) w.exStyle |= WS_EX_TOPMOST;
     if (after == HWND_NOTOPMOST && p->handle == root_) w.exStyle &= ~WS_EX_TOPMOST;
@@ -187,6 +193,29 @@ void WindowTree::restack(WindowRecord& w, HWND after) {
     } else {
         sib.insert(std::find(sib.begin(), sib.end(), after), w.handle); // just below `after`
     }
+}
+
+// A child raised goes on top of its siblings, remembering the one it lay below; put back, it goes
+// below that one again when it is still there, else stays where it is. Another restack forgets it.
+void WindowTree::restackChild(WindowRecord& parent, WindowRecord& w, bool raise) {
+    auto& sib = parent.children;
+    const auto at = std::find(sib.begin(), sib.end(), w.handle);
+    if (at == sib.end()) return;
+    if (raise) {
+        if (!w.raised) {
+            w.raised = true;
+            w.raisedBelow = std::next(at) == sib.end() ? HWND{} : *std::next(at);
+        }
+        sib.erase(at);
+        sib.push_back(w.handle);
+        return;
+    }
+    w.raised = false;
+    const HWND below = std::exchange(w.raisedBelow, HWND{});
+    const auto target = below ? std::find(sib.begin(), sib.end(), below) : sib.end();
+    if (below && target == sib.end()) return;
+    sib.erase(at);
+    sib.insert(below ? std::find(sib.begin(), sib.end(), below) : sib.end(), w.handle);
 }
 
 // ---- geometry ----
@@ -269,13 +298,16 @@ HWND WindowTree::hitTest(Point pt, const HitQuery& ask, LRESULT* code) const {
     return root ? hitChildren(*root, pt, ask, code) : HWND{};
 }
 
-HWND WindowTree::childAt(HWND parent, Point client) const {
+HWND WindowTree::childAt(HWND parent, Point client, UINT skip) const {
     const WindowRecord* p = find(parent);
     if (!p) return {};
     const Point pt = client + clientScreenOrigin(*p);
     for (auto it = p->children.rbegin(); it != p->children.rend(); ++it) {
         const WindowRecord* c = find(*it);
-        if (c && !c->destroying && shapeScreen(*c).contains(pt)) return *it;
+        if (!c || c->destroying) continue;
+        if ((skip & CWP_SKIPINVISIBLE) && !(c->style & WS_VISIBLE)) continue;
+        if ((skip & CWP_SKIPDISABLED) && (c->style & WS_DISABLED)) continue;
+        if (shapeScreen(*c).contains(pt)) return *it;
     }
     return Region(clientScreenRect(*p)).contains(pt) ? parent : HWND{};
 }

@@ -67,6 +67,10 @@ struct WindowRecord {
     std::vector<HWND> children;  // bottom to top
     PendingPaint paint;          // kept by the compositor
     bool destroying = false;
+    // A child raised above its siblings for a while (HWND_TOPMOST) and the sibling it lay below then
+    // (null: it was the top one); HWND_NOTOPMOST puts it back there.
+    bool raised = false;
+    HWND raisedBelow;
     void* userData = nullptr;
     std::unique_ptr<WindowExtra> extra;
 };
@@ -127,11 +131,15 @@ public:
     using HitQuery = std::function<LRESULT(HWND, Point)>;
     // The deepest enabled window at a screen point that does not answer HTTRANSPARENT.
     HWND hitTest(Point screen, const HitQuery& ask, LRESULT* code) const;
-    HWND childAt(HWND parent, Point client) const;
+    // The topmost child whose shape holds the client point (else the parent when the point lies in
+    // its client area, else null); `skip` leaves out hidden (CWP_SKIPINVISIBLE) or disabled
+    // (CWP_SKIPDISABLED) children.
+    HWND childAt(HWND parent, Point client, UINT skip = 0) const;
 
 private:
     HWND hitChildren(const WindowRecord& parent, Point screen, const HitQuery& ask, LRESULT* code) const;
     // Where a top-level window goes among its siblings so the topmost ones stay above it.
+    void restackChild(WindowRecord& parent, WindowRecord& w, bool raise);
     std::vector<HWND>::iterator belowTopmost(WindowRecord& parent, const WindowRecord& w);
 
     std::map<std::string, WindowClass> classes_; // keyed by lower-case name

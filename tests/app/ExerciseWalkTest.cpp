@@ -41,8 +41,8 @@ constexpr ui::Pixel kTabFill = 0xFF183060;    // the heading tab's navy
 
 const char* const kShots[] = {"164.png", "164-second.png", "313.png", "313-choice.png", "313-again.png", "333.png"};
 // The shots whose chosen row opens a dialog: listen and click on 164 and 333, see and say on 164's
-// second row and on 313.
-bool withDialog(const std::string& shot) { return shot != "313-choice.png"; }
+// second row and on 313, drag and match on 313's chosen row.
+bool withDialog(const std::string&) { return true; }
 
 // Near-black pixels (header texts) of a rectangle.
 int dark(const ui::Bitmap& b, const ui::Rect& r) {
@@ -110,11 +110,15 @@ TEST_P(ExerciseWalk, ChaptersReachTheirExercisesThroughTheLessonBar) {
     EXPECT_TRUE(selected("164-second.png", 2));
     EXPECT_TRUE(unselected("164-second.png", 1));
     // The practice screen: the see-and-say record of order 0 above "Dialog", its three rows, then
-    // "Historia" over the story; the first row shown, then the drag-and-match row.
-    for (int header : {1, 5}) EXPECT_GT(dark(shots.at("313.png"), HeaderText(header)), 100) << header;
+    // the drag-and-match rows, then "Historia" over the story; the first row shown, then the first
+    // drag-and-match row.
+    for (int header : {1, 10}) EXPECT_GT(dark(shots.at("313.png"), HeaderText(header)), 100) << header;
     EXPECT_TRUE(selected("313.png", 0));
     for (int row : {2, 3, 4, 6}) EXPECT_TRUE(unselected("313.png", row)) << row;
-    EXPECT_TRUE(selected("313-choice.png", 4));
+    // Two rows are named so (the activity without pairs and the chapter's first drag and match):
+    // the button finds the later one, whose boxes and pieces show.
+    EXPECT_TRUE(selected("313-choice.png", 5));
+    EXPECT_TRUE(unselected("313-choice.png", 4));
     EXPECT_TRUE(unselected("313-choice.png", 0));
     // Back from the progress screen the list is built again and its first row shown.
     EXPECT_TRUE(selected("313-again.png", 0));

@@ -454,7 +454,8 @@ TEST(CourseData, ChapterOneHoldsItsLessonsAndFindsTheirResources) {
     std::map<std::uint32_t, std::uint32_t> vocabularyRows; // type by key
     for (const auto* a : records<CDATACActivitiesManager>(c.m_dlChapterActivitiesManager))
         if (a->m_nCategory == 2) vocabularyRows[a->m_nID] = a->m_nActivityType;
-    EXPECT_EQ(vocabularyRows, (std::map<std::uint32_t, std::uint32_t>{{1, 4}, {2, 5}}));
+    EXPECT_EQ(vocabularyRows, (std::map<std::uint32_t, std::uint32_t>{
+                                  {1, 4}, {2, 5}, {700, 13}, {701, 14}, {702, 15}, {703, 16}, {704, 17}}));
 
     // How do you say: a Spanish prompt with its Spanish sound, the accepted English answers (one
     // item has two), an English model for every item, a picture for all but one; the grammar of the

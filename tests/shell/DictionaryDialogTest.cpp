@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "data/DictionaryRecords.h"
+#include "framework/DragAnimation.h"
 #include "framework/NamedValueTable.h"
 #include "framework/Picture.h"
 #include "framework/PushButton.h"
@@ -93,6 +94,10 @@ TEST_F(DictionaryTest, ListsEveryWordNativeFirstAndFindsAsTheLearnerTypes) {
     // The native-language label and the search field; no topic button.
     EXPECT_TRUE(visible(d.GetLabel(0)));
     EXPECT_FALSE(visible(d.GetLabel(1)));
+    // The labels are picture windows of ids 2 and 3 that cannot be dragged.
+    EXPECT_EQ(ui::getDlgItem(d.GetSafeHwnd(), 2), d.GetLabel(0)->GetSafeHwnd());
+    EXPECT_EQ(ui::getDlgItem(d.GetSafeHwnd(), 3), d.GetLabel(1)->GetSafeHwnd());
+    EXPECT_FALSE(d.GetLabel(0)->m_bDraggable);
     EXPECT_TRUE(visible(d.GetEdit()));
     EXPECT_FALSE(visible(d.GetTopicButton()));
     EXPECT_EQ(ui::getFocus(), d.GetEdit()->GetSafeHwnd());
