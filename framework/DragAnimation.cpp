@@ -162,7 +162,7 @@ void CDragAnimation::DrawFrame(ui::DeviceContext& dc, int frame, const Rect& rec
         dc.selectPalette(std::shared_ptr<const ui::Palette>(std::shared_ptr<void>(), palette));
         dc.realizePalette();
     }
-    DrawDibPicture(dc, f, *m_pPicture, rect, true);
+    DrawDibPictureKeyed(dc, f, *m_pPicture, rect, true);
 }
 
 void CDragAnimation::paint() {
