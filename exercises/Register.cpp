@@ -6,6 +6,7 @@
 #include "exercises/CanvasGrammarExercise.h"
 #include "exercises/CanvasPreTest.h"
 #include "exercises/activities/ExHowDoYouSay.h"
+#include "exercises/activities/ExFillInTheBlank.h"
 #include "exercises/activities/ExMultipleChoice.h"
 #include "exercises/activities/ExSeeItSayIt.h"
 #include "exercises/activities/ExSeeNSay.h"
@@ -27,6 +28,10 @@ void RegisterExerciseScreens() {
     SetActivityDialogMaker(4, [](const ActivityRequest& r) { return std::make_unique<CPLVListenAndClick>(r.screen); });
     SetActivityDialogMaker(5, [](const ActivityRequest& r) { return std::make_unique<CExSeeNSay>(r.screen); });
     SetActivityDialogMaker(12, [](const ActivityRequest& r) { return std::make_unique<CExHowDoYouSay>(r.screen); });
+
+    // Fill in the blank.
+    for (int type = CExFillInTheBlank::kFirstType; type <= CExFillInTheBlank::kLastType; ++type)
+        SetActivityDialogMaker(type, [](const ActivityRequest& r) { return CExFillInTheBlank::Make(r); });
 
     // The crossword game.
     shell::RegisterScreenFactory("CCanvasCrossword", [](std::uint16_t) { return std::make_unique<CCanvasCrossword>(); });

@@ -40,7 +40,9 @@ struct Word {
 
 class VocabularyTest : public ExerciseTest {
 protected:
-    explicit VocabularyTest(const std::string& variables) : ExerciseTest(variables, PictureArtwork) {}
+    explicit VocabularyTest(const std::string& variables,
+                            const std::function<void(resources::LibraryWriter&)>& artwork = PictureArtwork)
+        : ExerciseTest(variables, artwork) {}
     void SetUp() override {
         ExerciseTest::SetUp();
         previousRand = platform::setRandSource(&rand);
