@@ -375,6 +375,11 @@ void CExFillInTheBlank::BuildQuestionPages() {
     for (const int key : layout.skippedKeys)
         LogError("CExFillInTheBlank: question %d is skipped: question keys must stay below 1000", key);
     MakePieces(layout);
+    std::string shown;
+    for (const fib::FIBLayoutPiece& piece : layout.pieces)
+        if (piece.kind == fib::PieceKind::Label && piece.text.rfind(piece.number + ".", 0) == 0)
+            shown += " " + std::to_string(piece.questionKey);
+    LogInfo("Fill in the blank: activity %d shows questions%s", m_nActivityKey, shown.c_str());
     m_nBlankCount = layout.blankCount;
     m_nLastPage = layout.lastPage;
 
