@@ -2,7 +2,7 @@
 // hook as a learner reaches them: chapter 01's vocabulary drill by the lesson bar, its "Completar"
 // row with a wrong and a right choice from a gap's drop-down list and a typed answer left by Tab,
 // the answers shown and hidden; the typed kind with the character bar; then the practice screen's
-// reading text with its questions and its second page. The clock is fixed, so the questions shown
+// reading text with its questions and its second page; last the grammar drill's typed exercise. The clock is fixed, so the questions shown
 // and the drop-down lists' orders are known.
 #include <gtest/gtest.h>
 
@@ -24,9 +24,12 @@ namespace fib_walk {
 constexpr ui::Rect kFirstBox{380, 148, 448, 172};
 constexpr int kFirstDropDown = 1824;
 constexpr int kHelpsX = 420, kHelpsY = 181, kHelpX = 417, kHelpY = 200;
-// The second question's first box ("I [have;has] a ...").
-constexpr int kSecondBoxX = 285, kSecondBoxY = 198;
-constexpr ui::Rect kSecondBox{255, 186, 312, 210};
+// The second question's box (question 820: "The [taxi;train;plane] is outside the hotel.").
+constexpr int kSecondBoxX = 305, kSecondBoxY = 198;
+constexpr ui::Rect kSecondBox{276, 186, 334, 210};
+// The grammar drill's fill-in-the-blank row: its first box (question 896: "They [are] in the taxi.").
+constexpr int kDrillBoxX = 310, kDrillBoxY = 159;
+constexpr ui::Rect kDrillBox{286, 148, 336, 172};
 // The practice screen's reading row (the second row under "Historia") and the reading area.
 constexpr int kReadingRowX = 29, kReadingRowY = 567;
 constexpr ui::Rect kReadingText{228, 144, 970, 252};
@@ -49,7 +52,7 @@ int darkish(const ui::Bitmap& b, const ui::Rect& r) {
 }
 
 const char* const kShots[] = {"fib.png", "wrong.png", "right.png", "typed.png", "answers.png", "hidden.png",
-                              "reading.png", "reading2.png"};
+                              "reading.png", "reading2.png", "drill.png"};
 
 class FillInTheBlankWalk : public ProgramRun, public ::testing::WithParamInterface<bool> {
 protected:
@@ -61,12 +64,14 @@ protected:
                "click-control Completar\nwait-log activity 890 shows questions 824\n" + shot("fib.png") +
                "# a wrong choice, then the right one\n" + dropDown + click(kHelpsX, kHelpsY) + shot("wrong.png") +
                dropDown + click(kHelpX, kHelpY) + shot("right.png") +
-               "# a typed answer, left by Tab\n" + click(kSecondBoxX, kSecondBoxY) + "type Have\nkey Tab\n" +
+               "# a typed answer, left by Tab\n" + click(kSecondBoxX, kSecondBoxY) + "type Taxi\nkey Tab\n" +
                shot("typed.png") + "click-control 21569\n" + shot("answers.png") + "click-control 21569\n" +
                shot("hidden.png") + "click-control Escribir la palabra\nwait-log activity 892 shows questions\n" +
                step(135) + step(166) + step(313) + click(kReadingRowX, kReadingRowY) +
                "wait-log activity 898 shows questions\n" + shot("reading.png") + "click-control 1652\n" +
-               shot("reading2.png") + "log walked\nquit\n";
+               shot("reading2.png") + "# the grammar drill's typed exercise under topic 5\n" + step(168) + step(336) +
+               "click-control Escribir la palabra\nwait-log activity 899 shows questions 896\n" +
+               click(kDrillBoxX, kDrillBoxY) + "type are\nkey Tab\n" + shot("drill.png") + "log walked\nquit\n";
     }
 };
 
@@ -98,6 +103,10 @@ TEST_P(FillInTheBlankWalk, GapsAreFilledCheckedAndShownBesideTheReadingText) {
     // The reading text's pages: a full first page, a short second one.
     EXPECT_GT(darkish(shots.at("reading.png"), kReadingText), 3 * darkish(shots.at("reading2.png"), kReadingText));
     EXPECT_GT(darkish(shots.at("reading2.png"), kReadingText), 100);
+    // On the grammar drill the activity's own category holds (its topic is 5): no reading text, the
+    // first question's number at the top of the area, and the typed answer is checked.
+    EXPECT_GT(darkish(shots.at("drill.png"), {228, 148, 246, 172}), 5);
+    EXPECT_GT(tealish(shots.at("drill.png"), kDrillBox), 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Display, FillInTheBlankWalk, ::testing::Values(false, true),
