@@ -29,6 +29,12 @@ extern const unsigned char kCursor163Png[];
 extern const std::size_t kCursor163Png_size;
 extern const unsigned char kCursor165Png[];
 extern const std::size_t kCursor165Png_size;
+extern const unsigned char kCursor297Png[];
+extern const std::size_t kCursor297Png_size;
+extern const unsigned char kCursor301Png[];
+extern const std::size_t kCursor301Png_size;
+extern const unsigned char kCursor303Png[];
+extern const std::size_t kCursor303Png_size;
 extern const unsigned char kNotePng[];
 extern const std::size_t kNotePng_size;
 extern const unsigned char kCheckPng[];
@@ -70,6 +76,10 @@ struct CursorResource {
 const CursorResource kCursors[] = {
     {framework::kAnimationCursorId, kCursor163Png, kCursor163Png_size, {1, 1}},
     {framework::kHandCursorId, kCursor165Png, kCursor165Png_size, {11, 1}},
+    // The card game's: the go-fish spot, the rules spot, its buttons and pictures.
+    {297, kCursor297Png, kCursor297Png_size, {1, 1}},
+    {301, kCursor301Png, kCursor301Png_size, {1, 1}},
+    {303, kCursor303Png, kCursor303Png_size, {1, 1}},
 };
 
 // The bitmaps: the list's note marks, the progress report's check mark and the edit box's frame button.

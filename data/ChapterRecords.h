@@ -68,6 +68,12 @@ public:
     std::string m_strText6;
     std::uint32_t m_nValue1 = 0;
     std::uint32_t m_nValue2 = 0;
+
+    // The first four texts of a word: its foreign article and word, its native article and word.
+    const std::string& m_strArticle() const { return m_strText1; }
+    const std::string& m_strWord() const { return m_strText2; }
+    const std::string& m_strNativeArticle() const { return m_strText3; }
+    const std::string& m_strNativeWord() const { return m_strText4; }
 };
 
 class CDATACHearInContext : public CDATABase {

@@ -12,6 +12,8 @@
 #include "exercises/activities/ExSeeNSay.h"
 #include "exercises/activities/PLVListenAndClick.h"
 #include "exercises/games/CanvasCrossword.h"
+#include "exercises/games/CanvasGameSelection.h"
+#include "exercises/games/CanvasGoFish.h"
 #include "shell/ScreenRegistry.h"
 
 void RegisterExerciseScreens() {
@@ -41,4 +43,8 @@ void RegisterExerciseScreens() {
     shell::RegisterScreenFactory("CCanvasGrammarExercise",
                                  [](std::uint16_t) { return std::make_unique<CCanvasGrammarExercise>(); });
     shell::RegisterScreenFactory("CCanvasPreTest", [](std::uint16_t) { return std::make_unique<CCanvasPreTest>(); });
+
+    // The game selection and the card game.
+    shell::RegisterScreenFactory("CCanvasGameSelection", [](std::uint16_t) { return std::make_unique<CCanvasGameSelection>(); });
+    shell::RegisterScreenFactory("CCanvasGoFish", [](std::uint16_t) { return std::make_unique<CCanvasGoFish>(); });
 }

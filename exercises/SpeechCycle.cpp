@@ -101,6 +101,8 @@ SpeechCycle::~SpeechCycle() {
 }
 
 void SpeechCycle::Log(const std::string& pattern, const std::vector<std::string>& values, bool error) const {
+    // A host without a text for a step logs nothing there.
+    if (pattern.empty()) return;
     const std::string text = fill(pattern, values);
     if (error)
         LogError("%s", text.c_str());

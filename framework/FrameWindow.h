@@ -103,6 +103,8 @@ public:
     // The frame's one prompt sound. Without `noWait` the call runs the idle work until the sound
     // reports its end (bounded by the sound's length, so a sound that never ends cannot hang it).
     virtual TSound* PlayPrompt(const std::string& name, int tag, bool noWait, bool reportMissing);
+    // The prompt sound the frame holds now, or null.
+    TSound* GetPromptSound() const { return m_pPromptSound; }
     virtual bool StopPrompt();
     // The shared web browser is about to go to `url`: the holding screen's OnBeforeNavigate decides.
     virtual void OnBeforeNavigate2(const std::string& url, bool& cancel);

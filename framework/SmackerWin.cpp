@@ -149,6 +149,8 @@ void TSmackerWin::SetClickListener(const TCallback* callback) {
     m_pClickListener = callback ? callback->Clone() : nullptr;
 }
 
+std::int32_t TSmackerWin::GetFrameRate() const { return m_pMovie ? m_pMovie->headerFrameRate() : 0; }
+
 void TSmackerWin::Report(int code, int frame) {
     if (!m_pListener) return;
     m_status = SoundEvent{};

@@ -53,6 +53,8 @@ public:
     // One step of the frame timer (on this window's thread).
     void FrameStep();
 
+    // The movie header's frame-rate field as stored (0 without a movie).
+    std::int32_t GetFrameRate() const;
     bool IsPlaying() const { return m_bPlaying; }
     bool IsPaused() const { return m_bPaused; }
     bool IsEnded() const { return m_bEnded; }

@@ -7,6 +7,29 @@
 
 namespace framework {
 
+namespace {
+
+// "\r", "\n" and "\\" in a text stand for a carriage return, a line feed and a backslash; any other
+// backslash is kept.
+std::string Unescape(std::string text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            const char next = text[i + 1];
+            if (next == 'r' || next == 'n' || next == '\\') {
+                out += next == 'r' ? '\r' : next == 'n' ? '\n' : '\\';
+                ++i;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+} // namespace
+
 std::vector<StringTable::Problem> StringTable::Parse(std::string_view text) {
     std::vector<Problem> problems;
     int lineNumber = 0;
@@ -32,7 +55,7 @@ std::vector<StringTable::Problem> StringTable::Parse(std::string_view text) {
             problems.push_back({lineNumber, "expected an id from 0 to 65535, blanks and a text"});
             continue;
         }
-        if (!strings_.emplace(id, platform::cp1252::fromUtf8(line.substr(textStart))).second)
+        if (!strings_.emplace(id, Unescape(platform::cp1252::fromUtf8(line.substr(textStart)))).second)
             problems.push_back({lineNumber, "id " + std::to_string(id) + " is given more than once"});
     }
     return problems;

@@ -2,6 +2,7 @@
 // The program's string table: texts by 16-bit id, read from a text file of ours. Each line is an id
 // in decimal, blanks, and the text to the end of the line (UTF-8 in the file, cp1252 inside);
 // lines starting with '#' and blank lines are comments.
+// "\r", "\n" and "\\" in a text stand for a carriage return, a line feed and a backslash.
 #include <cstdint>
 #include <filesystem>
 #include <map>

@@ -79,4 +79,10 @@ inline void Anchor(TCanvas* screen, const TWnd& control, const Rect& reference) 
     if (control.HasWindow()) screen->AddAnchor(control.GetSafeHwnd(), MakeAnchor(screen, reference));
 }
 
+// Shows or hides a made control; nothing for one without a window.
+inline void ShowControl(const TWnd* control, bool show) {
+    if (control && control->HasWindow())
+        platform::ui::showWindow(control->GetSafeHwnd(), show ? platform::ui::SW_SHOW : platform::ui::SW_HIDE);
+}
+
 } // namespace lessons

@@ -1,5 +1,7 @@
 #include "lessons/Register.h"
 
+#include "lessons/CBasicCom.h"
+#include "lessons/CBasicGram.h"
 #include "lessons/CBasicIntro.h"
 #include "lessons/CBasicVoc.h"
 #include "lessons/CCanvasBasicVoc.h"
@@ -38,4 +40,9 @@ void RegisterLessonScreens() {
                                  [](std::uint16_t) -> std::unique_ptr<TCanvas> { return std::make_unique<CCanvasBasicVoc>(); });
     shell::RegisterScreenFactory("CBasicVoc",
                                  [](std::uint16_t) -> std::unique_ptr<TCanvas> { return std::make_unique<CBasicVoc>(); });
+    // The basic course's communication lesson (one object, refilled at every visit).
+    shell::RegisterScreenFactory("CBasicCom",
+                                 [](std::uint16_t) -> std::unique_ptr<TCanvas> { return std::make_unique<CBasicCom>(); });
+    shell::RegisterScreenFactory("CBasicGram",
+                                 [](std::uint16_t) -> std::unique_ptr<TCanvas> { return std::make_unique<CBasicGram>(); });
 }

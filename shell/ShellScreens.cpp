@@ -69,10 +69,6 @@ const std::vector<FrameScreen> kFrameScreens = {
 
 // Each folder that registers one of these classes takes it off the list.
 const std::vector<const char*> kToCome = {
-    // exercises and games
-    "CCanvasGameSelection", "CCanvasGoFish",
-    // lessons
-    "CBasicCom", "CBasicGram",
     // online
     "CCanvasLessonsDownload", "CCanvasNetpacksMenu", "CCanvasOnline", "CCanvasLessonsMain",
 };

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "bench/BenchSupport.h"
 #include "exercises/CanvasExercise.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/WindowSystem.h"
@@ -14,9 +15,10 @@
 
 namespace benchexercises {
 
-// The screen `id` of chapter 01, or none (the benchmark is then marked as failed).
-inline CCanvasExercise* OpenChapterOneScreen(CMainApp& app, platform::ui::Desktop& desk, std::uint16_t id,
-                                             benchmark::State& state) {
+// The screen `id` of chapter 01 as whatever canvas it is, or none when start-up failed (the
+// benchmark is then marked as failed).
+inline TCanvas* OpenChapterOneCanvas(CMainApp& app, platform::ui::Desktop& desk, std::uint16_t id,
+                                     benchmark::State& state) {
     ResetFirstSignIn();
     if (!app.InitInstance()) {
         state.SkipWithError("start-up failed");
@@ -27,7 +29,31 @@ inline CCanvasExercise* OpenChapterOneScreen(CMainApp& app, platform::ui::Deskto
     frame.OpenChapter("01");
     platform::ui::postMessage(frame.GetSafeHwnd(), MSG_NAVIGATE, 0, id);
     desk.pumpPending();
-    return dynamic_cast<CCanvasExercise*>(frame.GetCurrentCanvas());
+    return frame.GetCurrentCanvas();
+}
+
+// The screen `id` of chapter 01, or none (the benchmark is then marked as failed).
+inline CCanvasExercise* OpenChapterOneScreen(CMainApp& app, platform::ui::Desktop& desk, std::uint16_t id,
+                                             benchmark::State& state) {
+    return dynamic_cast<CCanvasExercise*>(OpenChapterOneCanvas(app, desk, id, state));
+}
+
+// `ours` (drawn and presented) timed against one full repaint and present of the main window.
+template <class Ours>
+void TimeAgainstFullPresent(benchmark::State& state, CMainFrame& frame, platform::ui::Desktop& desk, Ours ours) {
+    bench::timePair(
+        state,
+        [&] {
+            ours();
+            desk.pumpPending();
+            desk.present();
+        },
+        [&] {
+            platform::ui::invalidateRect(frame.GetSafeHwnd(), nullptr, true);
+            desk.pumpPending();
+            desk.present();
+        },
+        "full_present");
 }
 
 } // namespace benchexercises

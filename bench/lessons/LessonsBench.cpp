@@ -19,7 +19,12 @@
 #include "data/ChapterRecords.h"
 #include "data/GlobalRecords.h"
 #include "framework/QuickTimeWin.h"
+#include "lessons/CBasicGram.h"
 #include "lessons/CCanvasCulturalTheater.h"
+#include "lessons/ComGroup.h"
+#include "data/ExerciseRecords.h"
+#include "framework/OwnerDrawListBox.h"
+#include "framework/SmackerWin.h"
 #include "platform/core/CourseFolders.h"
 #include "data/DataList.h"
 #include "lessons/CCanvasVocabulary.h"
@@ -225,5 +230,109 @@ void BM_CulturalMovieOpen(benchmark::State& state) {
     state.counters["notes"] = screen->GetNoteCount();
 }
 BENCHMARK(BM_CulturalMovieOpen)->Unit(benchmark::kMicrosecond)->Iterations(10);
+
+
+// ---- The basic course's communication and grammar lessons ----
+//  - the communication lesson's groups built from 300 dialog rows against one walk of the rows;
+//  - the grammar lesson's answer to one shown movie frame with 60 sentences against the movie
+//    window's own work for one frame (decoding and drawing it), which it shares a 20 ms step with.
+namespace basiclessons {
+
+std::unique_ptr<CDATACDialogManager> makeRow(std::uint32_t key, std::uint32_t question, std::uint32_t answer) {
+    auto d = std::make_unique<CDATACDialogManager>();
+    d->m_nID = key;
+    d->m_nActivityID = 27;
+    d->m_nQuestionID = question;
+    d->m_nAnswerID = answer;
+    d->m_nAnswerID2 = answer + 1;
+    d->m_nValue5 = 1;
+    d->m_strPicture = "ANI_PIC";
+    return d;
+}
+
+void BM_CommunicationGroups(benchmark::State& state) {
+    DataList activities, dialogs, vocabulary;
+    activities.SetMode(DataList::Keyed);
+    dialogs.SetMode(DataList::Ordered);
+    vocabulary.SetMode(DataList::Keyed);
+    auto activity = std::make_unique<CDATACActivitiesManager>();
+    activity->m_nID = 27;
+    activity->m_nActivityType = 27;
+    activity->m_nCategory = 3;
+    activities.Add(std::move(activity));
+    activities.Sort();
+    for (std::uint32_t k = 1; k <= 400; ++k) vocabulary.Add(makeWord(k, 2, 1, 0));
+    // 100 groups of three answers, written in an order unlike their keys.
+    for (std::uint32_t i = 0; i < 300; ++i) {
+        const std::uint32_t group = (i * 37) % 100;
+        dialogs.Add(makeRow(1000 + group * 3 + i % 3, 1 + group, 101 + (i % 3) * 90));
+    }
+    std::size_t groups = 0;
+    bench::timePair(
+        state, [&] { groups = BuildComGroups(&activities, &dialogs, &vocabulary, false, nullptr).size(); },
+        [&] {
+            std::uint32_t sum = 0;
+            dialogs.ForEach([&](CDATABase* r) { sum += static_cast<const CDATACDialogManager*>(r)->m_nQuestionID; });
+            benchmark::DoNotOptimize(sum);
+        },
+        "walk");
+    state.counters["groups"] = static_cast<double>(groups);
+}
+BENCHMARK(BM_CommunicationGroups)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+std::unique_ptr<CDATACGrammarAction> makeSentence(std::uint32_t key, std::uint32_t point, std::uint32_t number) {
+    auto r = std::make_unique<CDATACGrammarAction>();
+    r->m_nID = key;
+    r->m_nItem = point;
+    r->m_nValue = number;
+    r->m_strText1 = "Sentence " + std::to_string(number);
+    r->m_bFlag1 = 1;
+    r->m_strText2 = "The *sentence* " + std::to_string(number);
+    r->m_bFlag3 = 1;
+    r->m_bFlag5 = 1;
+    char time[16];
+    std::snprintf(time, sizeof time, "00:00:%02u:00", number);
+    r->m_strText3 = time;
+    return r;
+}
+
+void BM_GrammarMovieFrame(benchmark::State& state) {
+    RegisterLessonScreens();
+    Program program({});
+    if (!program.started) {
+        state.SkipWithError("the program did not start");
+        return;
+    }
+    DataList* grammar = program.app.GetMainFrame()->GetInfoManager()->m_ChapterDataManager.FindList("GrammarAction");
+    grammar->RemoveAll();
+    std::uint32_t key = 1;
+    for (std::uint32_t point = 1; point <= 3; ++point) {
+        auto header = std::make_unique<CDATACGrammarAction>();
+        header->m_nID = key++;
+        header->m_nItem = point;
+        header->m_strSentence = "grammar50a.html;Point;Gram50a.smk;20";
+        grammar->Add(std::move(header));
+        for (std::uint32_t n = 1; n <= 20; ++n) grammar->Add(makeSentence(key++, point, n));
+    }
+    auto* screen = program.Show<CBasicGram>(kIdBasicGrammar);
+    if (!screen || !screen->GetMovie() || !screen->GetMovie()->HasMovie()) {
+        state.SkipWithError(screen ? "the grammar movie did not open" : "the grammar screen is not shown");
+        return;
+    }
+    TSmackerWin* movie = screen->GetMovie();
+    const int rate = GrammarPoints::TimeToFrame("00:00:01:00", CBasicGram::kDefaultRate, movie->GetFrameRate());
+    int step = 0;
+    bench::timePair(
+        state,
+        [&] {
+            // Every call brings a sentence in (the list fills, then each entry is replaced).
+            screen->OnMovieStatus(SMACKER_FRAME_SHOWN, rate * (1 + step++ % 20));
+        },
+        [&] { movie->GotoFrame(1 + step++ % 20); }, "frame");
+    state.counters["rows"] = static_cast<double>(screen->GetList()->GetRecordCount());
+}
+BENCHMARK(BM_GrammarMovieFrame)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+} // namespace basiclessons
 
 } // namespace

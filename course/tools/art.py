@@ -511,12 +511,14 @@ def sided_panel(size="220x120", ramp=None, title="", text="", first="left", tipy
     return out, {"values": {6: 0, 7: 0}}
 
 
-def card(emoji="❓", text="", size="120x90", ramp=None):
-    """A card of a game: frame 0 normal, 1 highlighted (gold border and a lighter face)."""
+def card(emoji="❓", text="", size="120x90", ramp=None, radius="10"):
+    """A card of a game: frame 0 normal, 1 highlighted (gold border and a lighter face); `radius` 0
+    gives square corners, for a card drawn as a whole rectangle."""
     w, h = (int(v) for v in size.split("x"))
     out = []
     for lit in (False, True):
-        im, d = card_image(w, h, (255, 250, 220) if lit else WHITE, theme("gold") if lit else theme("navy"), radius=10)
+        im, d = card_image(w, h, (255, 250, 220) if lit else WHITE, theme("gold") if lit else theme("navy"),
+                           radius=int(radius))
         if lit:
             d.rounded_rectangle((3, 3, w - 4, h - 4), radius=8, outline=theme("gold"), width=3)
         text_h = 22 if text else 0

@@ -6,6 +6,7 @@
 #include "data/InfoManager.h"
 #include "exercises/games/CrosswordGrid.h"
 #include "exercises/games/CrosswordPanel.h"
+#include "exercises/games/GamePanel.h"
 #include "framework/Animation.h"
 #include "framework/Button.h"
 #include "framework/FrameWindow.h"
@@ -58,21 +59,14 @@ void CCanvasCrossword::InitializeCanvas() {
     Make();
 }
 
-void CCanvasCrossword::CentrePanel() {
-    if (!m_pPanel || !m_pPanel->HasWindow()) return;
-    const bool small = GetLayoutMode() == 0;
-    const int width = small ? 632 : 794, height = small ? 430 : 550;
-    const Rect client = ui::getClientRect(m_hWnd);
-    const int left = (client.width() - width) / 2, top = (client.height() - height) / 2;
-    ui::moveWindow(m_pPanel->GetSafeHwnd(), {left, top, left + width, top + height});
-}
+void CCanvasCrossword::CentrePanel() { CentreGamePanel(*this, m_pPanel.get()); }
 
 void CCanvasCrossword::BuildControls() {
     const bool small = GetLayoutMode() == 0;
     ReleaseControls();
     m_pPanel = std::make_unique<CCrosswordPanel>();
-    const int width = small ? 632 : 794, height = small ? 430 : 550;
-    m_pPanel->Create(small ? "ANI_CW_PUZ_640" : "ANI_CW_PUZ_800", Rect{0, 0, width, height}, this, this);
+    const ui::Size size = GamePanelSize();
+    m_pPanel->Create(small ? "ANI_CW_PUZ_640" : "ANI_CW_PUZ_800", Rect{0, 0, size.cx, size.cy}, this, this);
     CentrePanel();
     ui::showWindow(m_pPanel->GetSafeHwnd(), ui::SW_SHOW);
 

@@ -253,13 +253,15 @@ void Compositor::redraw(WindowRecord& w, const Rect* rect, const Region* region,
 std::vector<HWND> Compositor::owingPaint(HWND subtree) const {
     std::vector<HWND> out;
     for (const WindowRecord* w : paintOrder())
-        if (tree_.inSubtree(w->handle, subtree) && w->paint.owed()) out.push_back(w->handle);
+        if (tree_.inSubtree(w->handle, subtree) && w->paint.owed() && !(locked_ && tree_.inSubtree(w->handle, locked_)))
+            out.push_back(w->handle);
     return out;
 }
 
 HWND Compositor::nextToPaint(HWND filter) const {
     for (const WindowRecord* w : paintOrder()) {
         if (filter && w->handle != filter) continue;
+        if (locked_ && tree_.inSubtree(w->handle, locked_)) continue;
         if (w->paint.owed()) return w->handle;
     }
     return {};

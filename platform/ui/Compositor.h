@@ -36,8 +36,19 @@ public:
     // Shows the frame: only what changed since the last time, all of it when nothing did.
     void present();
     void presentIfDirty() {
-        if (!changed_.empty()) present();
+        // A lock dies with its window.
+        if (locked_ && !tree_.find(locked_)) locked_ = {};
+        if (!changed_.empty() && !locked_) present();
     }
+    // One window's painting held (LockWindowUpdate): it and its descendants get no WM_PAINT and no
+    // frame is presented until the lock is lifted; then what they owe is painted and shown at once.
+    // False when another window holds the lock; null lifts it.
+    bool lockUpdates(HWND h) {
+        if (h && locked_ && locked_ != h) return false;
+        locked_ = h;
+        return true;
+    }
+    HWND lockedWindow() const { return locked_; }
     int presented() const { return presented_; }
     // Runs `then` right after the first frame has been shown, or now when one has been.
     void afterFirstPresent(std::function<void()> then);
@@ -116,6 +127,7 @@ private:
     // out since (contexts live within one message, so none draws after the frame is shown).
     Rect changed_;
     int presented_ = 0;
+    HWND locked_{};
     std::vector<std::function<void()>> afterFirstPresent_;
 };
 

@@ -163,6 +163,8 @@ public:
     bool invalidateRgn(HWND hwnd, const Region* region, bool erase);
     bool validateRect(HWND hwnd, const Rect* rect);
     bool redrawWindow(HWND hwnd, const Rect* rect, const Region* region, UINT flags);
+    // Holds the painting of one window and its descendants; null paints what they owe and shows it.
+    bool lockWindowUpdate(HWND hwnd);
     bool updateWindow(HWND hwnd);
     bool getUpdateRect(HWND hwnd, Rect* rect) const;
 

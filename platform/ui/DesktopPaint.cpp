@@ -35,6 +35,17 @@ bool Desktop::redrawWindow(HWND h, const Rect* rect, const Region* region, UINT 
     return true;
 }
 
+bool Desktop::lockWindowUpdate(HWND h) {
+    if (h && !tree_.find(h)) return false;
+    const HWND held = compositor_.lockedWindow();
+    if (!compositor_.lockUpdates(h)) return false;
+    if (!h && held && tree_.find(held)) {
+        updateWindow(held);
+        compositor_.presentIfDirty();
+    }
+    return true;
+}
+
 MSG Desktop::paintMessage(HWND h) const {
     return MSG{h, WM_PAINT, 0, 0, static_cast<DWORD>(now()), input_.cursorPos()};
 }

@@ -73,6 +73,7 @@ inline bool redrawWindow(HWND h, const Rect* r, const Region* rgn, UINT flags) {
     return desktop().redrawWindow(h, r, rgn, flags);
 }
 inline bool updateWindow(HWND h) { return desktop().updateWindow(h); }
+inline bool lockWindowUpdate(HWND h) { return desktop().lockWindowUpdate(h); }
 
 inline HWND setCapture(HWND h) { return desktop().setCapture(h); }
 inline bool releaseCapture() { return desktop().releaseCapture(); }

@@ -1,10 +1,14 @@
-// Walks of the basic course's vocabulary screens on the sample course, the way a learner reaches them:
+// Walks of the basic course's lesson screens on the sample course, the way a learner reaches them:
 // the basic course's main screen to the vocabulary drill, where DRILL runs over the four words of the
 // first list answered by espeak-ng recordings (one of them wrong) up to the results; the basic
 // lessons menu to lesson 50's introduction and its lesson bar's arrow to the vocabulary pages, where
-// the Expressions page is chosen and a phrase recorded. Each screen is checked by its log and the
-// pixels of its shots; nothing is recorded in the learner's file.
+// the Expressions page is chosen and a phrase recorded; on from there to the communication lesson (a
+// recording that is no answer, then an answer) and the grammar lesson (its movie played, the page
+// with its sentences, a sentence heard, a word link and GO_BACK). Each screen is checked by its log
+// and the pixels of its shots; nothing is recorded in the learner's file.
 #include "tests/app/ProgramRun.h"
+
+#include <algorithm>
 
 using namespace apptest;
 
@@ -22,6 +26,18 @@ constexpr ui::Rect kPagesList{32, 164, 480, 488};
 constexpr ui::Rect kPagesFirstRow{32, 164, 480, 186};  // the heading row of the Words page
 constexpr ui::Rect kNote{32, 618, 480, 690};
 constexpr ui::Pixel kHeadingNavy = 0xFF183060;
+// The communication and grammar lessons.
+constexpr int kThirdSentenceX = 870, kThirdSentenceY = 230; // the grammar list's third row
+constexpr int kHelloLinkX = 60, kHelloLinkY = 374;          // the first point's page: "hello"
+constexpr int kLinkOutX = 145, kLinkOutY = 528;             // its link to the lesson's other page
+constexpr ui::Rect kMessageLine{532, 164, 988, 190};
+constexpr ui::Rect kSecondRow{578, 313, 980, 341};  // the communication screen's first answer row
+constexpr ui::Rect kThirdRow{578, 360, 980, 388};   // its second answer row
+constexpr ui::Rect kReplyRow{578, 477, 980, 505};
+constexpr ui::Rect kSentenceList{802, 160, 1000, 260};
+constexpr ui::Rect kSubtitle{20, 162, 790, 200};
+constexpr ui::Rect kPage{20, 210, 790, 700};
+constexpr ui::Rect kGoBack{272, 724, 392, 756};
 
 class BasicVocabularyWalk : public ProgramRun, public ::testing::WithParamInterface<bool> {
 protected:
@@ -90,6 +106,68 @@ TEST_P(BasicVocabularyWalk, TheDrillIsScoredAndThePagesListTheLesson) {
     EXPECT_GT(countColour(words, kHeadingNavy, kPagesFirstRow), 500);
     EXPECT_GT(countDiffering(words, expressions, kPagesList, 2), 500);
     EXPECT_GT(countDiffering(words, expressions, kNote, 2), 50);
+    // The screens record nothing.
+    EXPECT_EQ(progressCount("Ana"), 0);
+}
+
+TEST_P(BasicVocabularyWalk, CommunicationAndGrammarOfLesson50) {
+    const std::string display = displayFor(GetParam());
+    if (display.empty()) GTEST_SKIP() << "no Xvfb";
+    setLibraryFolder(kCourse / "TRL");
+    const fs::path script = dir_ / "walk.txt";
+    std::ofstream(script)
+        << reachHome("Ana") << "# the basic lessons menu, lesson 50, and the lesson bar on to its communication lesson\n"
+        << "navigate 322\nwait-screen 322 30\n" << click(kHubLessonsX, kHubLessonsY) << "wait-screen 341 30\n"
+        << click(kLesson50X, kLesson50Y) << "wait-screen 330 30\n" << click(kRightArrowX, kLessonBarY)
+        << "wait-screen 226 30\n" << click(kRightArrowX, kLessonBarY) << "wait-screen 332 30\n"
+        << "wait-log CBasicCom::OnCanvasSetActive done\n" << Shot("332.png")
+        << "# a recording that is none of the answers, then an answer: its row turns green, its reply shows\n"
+        << Spoken("wrong.wav", "banana split") << "click-control 111\nwait-log CBasicCom ==> SROpen: EN50VCBNb\n"
+        << "wait-log CBasicCom ==> Looing For :Got 30\n" << Shot("332-wrong.png")
+        << Spoken("thanks.wav", "thank you") << "click-control 111\n"
+        << "wait-log CBasicCom ==> Looing For :Got thank you 30\n" << Shot("332-answered.png")
+        << "# on to the grammar lesson\n"
+        << click(kRightArrowX, kLessonBarY) << "wait-screen 334 30\n" << Shot("334.png")
+        << "click-control 111\nwait-log CBasicGram: sentence 3 of point 1 at frame 60 30\n" << Shot("334-movie.png")
+        << "click-control 112\n" << Shot("334-page.png")
+        << "# a sentence heard, a word link played, a link out and back\n"
+        << click(kThirdSentenceX, kThirdSentenceY) << "wait-log CBasicGram: sentence 3 plays EN50BGSS0003\n" << Shot("334-sentence.png")
+        << click(kHelloLinkX, kHelloLinkY) << "wait-log CBasicGram: the link plays SND_VS_EN50VSS0011\n"
+        << click(kLinkOutX, kLinkOutY) << Shot("334-out.png") << "click-control 113\n" << Shot("334-back.png")
+        << "log walked\nquit\n";
+    ASSERT_EQ(run("--script " + script.string(), display), 0) << log();
+    EXPECT_NE(log().find("walked"), std::string::npos);
+    EXPECT_NE(log().find("CBasicGram: sentence 3 plays EN50BGSS0003"), std::string::npos);
+    EXPECT_NE(log().find("CBasicGram: the link plays SND_VS_EN50VSS0011"), std::string::npos);
+
+    const ui::Bitmap com = loadShot("332.png");
+    const ui::Bitmap wrong = loadShot("332-wrong.png");
+    const ui::Bitmap answered = loadShot("332-answered.png");
+    // Not an answer: "UNRECOGNIZABLE" in the message line, no row changed. An answer: its row
+    // green and the reply in the fifth row.
+    EXPECT_GT(countDiffering(com, wrong, kMessageLine, 2), 200);
+    EXPECT_EQ(countDiffering(com, wrong, kSecondRow, 2) + countDiffering(com, wrong, kThirdRow, 2), 0);
+    // The answers' order is drawn anew at every visit.
+    EXPECT_GT(std::max(countDiffering(com, answered, kSecondRow, 2), countDiffering(com, answered, kThirdRow, 2)), 2000);
+    EXPECT_GT(countDiffering(com, answered, kReplyRow, 2), 2000);
+
+    const ui::Bitmap grammar = loadShot("334.png");
+    const ui::Bitmap movie = loadShot("334-movie.png");
+    const ui::Bitmap page = loadShot("334-page.png");
+    const ui::Bitmap sentence = loadShot("334-sentence.png");
+    const ui::Bitmap out = loadShot("334-out.png");
+    const ui::Bitmap back = loadShot("334-back.png");
+    // The movie brings its sentences into the list and the subtitle; TEXT shows the page.
+    EXPECT_GT(countDiffering(grammar, movie, kSentenceList, 2), 200);
+    EXPECT_GT(countDiffering(grammar, movie, kSubtitle, 2), 200);
+    EXPECT_GT(countDiffering(movie, page, kPage, 2), 5000);
+    // A sentence chosen shows in the subtitle; the link out changes the page and turns GO_BACK on,
+    // which brings the point's page back and turns itself off.
+    EXPECT_GT(countDiffering(page, sentence, kSubtitle, 2), 200);
+    EXPECT_GT(countDiffering(sentence, out, kPage, 2), 5000);
+    EXPECT_GT(countDiffering(sentence, out, kGoBack, 2), 40);
+    EXPECT_EQ(countDiffering(sentence, back, kPage, 2), 0);
+    EXPECT_EQ(countDiffering(sentence, back, kGoBack, 2), 0);
     // The screens record nothing.
     EXPECT_EQ(progressCount("Ana"), 0);
 }

@@ -42,6 +42,12 @@ TEST(ProgramResources, CursorsAndTextsLoadById) {
     EXPECT_EQ(framework::LoadProgramCursor(framework::kHandCursorId), hand);
     EXPECT_NE(hand, ui::loadCursor(ui::SystemCursor::Hand));
     EXPECT_NE(animation, ui::loadCursor(ui::SystemCursor::Arrow));
+    // The card game's three, each its own.
+    const ui::Cursor fish = framework::LoadProgramCursor(297), rules = framework::LoadProgramCursor(301),
+                     button = framework::LoadProgramCursor(303);
+    for (const ui::Cursor c : {fish, rules, button}) EXPECT_NE(c, ui::loadCursor(ui::SystemCursor::Arrow));
+    EXPECT_NE(fish, rules);
+    EXPECT_NE(rules, button);
     // An id the program has no picture for stands for the arrow.
     EXPECT_EQ(framework::LoadProgramCursor(4711), ui::loadCursor(ui::SystemCursor::Arrow));
 }

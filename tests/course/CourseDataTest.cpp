@@ -799,3 +799,58 @@ TEST(CourseData, FillInTheBlankQuestionsSoundsAndReadingText) {
         EXPECT_FALSE(r->m_strText2.empty()) << r->m_nID;
     }
 }
+
+// The card game: chapter 01's words marked for it (flag 8) have their pictures and sounds in the
+// chapter's library and its English sounds, each answer is a phrase of the chapter's word grammar,
+// and one answer joins an apostrophe article, one has a ", -s" continuation; the game's own artwork,
+// sounds and texts come from global.trl and App.plv, and its movie holds every segment.
+TEST(CourseData, TheCardGameFindsItsWordsArtworkAndMovie) {
+    InCourseFolder here;
+    auto vars = appVariables();
+    auto manager = startUpLibraries(*vars);
+    for (const char* name : {"ANI_GAMESELECTION_CWORD_640", "ANI_GAMESELECTION_CWORD_800", "ANI_GAMESELECTION_GOFISH_640",
+                             "ANI_GAMESELECTION_GOFISH_800", "ANI_GOFISH_GOFISH640", "ANI_GOFISH_GOFISH800", "ANI_GOFISH_CARDS",
+                             "ANI_GOFISH_DOOR", "ANI_GOFISH_SOUND", "ANI_GOFISH_SPEAK", "ANI_GOFISH_SRMIKE", "ANI_GOFISH_EYES",
+                             "ANI_GOFISH_PAINTING", "ANI_GOFISH_ARROWRIGHT", "ANI_GOFISH_ARROWLEFT", "ANI_GOFISH_BOTTLE",
+                             "ANI_GOFISH_BOTTLEBROKEN", "ANI_GOFISH_RULES"})
+        EXPECT_TRUE(found(*manager, kAnimationType, name)) << name;
+    EXPECT_TRUE(found(*manager, kBackDropType, "BCK_GOFISH_BLACK"));
+    for (const std::string& name : std::vector<std::string>{"SND_GOFISH_GUNSHOT", "SND_GOFISH_GUNBELL", "SND_EX_PRAISE3",
+                                   "SND_PROMPT_SCRINTRO" + vars->GetString("GamesSound")})
+        EXPECT_TRUE(found(*manager, kSoundType, name)) << name;
+    for (const char* key : {"FISH_SEL_SPEAK", "FISH_SEL_TYPE", "FISH_YOUR_TURN", "FISH_DO_YOU_HAVE", "FISH_SEL_OR_CLICK",
+                            "FISH_DO_NOT_HAVE", "FISH_MATCH_IS", "FISH_WRONG_ANSWER_HINT", "FISH_VERIFY_EXIT", "FISH_FACE_NAME"})
+        EXPECT_FALSE(vars->GetString(key).empty()) << key;
+    std::string error;
+    const auto movie = platform::media::Movie::open(platform::resolvePath(".\\Movie\\GoFish.MOV"), nullptr, error);
+    ASSERT_TRUE(movie) << error;
+    EXPECT_GE(movie->duration() * 1000 / platform::media::kMovieTimeScale, 198500);
+
+    const std::string library = ".\\DATA\\Chapter Libraries\\Chap01.trl";
+    ASSERT_NE(manager->OpenLibrary(library, 0, 0x40, 1), nullptr);
+    ASSERT_NE(manager->SetCurrentLibrary(library, 0x40), 0);
+    LoadedCourse course("01");
+    std::ifstream grammarFile(fs::path(platform::resolvePath(vars->GetString("SpeechDatabase"))) / "EN01VCBN.bnf");
+    const std::string grammar((std::istreambuf_iterator<char>(grammarFile)), std::istreambuf_iterator<char>());
+    int marked = 0, apostrophe = 0, continued = 0;
+    for (const auto* w : records<CDATACVocabulary>(course.info.m_ChapterDataManager.m_dlVocabulary)) {
+        if (!(w->m_nFlags & 8)) continue;
+        SCOPED_TRACE(w->m_strWord());
+        ++marked;
+        EXPECT_TRUE(found(*manager, kAnimationType, w->m_strPicture)) << w->m_strPicture;
+        EXPECT_TRUE(found(*manager, kSoundType, w->m_strSound)) << w->m_strSound;
+        const std::string& article = w->m_strArticle();
+        std::string answer = article.empty()            ? w->m_strWord()
+                             : article.back() == '\'' ? article + w->m_strWord()
+                                                      : article + " " + w->m_strWord();
+        apostrophe += !article.empty() && article.back() == '\'';
+        if (const auto cut = answer.find(", -"); cut != std::string::npos) {
+            answer.erase(cut);
+            ++continued;
+        }
+        EXPECT_NE(grammar.find("\"" + answer + "\""), std::string::npos) << answer;
+    }
+    EXPECT_EQ(marked, 8);
+    EXPECT_EQ(apostrophe, 1);
+    EXPECT_EQ(continued, 1);
+}

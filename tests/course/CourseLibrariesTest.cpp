@@ -176,10 +176,12 @@ TEST(CourseLibraries, EveryResourceOfEveryLibraryLoads) {
         ASSERT_NE(library, nullptr);
         ASSERT_FALSE(library->GetNames().empty());
         // The course names every resource by its kind: BCK_ backdrops, SND_ sounds, CTL_ layouts,
-        // ANI_ pictures and animations.
+        // ANI_ pictures and animations; the grammar lesson's sentence recordings are named as the
+        // screen builds their names (the language, the chapter, BGSS and the number).
         for (const auto& [name, record] : library->GetNames()) {
+            const bool sentence = name.size() == 12 && name.compare(4, 4, "BGSS") == 0;
             const std::int32_t type = name.rfind("BCK_", 0) == 0   ? kBackDrop
-                                      : name.rfind("SND_", 0) == 0 ? kSound
+                                      : name.rfind("SND_", 0) == 0 || sentence ? kSound
                                       : name.rfind("CTL_", 0) == 0 ? kCtrlInfo
                                                                     : kAnimation;
             expectLoads(manager, type, name);

@@ -3,6 +3,10 @@
 // screen keeps where the bar was; the dictionary's requests nest with the screen's.
 #include "tests/shell/ProgramFixture.h"
 
+#include <memory>
+
+#include "ExerciseFixture.h"
+
 #include "exercises/Register.h"
 #include "exercises/games/CanvasCrossword.h"
 #include "framework/NamedValueTable.h"
@@ -20,7 +24,7 @@ class CrosswordCharBarTest : public ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
-        RegisterExerciseScreens();
+        registered = std::make_unique<exercise_test::RegisteredExerciseScreens>();
         Start();
         need = const_cast<AppVariable*>(GetAppVariables()->Find("NEED_CHARBAR"));
         ASSERT_NE(need, nullptr);
@@ -30,6 +34,7 @@ protected:
     void TearDown() override {
         if (need) need->integer = 0;
         ShellTest::TearDown();
+        registered.reset();
         g_nCharBarShowCount = 0;
     }
     bool Shown() {
@@ -43,6 +48,8 @@ protected:
     CCanvasCrossword* Crossword() { return dynamic_cast<CCanvasCrossword*>(frame().GetCurrentCanvas()); }
 
     AppVariable* need = nullptr;
+    // The program's activity makers, put back as they were after the test.
+    std::unique_ptr<exercise_test::RegisteredExerciseScreens> registered;
 };
 
 TEST_F(CrosswordCharBarTest, TheScreenAsksForTheBarWhileItIsShownAndKeepsItsPlace) {

@@ -29,6 +29,13 @@ TEST(StringTable, ParsesIdsAndReportsBadLines) {
     EXPECT_EQ(problems[0].line, 4);
 }
 
+TEST(StringTable, ReadsLineBreaksAndBackslashes) {
+    framework::StringTable t;
+    t.Parse("1 You won!\\r\\nHere\\\\s\n2 C:\\Movie \\x\n");
+    EXPECT_EQ(t.Find(1).value_or(""), "You won!\r\nHere\\s");
+    EXPECT_EQ(t.Find(2).value_or(""), "C:\\Movie \\x");
+}
+
 TEST(LayoutString, ReadsTheExample) {
     const auto t = exampleTable();
     Rect r;

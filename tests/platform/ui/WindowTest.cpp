@@ -98,6 +98,29 @@ TEST_F(WindowScene, RepaintAfterHideAndMoveExposesWhatWasBelow) {
     EXPECT_EQ(at(104, 40), pixelFromRgb(255, 255, 192));
 }
 
+TEST_F(WindowScene, ALockedWindowPaintsOnceWhenUnlocked) {
+    desk.pumpPending();
+    int paints = 0;
+    subclass(scene->panel, [&](HWND, UINT m, WPARAM, LPARAM) {
+        paints += m == WM_PAINT;
+        return false;
+    });
+    ASSERT_TRUE(lockWindowUpdate(scene->panel));
+    EXPECT_FALSE(lockWindowUpdate(scene->button)) << "one lock at a time";
+    const int frames = desk.presentedFrames();
+    for (int i = 0; i < 3; ++i) {
+        invalidateRect(scene->panel, nullptr, true);
+        desk.pumpPending();
+    }
+    EXPECT_EQ(paints, 0);
+    EXPECT_EQ(desk.presentedFrames(), frames);
+    ASSERT_TRUE(lockWindowUpdate(HWND{}));
+    EXPECT_EQ(paints, 1);
+    EXPECT_EQ(desk.presentedFrames(), frames + 1);
+    desk.pumpPending();
+    EXPECT_EQ(paints, 1);
+}
+
 TEST_F(WindowScene, ClicksFollowShapesAndSeeThroughWindows) {
     desk.pumpPending();
     struct Case {
