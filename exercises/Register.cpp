@@ -7,6 +7,7 @@
 #include "exercises/CanvasPreTest.h"
 #include "exercises/activities/ExDragAndMatch.h"
 #include "exercises/activities/ExHowDoYouSay.h"
+#include "exercises/activities/ExFillInTheBlank.h"
 #include "exercises/activities/ExMultipleChoice.h"
 #include "exercises/activities/ExSeeItSayIt.h"
 #include "exercises/activities/ExSeeNSay.h"
@@ -39,6 +40,10 @@ void RegisterExerciseScreens() {
             return dialog;
         });
     }
+
+    // Fill in the blank.
+    for (int type = CExFillInTheBlank::kFirstType; type <= CExFillInTheBlank::kLastType; ++type)
+        SetActivityDialogMaker(type, [](const ActivityRequest& r) { return CExFillInTheBlank::Make(r); });
 
     // The crossword game.
     shell::RegisterScreenFactory("CCanvasCrossword", [](std::uint16_t) { return std::make_unique<CCanvasCrossword>(); });

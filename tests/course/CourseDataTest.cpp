@@ -5,6 +5,7 @@
 
 #include "data/ChapterRecords.h"
 #include "data/DictionaryRecords.h"
+#include "data/ExerciseRecords.h"
 #include "data/GlobalRecords.h"
 #include "data/InfoManager.h"
 #include "data/StoryRecords.h"
@@ -454,8 +455,11 @@ TEST(CourseData, ChapterOneHoldsItsLessonsAndFindsTheirResources) {
     std::map<std::uint32_t, std::uint32_t> vocabularyRows; // type by key
     for (const auto* a : records<CDATACActivitiesManager>(c.m_dlChapterActivitiesManager))
         if (a->m_nCategory == 2) vocabularyRows[a->m_nID] = a->m_nActivityType;
-    EXPECT_EQ(vocabularyRows, (std::map<std::uint32_t, std::uint32_t>{
-                                  {1, 4}, {2, 5}, {700, 13}, {701, 14}, {702, 15}, {703, 16}, {704, 17}}));
+    // Listen and click, see and say, drag and match of each of its five kinds and fill in the blank of
+    // each of its four kinds.
+    EXPECT_EQ(vocabularyRows, (std::map<std::uint32_t, std::uint32_t>{{1, 4},     {2, 5},     {700, 13}, {701, 14},
+                                                                       {702, 15},  {703, 16},  {704, 17}, {890, 8},
+                                                                       {891, 9},   {892, 10},  {893, 11}}));
 
     // How do you say: a Spanish prompt with its Spanish sound, the accepted English answers (one
     // item has two), an English model for every item, a picture for all but one; the grammar of the
@@ -745,7 +749,8 @@ TEST(CourseData, GrammarTopicsPagesAndPreTestResolveAsTheScreensReadThem) {
         EXPECT_EQ(topics.count(link->m_nValue2), 1U) << link->m_nID;
         kinds.insert(link->m_nValue1 == 0 ? 0 : activityTypes.count(link->m_nValue1) ? activityTypes[link->m_nValue1] : 999);
     }
-    EXPECT_EQ(kinds, (std::multiset<std::uint32_t>{0, 0, 4, 5, 999})) << "pages, listen and click, see and say, a key naming nothing";
+    EXPECT_EQ(kinds, (std::multiset<std::uint32_t>{0, 0, 4, 5, 10, 999}))
+        << "pages, listen and click, see and say, fill in the blank, a key naming nothing";
 
     auto manager = startUpLibraries(*vars);
     for (const char* picture : {"ANI_MOUSE", "ANI_MICROPHONE", "ANI_BASICMAIN_PRETEST"})
@@ -757,6 +762,45 @@ TEST(CourseData, GrammarTopicsPagesAndPreTestResolveAsTheScreensReadThem) {
 }
 
 } // namespace
+
+// Chapter 01's fill-in-the-blank data as the activity reads it: keys below 1000 (they are also its
+// buttons' command ids), eight questions for each of its activities, gaps that close, the question
+// and answer sounds found in the chapter's library (current while they play), the button art in the
+// screen's own library, and a reading text of two pages' worth with a tip for every run.
+TEST(CourseData, FillInTheBlankQuestionsSoundsAndReadingText) {
+    InCourseFolder here;
+    auto vars = appVariables();
+    LoadedCourse course("01");
+    const ChapterDataManager& c = course.info.m_ChapterDataManager;
+    std::map<std::uint32_t, int> perActivity;
+    auto manager = startUpLibraries(*vars);
+    for (const char* art : {"ANI_EXERCISE_ITEMS_DROPDOWN", "ANI_STORY_ARROW_UP_640", "ANI_STORY_ARROW_DOWN_640",
+                            "ANI_EXERCISE_ITEMS_STARTNEW_FLAT", "ANI_BUTTONS_SPEAKER"})
+        EXPECT_TRUE(found(*manager, kAnimationType, art)) << art;
+    const std::string library = ".\\DATA\\Chapter Libraries\\Chap01.trl";
+    ASSERT_NE(manager->OpenLibrary(library, 0, 0x40, 1), nullptr);
+    ASSERT_NE(manager->SetCurrentLibrary(library, 0x40), 0);
+    for (const auto* q : records<CDATACQuestions>(c.m_dlFillInTheBlankQuestions)) {
+        EXPECT_LT(q->m_nID, 1000U);
+        ++perActivity[q->m_nGroup];
+        EXPECT_EQ(std::count(q->m_strText1.begin(), q->m_strText1.end(), '['),
+                  std::count(q->m_strText1.begin(), q->m_strText1.end(), ']'))
+            << q->m_nID;
+        for (const std::string* sound : {&q->m_strSound, &q->m_strSound2}) {
+            if (!sound->empty()) {
+                EXPECT_TRUE(found(*manager, kSoundType, *sound)) << *sound;
+            }
+        }
+    }
+    for (std::uint32_t activity = 890; activity <= 899; ++activity) {
+        EXPECT_EQ(perActivity[activity], 8) << activity;
+    }
+    const auto reading = records<CDATACReadingActivities>(c.m_dlReadingActivities);
+    EXPECT_GE(reading.size(), 8U);
+    for (const auto* r : reading) {
+        EXPECT_FALSE(r->m_strText2.empty()) << r->m_nID;
+    }
+}
 
 // The card game: chapter 01's words marked for it (flag 8) have their pictures and sounds in the
 // chapter's library and its English sounds, each answer is a phrase of the chapter's word grammar,

@@ -12,6 +12,7 @@
 #include "framework/ButtonFlex.h"
 #include "framework/EditBox.h"
 #include "framework/Picture.h"
+#include "framework/PushButton.h"
 #include "platform/core/CrtRandom.h"
 #include "speech/RecordMeter.h"
 
