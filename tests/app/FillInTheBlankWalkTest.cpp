@@ -31,7 +31,7 @@ constexpr ui::Rect kSecondBox{276, 186, 334, 210};
 constexpr int kDrillBoxX = 310, kDrillBoxY = 159;
 constexpr ui::Rect kDrillBox{286, 148, 336, 172};
 // The practice screen's reading row (the second row under "Historia") and the reading area.
-constexpr int kReadingRowX = 29, kReadingRowY = 567;
+constexpr int kReadingRowX = 29, kReadingRowY = 643;
 constexpr ui::Rect kReadingText{228, 144, 970, 252};
 
 int reddish(const ui::Bitmap& b, const ui::Rect& r) {
