@@ -2,10 +2,13 @@
 
 #include <memory>
 
+#include "online/screens/CanvasLessonsDownload.h"
 #include "online/screens/CanvasNetpacksMenu.h"
 #include "shell/ScreenRegistry.h"
 
 void RegisterOnlineScreens() {
+    shell::RegisterScreenFactory("CCanvasLessonsDownload",
+                                 [](std::uint16_t) { return std::make_unique<CCanvasLessonsDownload>(); });
     shell::RegisterScreenFactory("CCanvasNetpacksMenu",
                                  [](std::uint16_t) { return std::make_unique<CCanvasNetpacksMenu>(); });
 }
