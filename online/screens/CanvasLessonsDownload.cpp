@@ -88,6 +88,7 @@ void CCanvasLessonsDownload::ConstructObjects() {
     const Rect& b = back.rect;
     m_pBack->Create(GetAppString("GO_BACK"), b.left, b.top, b.right, b.bottom, this, 12, 13, 1, "DEFAULT", "", 0);
     m_pBack->SetCommandId(kBackCommand);
+    m_pBack->SetClickMode(TButtonBase::CLICK_MESSAGE);
     BindToMenu(*m_pBack, std::move(back));
     EnableBack(false);
 }

@@ -74,6 +74,7 @@ void CCanvasNetpacksMenu::ConstructObjects() {
     m_pGetLessons->Create(GetAppString("GET_DL_LESSONS"), b.left, b.top, b.right, b.bottom, this, 12, 13, 1, "DEFAULT",
                           "", 0);
     m_pGetLessons->SetCommandId(kGetLessonsCommand);
+    m_pGetLessons->SetClickMode(TButtonBase::CLICK_MESSAGE);
     BindToMenu(*m_pGetLessons, std::move(button));
 
     MenuAnchor picture = PlaceOnMenu(kPicturePlace, 5, 3);
@@ -88,6 +89,7 @@ void CCanvasNetpacksMenu::ConstructObjects() {
     m_pUninstall->Create(24, GetAppString("NETPACK_UNINST"), u.left, u.top, u.right, u.bottom, this, 3, 23, 1,
                          "ANI_SMALLBULLET");
     m_pUninstall->SetCommandId(kUninstallCommand);
+    m_pUninstall->SetClickMode(TButtonBase::CLICK_MESSAGE);
     BindToMenu(*m_pUninstall, std::move(uninstall));
 
     MenuAnchor title = PlaceOnMenu(kTitlePlace, 3, 3);
@@ -142,7 +144,8 @@ void CCanvasNetpacksMenu::RunUninstall() {
     if (!m_bUninstallLive) return;
     {
         NetpackUninstallDialog dialog(this);
-        dialog.DoModal();
+        const auto ended = dialog.DoModal();
+        LogInfo("CCanvasNetpacksMenu: the uninstall dialog ended with %d", static_cast<int>(ended));
     }
     TWaitCursor wait;
     Refresh();

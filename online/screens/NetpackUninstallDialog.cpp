@@ -40,8 +40,8 @@ bool NetpackUninstallDialog::OnInitDialog() {
     };
     for (const auto& b : buttons) {
         b.button = std::make_unique<TPushButton>();
-        b.button->Setup(this, b.artwork, b.id, nullptr);
-        b.button->Create(0, nullptr, static_cast<framework::COLORREF>(-1), &b.place, 0, 0);
+        b.button->Setup(this, b.artwork, b.id, &b.place);
+        b.button->Create(0, nullptr, static_cast<framework::COLORREF>(-1), &b.place, b.id, 0);
         if (b.button->HasWindow()) ui::showWindow(b.button->GetSafeHwnd(), ui::SW_SHOW);
     }
     m_pList->Fill(false);
