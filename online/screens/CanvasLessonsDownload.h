@@ -31,7 +31,7 @@ public:
     // The host of an address (no scheme, user or port), lower-cased; empty when it has none.
     static std::string HostOf(const std::string& address);
     // What the browser is about to open; true when the navigation is to be cancelled.
-    bool OnBeforeNavigate(const std::string& address);
+    bool OnBeforeNavigate(const std::string& address) override;
 
     TWebBrowser* GetBrowser() const { return m_pBrowser.get(); }
     TButtonFlex* GetBackButton() const { return m_pBack.get(); }
