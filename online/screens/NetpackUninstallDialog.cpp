@@ -8,6 +8,7 @@
 #include "framework/PushButton.h"
 #include "framework/WaitCursor.h"
 #include "online/screens/NetpackListBox.h"
+#include "platform/core/CourseFolders.h"
 #include "platform/core/Log.h"
 #include "platform/ui/WindowSystem.h"
 #include "platform/ui/controls/ControlMessages.h"
@@ -59,12 +60,32 @@ bool NetpackUninstallDialog::UninstallChapter(const std::string& chapterId) {
     const bool closed = resources && resources->CloseLibrary(library, 1) != 0;
     if (info->UninstallNetpack(chapterId)) {
         LogInfo("NetpackUninstallDialog: chapter %s removed", chapterId.c_str());
+        RemoveChapterFiles(chapterId);
         return true;
     }
     LogError("NetpackUninstallDialog: chapter %s could not be removed", chapterId.c_str());
     // The chapter stays: so does its library.
     if (closed && resources) resources->OpenLibrary(library, 0, 0x40, 1);
     return false;
+}
+
+void NetpackUninstallDialog::RemoveChapterFiles(const std::string& chapterId) {
+    // What the download installed into the learner's copy: the chapter's library and its grammars.
+    std::error_code error;
+    const std::string library = ".\\DATA\\Chapter Libraries\\Chap" + chapterId + ".trl";
+    if (!platform::removeFile(library, error) && error && error != std::errc::no_such_file_or_directory)
+        LogError("NetpackUninstallDialog: %s stays: %s", library.c_str(), error.message().c_str());
+    const std::string speech = GetAppString("SpeechDatabase");
+    if (speech.empty()) return;
+    const std::string grammars = speech + chapterId;
+    for (const auto& entry : platform::listPath(grammars + "\\*")) {
+        if (entry.isDirectory) continue;
+        error.clear();
+        if (!platform::removeFile(grammars + "\\" + entry.name, error))
+            LogError("NetpackUninstallDialog: %s stays: %s", entry.name.c_str(), error.message().c_str());
+    }
+    error.clear();
+    platform::removeFolder(grammars, error);
 }
 
 void NetpackUninstallDialog::UninstallChosen() {

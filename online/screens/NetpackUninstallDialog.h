@@ -24,6 +24,8 @@ public:
     // Removes chapter `chapterId`: its library closed, its records removed from the course data;
     // the library is opened again when the course data refuses. True when the chapter was removed.
     static bool UninstallChapter(const std::string& chapterId);
+    // The chapter's library and grammar folder removed from the learner's writable copy.
+    static void RemoveChapterFiles(const std::string& chapterId);
     // The removal of the chosen line's chapter; the dialog ends unless nothing was chosen.
     void UninstallChosen();
 

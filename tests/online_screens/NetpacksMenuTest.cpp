@@ -2,6 +2,8 @@
 // category picture under the mouse, a chapter opened at its introduction, and the uninstall dialog.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "data/GlobalRecords.h"
 #include "data/InfoManager.h"
 #include "framework/ButtonText.h"
@@ -10,6 +12,7 @@
 #include "online/screens/NetpackListBox.h"
 #include "online/screens/NetpackUninstallDialog.h"
 #include "online/screens/Register.h"
+#include "platform/core/CourseFolders.h"
 #include "platform/ui/WindowSystem.h"
 #include "platform/ui/controls/ControlMessages.h"
 #include "shell/ScreenIds.h"
@@ -17,6 +20,7 @@
 #include "tests/support/LogCapture.h"
 
 namespace ui = platform::ui;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -172,4 +176,25 @@ TEST_F(NetpacksMenu, RefusedRemovalKeepsTheChapter) {
     EXPECT_FALSE(NetpackUninstallDialog::UninstallChapter(""));
     EXPECT_EQ(static_cast<int>(NetpackListBox::CourseRecords().size()),
               frame().GetInfoManager()->m_GlobalDataManager.m_dlNetpacks.GetList()->GetCount());
+}
+
+TEST_F(NetpacksMenu, RemovalTakesTheChaptersFilesFromTheWritableCopy) {
+    Start();
+    const auto folders = platform::courseFolders();
+    ASSERT_TRUE(folders.has_value());
+    const fs::path library = folders->writable / "DATA" / "Chapter Libraries" / "ChapQ7.trl";
+    const fs::path grammar = folders->writable / "SpeechQ7" / "ENQ7VCBNa.bnf";
+    const fs::path other = folders->writable / "DATA" / "Chapter Libraries" / "ChapQ8.trl";
+    for (const fs::path& file : {library, grammar, other}) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << "x";
+    }
+    NetpackUninstallDialog::RemoveChapterFiles("Q7");
+    EXPECT_FALSE(fs::exists(library));
+    EXPECT_FALSE(fs::exists(grammar.parent_path()));
+    EXPECT_TRUE(fs::exists(other));
+    // Nothing there: nothing to do, and no complaint.
+    testsupport::LogCapture log;
+    NetpackUninstallDialog::RemoveChapterFiles("Q7");
+    EXPECT_FALSE(log.Contains("stays"));
 }
