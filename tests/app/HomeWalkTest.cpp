@@ -69,7 +69,8 @@ protected:
         s += "# the other entries and the small buttons\n";
         s += press(kHomeEntryX, kHomeEntryY[1]) + "wait-screen 322\n" + clickGlobal(kHome) + "wait-screen 102\n";
         s += press(kHomeEntryX, kHomeEntryY[2]) + "wait-screen 321\n" + clickGlobal(kHome) + "wait-screen 102\n";
-        s += press(kHomeEntryX, kHomeEntryY[3]) + "wait-screen 339\n" + clickGlobal(kHome) + "wait-screen 102\n";
+        // The downloaded lessons: the sample course lists none, so their menu moves on to the catalog.
+        s += press(kHomeEntryX, kHomeEntryY[3]) + "wait-screen 326\n" + clickGlobal(kHome) + "wait-screen 102\n";
         s += press(kHomeTourX, kSmallButtonY) + "wait-screen 308\n" + clickGlobal(kHome) + "wait-screen 102\n";
         s += press(kHomeSignInX, kSmallButtonY) + signInAgain();
         s += "# the credits roll\n";

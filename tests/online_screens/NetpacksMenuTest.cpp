@@ -1,0 +1,200 @@
+// The downloaded-chapters menu: its lines grouped by category, the empty menu moving on, the
+// category picture under the mouse, a chapter opened at its introduction, and the uninstall dialog.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "data/GlobalRecords.h"
+#include "data/InfoManager.h"
+#include "framework/ButtonText.h"
+#include "online/screens/CanvasNetpacksMenu.h"
+#include "online/screens/NetpackEntries.h"
+#include "online/screens/NetpackListBox.h"
+#include "online/screens/NetpackUninstallDialog.h"
+#include "online/screens/Register.h"
+#include "platform/core/CourseFolders.h"
+#include "platform/ui/WindowSystem.h"
+#include "platform/ui/controls/ControlMessages.h"
+#include "shell/ScreenIds.h"
+#include "tests/shell/ProgramFixture.h"
+#include "tests/support/LogCapture.h"
+
+namespace ui = platform::ui;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Line {
+    std::string text;
+    bool heading;
+    std::string chapter;
+};
+
+std::vector<Line> Lines(const std::vector<NetpackEntry>& entries) {
+    std::vector<Line> lines;
+    for (const auto& e : entries) lines.push_back({e.text, e.heading, e.item ? e.item->m_strChapterId : "-"});
+    return lines;
+}
+
+bool operator==(const Line& a, const Line& b) {
+    return a.text == b.text && a.heading == b.heading && a.chapter == b.chapter;
+}
+
+void PrintTo(const Line& l, std::ostream* os) { *os << (l.heading ? "[" : "") << l.text << "/" << l.chapter; }
+
+} // namespace
+
+TEST(NetpackEntries, GroupsByCategoryInRecordOrder) {
+    struct Case {
+        const char* name;
+        std::vector<NetpackSource> records;
+        bool headings;
+        std::vector<Line> expected;
+    };
+    const std::vector<Case> cases = {
+        {"none", {}, true, {{"No lessons", false, "-"}}},
+        {"course ids only", {{"51", "Travel", "Trips"}, {"55", "", ""}, {"50", "x", ""}}, true, {{"No lessons", false, "-"}}},
+        {"one chapter",
+         {{"A1", "Greetings", "Business"}},
+         true,
+         {{"Business", true, ""}, {"Greetings", false, "A1"}}},
+        {"a category split by another keeps one heading, record order kept",
+         {{"A1", "One", "Business"}, {"B1", "Two", "Travel"}, {"A2", "Three", "Business"}, {"B2", "Four", "Travel"}},
+         true,
+         {{"Business", true, ""},
+          {"One", false, "A1"},
+          {"Three", false, "A2"},
+          {"Travel", true, ""},
+          {"Two", false, "B1"},
+          {"Four", false, "B2"}}},
+        {"empty title and empty category",
+         {{"C7", "", ""}, {"C8", "Named", ""}},
+         true,
+         {{"General", true, ""}, {"Netpack C7", false, "C7"}, {"Named", false, "C8"}}},
+        {"headings matched without regard to case, categories exactly",
+         {{"A1", "One", "Business"}, {"A2", "Two", "business"}},
+         true,
+         {{"Business", true, ""}, {"Two", false, "A2"}, {"One", false, "A1"}}},
+        {"no headings: record order, 55 left out",
+         {{"A1", "One", "Business"}, {"55", "Course", "Business"}, {"B1", "Two", "Travel"}, {"A2", "Three", "Business"}},
+         false,
+         {{"One", false, "A1"}, {"Two", false, "B1"}, {"Three", false, "A2"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Lines(BuildNetpackEntries(c.records, c.headings, "General", "No lessons")), c.expected);
+    }
+}
+
+TEST(NetpackEntries, LogsHeadingsAndChapters) {
+    testsupport::LogCapture log;
+    BuildNetpackEntries({{"A1", "", "Business"}}, true, "General", "None");
+    EXPECT_TRUE(log.Contains("Adding heading: Business"));
+    EXPECT_TRUE(log.Contains("Adding netpack: Netpack A1"));
+}
+
+TEST(NetpacksMenuRules, MoveOnAndPictures) {
+    EXPECT_EQ(CCanvasNetpacksMenu::MoveOnTarget(kIdLessonsDownload), kIdHome);
+    EXPECT_EQ(CCanvasNetpacksMenu::MoveOnTarget(kIdNetpacksMenu), kIdHome);
+    EXPECT_EQ(CCanvasNetpacksMenu::MoveOnTarget(kIdHome), kIdLessonsDownload);
+    EXPECT_EQ(CCanvasNetpacksMenu::MoveOnTarget(0), kIdLessonsDownload);
+    EXPECT_EQ(CCanvasNetpacksMenu::CategoryPicture("Business"), "ANI_ONLINEMENU_BUSINESS");
+    EXPECT_EQ(CCanvasNetpacksMenu::CategoryPicture(""), "ANI_ONLINEMENU_GENERAL");
+}
+
+namespace {
+
+class NetpacksMenu : public shelltest::ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        RegisterOnlineScreens();
+    }
+    void AddNetpack(std::uint32_t id, const std::string& chapter, const std::string& name, const std::string& category) {
+        auto record = std::make_unique<CDATANetpacks>();
+        record->m_nID = id;
+        record->m_strChapter = chapter;
+        record->m_strName = name;
+        record->m_strCategory = category;
+        frame().GetInfoManager()->m_GlobalDataManager.m_dlNetpacks.GetList()->AddTail(std::move(record));
+    }
+    CCanvasNetpacksMenu* Menu() { return dynamic_cast<CCanvasNetpacksMenu*>(frame().GetCurrentCanvas()); }
+};
+
+} // namespace
+
+TEST_F(NetpacksMenu, WithoutDownloadsMovesOnToTheCatalogFromHome) {
+    Start();
+    Go(kIdHome);
+    ASSERT_EQ(frame().GetCurrentId(), kIdHome);
+    Go(kIdNetpacksMenu);
+    desk.pumpPending();
+    // The sample course's chapter 51 belongs to the course: the menu lists nothing and moves on.
+    EXPECT_EQ(frame().GetCurrentId(), kIdLessonsDownload);
+}
+
+TEST_F(NetpacksMenu, ListsChaptersHoversAndOpens) {
+    Start();
+    Go(kIdHome);
+    AddNetpack(900, "A1", "Greetings", "Business");
+    AddNetpack(901, "B1", "", "");
+    Go(kIdNetpacksMenu);
+    CCanvasNetpacksMenu* menu = Menu();
+    ASSERT_NE(menu, nullptr);
+    NetpackListBox* list = menu->GetList();
+    ASSERT_EQ(list->GetCount(), 4);
+    EXPECT_TRUE(menu->UninstallLive());
+    ASSERT_NE(list->GetItem(1), nullptr);
+    EXPECT_EQ(list->GetItem(1)->m_strChapterId, "A1");
+    EXPECT_EQ(list->GetItem(3)->m_strChapterId, "B1");
+
+    // The mouse over the first heading, then below the last line.
+    const ui::Rect line0 = [&] {
+        ui::Rect r;
+        ui::sendMessage(list->GetSafeHwnd(), ui::LB_GETITEMRECT, 0, reinterpret_cast<ui::LPARAM>(&r));
+        return r;
+    }();
+    ui::sendMessage(list->GetSafeHwnd(), ui::WM_MOUSEMOVE, 0, ui::MAKELPARAM(5, (line0.top + line0.bottom) / 2));
+    desk.pumpPending();
+    EXPECT_EQ(menu->GetPictureName(), "ANI_ONLINEMENU_BUSINESS");
+    ui::sendMessage(list->GetSafeHwnd(), ui::WM_MOUSEMOVE, 0, ui::MAKELPARAM(5, 1000));
+    desk.pumpPending();
+    EXPECT_EQ(menu->GetPictureName(), "ANI_ONLINEMENU_GENERAL");
+
+    // A heading opens nothing; an unopenable chapter leaves the learner on the menu.
+    EXPECT_FALSE(menu->ChooseLine(0));
+    EXPECT_FALSE(menu->ChooseLine(3));
+    desk.pumpPending();
+    EXPECT_EQ(frame().GetCurrentId(), kIdNetpacksMenu);
+}
+
+TEST_F(NetpacksMenu, RefusedRemovalKeepsTheChapter) {
+    Start();
+    AddNetpack(900, "A1", "Greetings", "Business");
+    // No such chapter among the records: the course data refuses and nothing changes.
+    EXPECT_FALSE(NetpackUninstallDialog::UninstallChapter("Z9"));
+    EXPECT_FALSE(NetpackUninstallDialog::UninstallChapter(""));
+    EXPECT_EQ(static_cast<int>(NetpackListBox::CourseRecords().size()),
+              frame().GetInfoManager()->m_GlobalDataManager.m_dlNetpacks.GetList()->GetCount());
+}
+
+TEST_F(NetpacksMenu, RemovalTakesTheChaptersFilesFromTheWritableCopy) {
+    Start();
+    const auto folders = platform::courseFolders();
+    ASSERT_TRUE(folders.has_value());
+    const fs::path library = folders->writable / "DATA" / "Chapter Libraries" / "ChapQ7.trl";
+    const fs::path grammar = folders->writable / "SpeechQ7" / "ENQ7VCBNa.bnf";
+    const fs::path other = folders->writable / "DATA" / "Chapter Libraries" / "ChapQ8.trl";
+    for (const fs::path& file : {library, grammar, other}) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << "x";
+    }
+    NetpackUninstallDialog::RemoveChapterFiles("Q7");
+    EXPECT_FALSE(fs::exists(library));
+    EXPECT_FALSE(fs::exists(grammar.parent_path()));
+    EXPECT_TRUE(fs::exists(other));
+    // Nothing there: nothing to do, and no complaint.
+    testsupport::LogCapture log;
+    NetpackUninstallDialog::RemoveChapterFiles("Q7");
+    EXPECT_FALSE(log.Contains("stays"));
+}
