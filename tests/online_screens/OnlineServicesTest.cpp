@@ -1,15 +1,11 @@
-// The progress export: its text, the rules of the service's reply, the file kept of it, and the
-// transfer against a service written here on 127.0.0.1 (answering, answering in pieces or slowly,
-// silent, hanging up, refusing, flooding). The network is only ever waited on by the transfer's worker.
+// The online services: the progress export (its text, the rules of the service's reply, the file
+// kept of it, and the transfer against a service written here on 127.0.0.1: answering, answering in
+// pieces or slowly, silent, hanging up, refusing, flooding; the network is only ever waited on by the
+// transfer's worker) and the services screen that sends it and opens the pages in the browser.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -18,15 +14,22 @@
 #include "data/InfoManager.h"
 #include "data/UserRecords.h"
 #include "framework/NamedValueTable.h"
+#include "online/screens/CanvasOnline.h"
 #include "online/screens/DataTransferDialog.h"
+#include "online/screens/Register.h"
+#include "framework/MenuButtonList.h"
+#include "shell/ScreenIds.h"
 #include "online/screens/PLVOnlineExport.h"
 #include "platform/core/CourseFolders.h"
 #include "platform/ui/WindowSystem.h"
 #include "shell/UserPreferences.h"
+#include "online/InternetIdentity.h"
+#include "online/OnlineSettings.h"
 #include "tests/shell/ProgramFixture.h"
 #include "tests/support/FileFaults.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/PumpUntil.h"
+#include "tests/online_screens/ExportPeer.h"
 
 namespace ui = platform::ui;
 namespace fs = std::filesystem;
@@ -109,91 +112,6 @@ TEST(ProgressExportReply, FailureAndCourseName) {
 
 namespace {
 
-// A service on 127.0.0.1 that takes one export and answers as its mode says.
-class ExportPeer {
-public:
-    enum class Mode { Good, Split, Silent, Slow, Closing, Refusing, Flood, Refuse };
-
-    explicit ExportPeer(Mode mode) : mode_(mode) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&at), sizeof at);
-        socklen_t size = sizeof at;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&at), &size);
-        port_ = ntohs(at.sin_port);
-        if (mode == Mode::Refusing) {
-            // Nobody listens on the port: the connection is refused.
-            ::close(listener_);
-            listener_ = -1;
-            return;
-        }
-        ::listen(listener_, 1);
-        thread_ = std::thread([this] { Serve(); });
-    }
-    ~ExportPeer() {
-        release_ = true;
-        if (listener_ >= 0) ::shutdown(listener_, SHUT_RDWR);
-        if (thread_.joinable()) thread_.join();
-        if (listener_ >= 0) ::close(listener_);
-    }
-    int port() const { return port_; }
-    std::string received() {
-        std::lock_guard guard(lock_);
-        return received_;
-    }
-    // The peer still holds its end of the connection.
-    bool holding() const { return holding_; }
-
-private:
-    void Send(int fd, const std::string& text) { ::send(fd, text.data(), text.size(), MSG_NOSIGNAL); }
-    void Serve() {
-        const int fd = ::accept(listener_, nullptr, nullptr);
-        if (fd < 0) return;
-        char buffer[65536];
-        // The export ends with an empty line after "[END]".
-        while (true) {
-            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-            if (n <= 0) break;
-            std::lock_guard guard(lock_);
-            received_.append(buffer, static_cast<std::size_t>(n));
-            if (received_.size() >= 9 && received_.compare(received_.size() - 9, 9, "[END]\r\n\r\n") == 0) break;
-        }
-        switch (mode_) {
-        case Mode::Good: Send(fd, "OK;STUDYPLAN=YES;COURSENAME=Viajes;x\r\n"); break;
-        case Mode::Split:
-            Send(fd, "ok;studyplan=yes;COURS");
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            Send(fd, "ENAME=Negocios\r\n");
-            break;
-        case Mode::Slow:
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-            Send(fd, "OK;STUDYPLAN=YES;COURSENAME=Lento\r\n");
-            break;
-        case Mode::Refuse: Send(fd, "ERROR: unknown client\r\n"); break;
-        case Mode::Flood: Send(fd, std::string(1 << 20, 'x')); break;
-        case Mode::Silent:
-            holding_ = true;
-            while (!release_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            holding_ = false;
-            break;
-        case Mode::Closing:
-        case Mode::Refusing: break;
-        }
-        ::close(fd);
-    }
-
-    Mode mode_;
-    int listener_ = -1;
-    int port_ = 0;
-    std::thread thread_;
-    std::mutex lock_; // guards received_
-    std::string received_;
-    std::atomic<bool> release_{false};
-    std::atomic<bool> holding_{false};
-};
-
 // The plain connection, failing the test when the user-interface thread uses it.
 class WorkerOnlySocket : public CPLVSocket {
 public:
@@ -250,12 +168,14 @@ protected:
         info.m_UserDataManager.AddProgress(result);
         return app;
     }
-    void PointAt(CMainApp& app, int port) {
+    static void SetOnline(CMainApp& app, const std::string& name, const std::string& value) {
         std::string key = app.GetRegistryKey();
         if (key.empty() && app.GetAppVariables()) key = app.GetAppVariables()->GetRegistryKey();
-        const std::string section = "Software\\" + key + "\\" + app.GetAppName() + "\\Online";
-        app.GetProfileStore().setString(section, "ServerHost", "127.0.0.1");
-        app.GetProfileStore().setString(section, "ExportPort", std::to_string(port));
+        app.GetProfileStore().setString("Software\\" + key + "\\" + app.GetAppName() + "\\Online", name, value);
+    }
+    static void PointAt(CMainApp& app, int port) {
+        SetOnline(app, "ServerHost", "127.0.0.1");
+        SetOnline(app, "ExportPort", std::to_string(port));
     }
     static fs::path ExportFile() { return platform::courseFolders()->writable / "Progress.txt"; }
     static std::string Read(const fs::path& file) {
@@ -278,7 +198,7 @@ protected:
 } // namespace
 
 TEST_F(ProgressExport, AgainstAServiceOnThisMachine) {
-    using Mode = ExportPeer::Mode;
+    using Mode = testsupport::ExportPeer::Mode;
     const struct {
         const char* name;
         Mode mode;
@@ -296,7 +216,7 @@ TEST_F(ProgressExport, AgainstAServiceOnThisMachine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CPLVOnlineExport::StoreCourseName("-");
-        ExportPeer peer(c.mode);
+        testsupport::ExportPeer peer(c.mode);
         PointAt(app, peer.port());
         CPLVOnlineExport exporter;
         EXPECT_EQ(exporter.Export(), c.answer);
@@ -314,7 +234,7 @@ TEST_F(ProgressExport, AgainstAServiceOnThisMachine) {
 
 TEST_F(ProgressExport, NoConnectionWaitsForCancel) {
     CMainApp& app = StartSignedIn();
-    ExportPeer peer(ExportPeer::Mode::Refusing);
+    testsupport::ExportPeer peer(testsupport::ExportPeer::Mode::Refusing);
     PointAt(app, peer.port());
     CancelWhen([](const std::string& status) { return status == "Connection to 127.0.0.1 failed."; });
     CPLVOnlineExport exporter;
@@ -323,7 +243,7 @@ TEST_F(ProgressExport, NoConnectionWaitsForCancel) {
 
 TEST_F(ProgressExport, CancelEndsTheDialogWhileTheServiceStillHoldsTheConnection) {
     CMainApp& app = StartSignedIn();
-    ExportPeer peer(ExportPeer::Mode::Silent);
+    testsupport::ExportPeer peer(testsupport::ExportPeer::Mode::Silent);
     PointAt(app, peer.port());
     CancelWhen([&](const std::string& status) { return status == "Data Transfer Started." && peer.holding(); });
     CPLVOnlineExport::StoreCourseName("-");
@@ -340,7 +260,7 @@ TEST_F(ProgressExport, CancelEndsTheDialogWhileTheServiceStillHoldsTheConnection
 
 TEST_F(ProgressExport, AnUnwritableExportFileSendsNothing) {
     CMainApp& app = StartSignedIn();
-    ExportPeer peer(ExportPeer::Mode::Good);
+    testsupport::ExportPeer peer(testsupport::ExportPeer::Mode::Good);
     PointAt(app, peer.port());
     // The write of the file's bytes fails.
     testsupport::FileFaults faults(0, testsupport::FileFaults::Mode::Once, ENOSPC, testsupport::FileFaults::Op::Write);
@@ -365,4 +285,167 @@ TEST_F(ProgressExport, WithoutALearnerTheExportSpeaksForTestAndStoresNothing) {
     EXPECT_NE(exporter.GetExportText().find("[PROGRESS]\r\n[/PROGRESS]"), std::string::npos);
     CPLVOnlineExport::StoreCourseName("Viajes");
     EXPECT_EQ(GetUserCourseName(), "");
+}
+
+TEST(OnlineServiceAddress, EachServiceItsPageWithEncodedValues) {
+    const struct {
+        int service;
+        int port;
+        const char* expected;
+    } cases[] = {
+        {CCanvasOnline::kStudyPlan, 80, "http://h.example/plv/studyplan/gate.asp?clientID=c%201&signinname=Ann%20%26%20Bo"},
+        {CCanvasOnline::kStudyGroup, 8080, "http://h.example:8080/plv/studygroup/gate.asp?clientID=c%201&signinname=Ann%20%26%20Bo"},
+        {CCanvasOnline::kWebPage, 80, "http://h.example/plv/gate.asp?clientID=c%201&signinname=Ann%20%26%20Bo"},
+        {4, 80, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CCanvasOnline::ServiceAddress(c.service, "h.example", c.port, "c 1", "Ann & Bo"), c.expected) << c.service;
+}
+
+namespace {
+
+class OnlineScreen : public ProgressExport {
+protected:
+    void SetUp() override {
+        ProgressExport::SetUp();
+        RegisterOnlineScreens();
+        opened = course.dir() / "opened";
+        opener = course.dir() / "opener";
+        // The browser stand-in: appends the address it was given, then waits for the release.
+        std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened.string() << "'\n"
+                              << "while [ ! -e '" << (course.dir() / "release").string() << "' ]; do sleep 0.01; done\n";
+        ::chmod(opener.c_str(), 0755);
+    }
+    void TearDown() override {
+        std::ofstream(course.dir() / "release").put('x');
+        ProgressExport::TearDown();
+    }
+    CCanvasOnline* Open(CMainApp& app) {
+        SetOnline(app, "Opener", opener.string());
+        Go(kIdHome);
+        Go(kIdOnline);
+        return dynamic_cast<CCanvasOnline*>(frame().GetCurrentCanvas());
+    }
+    // The addresses the browser stand-in was given, once `count` have come.
+    std::vector<std::string> Opened(std::size_t count) {
+        std::vector<std::string> lines;
+        for (int i = 0; i < 500; ++i) {
+            lines.clear();
+            std::ifstream in(opened);
+            for (std::string line; std::getline(in, line);) lines.push_back(line);
+            if (lines.size() >= count) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return lines;
+    }
+    bool Minimised() { return (ui::getStyle(frame().GetSafeHwnd()) & ui::WS_MINIMIZE) != 0; }
+    fs::path opened, opener;
+};
+
+} // namespace
+
+TEST_F(OnlineScreen, HoverShowsEachServicesTextAndPicture) {
+    CMainApp& app = Start();
+    CCanvasOnline* screen = Open(app);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->GetLabelText(), GetAppString("ONLINE_WELCOME_MSG"));
+    EXPECT_EQ(screen->GetPictureName(), "ANI_ONLINE_STUDYPLAN");
+    const std::vector<TButtonText*> entries = screen->GetMenu()->GetEntries(0);
+    ASSERT_EQ(entries.size(), 3u);
+    const struct {
+        int entry; // -1: the screen itself
+        std::string text;
+        const char* picture;
+    } cases[] = {
+        {1, GetAppString("STUDY_GROUP_MSG1") + GetAppString("Language") + GetAppString("STUDY_GROUP_MSG2"), "ANI_ONLINE_STUDYGROUP"},
+        {2, GetAppString("WEB_PAGE_MSG"), "ANI_ONLINE_WEBPAGE"},
+        {-1, GetAppString("STUDY_PLAN_MSG"), "ANI_ONLINE_STUDYPLAN"},
+        {0, GetAppString("STUDY_PLAN_MSG"), "ANI_ONLINE_STUDYPLAN"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        const ui::HWND target = c.entry < 0 ? screen->GetSafeHwnd() : entries[static_cast<std::size_t>(c.entry)]->GetSafeHwnd();
+        // Into the middle of the entry, or a corner of the screen, as the mouse comes.
+        ui::Rect r = ui::getWindowRect(target);
+        if (c.entry >= 0) r = entries[static_cast<std::size_t>(c.entry)]->GetHitRect().offset(r.left, r.top);
+        const ui::Point at = c.entry < 0 ? ui::Point{r.left + 5, r.top + 5} : ui::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        for (const ui::Point p : {at + ui::Point{-1, 0}, at}) {
+            desk.injectMouseMove(p);
+            desk.pumpPending();
+        }
+        EXPECT_EQ(screen->GetLabelText(), c.text);
+        EXPECT_EQ(screen->GetPictureName(), c.picture);
+    }
+    CCanvasOnline::Line horizontal, vertical;
+    ASSERT_TRUE(screen->GetRuleLines(horizontal, vertical));
+    EXPECT_EQ(horizontal.to.x, vertical.from.x) << "the rules meet right of the picture";
+    EXPECT_LT(vertical.from.y, horizontal.from.y);
+    EXPECT_GT(vertical.to.y, horizontal.from.y);
+}
+
+TEST_F(OnlineScreen, TheWebPageOpensWithoutAnExportAndTwoBrowsersMayRun) {
+    CMainApp& app = StartSignedIn();
+    testsupport::ExportPeer peer(testsupport::ExportPeer::Mode::Good);
+    PointAt(app, peer.port());
+    CCanvasOnline* screen = Open(app);
+    ASSERT_NE(screen, nullptr);
+    bool dialog = false;
+    ui::setModalDialogHook([&](ui::HWND) { dialog = true; });
+    const std::string page = CCanvasOnline::ServiceAddress(3, "127.0.0.1", 80, CurrentInternetIdentity(ReadOnlineSettings()).clientId, "Ann");
+    EXPECT_TRUE(screen->OpenService(CCanvasOnline::kWebPage));
+    desk.pumpPending();
+    EXPECT_TRUE(Minimised());
+    EXPECT_EQ(screen->GetLabelText(), GetAppString("WEB_PAGE_MSG"));
+    // The first browser still runs: the second click opens another.
+    EXPECT_TRUE(screen->OpenService(CCanvasOnline::kWebPage));
+    EXPECT_EQ(Opened(2), (std::vector<std::string>{page, page}));
+    EXPECT_FALSE(dialog) << "no export for the web page";
+    EXPECT_TRUE(peer.received().empty());
+}
+
+TEST_F(OnlineScreen, TheStudyPlanSendsTheProgressFirst) {
+    CMainApp& app = StartSignedIn();
+    testsupport::ExportPeer peer(testsupport::ExportPeer::Mode::Good);
+    PointAt(app, peer.port());
+    CCanvasOnline* screen = Open(app);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->OpenService(CCanvasOnline::kStudyPlan));
+    EXPECT_EQ(GetUserCourseName(), "Viajes");
+    const auto lines = Opened(1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("http://127.0.0.1/plv/studyplan/gate.asp?clientID=", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("&signinname=Ann"), std::string::npos);
+    EXPECT_NE(peer.received().find("SIGNINNAME=Ann\r\n"), std::string::npos);
+}
+
+TEST_F(OnlineScreen, NothingOpensWhenTheExportIsCancelledOrTheBrowserCannotStart) {
+    CMainApp& app = StartSignedIn();
+    testsupport::ExportPeer peer(testsupport::ExportPeer::Mode::Silent);
+    PointAt(app, peer.port());
+    CCanvasOnline* screen = Open(app);
+    ASSERT_NE(screen, nullptr);
+    CancelWhen([](const std::string& status) { return status == "Data Transfer Started."; });
+    EXPECT_FALSE(screen->OpenService(CCanvasOnline::kStudyGroup));
+    desk.pumpPending();
+    EXPECT_FALSE(Minimised());
+    EXPECT_FALSE(fs::exists(opened));
+
+    // A browser that cannot start: a message, and the program stays in view.
+    SetOnline(app, "Opener", (course.dir() / "no-such-browser").string());
+    EXPECT_FALSE(screen->OpenService(CCanvasOnline::kWebPage));
+    desk.pumpPending();
+    EXPECT_FALSE(Minimised());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("/plv/gate.asp?clientID="), std::string::npos);
+}
+
+TEST_F(OnlineScreen, WithoutALearnerTheWebPageNamesTest) {
+    CMainApp& app = Start();
+    frame().GetInfoManager()->m_strUserPath.clear();
+    CCanvasOnline* screen = Open(app);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->OpenService(CCanvasOnline::kWebPage));
+    const auto lines = Opened(1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("&signinname=Test"), std::string::npos) << lines[0];
 }
