@@ -104,6 +104,7 @@ void DataTransferDialog::Transfer(const std::shared_ptr<Job>& job) {
     case CPLVSocket::OpenResult::Connected: break;
     case CPLVSocket::OpenResult::NoSocket: post(MSG_TRANSFER_STATUS, 0, "Socket creation failed."); job->running = false; return;
     case CPLVSocket::OpenResult::Failed:
+        LogError("DataTransferDialog: Connection to %s port %d failed", job->host.c_str(), job->port);
         post(MSG_TRANSFER_STATUS, 0, withHost("Connection to %s failed.", job->host));
         job->running = false;
         return;
