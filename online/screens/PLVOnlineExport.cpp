@@ -1,5 +1,6 @@
 #include "online/screens/PLVOnlineExport.h"
 
+#include <charconv>
 #include <memory>
 
 #include "data/InfoManager.h"
@@ -53,15 +54,27 @@ std::string CPLVOnlineExport::BuildExportText(const Identity& identity, const st
                        "\r\nCLIENTID=" + oneLine(identity.clientId) + "\r\nPROGRAMID=PV" + identity.program +
                        "\r\nLANGUAGE=" + LanguageOf(identity.program) + "\r\nLOCALTIME=" + identity.localTime +
                        "\r\n[/USER]\r\n[PROGRESS]\r\n";
+    // One line per result; a learner may have thousands, so the text grows in place.
+    text.reserve(text.size() + results.size() * (40 + identity.localTime.size()) + 32);
+    auto number = [&text](std::uint32_t value) {
+        char digits[16];
+        const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<std::int32_t>(value)).ptr;
+        text.append(digits, end);
+        text += ' ';
+    };
     for (const CDATAUsrProgress* r : results) {
         if (!r) continue;
-        text += r->m_strLesson + ' ' + std::to_string(static_cast<std::int32_t>(r->m_nSection)) + ' ' +
-                std::to_string(static_cast<std::int32_t>(r->m_nActivity)) + ' ' +
-                std::to_string(static_cast<std::int32_t>(r->m_nScore)) + ' ' +
-                std::to_string(static_cast<std::int32_t>(r->m_nCourse)) + ' ' +
-                (r->m_strDateTime.empty() ? identity.localTime : r->m_strDateTime) + "\r\n";
+        text += r->m_strLesson;
+        text += ' ';
+        number(r->m_nSection);
+        number(r->m_nActivity);
+        number(r->m_nScore);
+        number(r->m_nCourse);
+        text += r->m_strDateTime.empty() ? identity.localTime : r->m_strDateTime;
+        text += "\r\n";
     }
-    return text + "[/PROGRESS]\r\n[END]\r\n\r\n";
+    text += "[/PROGRESS]\r\n[END]\r\n\r\n";
+    return text;
 }
 
 bool CPLVOnlineExport::ReplyIsFailure(const std::string& reply) { return reply.find("ERROR") != std::string::npos; }

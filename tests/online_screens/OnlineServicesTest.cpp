@@ -176,6 +176,7 @@ protected:
     static void PointAt(CMainApp& app, int port) {
         SetOnline(app, "ServerHost", "127.0.0.1");
         SetOnline(app, "ExportPort", std::to_string(port));
+        SetOnline(app, "HttpPort", "80"); // the pages' port, whatever an earlier test left
     }
     static fs::path ExportFile() { return platform::courseFolders()->writable / "Progress.txt"; }
     static std::string Read(const fs::path& file) {
@@ -322,6 +323,7 @@ protected:
     }
     CCanvasOnline* Open(CMainApp& app) {
         SetOnline(app, "Opener", opener.string());
+        SetOnline(app, "HttpPort", "80");
         Go(kIdHome);
         Go(kIdOnline);
         return dynamic_cast<CCanvasOnline*>(frame().GetCurrentCanvas());
