@@ -6,6 +6,7 @@
 #include "data/UserRecords.h"
 #include "online/screens/PLVOnlineExport.h"
 #include "online/screens/PLVSocket.h"
+#include "tests/online_screens/ExportPeer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -29,14 +30,7 @@ constexpr int kResults = 10000;
 class Service {
 public:
     Service() {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&at), sizeof at);
-        socklen_t size = sizeof at;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&at), &size);
-        port_ = ntohs(at.sin_port);
+        listener_ = testsupport::bindLoopback(port_);
         ::listen(listener_, 8);
         thread_ = std::thread([this] { Serve(); });
     }

@@ -13,20 +13,26 @@
 
 namespace testsupport {
 
+// A stream socket bound to a free port of 127.0.0.1 (not yet listening); the port goes to `port`.
+inline int bindLoopback(int& port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at);
+    socklen_t size = sizeof at;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &size);
+    port = ntohs(at.sin_port);
+    return fd;
+}
+
 // A service on 127.0.0.1 that takes one export and answers as its mode says.
 class ExportPeer {
 public:
     enum class Mode { Good, Split, Silent, Slow, Closing, Refusing, Flood, Refuse };
 
     explicit ExportPeer(Mode mode) : mode_(mode) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&at), sizeof at);
-        socklen_t size = sizeof at;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&at), &size);
-        port_ = ntohs(at.sin_port);
+        listener_ = bindLoopback(port_);
         if (mode == Mode::Refusing) {
             // Nobody listens on the port: the connection is refused.
             ::close(listener_);
