@@ -5,6 +5,7 @@
 
 #include "data/InfoManager.h"
 #include "data/UserRecords.h"
+#include "framework/FrameWindow.h"
 #include "framework/FrameworkApp.h"
 #include "online/InternetIdentity.h"
 #include "online/OnlineSettings.h"
@@ -124,7 +125,8 @@ int CPLVOnlineExport::BuildExportFile() {
 int CPLVOnlineExport::Export() {
     if (!BuildExportFile()) return 0;
     const OnlineSettings settings = ReadOnlineSettings();
-    DataTransferDialog dialog(nullptr);
+    // Owned by the main window, which takes no clicks while the transfer runs.
+    DataTransferDialog dialog(GetFrameWindow());
     dialog.SetHost(CurrentInternetIdentity(settings).serverHost);
     dialog.SetPort(settings.exportPort);
     dialog.SetRequest(m_strExport);

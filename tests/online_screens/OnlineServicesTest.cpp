@@ -144,6 +144,7 @@ protected:
             [ui = std::this_thread::get_id()] { return std::make_unique<WorkerOnlySocket>(ui); });
         // The dialog runs until it ends by itself, as the learner watches it.
         ui::setModalDialogHook([this](ui::HWND dialog) {
+            EXPECT_FALSE(ui::isWindowEnabled(frame().GetSafeHwnd())) << "the main window waits for the transfer";
             EXPECT_TRUE(testsupport::pumpUntil(desk, [&] { return !ui::isWindow(dialog) || !ui::isWindowVisible(dialog); }));
         });
     }
