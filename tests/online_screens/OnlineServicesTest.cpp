@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -145,7 +146,14 @@ protected:
         // The dialog runs until it ends by itself, as the learner watches it.
         ui::setModalDialogHook([this](ui::HWND dialog) {
             EXPECT_FALSE(ui::isWindowEnabled(frame().GetSafeHwnd())) << "the main window waits for the transfer";
-            EXPECT_TRUE(testsupport::pumpUntil(desk, [&] { return !ui::isWindow(dialog) || !ui::isWindowVisible(dialog); }));
+            // How long the user-interface thread was busy at most in one go while the transfer ran.
+            auto last = std::chrono::steady_clock::now();
+            EXPECT_TRUE(testsupport::pumpUntil(desk, [&] {
+                const auto now = std::chrono::steady_clock::now();
+                longestGap = std::max(longestGap, now - last - std::chrono::milliseconds(5));
+                last = now;
+                return !ui::isWindow(dialog) || !ui::isWindowVisible(dialog);
+            }));
         });
     }
     void TearDown() override {
@@ -179,6 +187,7 @@ protected:
         SetOnline(app, "ExportPort", std::to_string(port));
         SetOnline(app, "HttpPort", "80"); // the pages' port, whatever an earlier test left
     }
+    std::chrono::steady_clock::duration longestGap{};
     static fs::path ExportFile() { return platform::courseFolders()->writable / "Progress.txt"; }
     static std::string Read(const fs::path& file) {
         std::ifstream in(file, std::ios::binary);
@@ -232,6 +241,8 @@ TEST_F(ProgressExport, AgainstAServiceOnThisMachine) {
     ASSERT_EQ(::stat(ExportFile().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_TRUE(boxes.empty());
+    std::printf("longest time the user-interface thread was busy during the transfers: %.1f ms\n",
+                std::chrono::duration<double, std::milli>(longestGap).count());
 }
 
 TEST_F(ProgressExport, NoConnectionWaitsForCancel) {
