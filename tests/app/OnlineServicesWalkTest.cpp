@@ -108,7 +108,7 @@ TEST_F(OnlineServicesWalk, TheStudyPlanSendsTheProgressAndOpensItsPage) {
 }
 
 TEST_F(OnlineServicesWalk, UnderADisplay) {
-    if (!testsupport::haveProgram("Xvfb")) GTEST_SKIP() << "no Xvfb";
+    if (!walksOn(true)) GTEST_SKIP() << "walked headless in this build";
     const std::string display = displayFor(true);
     ASSERT_FALSE(display.empty());
     walk(display);

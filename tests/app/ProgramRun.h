@@ -41,17 +41,7 @@ inline std::vector<bool> walkDisplays() {
 #define PARLAVO_WALKS_SANITIZED 1
 #endif
 #ifdef PARLAVO_WALKS_SANITIZED
-    if (const char* path = std::getenv("PATH")) {
-        std::string folders = path;
-        for (std::size_t start = 0; start <= folders.size();) {
-            std::size_t end = folders.find(':', start);
-            if (end == std::string::npos) end = folders.size();
-            std::error_code error;
-            if (end > start && fs::exists(fs::path(folders.substr(start, end - start)) / "Xvfb", error)) return {true};
-            start = end + 1;
-        }
-    }
-    return {false};
+    return {testsupport::haveProgram("Xvfb")};
 #else
     return {false};
 #endif
