@@ -60,6 +60,7 @@ bool NetpackUninstallDialog::UninstallChapter(const std::string& chapterId) {
     const bool closed = resources && resources->CloseLibrary(library, 1) != 0;
     if (info->UninstallNetpack(chapterId)) {
         LogInfo("NetpackUninstallDialog: chapter %s removed", chapterId.c_str());
+        frame->ForgetChapter(chapterId);
         RemoveChapterFiles(chapterId);
         return true;
     }

@@ -15,6 +15,7 @@
 #include "platform/core/CourseFolders.h"
 #include "platform/ui/WindowSystem.h"
 #include "platform/ui/controls/ControlMessages.h"
+#include "platform/zip/ZipArchive.h"
 #include "shell/ScreenIds.h"
 #include "tests/shell/ProgramFixture.h"
 #include "tests/support/LogCapture.h"
@@ -197,4 +198,31 @@ TEST_F(NetpacksMenu, RemovalTakesTheChaptersFilesFromTheWritableCopy) {
     testsupport::LogCapture log;
     NetpackUninstallDialog::RemoveChapterFiles("Q7");
     EXPECT_FALSE(log.Contains("stays"));
+}
+
+TEST_F(NetpacksMenu, RemovedChapterIsNoLongerTheOpenOne) {
+    Start();
+    const auto folders = platform::courseFolders();
+    ASSERT_TRUE(folders.has_value());
+    // Chapter A1 installed into the learner's copy as a download leaves it.
+    const fs::path unpacked = course.dir() / "A1";
+    fs::create_directories(unpacked);
+    ASSERT_EQ(platform::zip::extractArchive(shelltest::kCourse / "Netpacks" / "A1" / "ChapterA1.zip", unpacked, true).status,
+              platform::zip::ZipStatus::Ok);
+    const fs::path data = folders->writable / "DATA";
+    fs::create_directories(data / "Chapter Libraries");
+    fs::copy_file(unpacked / "ChapterA1.plv", data / "ChapterA1.plv");
+    fs::copy_file(unpacked / "ChapA1.trl", data / "Chapter Libraries" / "ChapA1.trl");
+    InfoManager& info = *frame().GetInfoManager();
+    info.InstallNetpacks();
+    ASSERT_TRUE(frame().OpenChapter("A1")) << (boxes.empty() ? std::string("no box") : boxes.back());
+    ASSERT_EQ(frame().GetChapter(), "A1");
+
+    ASSERT_TRUE(NetpackUninstallDialog::UninstallChapter("A1"));
+    EXPECT_TRUE(frame().GetChapter().empty());
+    EXPECT_FALSE(fs::exists(data / "ChapterA1.plv"));
+    EXPECT_FALSE(fs::exists(data / "Chapter Libraries" / "ChapA1.trl"));
+    // Asked again, the frame looks for the chapter's files and finds none.
+    EXPECT_FALSE(frame().OpenChapter("A1"));
+    EXPECT_TRUE(frame().OpenChapter("01"));
 }
