@@ -17,6 +17,8 @@ public:
     CCanvasLessonsMain();
     ~CCanvasLessonsMain() override;
 
+    // Its art is the course's, whichever chapter is open (a downloaded one has a library of its own).
+    std::string GetLibraryName() override { return "global.trl"; }
     void ConstructObjects() override;
     void OnCanvasSetActive() override;
     void OnCanvasKillActive() override;
