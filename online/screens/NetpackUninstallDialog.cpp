@@ -65,8 +65,13 @@ bool NetpackUninstallDialog::UninstallChapter(const std::string& chapterId) {
         return true;
     }
     LogError("NetpackUninstallDialog: chapter %s could not be removed", chapterId.c_str());
-    // The chapter stays: so does its library.
+    // The chapter stays: so does its library, and the learner is told.
     if (closed && resources) resources->OpenLibrary(library, 0, 0x40, 1);
+    std::string shownAs = chapterId;
+    for (const NetpackSource& record : NetpackListBox::CourseRecords())
+        if (record.chapterId == chapterId && !record.title.empty()) shownAs = record.title;
+    ui::messageBox(frame->GetSafeHwnd(), GetAppString("NETPACK_UNINST_FAILED") + " " + shownAs, GetAppString("TITLE"),
+                   ui::MB_OK);
     return false;
 }
 

@@ -871,7 +871,7 @@ TEST(CourseData, OnlineScreensFindTheirTextsArtLayoutMovieAndPages) {
     for (const char* text : {"DownloadLesson", "GO_BACK", "GET_DL_LESSONS", "NETPACK_UNINST", "NETPACK_TEXT",
                              "DEFAULT_CATEGORY", "NO_LESSONS_AVAIL", "SpeechDatabase", "MORE_MSG", "ONLINE_WELCOME_MSG",
                              "StudyPlan", "StudyGroup", "WebPage", "STUDY_PLAN_MSG", "STUDY_GROUP_MSG1", "Language",
-                             "STUDY_GROUP_MSG2", "WEB_PAGE_MSG", "STUDY_GROUP_MSG"})
+                             "STUDY_GROUP_MSG2", "WEB_PAGE_MSG", "STUDY_GROUP_MSG", "NETPACK_UNINST_FAILED"})
         EXPECT_FALSE(vars->GetString(text).empty()) << text;
 
     auto manager = startUpLibraries(*vars);

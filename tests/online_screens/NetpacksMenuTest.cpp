@@ -15,8 +15,8 @@
 #include "platform/core/CourseFolders.h"
 #include "platform/ui/WindowSystem.h"
 #include "platform/ui/controls/ControlMessages.h"
-#include "platform/zip/ZipArchive.h"
 #include "shell/ScreenIds.h"
+#include "tests/online_screens/InstalledChapter.h"
 #include "tests/shell/ProgramFixture.h"
 #include "tests/support/LogCapture.h"
 
@@ -174,6 +174,8 @@ TEST_F(NetpacksMenu, RefusedRemovalKeepsTheChapter) {
     AddNetpack(900, "A1", "Greetings", "Business");
     // No such chapter among the records: the course data refuses and nothing changes.
     EXPECT_FALSE(NetpackUninstallDialog::UninstallChapter("Z9"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Z9"), std::string::npos) << boxes[0];
     EXPECT_FALSE(NetpackUninstallDialog::UninstallChapter(""));
     EXPECT_EQ(static_cast<int>(NetpackListBox::CourseRecords().size()),
               frame().GetInfoManager()->m_GlobalDataManager.m_dlNetpacks.GetList()->GetCount());
@@ -202,20 +204,9 @@ TEST_F(NetpacksMenu, RemovalTakesTheChaptersFilesFromTheWritableCopy) {
 
 TEST_F(NetpacksMenu, RemovedChapterIsNoLongerTheOpenOne) {
     Start();
-    const auto folders = platform::courseFolders();
-    ASSERT_TRUE(folders.has_value());
-    // Chapter A1 installed into the learner's copy as a download leaves it.
-    const fs::path unpacked = course.dir() / "A1";
-    fs::create_directories(unpacked);
-    ASSERT_EQ(platform::zip::extractArchive(shelltest::kCourse / "Netpacks" / "A1" / "ChapterA1.zip", unpacked, true).status,
-              platform::zip::ZipStatus::Ok);
-    const fs::path data = folders->writable / "DATA";
-    fs::create_directories(data / "Chapter Libraries");
-    fs::copy_file(unpacked / "ChapterA1.plv", data / "ChapterA1.plv");
-    fs::copy_file(unpacked / "ChapA1.trl", data / "Chapter Libraries" / "ChapA1.trl");
-    InfoManager& info = *frame().GetInfoManager();
-    info.InstallNetpacks();
-    ASSERT_TRUE(frame().OpenChapter("A1")) << (boxes.empty() ? std::string("no box") : boxes.back());
+    const fs::path data = onlinetest::InstallChapterA1(*frame().GetInfoManager(), course.dir());
+    ASSERT_FALSE(data.empty());
+    ASSERT_TRUE(frame().OpenChapter("A1"));
     ASSERT_EQ(frame().GetChapter(), "A1");
 
     ASSERT_TRUE(NetpackUninstallDialog::UninstallChapter("A1"));
