@@ -28,6 +28,41 @@ namespace apptest {
 namespace fs = std::filesystem;
 namespace ui = platform::ui;
 
+// The displays a walk runs on. Each build walks once, so that the whole test command keeps within
+// its time on a small machine: the optimised build headless, the sanitizer build under a private X
+// server when there is one to start (that run covers the most code).
+inline std::vector<bool> walkDisplays() {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PARLAVO_WALKS_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define PARLAVO_WALKS_SANITIZED 1
+#endif
+#ifdef PARLAVO_WALKS_SANITIZED
+    if (const char* path = std::getenv("PATH")) {
+        std::string folders = path;
+        for (std::size_t start = 0; start <= folders.size();) {
+            std::size_t end = folders.find(':', start);
+            if (end == std::string::npos) end = folders.size();
+            std::error_code error;
+            if (end > start && fs::exists(fs::path(folders.substr(start, end - start)) / "Xvfb", error)) return {true};
+            start = end + 1;
+        }
+    }
+    return {false};
+#else
+    return {false};
+#endif
+}
+
+// Whether this build walks on that display (see walkDisplays).
+inline bool walksOn(bool underX) {
+    const std::vector<bool> displays = walkDisplays();
+    return std::find(displays.begin(), displays.end(), underX) != displays.end();
+}
+
 inline const fs::path kCourse = fs::path(PARLAVO_SOURCE_DIR) / "course" / "built";
 
 class ProgramRun : public ::testing::Test {

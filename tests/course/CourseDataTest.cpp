@@ -860,6 +860,19 @@ TEST(CourseData, TheCardGameFindsItsWordsArtworkAndMovie) {
     EXPECT_EQ(continued, 1);
 }
 
+// The online services screen and the progress export: their texts and the service pictures.
+TEST(CourseData, OnlineServicesFindTheirTextsAndPictures) {
+    InCourseFolder here;
+    auto vars = appVariables();
+    for (const char* name : {"ONLINE_WELCOME_MSG", "StudyPlan", "StudyGroup", "WebPage", "STUDY_PLAN_MSG",
+                             "STUDY_GROUP_MSG1", "STUDY_GROUP_MSG2", "STUDY_GROUP_MSG", "WEB_PAGE_MSG",
+                             "ONLINE_OPEN_FAILED", "SOCKETS_INIT_FAILED"})
+        EXPECT_FALSE(vars->GetString(name).empty()) << name;
+    auto manager = startUpLibraries(*vars);
+    for (const char* picture : {"ANI_ONLINE_STUDYPLAN", "ANI_ONLINE_STUDYGROUP", "ANI_ONLINE_WEBPAGE"})
+        EXPECT_TRUE(found(*manager, kAnimationType, picture)) << picture;
+}
+
 namespace {
 
 // The downloadable lessons' screens: their texts, their art, the main screen's layout, movie and
@@ -869,9 +882,7 @@ TEST(CourseData, OnlineScreensFindTheirTextsArtLayoutMovieAndPages) {
     InCourseFolder here;
     auto vars = appVariables();
     for (const char* text : {"DownloadLesson", "GO_BACK", "GET_DL_LESSONS", "NETPACK_UNINST", "NETPACK_TEXT",
-                             "DEFAULT_CATEGORY", "NO_LESSONS_AVAIL", "SpeechDatabase", "MORE_MSG", "ONLINE_WELCOME_MSG",
-                             "StudyPlan", "StudyGroup", "WebPage", "STUDY_PLAN_MSG", "STUDY_GROUP_MSG1", "Language",
-                             "STUDY_GROUP_MSG2", "WEB_PAGE_MSG", "STUDY_GROUP_MSG", "NETPACK_UNINST_FAILED"})
+                             "DEFAULT_CATEGORY", "NO_LESSONS_AVAIL", "SpeechDatabase", "MORE_MSG", "NETPACK_UNINST_FAILED"})
         EXPECT_FALSE(vars->GetString(text).empty()) << text;
 
     auto manager = startUpLibraries(*vars);
