@@ -146,7 +146,7 @@ TEST_P(OnlineLessonsWalk, CatalogDownloadMenuChapterAndUninstall) {
     EXPECT_TRUE(ChapterFiles().empty()) << ChapterFiles().front();
 }
 
-INSTANTIATE_TEST_SUITE_P(Display, OnlineLessonsWalk, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Xvfb" : "Headless"; });
+INSTANTIATE_TEST_SUITE_P(Display, OnlineLessonsWalk, ::testing::ValuesIn(walkDisplays()),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "UnderXvfb" : "Headless"; });
 
 } // namespace online_walk
