@@ -291,20 +291,23 @@ void InfoManager::MergeChapterVocabulary(const std::string& chapterId) {
 
 bool InfoManager::UninstallNetpack(const std::string& chapterId) {
     OwningObList& netpacks = *m_GlobalDataManager.m_dlNetpacks.GetList();
-    int removed = 0;
+    // The chapter's records leave the list for the save; a removal that cannot be saved puts them
+    // back where they were, so the chapter stays listed as its global file still lists it.
+    std::vector<std::pair<int, std::unique_ptr<CDATABase>>> taken;
     // The dictionary tags carry the id as it was recorded, whatever the case the caller uses.
     std::string recordedId = chapterId;
-    for (POSITION p = netpacks.GetHeadPosition(); p != nullptr;) {
+    int index = 0;
+    for (POSITION p = netpacks.GetHeadPosition(); p != nullptr; ++index) {
         const POSITION here = p;
         auto* record = static_cast<CDATANetpacks*>(netpacks.GetNext(p));
         if (platform::cp1252::equalNoCase(record->m_strChapter, chapterId)) {
             recordedId = record->m_strChapter;
-            netpacks.RemoveAndDelete(here);
-            ++removed;
+            taken.emplace_back(index, netpacks.Detach(here));
         }
     }
+    const bool removed = !taken.empty();
     bool result = false;
-    if (removed > 0) {
+    if (removed) {
         const std::string global = m_strGlobalPath;
         const std::string fresh = global + ".new";
         const bool wasReadOnly = platform::hasReadOnlyAttribute(global);
@@ -328,6 +331,11 @@ bool InfoManager::UninstallNetpack(const std::string& chapterId) {
             }
         }
     }
+    if (removed && !result) {
+        for (auto& [at, record] : taken) netpacks.InsertBefore(netpacks.FindIndex(at), std::move(record));
+        return false;
+    }
+    // The chapter's data file goes once no saved record names it any more.
     if (isPlainChapterId(chapterId)) {
         if (platform::confinePath(platform::resolvePath(m_strDataFolder), "Chapter" + chapterId + ".plv")) {
             std::error_code ec;

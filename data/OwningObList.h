@@ -28,6 +28,10 @@ public:
 
     POSITION AddTail(std::unique_ptr<CDATABase> record) { return m_list.AddTail(record.release()); }
     POSITION AddHead(std::unique_ptr<CDATABase> record) { return m_list.AddHead(record.release()); }
+    // Before the record at `position`; at the end for none.
+    POSITION InsertBefore(POSITION position, std::unique_ptr<CDATABase> record) {
+        return position ? m_list.InsertBefore(position, record.release()) : m_list.AddTail(record.release());
+    }
     // Takes the record at `position` out of the list; the caller owns it.
     std::unique_ptr<CDATABase> Detach(POSITION position) {
         std::unique_ptr<CDATABase> record(m_list.GetAt(position));

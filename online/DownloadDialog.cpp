@@ -422,6 +422,7 @@ void DownloadDialog::OnGrammarsInstalled(bool ok) {
 void DownloadDialog::OnFinish() {
     if (m_nStage != 3) return;
     SetStage(4);
+    LogInfo("Download: %s is done", m_strLessonPath.c_str());
     ui::enableWindow(ui::getDlgItem(m_hWnd, kClose), true);
     ui::enableWindow(ui::getDlgItem(m_hWnd, kCancel), false);
     if (ui::getStyle(m_hWnd) & ui::WS_MINIMIZE) ui::showWindow(m_hWnd, ui::SW_RESTORE);

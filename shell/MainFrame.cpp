@@ -10,7 +10,9 @@
 #include "framework/StringTable.h"
 #include "framework/TextManager.h"
 #include "framework/TextStyle.h"
+#include "platform/core/CourseFolders.h"
 #include "platform/core/Log.h"
+#include "platform/core/TextCase.h"
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/WindowSystem.h"
 #include "resources/TLibrary.h"
@@ -31,9 +33,11 @@ namespace ui = platform::ui;
 
 namespace {
 
+// Whether the learner's writable copy or the course has the file: a downloaded chapter's files are
+// in the copy only.
 bool pathExists(const fs::path& path) {
     std::error_code ec;
-    return fs::exists(path, ec);
+    return fs::exists(platform::readPath(path.string()), ec);
 }
 
 } // namespace
@@ -186,6 +190,13 @@ bool CMainFrame::OpenChapter(std::string chapterId) {
     }
     m_strChapterId = chapterId;
     return true;
+}
+
+void CMainFrame::ForgetChapter(const std::string& chapterId) {
+    if (chapterId.empty() || !platform::cp1252::equalNoCase(chapterId, m_strChapterId)) return;
+    LogInfo("CMainFrame: chapter %s is no longer open", chapterId.c_str());
+    m_strChapterId.clear();
+    m_strChapterLibrary.clear();
 }
 
 bool CMainFrame::OpenChapterLibrary(const std::string& chapterId) {

@@ -39,6 +39,9 @@ public:
     bool OpenChapter(std::string chapterId);
     bool OpenChapterNumber(int number);
     bool OpenChapterLibrary(const std::string& chapterId);
+    // A chapter whose files were removed (an uninstalled download) is no longer the open one, so
+    // the next OpenChapter of its id reads it again, and fails, instead of answering TRUE.
+    void ForgetChapter(const std::string& chapterId);
     // Chapter ids come from course data and downloads and name files: only short ids of letters
     // and digits are taken.
     static bool IsValidChapterId(const std::string& chapterId);

@@ -20,6 +20,8 @@ public:
     ~CCanvasLessonsDownload() override;
 
     std::string GetIntroPromptName() override;
+    // Its art is the course's, whichever chapter is open (a downloaded one has a library of its own).
+    std::string GetLibraryName() override { return "global.trl"; }
     std::string GetPaletteName() override { return "ANI_IPAL"; }
     void ConstructObjects() override;
     void OnCanvasSetActive() override;

@@ -22,6 +22,8 @@ public:
     CCanvasNetpacksMenu();
     ~CCanvasNetpacksMenu() override;
 
+    // Its art is the course's, whichever chapter is open (a downloaded one has a library of its own).
+    std::string GetLibraryName() override { return "global.trl"; }
     std::string GetPaletteName() override;
     void LoadPalette() override;
     void ConstructObjects() override;

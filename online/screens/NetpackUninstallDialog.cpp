@@ -61,6 +61,7 @@ bool NetpackUninstallDialog::UninstallChapter(const std::string& chapterId) {
     const bool closed = resources && resources->CloseLibrary(library, 1) != 0;
     if (info->UninstallNetpack(chapterId)) {
         LogInfo("NetpackUninstallDialog: chapter %s removed", chapterId.c_str());
+        frame->ForgetChapter(chapterId);
         RemoveChapterFiles(chapterId);
         // The uninstaller runs on its own; its failure is not the learner's concern.
         if (const auto arguments = UninstallerArguments(chapterId); !arguments.empty())
@@ -68,8 +69,13 @@ bool NetpackUninstallDialog::UninstallChapter(const std::string& chapterId) {
         return true;
     }
     LogError("NetpackUninstallDialog: chapter %s could not be removed", chapterId.c_str());
-    // The chapter stays: so does its library.
+    // The chapter stays: so does its library, and the learner is told.
     if (closed && resources) resources->OpenLibrary(library, 0, 0x40, 1);
+    std::string shownAs = chapterId;
+    for (const NetpackSource& record : NetpackListBox::CourseRecords())
+        if (record.chapterId == chapterId && !record.title.empty()) shownAs = record.title;
+    ui::messageBox(frame->GetSafeHwnd(), GetAppString("NETPACK_UNINST_FAILED") + " " + shownAs, GetAppString("TITLE"),
+                   ui::MB_OK);
     return false;
 }
 

@@ -23,7 +23,8 @@ public:
     bool OnInitDialog() override;
 
     // Removes chapter `chapterId`: its library closed, its records removed from the course data;
-    // the library is opened again when the course data refuses. True when the chapter was removed.
+    // when the course data refuses, the library is opened again and a message names the chapter.
+    // True when the chapter was removed.
     static bool UninstallChapter(const std::string& chapterId);
     // The chapter's library and grammar folder removed from the learner's writable copy.
     static void RemoveChapterFiles(const std::string& chapterId);

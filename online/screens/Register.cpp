@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "online/screens/CanvasLessonsDownload.h"
+#include "online/screens/CanvasLessonsMain.h"
 #include "online/screens/CanvasOnline.h"
 #include "online/screens/CanvasNetpacksMenu.h"
 #include "shell/ScreenRegistry.h"
@@ -12,6 +13,8 @@ void RegisterOnlineScreens() {
                                  [](std::uint16_t) { return std::make_unique<CCanvasLessonsDownload>(); });
     shell::RegisterScreenFactory("CCanvasNetpacksMenu",
                                  [](std::uint16_t) { return std::make_unique<CCanvasNetpacksMenu>(); });
+    shell::RegisterScreenFactory("CCanvasLessonsMain",
+                                 [](std::uint16_t) { return std::make_unique<CCanvasLessonsMain>(); });
 
     // The online services.
     shell::RegisterScreenFactory("CCanvasOnline", [](std::uint16_t) { return std::make_unique<CCanvasOnline>(); });

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Cp1252.h"
+#include "platform/core/Log.h"
 #include "platform/ui/controls/ControlSupport.h"
 #include "platform/web/Charset.h"
 #include "platform/web/HttpFetcher.h"
@@ -223,6 +224,9 @@ void Browser::onFetched(std::uint64_t id) {
     if (pending_ && pending_->fetch == id) {
         const PendingPage page = *pending_;
         pending_.reset();
+        // A page from the network comes later than asked for: its arrival is logged.
+        if (result->ok) LogInfo("Browser: %s arrived", page.address.c_str());
+        else LogInfo("Browser: %s failed: %s", page.address.c_str(), result->error.c_str());
         if (result->ok) {
             // After redirects the page lives at its final address: its links start from there.
             const Address at = parseAddress(result->finalUrl.empty() ? page.address : addressFromUtf8(result->finalUrl));

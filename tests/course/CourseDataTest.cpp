@@ -15,7 +15,10 @@
 #include "platform/core/TextCase.h"
 #include "platform/core/WindowsPath.h"
 #include "platform/media/Movie.h"
+#include "platform/media/SmackerMovie.h"
+#include "platform/zip/ZipArchive.h"
 #include "resources/TLibrary.h"
+#include "resources/TResourceCtrlInfo.h"
 #include "resources/TResourceManager.h"
 
 #include <gtest/gtest.h>
@@ -869,3 +872,57 @@ TEST(CourseData, OnlineServicesFindTheirTextsAndPictures) {
     for (const char* picture : {"ANI_ONLINE_STUDYPLAN", "ANI_ONLINE_STUDYGROUP", "ANI_ONLINE_WEBPAGE"})
         EXPECT_TRUE(found(*manager, kAnimationType, picture)) << picture;
 }
+
+namespace {
+
+// The downloadable lessons' screens: their texts, their art, the main screen's layout, movie and
+// local page, and a category picture for the category of every chapter package the course offers
+// (read from the package's own data file), at least two categories among them.
+TEST(CourseData, OnlineScreensFindTheirTextsArtLayoutMovieAndPages) {
+    InCourseFolder here;
+    auto vars = appVariables();
+    for (const char* text : {"DownloadLesson", "GO_BACK", "GET_DL_LESSONS", "NETPACK_UNINST", "NETPACK_TEXT",
+                             "DEFAULT_CATEGORY", "NO_LESSONS_AVAIL", "SpeechDatabase", "MORE_MSG", "NETPACK_UNINST_FAILED"})
+        EXPECT_FALSE(vars->GetString(text).empty()) << text;
+
+    auto manager = startUpLibraries(*vars);
+    for (const char* art : {"ANI_PANEL", "ANI_FLEX2", "ANI_LIGHT", "ANI_IPAL", "ANI_ONLINEMENU_GENERAL", "ANI_SMALLBULLET",
+                            "ANI_UNINST", "ANI_BUTTONS_UNINSTALL", "ANI_BUTTONS_DONE"})
+        EXPECT_TRUE(found(*manager, kAnimationType, art)) << art;
+    TResource* layout = manager->FindResourceByName(14, "CTL_CCANVASLESSONSMAIN", 0, 1, 0);
+    ASSERT_NE(layout, nullptr);
+    for (const char* entry : {"Pic", "GetMore", "Browser"})
+        EXPECT_NE(static_cast<TResourceCtrlInfo*>(layout)->FindByName(entry), nullptr) << entry;
+    manager->ReleaseResource(layout);
+
+    std::string error;
+    const auto movie = platform::media::SmackerMovie::open(platform::resolvePath(".\\Movie\\IntroMovie320.smk"), nullptr, error);
+    ASSERT_NE(movie, nullptr) << error;
+    EXPECT_EQ(movie->width(), 320);
+    platform::RegistryStore machine("Parlavo.reg", true);
+    const std::string pages = machine.getString(profileKey(*vars, "Path"), "HTML").value_or("");
+    EXPECT_TRUE(exists(pages + "\\LocalCatalog.html")) << pages;
+
+    std::set<std::string> categories;
+    const fs::path unpacked = fs::path(PARLAVO_TEST_TMP) / "packages";
+    for (const auto& folder : fs::directory_iterator("Netpacks")) {
+        const std::string id = folder.path().filename().string();
+        SCOPED_TRACE(id);
+        fs::remove_all(unpacked);
+        fs::create_directories(unpacked);
+        ASSERT_TRUE(platform::zip::extractArchive(folder.path() / ("Chapter" + id + ".zip"), unpacked, true));
+        InfoManager info{""};
+        info.m_strChapterPath = (unpacked / ("Chapter" + id + ".plv")).string();
+        ASSERT_TRUE(info.m_ChapterDataManager.LoadAll());
+        std::vector<std::string> category;
+        info.m_ChapterDataManager.GetInfoStrings({9}, category, false);
+        ASSERT_EQ(category.size(), 2u);
+        ASSERT_FALSE(category[1].empty());
+        categories.insert(category[1]);
+        EXPECT_TRUE(found(*manager, kAnimationType, "ANI_ONLINEMENU_" + platform::cp1252::toUpper(category[1])))
+            << category[1];
+    }
+    EXPECT_GE(categories.size(), 2u);
+}
+
+} // namespace

@@ -210,6 +210,32 @@ TEST_F(Netpacks, FailuresLeaveTheGlobalFileAsItWas) {
     EXPECT_EQ(im->m_GlobalDataManager.m_dlNetpacks.GetCount(), 1);
 }
 
+TEST_F(Netpacks, ARemovalThatCannotBeSavedKeepsTheChapterListedAndItsFile) {
+    writeChapter("Chapter51.plv", "Market", {{"bread", "pan", "1"}});
+    writeChapter("ChapterA1.plv", "Harbour", {{"boat", "barco", "2"}});
+    ASSERT_EQ(m_im->InstallNetpacks(), 2);
+    const auto listed = [](InfoManager& im) {
+        std::vector<std::string> ids;
+        for (CDATABase* r : *im.m_GlobalDataManager.m_dlNetpacks.GetList()) ids.push_back(static_cast<CDATANetpacks*>(r)->m_strChapter);
+        return ids;
+    };
+    const std::vector<std::string> before = listed(*m_im);
+    const Bytes file = packBytes("DATA/global.plv");
+    {
+        // The new global file cannot be put in place.
+        testsupport::FileFaults faults(0, testsupport::FileFaults::Mode::Crash, EROFS, testsupport::FileFaults::Op::Rename);
+        EXPECT_FALSE(m_im->UninstallNetpack(before.front()));
+        ASSERT_TRUE(faults.fired());
+    }
+    EXPECT_EQ(listed(*m_im), before) << "the records are back in their places";
+    EXPECT_EQ(packBytes("DATA/global.plv"), file);
+    EXPECT_TRUE(fs::exists("DATA/Chapter" + before.front() + ".plv"));
+    // Once it can be saved, the removal goes through.
+    EXPECT_TRUE(m_im->UninstallNetpack(before.front()));
+    EXPECT_EQ(listed(*reload()), std::vector<std::string>(before.begin() + 1, before.end()));
+    EXPECT_FALSE(fs::exists("DATA/Chapter" + before.front() + ".plv"));
+}
+
 TEST_F(Netpacks, TooLittleDiskSpaceAsksAndCancelChangesNothing) {
     writeChapter("Chapter54.plv", "Big", {{"moon", "luna", "2"}});
     // A sparse global file far larger than the free space makes the question come up.

@@ -17,6 +17,7 @@
 #include "platform/ui/WindowSystem.h"
 #include "platform/ui/controls/ControlMessages.h"
 #include "shell/ScreenIds.h"
+#include "tests/online_screens/InstalledChapter.h"
 #include "tests/shell/ProgramFixture.h"
 #include "tests/support/LogCapture.h"
 
@@ -76,6 +77,10 @@ TEST(NetpackEntries, GroupsByCategoryInRecordOrder) {
          {{"A1", "One", "Business"}, {"A2", "Two", "business"}},
          true,
          {{"Business", true, ""}, {"Two", false, "A2"}, {"One", false, "A1"}}},
+        {"a chapter titled like a later category: that category's chapters follow it, without a heading",
+         {{"A1", "Travel", "Business"}, {"B1", "Two", "travel"}, {"C1", "Three", "Business"}},
+         true,
+         {{"Business", true, ""}, {"Travel", false, "A1"}, {"Three", false, "C1"}, {"Two", false, "B1"}}},
         {"no headings: record order, 55 left out",
          {{"A1", "One", "Business"}, {"55", "Course", "Business"}, {"B1", "Two", "Travel"}, {"A2", "Three", "Business"}},
          false,
@@ -174,6 +179,8 @@ TEST_F(NetpacksMenu, RefusedRemovalKeepsTheChapter) {
     AddNetpack(900, "A1", "Greetings", "Business");
     // No such chapter among the records: the course data refuses and nothing changes.
     EXPECT_FALSE(NetpackUninstallDialog::UninstallChapter("Z9"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Z9"), std::string::npos) << boxes[0];
     EXPECT_FALSE(NetpackUninstallDialog::UninstallChapter(""));
     EXPECT_EQ(static_cast<int>(NetpackListBox::CourseRecords().size()),
               frame().GetInfoManager()->m_GlobalDataManager.m_dlNetpacks.GetList()->GetCount());
@@ -198,6 +205,22 @@ TEST_F(NetpacksMenu, RemovalTakesTheChaptersFilesFromTheWritableCopy) {
     testsupport::LogCapture log;
     NetpackUninstallDialog::RemoveChapterFiles("Q7");
     EXPECT_FALSE(log.Contains("stays"));
+}
+
+TEST_F(NetpacksMenu, RemovedChapterIsNoLongerTheOpenOne) {
+    Start();
+    const fs::path data = onlinetest::InstallChapterA1(*frame().GetInfoManager(), course.dir());
+    ASSERT_FALSE(data.empty());
+    ASSERT_TRUE(frame().OpenChapter("A1"));
+    ASSERT_EQ(frame().GetChapter(), "A1");
+
+    ASSERT_TRUE(NetpackUninstallDialog::UninstallChapter("A1"));
+    EXPECT_TRUE(frame().GetChapter().empty());
+    EXPECT_FALSE(fs::exists(data / "ChapterA1.plv"));
+    EXPECT_FALSE(fs::exists(data / "Chapter Libraries" / "ChapA1.trl"));
+    // Asked again, the frame looks for the chapter's files and finds none.
+    EXPECT_FALSE(frame().OpenChapter("A1"));
+    EXPECT_TRUE(frame().OpenChapter("01"));
 }
 
 TEST_F(NetpacksMenu, TheUninstallerIsGivenTheChaptersGrammarFolder) {
