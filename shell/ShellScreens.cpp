@@ -67,10 +67,8 @@ const std::vector<FrameScreen> kFrameScreens = {
     {kIdExtendedCourse, "CCanvasExtCourseSubMenu", kChange | kBuilt, "", "BCK_EXTEND"},
 };
 
-// Each folder that registers one of these classes takes it off the list.
-const std::vector<const char*> kToCome = {
-    // online
-};
+// Each folder that registers one of these classes takes it off the list: every screen is built.
+const std::vector<const char*> kToCome = {};
 
 } // namespace
 
