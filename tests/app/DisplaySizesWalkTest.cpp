@@ -87,6 +87,10 @@ TEST_F(DisplaySizesWalk, EachLayoutFitsItsDisplay) {
         const ui::Bitmap settings = loadShot(name + "-settings.png");
         EXPECT_EQ(countDark(settings, {0, size.height - 4, size.width, size.height}), 0);
     }
+    // In the 640 layout home's tour caption ends clear of the exit button's bullet beside it.
+    const ui::Bitmap home = loadShot("640x480-home.png");
+    constexpr ui::Rect kBeforeExitBullet{538, 150, 549, 168};
+    EXPECT_EQ(countWhere(home, kBeforeExitBullet, dark), 0);
 }
 
 } // namespace
