@@ -36,6 +36,8 @@ OnlineSettings ReadOnlineSettings() {
         std::int64_t{1024} * profileNumber("MaxDownloadKB", static_cast<int>(s.ftp.maxDownloadBytes / 1024), 1, 16 << 20);
     s.httpPort = profileNumber("HttpPort", s.httpPort, 1, 65535);
     s.httpTimeoutMs = profileNumber("HttpTimeout", s.httpTimeoutMs, 100, 600000);
+    s.exportPort = profileNumber("ExportPort", s.exportPort, 1, 65535);
+    s.opener = profileText("Opener", s.opener);
     s.anonymousPassword = profileText("AnonymousPassword", s.anonymousPassword);
     s.publisherCertificateFile = profileText("PublisherCertificate", "");
     s.publisherName = profileText("PublisherName", s.publisherName);

@@ -1,7 +1,7 @@
 #pragma once
 // The settings of the online services, from the profile section "Online" of the program's settings,
-// each with its default: the web services' host, the FTP and HTTP ports and limits, the anonymous
-// password, and whom a chapter package must be signed by.
+// each with its default: the web services' host, the FTP, HTTP and export ports and limits, the
+// anonymous password, whom a chapter package must be signed by, and the program that opens web pages.
 
 #include <string>
 
@@ -12,6 +12,10 @@ struct OnlineSettings {
     FtpTimings ftp;                  // port 21, waits of 5 and 15 s, socket time-outs of 30 s
     int httpPort = 80;
     int httpTimeoutMs = 15000;       // one status report, connection included
+    int exportPort = 99;             // the progress export's service
+    // The program that opens a web address in the learner's browser (given the address as its
+    // one argument).
+    std::string opener = "xdg-open";
     std::string anonymousPassword = "learner@parlavo.example";
     // The certificate a package's signer must chain to: a PEM file; empty: the one built into the
     // program.

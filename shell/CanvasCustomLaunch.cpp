@@ -2,6 +2,7 @@
 
 #include <spawn.h>
 #include <unistd.h>
+#include <cerrno>
 #include <csignal>
 #include <mutex>
 #include <sys/wait.h>
@@ -53,30 +54,60 @@ void ProgramLaunch::Reap() {
     if (m_waiter.joinable()) m_waiter.join();
 }
 
-bool ProgramLaunch::Start(const std::string& path, platform::ui::HWND window, platform::ui::UINT message) {
-    if (m_running.load() || path.empty()) return false;
-    Reap();
-    const std::string file = Locate(path);
-    std::string argument0 = file;
-    char* argv[] = {argument0.data(), nullptr};
+namespace {
+
+// Spawns arguments[0] (located as Locate does) with the arguments as they are; the child's id, or
+// -1 when it could not be started.
+pid_t spawnProgram(const std::vector<std::string>& arguments) {
+    if (arguments.empty() || arguments.front().empty()) return -1;
+    const std::string file = ProgramLaunch::Locate(arguments.front());
+    std::vector<std::string> texts = arguments;
+    texts.front() = file;
+    std::vector<char*> argv;
+    for (std::string& text : texts) argv.push_back(text.data());
+    argv.push_back(nullptr);
     pid_t pid = -1;
     // A name without a folder that is not beside the program is looked for on PATH, as the
     // desktop's "open" finds a program.
-    const int error = file.find('/') == std::string::npos ? ::posix_spawnp(&pid, file.c_str(), nullptr, nullptr, argv, environ)
-                                                           : ::posix_spawn(&pid, file.c_str(), nullptr, nullptr, argv, environ);
+    const int error = file.find('/') == std::string::npos
+                          ? ::posix_spawnp(&pid, file.c_str(), nullptr, nullptr, argv.data(), environ)
+                          : ::posix_spawn(&pid, file.c_str(), nullptr, nullptr, argv.data(), environ);
     if (error != 0) {
-        LogError("The program \"%s\" could not be started (error %d)", path.c_str(), error);
-        return false;
+        LogError("The program \"%s\" could not be started (error %d)", arguments.front().c_str(), error);
+        return -1;
     }
+    return pid;
+}
+
+int waitForEnd(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
+}
+
+} // namespace
+
+bool ProgramLaunch::Start(const std::vector<std::string>& arguments, platform::ui::HWND window, platform::ui::UINT message) {
+    if (m_running.load()) return false;
+    Reap();
+    const pid_t pid = spawnProgram(arguments);
+    if (pid < 0) return false;
     m_pid = pid;
     m_running = true;
     m_waiter = std::thread([this, pid, window, message] {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        const int code = waitForEnd(pid);
         m_running = false;
         // The end is handed to the user-interface thread; the window may be gone by then.
-        platform::ui::postMessage(window, message, WIFEXITED(status) ? WEXITSTATUS(status) : 255, 0);
+        platform::ui::postMessage(window, message, static_cast<platform::ui::WPARAM>(code), 0);
     });
+    return true;
+}
+
+bool ProgramLaunch::StartDetached(const std::vector<std::string>& arguments) {
+    const pid_t pid = spawnProgram(arguments);
+    if (pid < 0) return false;
+    // Only the child's exit status is waited for, so that it leaves no zombie behind.
+    std::thread([pid] { waitForEnd(pid); }).detach();
     return true;
 }

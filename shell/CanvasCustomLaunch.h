@@ -1,13 +1,14 @@
 #pragma once
-// A program the settings screen starts for the learner (the microphone test): run by its path, or,
-// when the path names no folder, found next to the running program first and then on PATH; with no
-// arguments and no shell. A waiting thread
-// posts `message` to the window when the program has ended, so its end is handled on the
-// user-interface thread.
+// A program the screens start for the learner (the microphone test, the chapter uninstaller, the web
+// browser): run by its path, or, when the path names no folder, found next to the running program
+// first and then on PATH; its arguments handed over as they are, never through a shell. A waiting
+// thread posts `message` to the window when the program has ended, so its end is handled on the
+// user-interface thread; a detached start waits for nothing and reports nothing.
 #include <atomic>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -22,7 +23,14 @@ public:
     ProgramLaunch& operator=(const ProgramLaunch&) = delete;
 
     // False (nothing posted) when the program could not be started or one is still running.
-    bool Start(const std::string& path, platform::ui::HWND window, platform::ui::UINT message);
+    bool Start(const std::string& path, platform::ui::HWND window, platform::ui::UINT message) {
+        return Start(std::vector<std::string>{path}, window, message);
+    }
+    // The program is arguments[0], the rest are its arguments.
+    bool Start(const std::vector<std::string>& arguments, platform::ui::HWND window, platform::ui::UINT message);
+    // Starts the program and returns at once; nobody waits for its end (it is reaped out of sight),
+    // so any number may run side by side. False when it could not be started.
+    static bool StartDetached(const std::vector<std::string>& arguments);
     bool IsRunning() const { return m_running.load(); }
 
     // The folder bare names are looked for in first: the running program's own, unless set (tests;

@@ -70,7 +70,7 @@ const std::vector<FrameScreen> kFrameScreens = {
 // Each folder that registers one of these classes takes it off the list.
 const std::vector<const char*> kToCome = {
     // online
-    "CCanvasOnline", "CCanvasLessonsMain",
+    "CCanvasLessonsMain",
 };
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "platform/ui/WindowSystem.h"
 #include "platform/ui/controls/ControlMessages.h"
 #include "resources/TResourceManager.h"
+#include "shell/CanvasCustomLaunch.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellMessages.h"
 
@@ -61,6 +62,9 @@ bool NetpackUninstallDialog::UninstallChapter(const std::string& chapterId) {
     if (info->UninstallNetpack(chapterId)) {
         LogInfo("NetpackUninstallDialog: chapter %s removed", chapterId.c_str());
         RemoveChapterFiles(chapterId);
+        // The uninstaller runs on its own; its failure is not the learner's concern.
+        if (const auto arguments = UninstallerArguments(chapterId); !arguments.empty())
+            ProgramLaunch::StartDetached(arguments);
         return true;
     }
     LogError("NetpackUninstallDialog: chapter %s could not be removed", chapterId.c_str());
@@ -86,6 +90,13 @@ void NetpackUninstallDialog::RemoveChapterFiles(const std::string& chapterId) {
     }
     error.clear();
     platform::removeFolder(grammars, error);
+}
+
+std::vector<std::string> NetpackUninstallDialog::UninstallerArguments(const std::string& chapterId) {
+    TFrameworkApp* app = GetFrameworkApp();
+    const std::string program = app ? app->GetProfileValueIn("Path", "IUCHECK") : std::string();
+    if (program.empty()) return {};
+    return {program, GetAppString("SpeechDatabase") + chapterId};
 }
 
 void NetpackUninstallDialog::UninstallChosen() {

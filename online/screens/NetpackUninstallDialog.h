@@ -3,6 +3,7 @@
 // Uninstall button that removes the chosen one, and a Done button.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/PLVDialog.h"
 
@@ -26,6 +27,9 @@ public:
     static bool UninstallChapter(const std::string& chapterId);
     // The chapter's library and grammar folder removed from the learner's writable copy.
     static void RemoveChapterFiles(const std::string& chapterId);
+    // The uninstaller run after a removal (the profile value "IUCHECK" of section "Path") and its
+    // argument, the chapter's grammar folder; empty when no uninstaller is set.
+    static std::vector<std::string> UninstallerArguments(const std::string& chapterId);
     // The removal of the chosen line's chapter; the dialog ends unless nothing was chosen.
     void UninstallChosen();
 

@@ -117,9 +117,13 @@ protected:
 
 } // namespace
 
-TEST_F(BasicSimsWalk, TheCafeSpokenClickedReplayedAndResumed) { Walk("PARLAVO_UI=headless"); }
+TEST_F(BasicSimsWalk, TheCafeSpokenClickedReplayedAndResumed) {
+    if (!walksOn(false)) GTEST_SKIP() << "walked under X in this build";
+    Walk("PARLAVO_UI=headless");
+}
 
 TEST_F(BasicSimsWalk, TheCafeUnderADisplay) {
+    if (!walksOn(true)) GTEST_SKIP() << "walked headless in this build";
     const std::string display = displayFor(true);
     if (display.empty()) GTEST_SKIP() << "no Xvfb";
     Walk(display);

@@ -172,7 +172,7 @@ TEST_P(BasicVocabularyWalk, CommunicationAndGrammarOfLesson50) {
     EXPECT_EQ(progressCount("Ana"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Display, BasicVocabularyWalk, ::testing::Values(false, true),
+INSTANTIATE_TEST_SUITE_P(Display, BasicVocabularyWalk, ::testing::ValuesIn(walkDisplays()),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "UnderXvfb" : "Headless"; });
 
 } // namespace basic_vocabulary_walk

@@ -143,7 +143,7 @@ TEST_P(ConversationWalk, TheDebugPanelStopsAtTheFirstStateChange) {
     EXPECT_GT(countWhite(panel, 0, 40, 1024, 768), 5000) << "the log's white box";
 }
 
-INSTANTIATE_TEST_SUITE_P(Display, ConversationWalk, ::testing::Values(false, true),
+INSTANTIATE_TEST_SUITE_P(Display, ConversationWalk, ::testing::ValuesIn(walkDisplays()),
                          [](const auto& info) { return info.param ? "UnderX" : "Headless"; });
 
 } // namespace conversation_walk

@@ -222,7 +222,7 @@ TEST_P(CrosswordWalk, TheLearnerMakesChecksAndSolvesACrossword) {
     EXPECT_EQ(InCell(again, l, e.x, e.y, kLetter), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Display, CrosswordWalk, ::testing::Values(false, true),
+INSTANTIATE_TEST_SUITE_P(Display, CrosswordWalk, ::testing::ValuesIn(walkDisplays()),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "UnderXvfb" : "Headless"; });
 
 } // namespace crossword_walk

@@ -129,7 +129,7 @@ TEST_P(ExerciseWalk, ChaptersReachTheirExercisesThroughTheLessonBar) {
     EXPECT_TRUE(unselected("333.png", 2));
 }
 
-INSTANTIATE_TEST_SUITE_P(Display, ExerciseWalk, ::testing::Values(false, true),
+INSTANTIATE_TEST_SUITE_P(Display, ExerciseWalk, ::testing::ValuesIn(walkDisplays()),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "UnderXvfb" : "Headless"; });
 
 } // namespace exercise_walk

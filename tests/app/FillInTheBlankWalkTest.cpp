@@ -109,7 +109,7 @@ TEST_P(FillInTheBlankWalk, GapsAreFilledCheckedAndShownBesideTheReadingText) {
     EXPECT_GT(tealish(shots.at("drill.png"), kDrillBox), 10);
 }
 
-INSTANTIATE_TEST_SUITE_P(Display, FillInTheBlankWalk, ::testing::Values(false, true),
+INSTANTIATE_TEST_SUITE_P(Display, FillInTheBlankWalk, ::testing::ValuesIn(walkDisplays()),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "UnderXvfb" : "Headless"; });
 
 } // namespace fib_walk

@@ -195,7 +195,7 @@ TEST_P(GoFishWalk, SixCardsArePagedByArrowKeyAndButton) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Displays, GoFishWalk, ::testing::Values(false, true),
+INSTANTIATE_TEST_SUITE_P(Displays, GoFishWalk, ::testing::ValuesIn(walkDisplays()),
                          [](const auto& info) { return info.param ? std::string("Xvfb") : std::string("Headless"); });
 
 } // namespace gofish_walk

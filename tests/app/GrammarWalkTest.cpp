@@ -187,7 +187,7 @@ TEST_P(GrammarWalk, PreTestByMouseThenVoiceToItsAdvice) {
         EXPECT_FALSE(activity == 28 || activity == 30) << section << " " << lesson;
 }
 
-INSTANTIATE_TEST_SUITE_P(Display, GrammarWalk, ::testing::Values(false, true),
+INSTANTIATE_TEST_SUITE_P(Display, GrammarWalk, ::testing::ValuesIn(walkDisplays()),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "UnderXvfb" : "Headless"; });
 
 } // namespace grammar_walk

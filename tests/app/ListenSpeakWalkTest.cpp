@@ -217,7 +217,7 @@ TEST_P(ListenSpeakWalk, ChapterOneDrillsAnsweredByClicksVoiceAndTyping) {
     EXPECT_EQ(results, (std::vector<Result>{{2, 4, 0, 100, "01"}, {2, 5, 0, 100, "01"}, {8, 12, 0, 100, "01"}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Display, ListenSpeakWalk, ::testing::Values(false, true),
+INSTANTIATE_TEST_SUITE_P(Display, ListenSpeakWalk, ::testing::ValuesIn(walkDisplays()),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "UnderXvfb" : "Headless"; });
 
 } // namespace listen_speak_walk

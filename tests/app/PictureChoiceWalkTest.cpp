@@ -256,7 +256,7 @@ TEST_F(PictureChoiceWalk, ADamagedLessonShowsWhatItHasAndLetsTheLearnerLeave) {
     EXPECT_GT(countRed(loadShot("damaged.png"), ui::Rect{250, 245, 550, 570}), 5000);
 }
 
-INSTANTIATE_TEST_SUITE_P(Display, PictureChoiceWalk, ::testing::Values(false, true),
+INSTANTIATE_TEST_SUITE_P(Display, PictureChoiceWalk, ::testing::ValuesIn(walkDisplays()),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "UnderXvfb" : "Headless"; });
 
 } // namespace picture_choice_walk

@@ -28,6 +28,31 @@ namespace apptest {
 namespace fs = std::filesystem;
 namespace ui = platform::ui;
 
+// The displays a walk runs on. Each build walks once, so that the whole test command keeps within
+// its time on a small machine: the optimised build headless, the sanitizer build under a private X
+// server when there is one to start (that run covers the most code).
+inline std::vector<bool> walkDisplays() {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PARLAVO_WALKS_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define PARLAVO_WALKS_SANITIZED 1
+#endif
+#ifdef PARLAVO_WALKS_SANITIZED
+    return {testsupport::haveProgram("Xvfb")};
+#else
+    return {false};
+#endif
+}
+
+// Whether this build walks on that display (see walkDisplays).
+inline bool walksOn(bool underX) {
+    const std::vector<bool> displays = walkDisplays();
+    return std::find(displays.begin(), displays.end(), underX) != displays.end();
+}
+
 inline const fs::path kCourse = fs::path(PARLAVO_SOURCE_DIR) / "course" / "built";
 
 class ProgramRun : public ::testing::Test {

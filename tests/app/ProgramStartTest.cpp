@@ -319,7 +319,7 @@ TEST_P(ProgramWalk, AScriptWalksTheBarsTheLessonArrowsTheHelpAndTheCDQuestion) {
     EXPECT_FALSE(is(shots.at("321.png").at(420, 350), kCDFace));
 }
 
-INSTANTIATE_TEST_SUITE_P(Display, ProgramWalk, ::testing::Values(false, true),
+INSTANTIATE_TEST_SUITE_P(Display, ProgramWalk, ::testing::ValuesIn(walkDisplays()),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "UnderXvfb" : "Headless"; });
 
 TEST_F(ProgramStart, AFailedScriptCommandNamesItsLine) {

@@ -14,6 +14,7 @@
 #include "lessons/CCanvasTour.h"
 #include "lessons/LessonMessages.h"
 #include "online/DownloadDialog.h"
+#include "online/screens/DataTransferDialog.h"
 #include "shell/CanvasCustom.h"
 #include "shell/CanvasSignIn.h"
 #include "shell/MainFrameMessages.h"
@@ -46,6 +47,7 @@ TEST(ReceivedMessages, EachReceiverGivesEachNumberOneMeaning) {
         {"see-and-say activity", kExSeeNSayMessages}, {"how-do-you-say activity", kExHowDoYouSayMessages},
         {"listen-and-click activity", kListenAndClickMessages}, {"basic simulation screen", kCanvasBasicSimsMessages},
         {"basic vocabulary screen", kCanvasBasicVocMessages},
+        {"data-transfer dialog", kDataTransferMessages},
     };
     for (const auto& [receiver, list] : receivers) {
         EXPECT_FALSE(list.empty()) << receiver;

@@ -133,7 +133,7 @@ TEST_P(StoryWalk, PlaysMarksTurnsPagesExplainsWordsAndRecordsAfterTheModel) {
     EXPECT_EQ(learnerRecords(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Display, StoryWalk, ::testing::Values(false, true),
+INSTANTIATE_TEST_SUITE_P(Display, StoryWalk, ::testing::ValuesIn(walkDisplays()),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Xvfb" : "Headless"; });
 
 } // namespace

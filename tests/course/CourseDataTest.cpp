@@ -856,3 +856,16 @@ TEST(CourseData, TheCardGameFindsItsWordsArtworkAndMovie) {
     EXPECT_EQ(apostrophe, 1);
     EXPECT_EQ(continued, 1);
 }
+
+// The online services screen and the progress export: their texts and the service pictures.
+TEST(CourseData, OnlineServicesFindTheirTextsAndPictures) {
+    InCourseFolder here;
+    auto vars = appVariables();
+    for (const char* name : {"ONLINE_WELCOME_MSG", "StudyPlan", "StudyGroup", "WebPage", "STUDY_PLAN_MSG",
+                             "STUDY_GROUP_MSG1", "STUDY_GROUP_MSG2", "STUDY_GROUP_MSG", "WEB_PAGE_MSG",
+                             "ONLINE_OPEN_FAILED", "SOCKETS_INIT_FAILED"})
+        EXPECT_FALSE(vars->GetString(name).empty()) << name;
+    auto manager = startUpLibraries(*vars);
+    for (const char* picture : {"ANI_ONLINE_STUDYPLAN", "ANI_ONLINE_STUDYGROUP", "ANI_ONLINE_WEBPAGE"})
+        EXPECT_TRUE(found(*manager, kAnimationType, picture)) << picture;
+}

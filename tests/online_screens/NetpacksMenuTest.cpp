@@ -6,6 +6,7 @@
 
 #include "data/GlobalRecords.h"
 #include "data/InfoManager.h"
+#include "framework/NamedValueTable.h"
 #include "framework/ButtonText.h"
 #include "online/screens/CanvasNetpacksMenu.h"
 #include "online/screens/NetpackEntries.h"
@@ -197,4 +198,15 @@ TEST_F(NetpacksMenu, RemovalTakesTheChaptersFilesFromTheWritableCopy) {
     testsupport::LogCapture log;
     NetpackUninstallDialog::RemoveChapterFiles("Q7");
     EXPECT_FALSE(log.Contains("stays"));
+}
+
+TEST_F(NetpacksMenu, TheUninstallerIsGivenTheChaptersGrammarFolder) {
+    CMainApp& app = Start();
+    std::string key = app.GetRegistryKey();
+    if (key.empty() && app.GetAppVariables()) key = app.GetAppVariables()->GetRegistryKey();
+    const std::string section = "Software\\" + key + "\\" + app.GetAppName() + "\\Path";
+    app.GetProfileStore().setString(section, "IUCHECK", "");
+    EXPECT_TRUE(NetpackUninstallDialog::UninstallerArguments("A1").empty()) << "no uninstaller: nothing runs";
+    app.GetProfileStore().setString(section, "IUCHECK", "/opt/iu check");
+    EXPECT_EQ(NetpackUninstallDialog::UninstallerArguments("A1"), (std::vector<std::string>{"/opt/iu check", "SpeechA1"}));
 }

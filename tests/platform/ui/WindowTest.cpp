@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -34,14 +35,17 @@ struct Fixture : ::testing::Test {
         const auto m = messagesOf(h);
         return std::find(m.begin(), m.end(), msg) != m.end();
     }
-    // Records what a window receives, in front of its own procedure.
+    // Records what a window receives, in front of its own procedure. The hooks see the test's own
+    // variables, so they stop with the test: the desktop's teardown messages go past them.
     void subclass(HWND h, std::function<bool(HWND, UINT, WPARAM, LPARAM)> hook) {
         WNDPROC old = setWindowProc(h, nullptr);
-        setWindowProc(h, [old, hook](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
-            if (hook(w, m, wp, lp)) return 0;
+        setWindowProc(h, [old, hook, live = hooksLive](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+            if (*live && hook(w, m, wp, lp)) return 0;
             return callWindowProc(old, w, m, wp, lp);
         });
     }
+    void TearDown() override { *hooksLive = false; }
+    std::shared_ptr<bool> hooksLive = std::make_shared<bool>(true);
 };
 
 using WindowScene = Fixture;
