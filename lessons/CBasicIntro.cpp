@@ -12,6 +12,7 @@
 #include "framework/QuickTimeWin.h"
 #include "framework/Sound.h"
 #include "platform/core/CourseFolders.h"
+#include "platform/core/WindowsPath.h"
 #include "platform/core/Log.h"
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/WindowSystem.h"
@@ -173,7 +174,7 @@ bool CBasicIntro::CreateIntroMovie() {
     const std::string chapter = ::GetCurrentChapterId();
     const std::string base = app->GetCDForChapter(chapter) == 99 ? app->GetDataPath() : app->GetCDPath();
     m_strPaletteName = "ANI_INTRO" + chapter;
-    m_strMoviePath = base + "\\Movie\\Chap" + chapter + "Intro.MOV";
+    m_strMoviePath = platform::joinWindowsPath(base, "Movie\\Chap" + chapter + "Intro.MOV");
 
     // 3. The window shows the first frame whether or not the movie opened.
     m_pMovie = MakeMovieWindow();

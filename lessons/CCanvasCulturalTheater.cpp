@@ -11,6 +11,7 @@
 #include "framework/FrameworkApp.h"
 #include "framework/QuickTimeWin.h"
 #include "platform/core/CourseFolders.h"
+#include "platform/core/WindowsPath.h"
 #include "platform/core/Log.h"
 #include "platform/ui/WindowSystem.h"
 #include "shell/CanvasMenuBase.h"
@@ -431,15 +432,16 @@ void CCanvasCulturalTheater::OpenTheaterMovie(std::uint32_t key, const CDATAGCul
 
     // 3. The file and its palette.
     TFrameworkApp* app = GetFrameworkApp();
-    std::string path = app ? app->GetCDPath() : std::string();
+    std::string file;
     if (m_bTourMode) {
         SetPaletteName("ANI_MOVIE_PALETTE_TOUR");
-        path += ::GetLayoutMode() == 2 ? "\\Movie\\Tour1024.MOV" : "\\Movie\\Tour640.MOV";
+        file = ::GetLayoutMode() == 2 ? "Movie\\Tour1024.MOV" : "Movie\\Tour640.MOV";
     } else {
         const std::string code = GetCourseCode();
         SetPaletteName("ANI_MOVIE_PALETTE_" + code);
-        path += "\\Movie\\" + code + ".MOV";
+        file = "Movie\\" + code + ".MOV";
     }
+    const std::string path = platform::joinWindowsPath(app ? app->GetCDPath() : std::string(), file);
     m_strMoviePath = path;
 
     // 4. The movie.

@@ -17,6 +17,7 @@
 #include "framework/ToolTip.h"
 #include "framework/Utility.h"
 #include "platform/core/CourseFolders.h"
+#include "platform/core/WindowsPath.h"
 #include "platform/core/Log.h"
 #include "platform/core/TextCase.h"
 #include "platform/ui/Desktop.h"
@@ -428,9 +429,7 @@ void CCanvasStory::OpenStoryMovie() {
     const std::string name =
         GetAppString("LanguagePrefix") + ::GetCurrentChapterId() + (m_bStoryMode ? "ST.MOV" : "AC.MOV");
     TFrameworkApp* app = GetFrameworkApp();
-    std::string cd = app ? app->GetCDPath() : std::string();
-    if (cd.empty()) cd = ".";
-    m_strMovieFile = cd + "\\Movie\\" + name;
+    m_strMovieFile = platform::joinWindowsPath(app ? app->GetCDPath() : std::string(), "Movie\\" + name);
     m_bMovieOpen = false;
     if (!m_pMovie || !m_pMovie->OpenMovie(platform::readPath(m_strMovieFile).string())) {
         LogInfo("Story:  Movie %s could not be opened", m_strMovieFile.c_str());

@@ -7,6 +7,7 @@
 #include "framework/Picture.h"
 #include "framework/SmackerWin.h"
 #include "platform/core/CourseFolders.h"
+#include "platform/core/WindowsPath.h"
 #include "platform/core/Log.h"
 #include "platform/ui/WindowSystem.h"
 #include "shell/CanvasMenuBase.h"
@@ -67,7 +68,7 @@ void CCanvasTour::ConstructObjects() {
     const int bh = g_nFlexButtonHeight;
     // 1. The movie's file.
     TFrameworkApp* app = GetFrameworkApp();
-    m_strMoviePath = (app ? app->GetCDPath() : std::string()) + "\\Movie\\Orient" + layout.movie + ".smk";
+    m_strMoviePath = platform::joinWindowsPath(app ? app->GetCDPath() : std::string(), std::string("Movie\\Orient") + layout.movie + ".smk");
 
     // 2. The movie window, showing the first frame; the movie is not started.
     const Rect& r = layout.picture;

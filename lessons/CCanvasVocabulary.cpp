@@ -20,6 +20,7 @@
 #include "lessons/LessonMessages.h"
 #include "lessons/LessonLayout.h"
 #include "platform/core/CourseFolders.h"
+#include "platform/core/WindowsPath.h"
 #include "platform/core/Log.h"
 #include "platform/ui/WindowSystem.h"
 #include "platform/ui/controls/ControlMessages.h"
@@ -335,8 +336,8 @@ void CCanvasVocabulary::OnCanvasKillActive() {
 
 void CCanvasVocabulary::PrepareMovieNames() {
     const std::string prefix = GetAppString("LanguagePrefix");
-    std::string cd = GetFrameworkApp() ? GetFrameworkApp()->GetCDPath() : std::string();
-    const std::string base = cd + "\\Movie" + "\\" + prefix + GetCurrentChapterId();
+    const std::string cd = GetFrameworkApp() ? GetFrameworkApp()->GetCDPath() : std::string();
+    const std::string base = platform::joinWindowsPath(cd, "Movie\\" + prefix + GetCurrentChapterId());
     m_strMovieST = base + "ST.MOV";
     m_strMovieAC = base + "AC.MOV";
     m_nMovieType = 0;

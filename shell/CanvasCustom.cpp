@@ -61,6 +61,14 @@ AnchorSpec atLeast(AnchorSpec spec, int height) {
     return spec;
 }
 
+// The width a control gets on the screen as it is now: the reference scaled, not the reference itself,
+// so a text measured at it wraps as it will when drawn.
+int placedWidth(const IAnchorParent* parent, const AnchorSpec& spec) {
+    Rect placed;
+    makeAnchor(parent, spec, placed);
+    return placed.width();
+}
+
 void showControl(TWnd* control) {
     if (control && control->HasWindow()) ui::showWindow(control->GetSafeHwnd(), ui::SW_SHOW);
 }
@@ -99,14 +107,15 @@ void CCanvasCustom::ConstructObjects() {
     Rect r;
     auto label = [&](std::unique_ptr<TButtonText>& button, unsigned flags, std::uint16_t style, const char* key,
                      const AnchorSpec& spec) {
-        auto anchor = makeAnchor(this, atLeast(spec, textHeight(style, GetAppString(key), flags, spec.reference.width())), r);
+        const int height = textHeight(style, GetAppString(key), flags, placedWidth(this, spec));
+        auto anchor = makeAnchor(this, atLeast(spec, height), r);
         button = std::make_unique<TButtonText>(flags);
         button->CreateLabel(style, GetAppString(key), r.left, r.top, r.right, r.bottom, this);
         return Place(*button, std::move(anchor));
     };
     auto radio = [&](std::unique_ptr<TButtonText>& button, const std::string& text, int command, std::uint16_t style,
                      const AnchorSpec& spec) {
-        auto anchor = makeAnchor(this, atLeast(spec, textHeight(style, text, 0, spec.reference.width())), r);
+        auto anchor = makeAnchor(this, atLeast(spec, textHeight(style, text, 0, placedWidth(this, spec))), r);
         button = std::make_unique<TButtonText>(0);
         button->Create(style, text, r.left, r.top, r.right, r.bottom, this, 6, static_cast<std::uint16_t>(style + 1), 1,
                        "ANI_RADIO");
@@ -145,14 +154,14 @@ void CCanvasCustom::ConstructObjects() {
 
     // Three columns below the picture: intro prompts, sensitivity, then the test and credits buttons.
     // The two labels of the row share its height, so the radios under them stay level.
-    const int labelRow = std::max({row, textHeight(28, GetAppString("VOG_BTN"), 0, 170),
-                                   textHeight(28, GetAppString("SRSENS_BTN"), 16, 175)});
-    LayoutAnchor* intro =
-        label(m_pIntroLabel, 0, 28, "VOG_BTN", {{130, 335, 300, 335 + labelRow}, 1, 4, picture, 10, 5, 5});
+    const Rect introLabel{130, 335, 300, 335 + row}, sensitivityLabel{280, 335, 455, 335 + row};
+    const int labelRow = std::max({row, textHeight(28, GetAppString("VOG_BTN"), 0, placedWidth(this, {introLabel, 1})),
+                                   textHeight(28, GetAppString("SRSENS_BTN"), 16, placedWidth(this, {sensitivityLabel, 1}))});
+    LayoutAnchor* intro = label(m_pIntroLabel, 0, 28, "VOG_BTN", {atLeast({introLabel}, labelRow).reference, 1, 4, picture, 10, 5, 5});
     LayoutAnchor* on = radio(m_pIntroOn, GetAppString("ON"), kIntroOn, 28, {{130, 335, 180, 335 + row}, 1, 4, intro, 10, 0, 5});
     radio(m_pIntroOff, GetAppString("OFF"), kIntroOff, 28, {{130, 335, 180, 335 + row}, 1, 4, on, 10, 0, 5});
-    LayoutAnchor* sensitivity =
-        label(m_pSensitivityLabel, 16, 28, "SRSENS_BTN", {{280, 335, 455, 335 + labelRow}, 1, 4, intro, 0, 20, 0});
+    LayoutAnchor* sensitivity = label(m_pSensitivityLabel, 16, 28, "SRSENS_BTN",
+                                      {atLeast({sensitivityLabel}, labelRow).reference, 1, 4, intro, 0, 20, 0});
     const struct {
         const char* key;
         int command;

@@ -43,6 +43,9 @@ CMainApp::~CMainApp() {
     // Screens hold resources: they go before the resource manager does.
     m_pFrame.reset();
     m_singleInstance.reset();
+    // The course and its writable copy were this application's: another one in the same process
+    // (tests start several) sets up its own, and nothing reads this one's after it is gone.
+    if (m_bCourseFoldersOpen) platform::closeCourseFolders();
 }
 
 NamedValueTable* CMainApp::GetAppVariables() {
@@ -123,6 +126,7 @@ bool CMainApp::InitInstance() {
     const std::filesystem::path course = std::filesystem::current_path(ec);
     const std::filesystem::path learnerData = platform::writableRootFor(course);
     const std::error_code learnerDataProblem = platform::openCourseFolders(course, learnerData);
+    m_bCourseFoldersOpen = true;
     if (learnerDataProblem)
         LogError("The learner's data cannot be kept in %s (%s): nothing will be saved", learnerData.c_str(),
                  learnerDataProblem.message().c_str());

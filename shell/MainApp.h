@@ -119,6 +119,7 @@ protected:
     std::unique_ptr<SingleInstance> m_singleInstance;
     std::unique_ptr<CMainFrame> m_pFrame;
     bool m_bCourseDamaged = false;
+    bool m_bCourseFoldersOpen = false; // set up by InitInstance, put back by the destructor
 };
 
 // The application object, or null.

@@ -223,7 +223,7 @@ void CSimsQueue::ConvStateCallback(int state, int, void* user) {
 
 std::string CSimsQueue::MoviePath(const std::string& name) const {
     std::string cd = GetFrameworkApp() != nullptr ? GetFrameworkApp()->GetCDPath() : std::string();
-    const std::filesystem::path root = platform::resolvePath(cd.empty() ? std::string("Movie") : cd + "\\Movie");
+    const std::filesystem::path root = platform::resolvePath(platform::joinWindowsPath(cd, "Movie"));
     const auto confined = platform::confinePath(root, name);
     if (!confined) {
         LogError("%sthe movie name %s leaves the movie folder; it is not played", Prefix(), name.c_str());

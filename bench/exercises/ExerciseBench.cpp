@@ -4,19 +4,13 @@
 // and presented) against one full repaint and present of the frame.
 #include <benchmark/benchmark.h>
 
-#include "bench/BenchSupport.h"
 #include "bench/exercises/ExerciseScreenBench.h"
-#include "bench/shell/BenchCourse.h"
 #include "exercises/ActivityTable.h"
 #include "exercises/CanvasExercise.h"
 #include "exercises/ExerciseBase.h"
-#include "exercises/Register.h"
 #include "framework/ButtonBase.h"
 #include "framework/Dialog.h"
-#include "platform/ui/Desktop.h"
 #include "platform/ui/WindowSystem.h"
-#include "shell/MainApp.h"
-#include "shell/MainFrame.h"
 #include "shell/ScreenIds.h"
 #include "shell/ShellMessages.h"
 
@@ -33,9 +27,7 @@ public:
 };
 
 void BM_ShowAnotherRow(benchmark::State& state) {
-    benchshell::Course course;
-    ui::Desktop desk{ui::DesktopOptions{ui::BackendKind::Headless, {1024, 768}}};
-    RegisterExerciseScreens();
+    benchexercises::BenchProgram p;
     ui::DialogTemplate t;
     t.style = ui::WS_CHILD;
     t.cx = 200;
@@ -45,38 +37,23 @@ void BM_ShowAnotherRow(benchmark::State& state) {
     for (int type : {5, 12, 13, 30})
         SetActivityDialogMaker(type, [](const ActivityRequest& r) { return std::make_unique<BareActivity>(r.screen); });
 
-    CMainApp app;
-    auto* screen = benchexercises::OpenChapterOneScreen(app, desk, kIdPractice, state);
+    auto* screen = benchexercises::OpenChapterOneScreen(p.app, p.desk, kIdPractice, state);
     if (!screen || screen->GetItems().size() < 4) {
         state.SkipWithError("the practice screen of chapter 01 is not there");
         return;
     }
-    CMainFrame& frame = *app.GetMainFrame();
     // Two activity rows with a dialog each, shown in turn.
     unsigned rows[2] = {0, 0};
     int found = 0;
     for (std::size_t i = 0; i < screen->GetItems().size() && found < 2; ++i)
         if (!screen->GetItems()[i]->IsHeader()) rows[found++] = static_cast<unsigned>(i);
     int next = 0;
-    bench::timePair(
-        state,
-        [&] {
-            ui::postMessage(screen->GetSafeHwnd(), MSG_FLEXBUTTON_UP, rows[next], 0);
-            next ^= 1;
-            desk.pumpPending();
-            desk.present();
-        },
-        [&] {
-            ui::invalidateRect(frame.GetSafeHwnd(), nullptr, true);
-            desk.pumpPending();
-            desk.present();
-        },
-        "full_present");
+    benchexercises::TimeAgainstFullPresent(state, p, [&] {
+        ui::postMessage(screen->GetSafeHwnd(), MSG_FLEXBUTTON_UP, rows[next], 0);
+        next ^= 1;
+    });
     if (!screen->GetActivity()) state.SkipWithError("no dialog was shown");
     for (int type : {5, 12, 13, 30}) SetActivityDialogMaker(type, {});
-    ui::destroyWindow(frame.GetSafeHwnd());
-    desk.pumpPending();
-    app.ExitInstance();
 }
 
 } // namespace

@@ -26,7 +26,7 @@
 #include "platform/ui/Desktop.h"
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/WindowSystem.h"
-#include "tests/lessons/StoryFakeMovie.h"
+#include "tests/lessons/RecordingMovie.h"
 
 namespace {
 
@@ -44,13 +44,13 @@ public:
 
 class BenchStory : public CCanvasStory {
 public:
-    storytest::StoryMovie* movie = nullptr;
+    lessontest::RecordingMovie* movie = nullptr;
     using CCanvasStory::DeleteSentences;
     using CCanvasStory::LayoutSentences;
 
 protected:
     std::unique_ptr<TQuickTimeWin> MakeMovieWindow() override {
-        auto m = std::make_unique<storytest::StoryMovie>();
+        auto m = std::make_unique<lessontest::RecordingMovie>();
         movie = m.get();
         return m;
     }

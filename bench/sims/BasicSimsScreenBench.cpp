@@ -6,60 +6,23 @@
 //    simulation started anew), back and forth.
 #include <benchmark/benchmark.h>
 
-#include "bench/shell/BenchCourse.h"
-#include "platform/ui/Desktop.h"
+#include "bench/sims/SimsProgram.h"
 #include "platform/ui/WindowSystem.h"
-#include "shell/MainApp.h"
-#include "shell/MainFrame.h"
 #include "shell/ScreenIds.h"
 #include "shell/ShellMessages.h"
 #include "sims/CanvasBasicSims.h"
-#include "sims/Register.h"
 #include "sims/SimsGlobals.h"
 
 namespace {
 
 namespace ui = platform::ui;
-using benchshell::Course;
-
-// The application without waiting for a speech server that never comes.
-class BenchApp : public CMainApp {
-protected:
-    bool WaitInitEvent(int index, std::uint32_t ms) override { return CMainApp::WaitInitEvent(index, index == 1 ? 0 : ms); }
-};
-
-struct Program {
-    Program() {
-        RegisterSimsScreens();
-        ResetFirstSignIn();
-        ok = app.InitInstance();
-        desk.pumpPending();
-    }
-    ~Program() {
-        if (app.GetMainFrame() && app.GetMainFrame()->HasWindow()) ui::destroyWindow(app.GetMainFrame()->GetSafeHwnd());
-        desk.pumpPending();
-        app.ExitInstance();
-    }
-    void go(int id) {
-        ui::postMessage(app.GetMainFrame()->GetSafeHwnd(), MSG_NAVIGATE, 0, id);
-        desk.pumpPending();
-    }
-    Course course;
-    ui::Desktop desk{ui::DesktopOptions{ui::BackendKind::Headless, {1024, 768}}};
-    BenchApp app;
-    bool ok = false;
-};
+using benchsims::Program;
 
 void BM_FullPresent(benchmark::State& state) {
     Program p;
     if (!p.ok) state.SkipWithError("start-up failed");
     p.go(kIdBasicSimsMenu);
-    const ui::HWND frame = p.app.GetMainFrame()->GetSafeHwnd();
-    for (auto _ : state) {
-        ui::invalidateRect(frame, nullptr, true);
-        p.desk.pumpPending();
-        p.desk.present();
-    }
+    for (auto _ : state) p.repaintAll();
 }
 
 void BM_OneStateScreenUpdate(benchmark::State& state) {

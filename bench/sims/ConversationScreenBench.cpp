@@ -6,63 +6,27 @@
 //    prepared) against one of its intro screen 337 (the intro picture made from the chapter).
 #include <benchmark/benchmark.h>
 
-#include "bench/shell/BenchCourse.h"
-#include "platform/ui/Desktop.h"
+#include "bench/sims/SimsProgram.h"
 #include "platform/ui/WindowSystem.h"
-#include "shell/MainApp.h"
-#include "shell/MainFrame.h"
 #include "shell/ScreenIds.h"
 #include "shell/ShellMessages.h"
 #include "sims/CanvasConversation.h"
-#include "sims/Register.h"
 
 namespace {
 
 namespace ui = platform::ui;
-using benchshell::Course;
-
-class BenchApp : public CMainApp {
-protected:
-    bool WaitInitEvent(int index, std::uint32_t ms) override { return CMainApp::WaitInitEvent(index, index == 1 ? 0 : ms); }
-};
-
-struct Program {
-    Program() {
-        RegisterSimsScreens();
-        ResetFirstSignIn();
-        ok = app.InitInstance() && app.GetMainFrame()->OpenChapter("01");
-        desk.pumpPending();
-    }
-    ~Program() {
-        if (app.GetMainFrame() && app.GetMainFrame()->HasWindow()) ui::destroyWindow(app.GetMainFrame()->GetSafeHwnd());
-        desk.pumpPending();
-        app.ExitInstance();
-    }
-    void go(int id) {
-        ui::postMessage(app.GetMainFrame()->GetSafeHwnd(), MSG_NAVIGATE, 0, id);
-        desk.pumpPending();
-    }
-    Course course;
-    ui::Desktop desk{ui::DesktopOptions{ui::BackendKind::Headless, {1024, 768}}};
-    BenchApp app;
-    bool ok = false;
-};
+using benchsims::Program;
 
 void BM_FullPresent(benchmark::State& state) {
-    Program p;
+    Program p("01");
     if (!p.ok) state.SkipWithError("start-up failed");
     p.go(kIdConversationIntro);
     p.go(kIdConversation);
-    const ui::HWND frame = p.app.GetMainFrame()->GetSafeHwnd();
-    for (auto _ : state) {
-        ui::invalidateRect(frame, nullptr, true);
-        p.desk.pumpPending();
-        p.desk.present();
-    }
+    for (auto _ : state) p.repaintAll();
 }
 
 void BM_LiveIndicatorUpdate(benchmark::State& state) {
-    Program p;
+    Program p("01");
     if (!p.ok) state.SkipWithError("start-up failed");
     p.go(kIdConversationIntro);
     p.go(kIdConversation);
@@ -85,7 +49,7 @@ void BM_LiveIndicatorUpdate(benchmark::State& state) {
 
 // Activations of `screen`, each after `from` was shown again (outside the timing).
 void Activations(benchmark::State& state, int from, int screen) {
-    Program p;
+    Program p("01");
     if (!p.ok) state.SkipWithError("start-up failed");
     p.go(kIdConversationIntro);
     p.go(kIdConversation); // both made once before timing

@@ -24,6 +24,7 @@
 #include "framework/Timer.h"
 #include "platform/core/Clock.h"
 #include "platform/core/CourseFolders.h"
+#include "platform/core/WindowsPath.h"
 #include "platform/core/Log.h"
 #include "platform/ui/WindowSystem.h"
 #include "shell/MainFrame.h"
@@ -322,9 +323,7 @@ void CCanvasGoFish::SetupMovie() {
         return HotSpotCursor(panel);
     });
     TFrameworkApp* app = GetFrameworkApp();
-    std::string cd = app ? app->GetCDPath() : std::string();
-    if (cd.empty()) cd = ".";
-    const std::string path = cd + "\\Movie\\GoFish.MOV";
+    const std::string path = platform::joinWindowsPath(app ? app->GetCDPath() : std::string(), "Movie\\GoFish.MOV");
     m_bMovieOpen = m_pMovie->OpenMovie(platform::readPath(path).string());
     if (!m_bMovieOpen) LogError("GoFish ==> Movie %s could not be opened", path.c_str());
     Rect rect = Layout(kMovieId);

@@ -96,6 +96,15 @@ bool isAbsoluteWindowsPath(std::string_view path) {
     return !path.empty() && isSeparator(path.front());
 }
 
+std::string joinWindowsPath(std::string_view base, std::string_view relative) {
+    while (!relative.empty() && isSeparator(relative.front())) relative.remove_prefix(1);
+    if (base.empty()) return std::string(relative);
+    while (base.size() > 1 && isSeparator(base.back())) base.remove_suffix(1);
+    std::string out(base);
+    if (!isSeparator(out.back())) out += '\\';
+    return out += relative;
+}
+
 std::string toPosixPath(std::string_view windowsPath) {
     std::string out = cp1252::toUtf8(windowsPath);
     std::replace(out.begin(), out.end(), '\\', '/');

@@ -19,6 +19,9 @@ std::string toPosixPath(std::string_view windowsPath);
 std::vector<std::string_view> splitWindowsPath(std::string_view windowsPath);
 // Starts at the root of the file system: a leading slash or backslash.
 bool isAbsoluteWindowsPath(std::string_view windowsPath);
+// `relative` inside the folder `base` ("base\relative"); with no base, `relative` as it stands, so
+// the path starts at the working directory as resolvePath's empty base does, never at the root.
+std::string joinWindowsPath(std::string_view base, std::string_view relative);
 
 // The path on disk for `windowsPath`. A relative path starts at `base` (the working directory when
 // empty; the result is then relative too). Each existing component is taken with its spelling on

@@ -32,6 +32,7 @@ TEST_F(DisplaySizesWalk, EachLayoutFitsItsDisplay) {
         if (!testsupport::haveProgram(program)) GTEST_SKIP() << "no " << program;
     setLibraryFolder(kCourse / "TRL");
     const DisplaySize sizes[] = {{640, 480, 320}, {800, 600, 400}, {1024, 768, 500}};
+    const auto dark = [](ui::Pixel p) { return ((p >> 16) & 0xFF) < 90 && ((p >> 8) & 0xFF) < 90; };
     for (const DisplaySize& size : sizes) {
         const std::string name = std::to_string(size.width) + "x" + std::to_string(size.height);
         SCOPED_TRACE(name);
@@ -80,10 +81,16 @@ TEST_F(DisplaySizesWalk, EachLayoutFitsItsDisplay) {
         // The title strip runs to the right edge; the sign-in title is the layout's own size.
         const ui::Bitmap signIn = loadShot(name + "-signin.png");
         EXPECT_TRUE(isStrip(signIn.at(size.width - 40, 4)));
-        const auto dark = [](ui::Pixel p) { return ((p >> 16) & 0xFF) < 90 && ((p >> 8) & 0xFF) < 90; };
         EXPECT_TRUE(dark(signIn.at(size.titleRight - 10, 100))) << "the title reaches " << size.titleRight;
         EXPECT_FALSE(dark(signIn.at(size.titleRight + 10, 100))) << "the title ends at " << size.titleRight;
+        // The settings' last radio stands wholly above the screen's bottom edge: no caption or circle cut there.
+        const ui::Bitmap settings = loadShot(name + "-settings.png");
+        EXPECT_EQ(countDark(settings, {0, size.height - 4, size.width, size.height}), 0);
     }
+    // In the 640 layout home's tour caption ends clear of the exit button's bullet beside it.
+    const ui::Bitmap home = loadShot("640x480-home.png");
+    constexpr ui::Rect kBeforeExitBullet{538, 150, 549, 168};
+    EXPECT_EQ(countWhere(home, kBeforeExitBullet, dark), 0);
 }
 
 } // namespace

@@ -27,7 +27,7 @@ namespace {
 // the dictionary window (centred: face 320 x 420) with a row of its list and its close button, the
 // progress report's first row.
 constexpr int kEverydayX = 620, kEverydayY = 200;
-constexpr int kHighX = 341, kHighY = 729;
+constexpr int kHighX = 341, kHighY = 694;
 constexpr int kDictionaryLeft = 352, kDictionaryTop = 174;
 constexpr int kWordRowX = 512, kWordRowY = 300;
 constexpr int kCloseDictionaryX = kDictionaryLeft + 311, kCloseDictionaryY = kDictionaryTop + 8;
@@ -45,7 +45,7 @@ protected:
         return reachHome() + "# the settings: everyday life and a high sensitivity\n" + clickGlobal(kSettings) +
                "wait-screen 160\n" + shot("settings.png") +
                "# straight from the bar onto a radio: the click is the radio's\n" + click(kEverydayX, kEverydayY) +
-               "wait-log Custom: Calling pop list for everyday\n" + click(kHighX, kHighY) + shot("settings-everyday.png") +
+               "wait-log Custom: Calling pop list for everyday\nclick-control 12\n" + shot("settings-everyday.png") +
                "# the progress report\n" + clickGlobal(kProgress) + "wait-screen 161\n" + shot("progress.png") +
                "# the dictionary: a word looked up, picked and heard\n" + clickGlobal(kDictionary) +
                "wait-log Dictionary: open with\n" + shot("dictionary.png") + "type zapa\n" + shot("dictionary-search.png") +

@@ -1,10 +1,14 @@
 // The popup and results dialogs: the lines of the results, the score, and the buttons that end them.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "ExerciseFixture.h"
 #include "exercises/ResultsDialog.h"
 #include "framework/HyperStatic.h"
 #include "framework/PushButton.h"
+#include "platform/ui/DeviceContext.h"
+#include "platform/ui/controls/ControlMessages.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -20,10 +24,9 @@ void PopupArtwork(resources::LibraryWriter& w) {
 
 class ResultsDialogTest : public ExerciseTest {
 protected:
-    ResultsDialogTest()
-        : ExerciseTest("CORRECT_RESULTS = \"Correct: \"\nTOTAL_RESULTS = \"Questions: \"\nSCORE_RESULTS = \"Score:\"\n"
-                       "PERCENT = \"percent\"\nTEAL_MENU_BAR = RGB(0, 128, 128)\nWHITE_TEXT = RGB(255, 255, 255)\n",
-                       PopupArtwork) {}
+    explicit ResultsDialogTest(const std::string& texts = "CORRECT_RESULTS = \"Correct: \"\nTOTAL_RESULTS = \"Questions: \"\n"
+                                                          "SCORE_RESULTS = \"Score:\"\nPERCENT = \"percent\"\n")
+        : ExerciseTest(texts + "TEAL_MENU_BAR = RGB(0, 128, 128)\nWHITE_TEXT = RGB(255, 255, 255)\n", PopupArtwork) {}
     // Clicks the centre of a button of the shown dialog.
     void ClickButton(const TPushButton* button) {
         ASSERT_TRUE(button && button->HasWindow());
@@ -93,6 +96,50 @@ TEST_F(ResultsDialogTest, ThePopupIsDrawn) {
     });
     dialog.DoModal();
     EXPECT_TRUE(std::filesystem::exists(shot));
+}
+
+// The sample course's own texts of the results, read from its App.plv.
+std::string CourseResultsTexts() {
+    std::ifstream in(std::string(PARLAVO_SOURCE_DIR) + "/course/built/DATA/App.plv", std::ios::binary);
+    std::string texts, line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        for (const char* key : {"CORRECT_RESULTS =", "TOTAL_RESULTS =", "SCORE_RESULTS =", "PERCENT ="})
+            if (line.starts_with(key)) texts += line + "\n";
+    }
+    return texts;
+}
+
+class CourseResultsTest : public ResultsDialogTest {
+protected:
+    CourseResultsTest() : ResultsDialogTest(CourseResultsTexts()) {}
+};
+
+// Each line is a word-wrapping static of a fixed box: a text wider than the box breaks and its end is
+// cut off below. The course's texts stay on one line up to a hundred questions and above 100 percent.
+TEST_F(CourseResultsTest, TheSampleCourseLinesFitTheirBoxes) {
+    ASSERT_FALSE(CourseResultsTexts().empty());
+    const std::pair<int, int> counts[] = {{100, 100}, {2, 3}};
+    for (const auto& [total, correct] : counts) {
+        CResultsDialog dialog(total, correct, &frame, "ANI_RESULTS");
+        ui::setModalDialogHook([&](ui::HWND) {
+            desk.pumpPending();
+            for (int n = 0; n < 3; ++n) {
+                const ui::HWND line = dialog.GetLine(n)->GetSafeHwnd();
+                const std::string text = ui::getWindowText(line);
+                ui::Bitmap scratch(1, 1);
+                ui::DeviceContext dc(scratch);
+                dc.selectFont(ui::fontFromParam(static_cast<ui::WPARAM>(ui::sendMessage(line, ui::WM_GETFONT, 0, 0))));
+                const Rect box = ui::getClientRect(line);
+                Rect needed{0, 0, box.width(), 0};
+                const int height = dc.drawText(text, needed, ui::DT_CALCRECT | ui::DT_WORDBREAK);
+                EXPECT_EQ(height, dc.getTextMetrics().tmHeight) << text;
+                EXPECT_LE(height, box.height()) << text;
+            }
+            ClickButton(dialog.GetOkButton());
+        });
+        EXPECT_EQ(dialog.DoModal(), ui::IDOK);
+    }
 }
 
 } // namespace

@@ -25,13 +25,13 @@
 #include "platform/ui/controls/ToolTip.h"
 #include "speech/RecordControl.h"
 #include "speech/SpeechRec.h"
-#include "tests/lessons/StoryFakeMovie.h"
+#include "tests/lessons/RecordingMovie.h"
 #include "tests/shell/ShellFixture.h"
 
 namespace {
 
 using namespace shell_test;
-using storytest::StoryMovie;
+using StoryMovie = lessontest::RecordingMovie;
 
 constexpr int kSpeakerW = 22, kSpeakerH = 18;
 constexpr std::uint32_t kStoryCategory = 3, kActionCategory = 4;
@@ -340,7 +340,7 @@ TEST_F(StoryScreenTest, PlayMarksSentencesAsTheMovieReachesThem) {
     EXPECT_EQ(m.segments.back().start, 0);
     EXPECT_EQ(m.segments.back().end, Time("00:07:00"));
     EXPECT_EQ(m.segments.back().mode, "Play");
-    EXPECT_TRUE(m.playing);
+    EXPECT_TRUE(m.IsPlaying());
     EXPECT_EQ(s.GetPlayState(), 1);
     EXPECT_FALSE(Enabled(CCanvasStory::CMD_PLAY));
     EXPECT_FALSE(Enabled(CCanvasStory::CMD_NEXT_PAGE));

@@ -1,70 +1,17 @@
 #pragma once
-// What the theater, introduction and tour tests share: a movie window that plays nothing and keeps
-// what it was asked (the test reports its times and its end), the program's texts and colours, and
-// the artwork the screens draw.
+// What the theater, introduction and tour tests share: the movie window that plays nothing and keeps
+// what it was asked, the program's texts and colours, and the artwork the screens draw.
 #include <string>
 #include <vector>
 
-#include "framework/QuickTimeWin.h"
 #include "framework/TextManager.h"
 #include "framework/TextStyle.h"
+#include "tests/lessons/RecordingMovie.h"
 #include "tests/shell/ShellFixture.h"
 
 namespace theatertest {
 
-class TheaterMovie : public TQuickTimeWin {
-public:
-    struct Segment {
-        long start, end;
-        std::string mode;
-    };
-    bool opens = true;
-    bool open = false;
-    int state = None;
-    std::string path;
-    std::vector<Segment> segments;
-    int plays = 0;
-
-    bool OpenMovie(const std::string& p) override {
-        path = p;
-        open = opens;
-        state = open ? Stopped : None;
-        return opens;
-    }
-    bool CreateMovieWindow(Rect& rect, TWnd* parent, UINT, bool, bool, bool) override {
-        if (!HasWindow()) CreateChildWindow(0, platform::ui::WS_CHILD, rect, parent);
-        return open;
-    }
-    void CloseMovie() override {
-        open = false;
-        state = None;
-    }
-    bool IsPlaying() override { return state == Playing; }
-    bool IsPaused() override { return state == Paused; }
-    bool Play() override {
-        ++plays;
-        if (open) state = Playing;
-        return open;
-    }
-    bool Stop() override {
-        if (open) state = Stopped;
-        return open;
-    }
-    bool Pause() override {
-        if (state == Playing) state = Paused;
-        return open;
-    }
-    bool Resume() override {
-        if (state == Paused) state = Playing;
-        return open;
-    }
-    void PlaySegment(long start, long end, const std::string& mode) override {
-        segments.push_back({start, end, mode});
-        if (state == Playing) state = Stopped;
-    }
-    void Time(long t) { NotifyTime(t); }
-    void End() { NotifyEnd(); }
-};
+using TheaterMovie = lessontest::RecordingMovie;
 
 inline const char* kVariables = "LanguagePrefix = \"EN\"\n"
                                 "WHITE_BACKGROUND = RGB(255, 255, 255)\n"

@@ -126,6 +126,19 @@ TEST_F(TourTest, MovieFileAndWindowByLayout) {
     }
 }
 
+// No CD found (its question answered with Cancel): the movie is looked for from the working
+// directory, the course folder, never at the root of the file system.
+TEST_F(TourTest, WithoutACdTheMovieComesFromTheWorkingDirectory) {
+    app.SetCdPath("");
+    ui::setModalDialogHook([](ui::HWND dialog) { ui::endDialog(dialog, ui::IDCANCEL); });
+    const fs::path previous = fs::current_path();
+    fs::current_path(cd);
+    TestTour& s = Show();
+    fs::current_path(previous);
+    EXPECT_EQ(s.GetMoviePath(), "Movie\\Orient640.smk");
+    EXPECT_TRUE(s.GetMovie()->HasMovie());
+}
+
 TEST_F(TourTest, MovieAndStripCentredOnTheScreen) {
     TestTour& s = Show();
     Resize(632, 426);

@@ -11,6 +11,7 @@
 #include "framework/ButtonBase.h"
 #include "framework/TextManager.h"
 #include "framework/TextStyle.h"
+#include "platform/core/CourseFolders.h"
 #include "shell/CanvasSignIn.h"
 #include "shell/SingleInstance.h"
 
@@ -314,4 +315,15 @@ TEST_F(ShellTest, TheExitReportGivesTheButtonsCreationTimes) {
     GetButtonTimings() = kept;
     EXPECT_NE(lines.text.find("TButtonFlex::FlexCreateTime: 1234"), std::string::npos) << lines.text;
     EXPECT_NE(lines.text.find("TButtonText::TextCreateTime: 567"), std::string::npos);
+}
+
+// The course and its writable copy are set up by the application for as long as it lives: a later
+// application in the same process starts from none (pages read their files only below them).
+TEST_F(ShellTest, TheCourseFoldersGoWithTheApplication) {
+    Start();
+    const auto folders = platform::courseFolders();
+    ASSERT_TRUE(folders);
+    EXPECT_EQ(folders->course, fs::canonical(kCourse));
+    TearDown();
+    EXPECT_FALSE(platform::courseFolders());
 }

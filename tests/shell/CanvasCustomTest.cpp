@@ -227,6 +227,7 @@ TEST_F(CanvasCustomTest, EveryControlStandsOnTheScreen) { ExpectEveryControlOnTh
 // The 1024 layout: its rows of 38 pixels on a screen below the two bars of a 1024 x 768 frame.
 class CanvasCustom1024 : public CanvasCustomTest {
 protected:
+    explicit CanvasCustom1024(const std::string& more = "") : CanvasCustomTest(more) {}
     void SetUp() override {
         CanvasCustomTest::SetUp();
         app.SetLayoutModeValue(2);
@@ -244,6 +245,24 @@ private:
 };
 
 TEST_F(CanvasCustom1024, EveryControlStandsOnTheScreen) { ExpectEveryControlOnTheScreen(Open()); }
+
+// A label that would wrap at its reference width but keeps one line at the wider width it gets here.
+class CanvasCustom1024Label : public CanvasCustom1024 {
+protected:
+    CanvasCustom1024Label() : CanvasCustom1024("SRSENS_BTN = \"Speech sensitivity\"\n") {}
+};
+
+TEST_F(CanvasCustom1024Label, TheLabelsAreAsHighAsTheirTextAtTheWidthTheyGet) {
+    GetTextManager()->AddStyle(std::make_unique<TTextStyle>(20, "Arial", 400, false, true), 28);
+    Open();
+    auto* label = dynamic_cast<TButtonText*>(TWnd::FromHandle(screen->GetControlWindows()[9]));
+    ASSERT_NE(label, nullptr);
+    ASSERT_EQ(label->GetText(), "Speech sensitivity");
+    const Rect box = ui::getWindowRect(label->GetSafeHwnd());
+    EXPECT_EQ(label->GetTextRect().height(), GetTextManager()->GetStyle(28)->GetFont()->height()) << "one line";
+    EXPECT_EQ(box.height(), g_nRowHeight);
+    EXPECT_EQ(ui::getWindowRect(screen->GetSensitivityRadio(1)->GetSafeHwnd()).top, box.bottom + 5);
+}
 
 // Large styles, a label that wraps and captions with descenders.
 class CanvasCustomLargeText : public CanvasCustomTest {

@@ -70,6 +70,26 @@ TEST_F(WindowsPathTest, ExactSpellingWinsOverOtherCases) {
     EXPECT_EQ(resolvePath("Data\\b.txt", root_), root_ / "DATA/b.txt"); // first in byte order
 }
 
+TEST(WindowsPathJoin, AnEmptyBaseLeavesThePathRelative) {
+    const struct {
+        const char* base;
+        const char* relative;
+        const char* joined;
+    } cases[] = {
+        {"", "Movie\\A.MOV", "Movie\\A.MOV"},
+        {"", "\\Movie\\A.MOV", "Movie\\A.MOV"},
+        {"/media/cd", "Movie\\A.MOV", "/media/cd\\Movie\\A.MOV"},
+        {"/media/cd/", "Movie", "/media/cd\\Movie"},
+        {"D:\\", "\\Movie", "D:\\Movie"},
+        {"/", "Movie", "/Movie"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.base) + " + " + c.relative);
+        EXPECT_EQ(platform::joinWindowsPath(c.base, c.relative), c.joined);
+    }
+    EXPECT_TRUE(platform::resolvePath(platform::joinWindowsPath("", "Movie\\A.MOV")).is_relative());
+}
+
 TEST(WindowsWildcard, MatchesTable) {
     struct Case {
         const char* pattern;
