@@ -31,6 +31,9 @@ std::string headingTextOf(const NetpackSource& record, const std::string& defaul
 class GrowingList {
 public:
     explicit GrowingList(std::vector<std::string> headingTexts) {
+        // Each record makes its line and at most one heading: the lines never move once made.
+        m_made.reserve(2 * headingTexts.size());
+        m_order.reserve(2 * headingTexts.size());
         for (std::string& text : headingTexts)
             if (!text.empty()) m_firstPlace.emplace(platform::cp1252::toLower(text), kNoNetpackLine);
     }
