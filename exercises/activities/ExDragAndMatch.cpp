@@ -111,7 +111,15 @@ bool CExDragAndMatch::OnInitDialog() {
     BuildPieces();
     LogInfo("Drag and match %d (type %d): %zu pairs, %d dealt, %zu pieces", m_nDragAndMatch, m_nActivityType,
             m_pairs.size(), m_nDealtPairs, m_pieces.size());
+    LogDeal();
     return result;
+}
+
+void CExDragAndMatch::LogDeal() const {
+    std::string boxes, pieces;
+    for (const auto* s : m_dealtStatics) boxes += " " + std::to_string(s->m_nID);
+    for (const auto* d : m_dealtDraggables) pieces += " " + std::to_string(d->m_nID);
+    LogInfo("Drag and match %d deals boxes%s; pieces%s", m_nDragAndMatch, boxes.c_str(), pieces.c_str());
 }
 
 void CExDragAndMatch::SetButtons(TButtonFlex* button1, TButtonFlex* button2, TButtonFlex* /*button3*/) {
@@ -358,6 +366,7 @@ const CDATACDragManager* CExDragAndMatch::FindRow(const CDragAnimation* box, con
 }
 
 void CExDragAndMatch::PlayChapterSound(const std::string& name, int tag, bool noWait) {
+    LogInfo("Drag and match %d plays %s", m_nDragAndMatch, name.c_str());
     if (m_pScreen) m_pScreen->OpenLibrary(0);
     if (m_pMainFrame) m_pMainFrame->PlayPrompt(name, tag, noWait, true);
 }
@@ -377,9 +386,12 @@ void CExDragAndMatch::OnDragDrop(CDragAnimation* piece, ui::Point point) {
         return std::find(box->m_attached.begin(), box->m_attached.end(), p) != box->m_attached.end();
     };
     const int type = m_nActivityType;
+    const char* outcome = "right";
     if (!target || attachedTo(target, piece) || (type == 17 && !target->m_attached.empty())) {
+        outcome = "sent home";
         piece->ReturnHome(false);
     } else if (type == 17) {
+        outcome = "placed";
         target->m_attached.push_back(piece);
         ui::showWindow(target->GetSafeHwnd(), ui::SW_HIDE);
         piece->m_bDraggable = false;
@@ -416,6 +428,7 @@ void CExDragAndMatch::OnDragDrop(CDragAnimation* piece, ui::Point point) {
         }
         if (type == 13 || type == 15) piece->ReturnHome(false);
     } else {
+        outcome = "wrong";
         ++m_nWrong;
         if (m_bSoundOn) {
             PlayChapterSound("SND_EX_WRONG", 1, true);
@@ -423,6 +436,13 @@ void CExDragAndMatch::OnDragDrop(CDragAnimation* piece, ui::Point point) {
         }
         piece->ReturnHome(false);
     }
+    const auto keyOf = [](const CDragAnimation* w) {
+        if (const auto* box = w ? dynamic_cast<const CDATACStaticPrompts*>(w->m_pRecord) : nullptr)
+            return static_cast<int>(box->m_nID);
+        const auto* piece = w ? dynamic_cast<const CDATACDraggablePrompts*>(w->m_pRecord) : nullptr;
+        return piece ? static_cast<int>(piece->m_nID) : 0;
+    };
+    LogInfo("Drag and match %d: piece %d dropped on box %d, %s", m_nDragAndMatch, keyOf(piece), keyOf(target), outcome);
     if (piece->HasWindow()) ui::invalidateRect(piece->GetSafeHwnd(), nullptr, false);
     SetHighlight(nullptr);
 }
@@ -448,6 +468,7 @@ void CExDragAndMatch::CheckAnswer() {
         piece->ReturnHome(false);
     }
     m_nMatched = right;
+    LogInfo("Drag and match %d checked: %d of %d right", m_nDragAndMatch, m_nMatched, m_nDealtPairs);
     if (m_nMatched != m_nDealtPairs) {
         PlayCorrectWrong(0);
         return;
@@ -461,6 +482,7 @@ void CExDragAndMatch::StartNew() {
     DeletePieces();
     DealWithRedeals();
     BuildPieces();
+    LogDeal();
     if (HasWindow()) ui::invalidateRect(m_hWnd, nullptr, true);
 }
 

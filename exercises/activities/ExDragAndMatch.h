@@ -82,6 +82,7 @@ private:
     };
     Geometry TypeGeometry() const;
     void SetupButtons(bool begun);
+    void LogDeal() const; // the dealt boxes and pieces by key, in their order
     void SetPanelButton(TButtonFlex* button, const char* text, unsigned command, bool shown);
     void PlayChapterSound(const std::string& name, int tag, bool noWait);
     void RecordDeal(int section);

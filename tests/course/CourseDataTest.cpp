@@ -752,8 +752,8 @@ TEST(CourseData, GrammarTopicsPagesAndPreTestResolveAsTheScreensReadThem) {
         EXPECT_EQ(topics.count(link->m_nValue2), 1U) << link->m_nID;
         kinds.insert(link->m_nValue1 == 0 ? 0 : activityTypes.count(link->m_nValue1) ? activityTypes[link->m_nValue1] : 999);
     }
-    EXPECT_EQ(kinds, (std::multiset<std::uint32_t>{0, 0, 4, 5, 10, 999}))
-        << "pages, listen and click, see and say, fill in the blank, a key naming nothing";
+    EXPECT_EQ(kinds, (std::multiset<std::uint32_t>{0, 0, 4, 5, 10, 17, 999}))
+        << "pages, listen and click, see and say, fill in the blank, pictures on numbers, a key naming nothing";
 
     auto manager = startUpLibraries(*vars);
     for (const char* picture : {"ANI_MOUSE", "ANI_MICROPHONE", "ANI_BASICMAIN_PRETEST"})
@@ -803,6 +803,83 @@ TEST(CourseData, FillInTheBlankQuestionsSoundsAndReadingText) {
     for (const auto* r : reading) {
         EXPECT_FALSE(r->m_strText2.empty()) << r->m_nID;
     }
+}
+
+// Chapter 01's drag and match as the activity loads it: before each picture the activity makes the
+// exercise screen's own library (global.trl) current for the exercise artwork and the chapter's for
+// the prompts' own pictures, and it plays the instruction, box and match sounds with the chapter's
+// library current. Every name of every activity of types 13 to 17 resolves there, in both layouts.
+TEST(CourseData, DragAndMatchNamesResolveInTheLibraryMadeCurrent) {
+    InCourseFolder here;
+    auto vars = appVariables();
+    auto manager = startUpLibraries(*vars);
+    const std::string chapterLibrary = ".\\DATA\\Chapter Libraries\\Chap01.trl";
+    ASSERT_NE(manager->OpenLibrary(chapterLibrary, 0, 0x40, 1), nullptr);
+    LoadedCourse course("01");
+    const ChapterDataManager& c = course.info.m_ChapterDataManager;
+    const auto resolves = [&](std::int32_t type, const std::string& name) {
+        const bool screens = name.find("EXERCISE_ITEM", 1) != std::string::npos;
+        EXPECT_NE(manager->SetCurrentLibrary(screens ? "global.trl" : chapterLibrary, 0x40), 0);
+        return found(*manager, type, name);
+    };
+    const auto boxes = records<CDATACStaticPrompts>(c.m_dlStaticPrompts);
+    const auto pieces = records<CDATACDraggablePrompts>(c.m_dlDraggablePrompts);
+    const auto rows = records<CDATACDragManager>(c.m_dlDragManager);
+    std::set<std::string> checked;
+    int activities = 0;
+    for (const auto* a : records<CDATACActivitiesManager>(c.m_dlChapterActivitiesManager)) {
+        const int type = static_cast<int>(a->m_nActivityType);
+        if (type < 13 || type > 17) continue;
+        SCOPED_TRACE("activity " + std::to_string(a->m_nID));
+        const CDATACDragAndMatch* dm = nullptr;
+        for (const auto* r : records<CDATACDragAndMatch>(c.m_dlDragAndMatch))
+            if (!dm && r->m_nActivityID == a->m_nID) dm = r;
+        if (!dm) continue; // an activity without pairs shows nothing
+        ++activities;
+        std::vector<std::pair<std::int32_t, std::string>> names;
+        if (!dm->m_strSound.empty()) names.emplace_back(kSoundType, dm->m_strSound);
+        int pairs = 0;
+        for (const auto* row : rows) {
+            const auto box = std::find_if(boxes.begin(), boxes.end(), [&](auto* b) { return b->m_nID == row->m_nStaticPromptID; });
+            const auto piece =
+                std::find_if(pieces.begin(), pieces.end(), [&](auto* p) { return p->m_nID == row->m_nDraggablePromptID; });
+            if (box == boxes.end() || piece == pieces.end() || (*box)->m_nExerciseID != dm->m_nID ||
+                (*piece)->m_nExerciseID != dm->m_nID)
+                continue;
+            ++pairs;
+            const bool shortRows = type == 14 || type == 16;
+            for (const char* layout : {"640", "800"}) {
+                const std::string stem = "ANI_EXERCISE_ITEMS_DRAGANDMATCH_";
+                if (shortRows && !(*box)->m_strPicture.empty())
+                    names.emplace_back(kAnimationType, (*box)->m_strPicture);
+                else
+                    names.emplace_back(kAnimationType, stem + (type == 13 ? "STATLONG" : type == 15 ? "SNDLONG" : "STATSHORT") + layout);
+                if (type == 17)
+                    names.emplace_back(kAnimationType, (*piece)->m_strPicture);
+                else
+                    names.emplace_back(kAnimationType, stem + (shortRows ? "DRAGSHORT" : "DRAGLONG") + layout);
+            }
+            // A click on a box of types 15 and 16 plays its sound; each type 15 box has one.
+            if ((type == 15 || type == 16) && !(*box)->m_strSound.empty()) names.emplace_back(kSoundType, (*box)->m_strSound);
+            if (type == 15) {
+                EXPECT_FALSE((*box)->m_strSound.empty()) << (*box)->m_nID;
+            }
+            if (type == 17) {
+                EXPECT_FALSE((*piece)->m_strPicture.empty()) << (*piece)->m_nID;
+            }
+            if (!row->m_strSound.empty()) names.emplace_back(kSoundType, row->m_strSound);
+        }
+        EXPECT_GE(pairs, 2);
+        for (const auto& [kind, name] : names) {
+            EXPECT_TRUE(resolves(kind, name)) << name;
+            checked.insert(name);
+        }
+    }
+    // Types 13 to 17 on the vocabulary drill and the practice screen, type 17 on the grammar drill.
+    EXPECT_EQ(activities, 8);
+    // The judging sounds, also played with the chapter's library current.
+    for (const char* sound : {"SND_EX_CORRECT", "SND_EX_WRONG"}) EXPECT_TRUE(resolves(kSoundType, sound)) << sound;
+    EXPECT_GE(checked.size(), 30U);
 }
 
 // The card game: chapter 01's words marked for it (flag 8) have their pictures and sounds in the

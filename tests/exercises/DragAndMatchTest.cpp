@@ -44,7 +44,8 @@ public:
 
 class DragAndMatchTest : public VocabularyTest {
 protected:
-    DragAndMatchTest() : VocabularyTest(kDragVariables, DragArtwork) {}
+    explicit DragAndMatchTest(const std::function<void(resources::LibraryWriter&)>& artwork = DragArtwork)
+        : VocabularyTest(kDragVariables, artwork) {}
     void SetUp() override {
         VocabularyTest::SetUp();
         // Reset by the fixture's own layout: the tests' layout is the 640 one.
@@ -124,6 +125,13 @@ protected:
         ui::moveWindow(piece->GetSafeHwnd(), Rect::fromSize(at.x, at.y, p.width(), p.height()), false);
         dialog->OnDragDrop(piece, at);
         desk.pumpPending();
+    }
+    // The missing-picture messages shown.
+    std::vector<std::string> Missing() const {
+        std::vector<std::string> out;
+        for (const std::string& box : boxes)
+            if (box.rfind("Missing ", 0) == 0) out.push_back(box);
+        return out;
     }
     static bool Shown(const CDragAnimation* w) { return w && ui::isWindowVisible(w->GetSafeHwnd()); }
     std::vector<int> DealtKeys() const {
@@ -353,6 +361,49 @@ TEST_F(DragAndMatchTest, MouseDragDropsOnTheBox) {
     EXPECT_EQ(dialog->GetMatched(), 1);
     EXPECT_EQ(dialog->GetHighlight(), nullptr);
     EXPECT_EQ(scores, (std::vector<unsigned>{100}));
+}
+
+// Missing pictures: the prompts' own (from the chapter) and the exercise artwork (the screen's own).
+// Each is named once in a message; the windows stay, without a picture, and drops are still judged.
+TEST_F(DragAndMatchTest, MissingPicturesAreNamedAndTheDealGoesOn) {
+    Data({{1, 1}, {2, 2}}, 2, 2);
+    ChapterDataManager& d = frame.info.m_ChapterDataManager;
+    d.m_dlDraggablePrompts.ForEach([](CDATABase* r) { static_cast<CDATACDraggablePrompts*>(r)->m_strPicture = "PIC_GONE"; });
+    boxes.clear();
+    CExDragAndMatch& dm = Make(17, 2);
+    ASSERT_EQ(dm.GetPieces().size(), 2u);
+    EXPECT_EQ(Missing(), (std::vector<std::string>{"Missing PIC_GONE (chapter)", "Missing PIC_GONE (chapter)"}));
+    EXPECT_FALSE(Piece(1)->HasPicture());
+    EXPECT_TRUE(Box(1)->HasPicture());
+    Drop(Piece(1), Box(1));
+    Drop(Piece(2), Box(2));
+    const auto scores = ScoresOf(8, 17, [&] { dm.OnExerciseCommand(CExDragAndMatch::kCheckAnswer, 0); });
+    EXPECT_EQ(scores, (std::vector<unsigned>{100}));
+}
+
+class DragAndMatchWithoutArtwork : public DragAndMatchTest {
+protected:
+    DragAndMatchWithoutArtwork() : DragAndMatchTest(PictureArtwork) {}
+};
+
+TEST_F(DragAndMatchWithoutArtwork, EachMissingArtworkIsNamedAndDropsAreJudged) {
+    Data({{1, 1}, {2, 2}}, 2, 2);
+    boxes.clear();
+    CExDragAndMatch& dm = Make(13, 2);
+    EXPECT_EQ(Missing(), (std::vector<std::string>{"Missing ANI_EXERCISE_ITEMS_DRAGANDMATCH_STATLONG640 (global)",
+                                                   "Missing ANI_EXERCISE_ITEMS_DRAGANDMATCH_STATLONG640 (global)",
+                                                   "Missing ANI_EXERCISE_ITEMS_DRAGANDMATCH_DRAGLONG640 (global)",
+                                                   "Missing ANI_EXERCISE_ITEMS_DRAGANDMATCH_DRAGLONG640 (global)"}));
+    ASSERT_EQ(dm.GetBoxes().size(), 2u);
+    EXPECT_FALSE(Box(1)->HasPicture());
+    EXPECT_EQ(Box(1)->m_strCaption, "box1");
+    desk.pumpPending(); // painting without a picture draws nothing
+    const auto scores = ScoresOf(8, 13, [&] {
+        Drop(Piece(1), Box(2));
+        Drop(Piece(1), Box(1));
+        Drop(Piece(2), Box(2));
+    });
+    EXPECT_EQ(scores, (std::vector<unsigned>{50}));
 }
 
 } // namespace
