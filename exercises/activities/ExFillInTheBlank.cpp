@@ -23,6 +23,7 @@
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/WindowSystem.h"
 #include "platform/ui/controls/ControlMessages.h"
+#include "platform/ui/controls/Dialog.h"
 #include "resources/TResourceAnimation.h"
 
 namespace ui = platform::ui;
@@ -188,10 +189,14 @@ int CExFillInTheBlank::OnHide() {
 bool CExFillInTheBlank::PreTranslateMessage(const ui::MSG& message) {
     if (message.message == ui::WM_KEYDOWN && (message.wParam == static_cast<WPARAM>(ui::VK_RETURN) ||
                                               message.wParam == static_cast<WPARAM>(ui::VK_ESCAPE))) {
-        // Enter and Escape move on to the next box, as Tab does.
-        ui::MSG tab = message;
-        tab.wParam = static_cast<WPARAM>(ui::VK_TAB);
-        return CExerciseBase::PreTranslateMessage(tab);
+        // Enter and Escape move on to the next box, as Tab does (which checks the box left), and never
+        // end the dialog or leave the screen.
+        if (!m_hWnd) return true;
+        HWND from = ui::getFocus();
+        while (from && ui::getParent(from) != m_hWnd)
+            from = (ui::getStyle(from) & ui::WS_CHILD) ? ui::getParent(from) : HWND{};
+        ui::dialogKey(m_hWnd, from, ui::VK_TAB);
+        return true;
     }
     return CExerciseBase::PreTranslateMessage(message);
 }

@@ -50,7 +50,8 @@ struct Q {
 class FillInTheBlankTest : public VocabularyTest {
 protected:
     FillInTheBlankTest() : VocabularyTest(kFibVariables, FibArtwork) {}
-    void Questions(const std::vector<Q>& questions) {
+    // With `sounds`, each question names its sounds (missing ones, which report themselves).
+    void Questions(const std::vector<Q>& questions, bool sounds = true) {
         DataList& list = frame.info.m_ChapterDataManager.m_dlFillInTheBlankQuestions;
         list.RemoveAll();
         if (list.GetMap()) list.GetMap()->OrderMap().RemoveAll();
@@ -58,9 +59,9 @@ protected:
             auto record = std::make_unique<CDATACQuestions>();
             record->m_nID = static_cast<std::uint32_t>(q.key);
             record->m_nGroup = static_cast<std::uint32_t>(q.activity);
-            record->m_strSound = "SND_Q" + std::to_string(q.key);
+            if (sounds) record->m_strSound = "SND_Q" + std::to_string(q.key);
             record->m_strText1 = q.text;
-            record->m_strSound2 = "SND_A" + std::to_string(q.key);
+            if (sounds) record->m_strSound2 = "SND_A" + std::to_string(q.key);
             list.Add(std::move(record));
         }
     }
@@ -176,6 +177,39 @@ TEST_F(FillInTheBlankTest, ShowingAnswersKeepsTheLearnersTextAndChecksNothing) {
                   Type(semicolon, ";school");
               }),
               std::vector<unsigned>{100});
+}
+
+TEST_F(FillInTheBlankTest, EnterAndEscapeMoveOnAsTabAndCheckTheBoxLeft) {
+    Questions({{1, "I [go] and [run] and [sit] and [eat]."}}, false);
+    CExFillInTheBlank& d = Make(10, 2);
+    const std::vector<CFIBPiece*> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 4u);
+    const framework::Rect first = ui::getWindowRect(boxes[0]->m_pBox->GetSafeHwnd());
+    desk.injectClick({first.left + 5, first.top + 5});
+    desk.pumpPending();
+    ASSERT_EQ(ui::getFocus(), boxes[0]->m_pBox->GetSafeHwnd());
+    // Typed into a box, each key moves the focus on and the answer is checked; the dialog stays.
+    const struct {
+        int key;
+        const char* typed;
+        bool right;
+    } cases[] = {{ui::VK_RETURN, "go", true}, {ui::VK_ESCAPE, "walk", false}, {ui::VK_TAB, "sit", true}};
+    for (std::size_t n = 0; n < std::size(cases); ++n) {
+        SCOPED_TRACE(cases[n].key);
+        desk.injectText(cases[n].typed);
+        desk.injectKey(cases[n].key);
+        desk.pumpPending();
+        EXPECT_EQ(ui::getFocus(), boxes[n + 1]->m_pBox->GetSafeHwnd());
+        EXPECT_EQ(boxes[n]->m_pBox->GetTextColour(), cases[n].right ? Teal() : Red());
+        EXPECT_TRUE(Visible(&d));
+        EXPECT_EQ(screen->GetActivity(), &d);
+    }
+    // The dialog's own key filter (no box focused) moves on too, and ends nothing.
+    ui::setFocus(d.GetSafeHwnd());
+    for (int key : {ui::VK_RETURN, ui::VK_ESCAPE})
+        EXPECT_TRUE(d.PreTranslateMessage(ui::MSG{d.GetSafeHwnd(), ui::WM_KEYDOWN, static_cast<ui::WPARAM>(key), 0, 0, {}}));
+    EXPECT_TRUE(Visible(&d));
+    EXPECT_FALSE(d.Completed());
 }
 
 TEST_F(FillInTheBlankTest, FiveOfEightQuestionsOnPagesWithMoreAndPrevious) {
