@@ -3,6 +3,7 @@
 // completed and recorded in its section, the reading pages with their arrows, and bad data.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "data/ExerciseRecords.h"
@@ -15,6 +16,7 @@
 #include "platform/core/CrtRandom.h"
 #include "platform/core/TextCase.h"
 #include "tests/exercises/VocabularyFixture.h"
+#include "tests/support/LogCapture.h"
 
 namespace fib_dialog_test {
 
@@ -276,16 +278,42 @@ TEST_F(FillInTheBlankTest, ReadingPagesWithTipsAboveTheQuestions) {
     EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "SND_A1"), 0);
 }
 
-TEST_F(FillInTheBlankTest, BadQuestionsShowWithoutCompletingOrCrashing) {
+TEST_F(FillInTheBlankTest, BadQuestionsAreSkippedOrGiveAClearOutcome) {
+    testsupport::LogCapture logged;
     Questions({{1000, "Too [high] a key."}, {2, "Empty [] and [;] gaps."}, {3, "No gaps at all."}});
     CExFillInTheBlank& d = Make(8, 2);
     for (const auto& p : d.GetPieces()) ASSERT_NE(p->m_pQuestion->m_nID, 1000u);
+    EXPECT_TRUE(logged.Contains("question 1000 is skipped")) << logged.Text();
     EXPECT_EQ(d.GetBlankCount(), 2);
+    // "[]" offers one empty alternative and its answer is empty; "[;]" offers and wants ";".
+    std::map<std::string, std::vector<std::string>> offered;
+    for (CFIBPiece* box : Boxes()) {
+        ui::sendMessage(d.GetSafeHwnd(), MSG_BUTTON_UP, box->m_pButton->GetControlId(),
+                        reinterpret_cast<ui::LPARAM>(box->m_pButton.get()));
+        ASSERT_NE(d.GetPopup(), nullptr);
+        for (const auto& item : d.GetPopup()->GetItems()) offered[box->m_strGap].push_back(item->m_strText);
+    }
+    EXPECT_EQ(offered, (std::map<std::string, std::vector<std::string>>{{"", {""}}, {";", {";"}}}));
+    CFIBPiece* semicolon = Boxes()[0]->m_strGap == ";" ? Boxes()[0] : Boxes()[1];
+    d.ApplyAlternative(semicolon->m_pButton.get(), "x");
+    EXPECT_EQ(semicolon->m_pBox->GetTextColour(), Red());
+    // The empty gap's box, left empty, is right: the run completes once ";" is chosen.
+    EXPECT_EQ(ScoresOf(7, 8, [&] { d.ApplyAlternative(semicolon->m_pButton.get(), ";"); }), std::vector<unsigned>{100});
+    EXPECT_TRUE(d.Completed());
+
+    // Without questions the buttons do nothing and nothing is recorded.
     screen.reset();
     Questions({});
     CExFillInTheBlank& empty = Make(8, 2);
     EXPECT_TRUE(empty.GetPieces().empty());
-    EXPECT_TRUE(ScoresOf(7, 8, [&] { empty.OnExerciseCommand(CExFillInTheBlank::kCommandAnswers, 0); }).empty());
+    EXPECT_EQ(empty.GetBlankCount(), 0);
+    EXPECT_TRUE(ScoresOf(7, 8, [&] {
+                    for (unsigned command : {CExFillInTheBlank::kCommandAnswers, CExFillInTheBlank::kCommandAnswers,
+                                             CExFillInTheBlank::kCommandMore, CExFillInTheBlank::kCommandPrevious,
+                                             CExFillInTheBlank::kCommandStartNew, 1002u, 2u})
+                        empty.OnExerciseCommand(command, 0);
+                }).empty());
+    EXPECT_FALSE(empty.Completed());
 }
 
 TEST_F(FillInTheBlankTest, TheActivityRecordsCategoryHoldsOnTheGrammarScreens) {
