@@ -29,7 +29,7 @@ constexpr int kFirstChapterX = 600, kFirstChapterY = 310;
 // The progress screen: the travel course's airport chapter in the lessons, and the line of the live
 // conversation's result in the chapter's activities.
 constexpr int kTravelAirportX = 94, kTravelAirportY = 532;
-constexpr ui::Rect kGuidedConversationScore{778, 332, 835, 350}; // ": 100%"
+constexpr ui::Rect kGuidedConversationScore{778, 353, 835, 371}; // ": 100%"
 constexpr ui::Pixel kHintBoxFill = 0xFFF2EEE8; // 242, 238, 232
 
 class ConversationWalk : public ProgramRun, public ::testing::WithParamInterface<bool> {
