@@ -214,6 +214,25 @@ TEST_F(FillInTheBlankTest, EnterAndEscapeMoveOnAsTabAndCheckTheBoxLeft) {
     EXPECT_FALSE(d.Completed());
 }
 
+TEST_F(FillInTheBlankTest, TheListeningChoiceChecksATypedGapOnlyAtTheNextChoice) {
+    Questions({{1, "I [go;goes] and [run;runs]."}}, false);
+    CExFillInTheBlank& d = Make(9, 2);
+    const std::vector<CFIBPiece*> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    const framework::Rect first = ui::getWindowRect(boxes[0]->m_pBox->GetSafeHwnd());
+    desk.injectClick({first.left + 5, first.top + 5});
+    desk.injectText("go");
+    desk.injectKey(ui::VK_RETURN);
+    desk.pumpPending();
+    // Left by Enter, the typed gap is not checked: still black, nothing recorded.
+    EXPECT_EQ(ui::getFocus(), boxes[1]->m_pBox->GetSafeHwnd());
+    EXPECT_EQ(boxes[0]->m_pBox->GetTextColour(), GetAppColor("BLACK_TEXT"));
+    EXPECT_FALSE(d.Completed());
+    // The other gap's choice checks the run, the typed gap counting.
+    EXPECT_EQ(ScoresOf(7, 9, [&] { d.ApplyAlternative(boxes[1]->m_pButton.get(), "run"); }), std::vector<unsigned>{100});
+    EXPECT_TRUE(d.Completed());
+}
+
 TEST_F(FillInTheBlankTest, FiveOfEightQuestionsOnPagesWithMoreAndPrevious) {
     std::vector<Q> questions;
     const std::string longText = "This sentence is long enough to fill a line or two of the area with words [one] "
