@@ -99,6 +99,18 @@ protected:
         TEditBox::ChangeArgs args{piece.m_pBox.get(), &piece};
         dialog->CheckTypedAnswer(&args);
     }
+    // A click into the box, as the learner puts the focus there.
+    void ClickInto(const CFIBPiece& piece) {
+        const framework::Rect at = ui::getWindowRect(piece.m_pBox->GetSafeHwnd());
+        desk.injectClick({at.left + 5, at.top + 5});
+        desk.pumpPending();
+    }
+    // Typing at the keyboard, then a key.
+    void TypeThenKey(const std::string& text, int key) {
+        desk.injectText(text);
+        desk.injectKey(key);
+        desk.pumpPending();
+    }
     std::string Text(const CFIBPiece& piece) const { return ui::getWindowText(piece.m_pBox->GetSafeHwnd()); }
     framework::COLORREF Teal() const { return GetAppColor("TEAL_TEXT"); }
     framework::COLORREF Red() const { return GetAppColor("RED_FLYOVER_TEXT"); }
@@ -186,9 +198,7 @@ TEST_F(FillInTheBlankTest, EnterAndEscapeMoveOnAsTabAndCheckTheBoxLeft) {
     CExFillInTheBlank& d = Make(10, 2);
     const std::vector<CFIBPiece*> boxes = Boxes();
     ASSERT_EQ(boxes.size(), 4u);
-    const framework::Rect first = ui::getWindowRect(boxes[0]->m_pBox->GetSafeHwnd());
-    desk.injectClick({first.left + 5, first.top + 5});
-    desk.pumpPending();
+    ClickInto(*boxes[0]);
     ASSERT_EQ(ui::getFocus(), boxes[0]->m_pBox->GetSafeHwnd());
     // Typed into a box, each key moves the focus on and the answer is checked; the dialog stays.
     const struct {
@@ -198,9 +208,7 @@ TEST_F(FillInTheBlankTest, EnterAndEscapeMoveOnAsTabAndCheckTheBoxLeft) {
     } cases[] = {{ui::VK_RETURN, "go", true}, {ui::VK_ESCAPE, "walk", false}, {ui::VK_TAB, "sit", true}};
     for (std::size_t n = 0; n < std::size(cases); ++n) {
         SCOPED_TRACE(cases[n].key);
-        desk.injectText(cases[n].typed);
-        desk.injectKey(cases[n].key);
-        desk.pumpPending();
+        TypeThenKey(cases[n].typed, cases[n].key);
         EXPECT_EQ(ui::getFocus(), boxes[n + 1]->m_pBox->GetSafeHwnd());
         EXPECT_EQ(boxes[n]->m_pBox->GetTextColour(), cases[n].right ? Teal() : Red());
         EXPECT_TRUE(Visible(&d));
@@ -219,11 +227,8 @@ TEST_F(FillInTheBlankTest, TheListeningChoiceChecksATypedGapOnlyAtTheNextChoice)
     CExFillInTheBlank& d = Make(9, 2);
     const std::vector<CFIBPiece*> boxes = Boxes();
     ASSERT_EQ(boxes.size(), 2u);
-    const framework::Rect first = ui::getWindowRect(boxes[0]->m_pBox->GetSafeHwnd());
-    desk.injectClick({first.left + 5, first.top + 5});
-    desk.injectText("go");
-    desk.injectKey(ui::VK_RETURN);
-    desk.pumpPending();
+    ClickInto(*boxes[0]);
+    TypeThenKey("go", ui::VK_RETURN);
     // Left by Enter, the typed gap is not checked: still black, nothing recorded.
     EXPECT_EQ(ui::getFocus(), boxes[1]->m_pBox->GetSafeHwnd());
     EXPECT_EQ(boxes[0]->m_pBox->GetTextColour(), GetAppColor("BLACK_TEXT"));
