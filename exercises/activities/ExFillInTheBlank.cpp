@@ -637,8 +637,8 @@ bool CExFillInTheBlank::ChecksOnFocusLoss() const {
 void CExFillInTheBlank::PlaySound(const std::string& name) {
     if (name.empty()) return;
     if (m_pScreen) m_pScreen->OpenLibrary(kFibChapterLibrary);
-    if (m_pMainFrame) m_pMainFrame->PlayPrompt(name, 0, false, true);
-    LogInfo("Fill in the blank: played %s", name.c_str());
+    if (m_pMainFrame && m_pMainFrame->PlayPrompt(name, 0, false, true))
+        LogInfo("Fill in the blank: played %s", name.c_str());
     if (m_pScreen) m_pScreen->OpenLibrary(kFibOwnLibrary);
 }
 

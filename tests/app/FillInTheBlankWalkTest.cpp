@@ -45,7 +45,8 @@ constexpr ui::Rect kFirstRun{229, 146, 617, 162};
 constexpr ui::Rect kTipBelow{282, 176, 570, 190};
 // The listening kind on 164 (activity 891, questions 830 828 831 834 835): question 830's sound and
 // its second gap ("I [have;has] a [passport;ticket;suitcase] in my bag."), whose list offers
-// "ticket", "passport", "suitcase" from the top.
+// "ticket", "passport", "suitcase" from the top. Both gaps' drop-down buttons have the command 1830;
+// the script's click-control finds the second gap's.
 constexpr ui::Rect kListenSecondBox{385, 148, 455, 172};
 constexpr int kPassportX = 430, kPassportY = 200;
 // The dialog's listening kind on 313 (activity 897, questions 882 881 877 878 883): its first box
