@@ -23,6 +23,7 @@
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/WindowSystem.h"
 #include "platform/ui/controls/ControlMessages.h"
+#include "platform/ui/controls/Dialog.h"
 #include "resources/TResourceAnimation.h"
 
 namespace ui = platform::ui;
@@ -146,8 +147,12 @@ void CExFillInTheBlank::SetButtons(TButtonFlex* button1, TButtonFlex* button2, T
 }
 
 std::string CExFillInTheBlank::GetToolTipText() {
-    for (const auto& page : m_apReadingPages)
-        if (page && page->m_nIndex == m_nReadingPage && page->m_pStatic) return page->m_pStatic->GetTip();
+    for (const auto& page : m_apReadingPages) {
+        if (!page || page->m_nIndex != m_nReadingPage || !page->m_pStatic) continue;
+        const std::string tip = page->m_pStatic->GetTip();
+        if (!tip.empty()) LogInfo("Fill in the blank: tip \"%s\"", tip.c_str());
+        return tip;
+    }
     return {};
 }
 
@@ -188,10 +193,14 @@ int CExFillInTheBlank::OnHide() {
 bool CExFillInTheBlank::PreTranslateMessage(const ui::MSG& message) {
     if (message.message == ui::WM_KEYDOWN && (message.wParam == static_cast<WPARAM>(ui::VK_RETURN) ||
                                               message.wParam == static_cast<WPARAM>(ui::VK_ESCAPE))) {
-        // Enter and Escape move on to the next box, as Tab does.
-        ui::MSG tab = message;
-        tab.wParam = static_cast<WPARAM>(ui::VK_TAB);
-        return CExerciseBase::PreTranslateMessage(tab);
+        // Enter and Escape move on to the next box, as Tab does (which checks the box left), and never
+        // end the dialog or leave the screen.
+        if (!m_hWnd) return true;
+        HWND from = ui::getFocus();
+        while (from && ui::getParent(from) != m_hWnd)
+            from = (ui::getStyle(from) & ui::WS_CHILD) ? ui::getParent(from) : HWND{};
+        ui::dialogKey(m_hWnd, from, ui::VK_TAB);
+        return true;
     }
     return CExerciseBase::PreTranslateMessage(message);
 }
@@ -232,7 +241,10 @@ int CExFillInTheBlank::OnExerciseCommand(unsigned command, int value) {
     case kCommandAnswers: ToggleAnswers(); return 1;
     case kCommandReadingUp: NextReadingPage(-1); return 1;
     case kCommandReadingDown: NextReadingPage(1); return 1;
-    case kCommandStartNew: BuildQuestionPages(); return 1;
+    case kCommandStartNew:
+        LogInfo("Fill in the blank: activity %d starts a new run", m_nActivityKey);
+        BuildQuestionPages();
+        return 1;
     default: break;
     }
     if (command < kDropDownBase) {
@@ -582,6 +594,7 @@ void CExFillInTheBlank::CheckComplete() {
     if (m_pPreviousButton) m_pPreviousButton->Enable(0);
     m_nProgressSection = m_nCategory == kReadingCategory ? 5 : (m_nCategory == 8 ? 8 : 7);
     m_nActivityType = m_nType;
+    LogInfo("Fill in the blank: activity %d completed", m_nActivityKey);
     RecordExerciseResult(100, 0);
 }
 
@@ -624,7 +637,8 @@ bool CExFillInTheBlank::ChecksOnFocusLoss() const {
 void CExFillInTheBlank::PlaySound(const std::string& name) {
     if (name.empty()) return;
     if (m_pScreen) m_pScreen->OpenLibrary(kFibChapterLibrary);
-    if (m_pMainFrame) m_pMainFrame->PlayPrompt(name, 0, false, true);
+    if (m_pMainFrame && m_pMainFrame->PlayPrompt(name, 0, false, true))
+        LogInfo("Fill in the blank: played %s", name.c_str());
     if (m_pScreen) m_pScreen->OpenLibrary(kFibOwnLibrary);
 }
 

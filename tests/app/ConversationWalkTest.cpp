@@ -27,9 +27,9 @@ constexpr int kTravelRadioX = 157, kRadioY = 196;
 constexpr int kContinueX = 908, kContinueY = 673;
 constexpr int kFirstChapterX = 600, kFirstChapterY = 310;
 // The progress screen: the travel course's airport chapter in the lessons, and the line of the live
-// conversation's result in the chapter's activities (below the dialog category's six lines).
+// conversation's result in the chapter's activities (below the dialog category's seven lines).
 constexpr int kTravelAirportX = 94, kTravelAirportY = 532;
-constexpr ui::Rect kGuidedConversationScore{778, 416, 835, 434}; // ": 100%"
+constexpr ui::Rect kGuidedConversationScore{778, 437, 835, 455}; // ": 100%"
 constexpr ui::Pixel kHintBoxFill = 0xFFF2EEE8; // 242, 238, 232
 
 class ConversationWalk : public ProgramRun, public ::testing::WithParamInterface<bool> {

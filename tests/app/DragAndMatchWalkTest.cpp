@@ -47,7 +47,7 @@ constexpr ui::Rect Inner(const ui::Rect& r) { return {r.left + 8, r.top + 8, r.r
 constexpr int kRadioX = 29, kDrillSquaresY = 567, kGrammarSquaresY = 301;
 // The progress screen: the travel course's first chapter, the check marks of the dialog rows.
 constexpr int kTravelAirportX = 94, kTravelAirportY = 532;
-constexpr ui::Rect kChecks{612, 286, 632, 368};
+constexpr ui::Rect kChecks{612, 307, 632, 389};
 constexpr ui::Rect kUncheckedRows{612, 178, 632, 284};
 
 constexpr ui::Pixel kGround = 0xFFF0E6CD; // EXERCISE_BACKGROUND

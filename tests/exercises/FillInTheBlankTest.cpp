@@ -3,6 +3,7 @@
 // completed and recorded in its section, the reading pages with their arrows, and bad data.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "data/ExerciseRecords.h"
@@ -15,6 +16,7 @@
 #include "platform/core/CrtRandom.h"
 #include "platform/core/TextCase.h"
 #include "tests/exercises/VocabularyFixture.h"
+#include "tests/support/LogCapture.h"
 
 namespace fib_dialog_test {
 
@@ -50,7 +52,8 @@ struct Q {
 class FillInTheBlankTest : public VocabularyTest {
 protected:
     FillInTheBlankTest() : VocabularyTest(kFibVariables, FibArtwork) {}
-    void Questions(const std::vector<Q>& questions) {
+    // With `sounds`, each question names its sounds (missing ones, which report themselves).
+    void Questions(const std::vector<Q>& questions, bool sounds = true) {
         DataList& list = frame.info.m_ChapterDataManager.m_dlFillInTheBlankQuestions;
         list.RemoveAll();
         if (list.GetMap()) list.GetMap()->OrderMap().RemoveAll();
@@ -58,9 +61,9 @@ protected:
             auto record = std::make_unique<CDATACQuestions>();
             record->m_nID = static_cast<std::uint32_t>(q.key);
             record->m_nGroup = static_cast<std::uint32_t>(q.activity);
-            record->m_strSound = "SND_Q" + std::to_string(q.key);
+            if (sounds) record->m_strSound = "SND_Q" + std::to_string(q.key);
             record->m_strText1 = q.text;
-            record->m_strSound2 = "SND_A" + std::to_string(q.key);
+            if (sounds) record->m_strSound2 = "SND_A" + std::to_string(q.key);
             list.Add(std::move(record));
         }
     }
@@ -95,6 +98,18 @@ protected:
         ui::sendMessage(piece.m_pBox->GetSafeHwnd(), ui::EM_SETMODIFY, 1, 0);
         TEditBox::ChangeArgs args{piece.m_pBox.get(), &piece};
         dialog->CheckTypedAnswer(&args);
+    }
+    // A click into the box, as the learner puts the focus there.
+    void ClickInto(const CFIBPiece& piece) {
+        const framework::Rect at = ui::getWindowRect(piece.m_pBox->GetSafeHwnd());
+        desk.injectClick({at.left + 5, at.top + 5});
+        desk.pumpPending();
+    }
+    // Typing at the keyboard, then a key.
+    void TypeThenKey(const std::string& text, int key) {
+        desk.injectText(text);
+        desk.injectKey(key);
+        desk.pumpPending();
     }
     std::string Text(const CFIBPiece& piece) const { return ui::getWindowText(piece.m_pBox->GetSafeHwnd()); }
     framework::COLORREF Teal() const { return GetAppColor("TEAL_TEXT"); }
@@ -178,6 +193,51 @@ TEST_F(FillInTheBlankTest, ShowingAnswersKeepsTheLearnersTextAndChecksNothing) {
               std::vector<unsigned>{100});
 }
 
+TEST_F(FillInTheBlankTest, EnterAndEscapeMoveOnAsTabAndCheckTheBoxLeft) {
+    Questions({{1, "I [go] and [run] and [sit] and [eat]."}}, false);
+    CExFillInTheBlank& d = Make(10, 2);
+    const std::vector<CFIBPiece*> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 4u);
+    ClickInto(*boxes[0]);
+    ASSERT_EQ(ui::getFocus(), boxes[0]->m_pBox->GetSafeHwnd());
+    // Typed into a box, each key moves the focus on and the answer is checked; the dialog stays.
+    const struct {
+        int key;
+        const char* typed;
+        bool right;
+    } cases[] = {{ui::VK_RETURN, "go", true}, {ui::VK_ESCAPE, "walk", false}, {ui::VK_TAB, "sit", true}};
+    for (std::size_t n = 0; n < std::size(cases); ++n) {
+        SCOPED_TRACE(cases[n].key);
+        TypeThenKey(cases[n].typed, cases[n].key);
+        EXPECT_EQ(ui::getFocus(), boxes[n + 1]->m_pBox->GetSafeHwnd());
+        EXPECT_EQ(boxes[n]->m_pBox->GetTextColour(), cases[n].right ? Teal() : Red());
+        EXPECT_TRUE(Visible(&d));
+        EXPECT_EQ(screen->GetActivity(), &d);
+    }
+    // The dialog's own key filter (no box focused) moves on too, and ends nothing.
+    ui::setFocus(d.GetSafeHwnd());
+    for (int key : {ui::VK_RETURN, ui::VK_ESCAPE})
+        EXPECT_TRUE(d.PreTranslateMessage(ui::MSG{d.GetSafeHwnd(), ui::WM_KEYDOWN, static_cast<ui::WPARAM>(key), 0, 0, {}}));
+    EXPECT_TRUE(Visible(&d));
+    EXPECT_FALSE(d.Completed());
+}
+
+TEST_F(FillInTheBlankTest, TheListeningChoiceChecksATypedGapOnlyAtTheNextChoice) {
+    Questions({{1, "I [go;goes] and [run;runs]."}}, false);
+    CExFillInTheBlank& d = Make(9, 2);
+    const std::vector<CFIBPiece*> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    ClickInto(*boxes[0]);
+    TypeThenKey("go", ui::VK_RETURN);
+    // Left by Enter, the typed gap is not checked: still black, nothing recorded.
+    EXPECT_EQ(ui::getFocus(), boxes[1]->m_pBox->GetSafeHwnd());
+    EXPECT_EQ(boxes[0]->m_pBox->GetTextColour(), GetAppColor("BLACK_TEXT"));
+    EXPECT_FALSE(d.Completed());
+    // The other gap's choice checks the run, the typed gap counting.
+    EXPECT_EQ(ScoresOf(7, 9, [&] { d.ApplyAlternative(boxes[1]->m_pButton.get(), "run"); }), std::vector<unsigned>{100});
+    EXPECT_TRUE(d.Completed());
+}
+
 TEST_F(FillInTheBlankTest, FiveOfEightQuestionsOnPagesWithMoreAndPrevious) {
     std::vector<Q> questions;
     const std::string longText = "This sentence is long enough to fill a line or two of the area with words [one] "
@@ -242,16 +302,42 @@ TEST_F(FillInTheBlankTest, ReadingPagesWithTipsAboveTheQuestions) {
     EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "SND_A1"), 0);
 }
 
-TEST_F(FillInTheBlankTest, BadQuestionsShowWithoutCompletingOrCrashing) {
+TEST_F(FillInTheBlankTest, BadQuestionsAreSkippedOrGiveAClearOutcome) {
+    testsupport::LogCapture logged;
     Questions({{1000, "Too [high] a key."}, {2, "Empty [] and [;] gaps."}, {3, "No gaps at all."}});
     CExFillInTheBlank& d = Make(8, 2);
     for (const auto& p : d.GetPieces()) ASSERT_NE(p->m_pQuestion->m_nID, 1000u);
+    EXPECT_TRUE(logged.Contains("question 1000 is skipped")) << logged.Text();
     EXPECT_EQ(d.GetBlankCount(), 2);
+    // "[]" offers one empty alternative and its answer is empty; "[;]" offers and wants ";".
+    std::map<std::string, std::vector<std::string>> offered;
+    for (CFIBPiece* box : Boxes()) {
+        ui::sendMessage(d.GetSafeHwnd(), MSG_BUTTON_UP, box->m_pButton->GetControlId(),
+                        reinterpret_cast<ui::LPARAM>(box->m_pButton.get()));
+        ASSERT_NE(d.GetPopup(), nullptr);
+        for (const auto& item : d.GetPopup()->GetItems()) offered[box->m_strGap].push_back(item->m_strText);
+    }
+    EXPECT_EQ(offered, (std::map<std::string, std::vector<std::string>>{{"", {""}}, {";", {";"}}}));
+    CFIBPiece* semicolon = Boxes()[0]->m_strGap == ";" ? Boxes()[0] : Boxes()[1];
+    d.ApplyAlternative(semicolon->m_pButton.get(), "x");
+    EXPECT_EQ(semicolon->m_pBox->GetTextColour(), Red());
+    // The empty gap's box, left empty, is right: the run completes once ";" is chosen.
+    EXPECT_EQ(ScoresOf(7, 8, [&] { d.ApplyAlternative(semicolon->m_pButton.get(), ";"); }), std::vector<unsigned>{100});
+    EXPECT_TRUE(d.Completed());
+
+    // Without questions the buttons do nothing and nothing is recorded.
     screen.reset();
     Questions({});
     CExFillInTheBlank& empty = Make(8, 2);
     EXPECT_TRUE(empty.GetPieces().empty());
-    EXPECT_TRUE(ScoresOf(7, 8, [&] { empty.OnExerciseCommand(CExFillInTheBlank::kCommandAnswers, 0); }).empty());
+    EXPECT_EQ(empty.GetBlankCount(), 0);
+    EXPECT_TRUE(ScoresOf(7, 8, [&] {
+                    for (unsigned command : {CExFillInTheBlank::kCommandAnswers, CExFillInTheBlank::kCommandAnswers,
+                                             CExFillInTheBlank::kCommandMore, CExFillInTheBlank::kCommandPrevious,
+                                             CExFillInTheBlank::kCommandStartNew, 1002u, 2u})
+                        empty.OnExerciseCommand(command, 0);
+                }).empty());
+    EXPECT_FALSE(empty.Completed());
 }
 
 TEST_F(FillInTheBlankTest, TheActivityRecordsCategoryHoldsOnTheGrammarScreens) {

@@ -21,11 +21,13 @@ void dragArtwork(resources::LibraryWriter& w) {
 
 class DragWindows : public ControlsTest {
 protected:
-    DragWindows() : ControlsTest(dragArtwork) {}
+    // `missing`: the application's "MISSING_PICTURE" text.
+    explicit DragWindows(std::string missing = "Missing %s in the %s library")
+        : ControlsTest(dragArtwork), missingText(std::move(missing)) {}
     void SetUp() override {
         ControlsTest::SetUp();
         framework::ReadAppVariables(*app.GetAppVariables(),
-                                    "TEAL_TEXT = RGB(0, 102, 102)\nMISSING_PICTURE = \"Missing %s in the %s library\"\n");
+                                    "TEAL_TEXT = RGB(0, 102, 102)\nMISSING_PICTURE = \"" + missingText + "\"\n");
         desk.setMessageBoxHook([this](const ui::MessageBoxRequest& r) {
             boxes.push_back(r.text);
             return ui::IDOK;
@@ -51,6 +53,7 @@ protected:
         return {-1, -1};
     }
     std::vector<std::string> boxes;
+    std::string missingText;
     std::vector<ui::Point> carried; // newest first, one per message received
 };
 
@@ -96,6 +99,18 @@ TEST_F(DragWindows, MissingPictureTextFillsOnlyTwoNames) {
         {"%", "%"},
     };
     for (const Case& c : cases) EXPECT_EQ(CDragAnimation::MissingPictureText(c.format, "A", true), c.shown) << c.format;
+}
+
+class DragWindowsWithConversions : public DragWindows {
+protected:
+    DragWindowsWithConversions() : DragWindows("%n%s: %s %s %x") {}
+};
+
+TEST_F(DragWindowsWithConversions, MissingPictureLineShowsTheRestAsText) {
+    auto missing = Make(true, {0, 0, 30, 30}, "");
+    EXPECT_EQ(missing->SetPicture("ANI_NONE", true), 1);
+    EXPECT_FALSE(missing->HasPicture());
+    EXPECT_EQ(boxes, std::vector<std::string>{"%nANI_NONE: global %s %x"});
 }
 
 TEST_F(DragWindows, UsesHideTheWindowUnlessSomethingIsAttached) {
