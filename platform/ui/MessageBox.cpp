@@ -277,6 +277,8 @@ int messageBox(HWND owner, const std::string& text, const std::string& caption, 
     if (!box) return 0;
     BoxState* s = state.get();
     d.setExtra(box, std::move(state));
+    // Taken before the owner is disabled, which takes the focus from it.
+    const HWND previousFocus = getFocus();
     HWND disabledOwner;
     if (topOwner) {
         HWND top = topOwner;
@@ -286,7 +288,6 @@ int messageBox(HWND owner, const std::string& text, const std::string& caption, 
             disabledOwner = top;
         }
     }
-    const HWND previousFocus = getFocus();
     showWindow(box, SW_SHOW);
     setFocus(box);
     updateWindow(box);

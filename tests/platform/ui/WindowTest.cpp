@@ -417,7 +417,9 @@ TEST_F(WindowScene, MessageBoxesAreAnsweredByTheHookOrTheirDefault) {
         return IDRETRY;
     });
     std::filesystem::create_directories(PARLAVO_TEST_TMP);
+    setFocus(scene->nested);
     EXPECT_EQ(messageBox(scene->main, "The file could not be read.", "Parlavo", MB_RETRYCANCEL | MB_ICONERROR), IDRETRY);
+    EXPECT_EQ(getFocus(), scene->nested) << "the focus goes back where it was";
     EXPECT_EQ(seen.text, "The file could not be read.");
     EXPECT_EQ(seen.type, MB_RETRYCANCEL | MB_ICONERROR);
     EXPECT_FALSE(isWindow(seen.box));
