@@ -13,6 +13,7 @@
 #include "framework/ButtonFlex.h"
 #include "framework/ButtonText.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Cp1252.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/TypedText.h"
@@ -415,8 +416,10 @@ void ScriptRunner::Step() {
 bool ScriptRunner::FindControl(const std::string& what, ui::Point& at, std::string& why) const {
     long long number = 0;
     const bool byId = toInt(what, number);
+    // The script is UTF-8; captions are in the program's own code page.
+    const std::string caption = byId ? std::string() : platform::cp1252::fromUtf8(what);
     const auto matches = [&](ui::HWND h) {
-        if (!byId) return captionOf(h) == what;
+        if (!byId) return captionOf(h) == caption;
         if (static_cast<long long>(ui::getDlgCtrlID(h)) == number) return true;
         const auto* button = dynamic_cast<TButtonBase*>(TWnd::FromHandle(h));
         return button && button->GetCommandId() == number;

@@ -43,8 +43,6 @@ constexpr ui::Rect SquareBox(int i) { return {260 + 85 * i, 155, 345 + 85 * i, 2
 constexpr ui::Rect SquarePiece(int i) { return {260 + 85 * i, 620, 345 + 85 * i, 705}; }
 // A square without its edge and corners (a picture's transparent corners show what lay below it).
 constexpr ui::Rect Inner(const ui::Rect& r) { return {r.left + 8, r.top + 8, r.right - 8, r.bottom - 8}; }
-// The rows of the lists: the vocabulary drill's pictures on numbers, the grammar drill's.
-constexpr int kRadioX = 29, kDrillSquaresY = 567, kGrammarSquaresY = 301;
 // The progress screen: the travel course's first chapter, the check marks of the dialog rows.
 constexpr int kTravelAirportX = 94, kTravelAirportY = 532;
 constexpr ui::Rect kChecks{612, 307, 632, 389};
@@ -121,7 +119,7 @@ TEST_P(DragAndMatchWalk, EachKindIsDraggedJudgedAndRecorded) {
         Drag(kShortPieceX, ShortY(2), kShortBoxX, ShortY(0)) + Dropped(703, 751, 720, "right") +
         click(kShortBoxX, ShortY(0)) + "wait-log Drag and match 703 plays SND_VS_EN01VSS0720\n" +
         "# pictures on numbers: 1 el hotel (722), 2 la maleta (723); the hotel (752), the suitcase (753) left to right\n" +
-        click(kRadioX, kDrillSquaresY) + "wait-log Drag and match 704 deals boxes 722 723; pieces 752 753\n" + Shot("17.png") +
+        "click-control Imágenes sobre números\nwait-log Drag and match 704 deals boxes 722 723; pieces 752 753\n" + Shot("17.png") +
         "click-control 21596\nwait-log Drag and match 704 plays SND_VS_EN01VSS0704\n" +
         Drag(SquareX(1), kSquarePieceY, SquareX(0), kSquareBoxY) + Dropped(704, 753, 722, "placed") + Shot("17-placed.png") +
         Drag(SquareX(0), kSquarePieceY, SquareX(1), kSquareBoxY) + Dropped(704, 752, 723, "placed") +
@@ -129,7 +127,7 @@ TEST_P(DragAndMatchWalk, EachKindIsDraggedJudgedAndRecorded) {
         Drag(SquareX(0), kSquarePieceY, SquareX(0), kSquareBoxY) + Drag(SquareX(1), kSquarePieceY, SquareX(1), kSquareBoxY) +
         "click-control 21575\nwait-log Drag and match 704 checked: 2 of 2 right\n" + Shot("17-done.png") +
         "# the grammar drill: the taxi (814), the hotel (815), the plane (816) on 1, 2, 3 (811 to 813)\n" + Step(135) +
-        Step(166) + Step(313) + Step(168) + Step(336) + click(kRadioX, kGrammarSquaresY) +
+        Step(166) + Step(313) + Step(168) + Step(336) + "click-control Imágenes sobre números\n" +
         "wait-log Drag and match 810 deals boxes 811 812 813; pieces 816 814 815\nclick-control 21596\n"
         "wait-log Drag and match 810 plays SND_VS_EN01VSS0810\n" + Shot("336.png") +
         Drag(SquareX(1), kSquarePieceY, SquareX(0), kSquareBoxY) + Drag(SquareX(2), kSquarePieceY, SquareX(1), kSquareBoxY) +
