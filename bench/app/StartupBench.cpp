@@ -7,7 +7,8 @@
 // The program's timed starts are repeat starts, a learner's usual one: an untimed first start (which
 // also warms the caches, as an untimed start of the peer does) has already set up the learner's
 // writable copy, and its time is the "first_start_ms" counter. "ratio" is ours / peer in wall time
-// to that moment; "ratio_to_exit" times both to their ends, and "cpu_ratio" compares the
+// to that moment, of the medians (a start slowed by other load on the core counts less than in the
+// means' "mean_ratio"); "ratio_to_exit" times both to their ends, and "cpu_ratio" compares the
 // processes' CPU time to their ends.
 //
 // BM_PeakMemory: the program's peak resident memory after its start, and after walking ten screens
@@ -25,6 +26,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -135,6 +137,11 @@ private:
     bool ready_ = false;
 };
 
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
 // Arg: 0 headless, 1 under a private X server.
 void BM_StartupToFirstFrame(benchmark::State& state) {
     Scene scene(state.range(0) == 1);
@@ -151,6 +158,7 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
         state.SkipWithError("the program or the empty SDL program did not start, present and end cleanly");
         return;
     }
+    std::vector<double> oursToFile, peerToFile;
     bool oursFirst = true;
     for (auto _ : state) {
         for (int side = 0; side < 2; ++side) {
@@ -163,6 +171,7 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
                 ours.wall += t.wall;
                 ours.cpu += t.cpu;
                 ours.toFile += t.toFile;
+                oursToFile.push_back(t.toFile);
             } else {
                 if (!scene.runPeer(t, presented) || t.toFile == 0) {
                     state.SkipWithError("the empty SDL program failed");
@@ -171,17 +180,19 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
                 peer.wall += t.wall;
                 peer.cpu += t.cpu;
                 peer.toFile += t.toFile;
+                peerToFile.push_back(t.toFile);
             }
         }
         oursFirst = !oursFirst;
     }
     const double n = static_cast<double>(state.iterations());
-    state.counters["ours_ms"] = ours.toFile / n * 1e3;
+    state.counters["ours_ms"] = median(oursToFile) * 1e3;
     state.counters["first_start_ms"] = first.toFile * 1e3;
     state.counters["ours_to_exit_ms"] = ours.wall / n * 1e3;
-    state.counters["empty_sdl_ms"] = peer.toFile / n * 1e3;
+    state.counters["empty_sdl_ms"] = median(peerToFile) * 1e3;
     state.counters["empty_sdl_to_exit_ms"] = peer.wall / n * 1e3;
-    state.counters["ratio"] = ours.toFile / peer.toFile;
+    state.counters["ratio"] = median(oursToFile) / median(peerToFile);
+    state.counters["mean_ratio"] = ours.toFile / peer.toFile;
     state.counters["ratio_to_exit"] = ours.wall / peer.wall;
     state.counters["cpu_ratio"] = peer.cpu > 0 ? ours.cpu / peer.cpu : 0;
 }
