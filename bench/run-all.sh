@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # The hot paths' benchmarks, each run RUNS times (3 unless given) pinned to one core, as one table:
 # per row the ratio's minimum and median over the runs and the goal it is held to. Run it on an idle
-# machine from the source root after a release build of the benchmarks:
-#   bash /work/wt/devbuild.sh release bench_framework bench_resources bench_ui bench_startup bench_screen_change bench_speech bench_data
+# machine from the source root after a release build of the benchmarks (configured with PARLAVO_BENCH
+# on, as it is by default; the app rows also need the program, which their targets build):
+#   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+#   cmake --build build/release --target bench_framework bench_resources bench_ui bench_startup \
+#     bench_screen_change bench_speech bench_data
 #   bash bench/run-all.sh [BUILD_DIR] [CORE] [RUNS]        (defaults: build/release, 7, 3)
+# PARLAVO_BENCH_PROGRAM names another build of the program for the start-up and screen-change rows
+# (one from before a change, say), so that both can be measured in one sitting.
 # It takes about two minutes. The course rebuild's share of the test run is not a benchmark: the
 # full check's timings show it. The course builder's own ratios (a rebuild with unchanged sources
 # against a full build, a segment movie against its plain slides) come from

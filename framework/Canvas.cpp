@@ -26,6 +26,14 @@ std::unique_ptr<TBackDrop> g_sharedOffsetSurface;
 CanvasTimings g_timings;
 constexpr const char* kCanvasClass = "CorvaneCanvas";
 
+// The offset surface, made (blank, at the shared surface's size and with the colours the surfaces
+// were last given) when a screen with a bar offset first needs it; null without a shared surface.
+TBackDrop* sharedOffsetSurface() {
+    if (!g_sharedOffsetSurface && g_sharedSurface)
+        g_sharedOffsetSurface = std::make_unique<TBackDrop>(g_sharedSurface->GetWidth(), g_sharedSurface->GetHeight(), 0);
+    return g_sharedOffsetSurface.get();
+}
+
 // The screen's size as the application read it, else as the window system reports it.
 ui::Size screenSize() {
     int w = 0, h = 0;
@@ -63,10 +71,12 @@ void TCanvas::ResetStartChapter() { g_startChapter.reset(); }
 TBackDrop* TCanvas::GetSharedSurface() { return g_sharedSurface.get(); }
 TBackDrop* TCanvas::GetSharedOffsetSurface() { return g_sharedOffsetSurface.get(); }
 
+// The offset surface is made by the first screen that is drawn with a bar offset (most screens have
+// none): a screen without one never reads it.
 void TCanvas::RebuildSharedSurfaces() {
     const ui::Size size = screenSize();
     g_sharedSurface = std::make_unique<TBackDrop>(size.cx, size.cy, 0);
-    g_sharedOffsetSurface = std::make_unique<TBackDrop>(size.cx, size.cy, 0);
+    g_sharedOffsetSurface.reset();
 }
 
 void TCanvas::FreeSharedSurfaces() {
@@ -132,8 +142,7 @@ void TCanvas::CreateSurfaces() {
     }
     // Surfaces made for another screen (an earlier desktop of this process) would draw only part of
     // this one: make them again at this screen's size.
-    if (!g_sharedSurface || !g_sharedOffsetSurface || g_sharedSurface->GetWidth() != size.cx ||
-        g_sharedSurface->GetHeight() != size.cy)
+    if (!g_sharedSurface || g_sharedSurface->GetWidth() != size.cx || g_sharedSurface->GetHeight() != size.cy)
         RebuildSharedSurfaces();
 }
 
@@ -173,7 +182,9 @@ void TCanvas::UpdateRender(bool force) {
     if (!force && m_pRendered == m_pBackdrop.get()) return;
     LogInfo("=== Updating Render");
     if (TBackDrop* surface = GetSurface()) TileBackdrop(*surface, *m_pBackdrop, 0);
-    if (g_sharedOffsetSurface) TileBackdrop(*g_sharedOffsetSurface, *m_pBackdrop, m_nBarOffset);
+    if (m_nBarOffset != 0) {
+        if (TBackDrop* offsetSurface = sharedOffsetSurface()) TileBackdrop(*offsetSurface, *m_pBackdrop, m_nBarOffset);
+    }
     m_pRendered = m_pBackdrop.get();
     if (HasWindow()) ui::invalidateRect(m_hWnd, nullptr, true);
 }
@@ -362,7 +373,7 @@ ui::LRESULT TCanvas::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case ui::WM_ERASEBKGND: {
         auto* dc = reinterpret_cast<ui::DeviceContext*>(wParam);
-        TBackDrop* surface = m_nBarOffset != 0 ? g_sharedOffsetSurface.get() : GetSurface();
+        TBackDrop* surface = m_nBarOffset != 0 ? sharedOffsetSurface() : GetSurface();
         if (dc && surface) {
             const auto previous = dc->selectPalette(m_palette);
             dc->realizePalette();

@@ -126,10 +126,11 @@ public:
     int GetLayoutCount() const { return m_nLayouts; }
     void GetAnchorClientSize(int& width, int& height) const override;
 
-    // The two surfaces all screens share (backdrop from the top, and as seen from the bar offset).
+    // The two surfaces all screens share (backdrop from the top, and as seen from the bar offset);
+    // the second exists once a screen with a bar offset has been drawn, null before.
     static TBackDrop* GetSharedSurface();
     static TBackDrop* GetSharedOffsetSurface();
-    // Rebuilds both at the screen size (display change); frees them (exit).
+    // Rebuilds them at the screen size (display change); frees them (exit).
     static void RebuildSharedSurfaces();
     static void FreeSharedSurfaces();
     // The chapter current at the first activation of the run (tests reset it).

@@ -132,8 +132,9 @@ public:
         XDamageSubtract(display_, damage_, None, None);
     }
     // The time of the first present after which the probe differs from `before` in at least half
-    // its points; false when none comes within `seconds`.
-    bool nextScreen(const std::vector<unsigned long>& before, double seconds, Clock::time_point& at) {
+    // its points; false when none comes within `seconds`. `presents` counts the presents seen up to
+    // it (a button's pressed look may come first).
+    bool nextScreen(const std::vector<unsigned long>& before, double seconds, Clock::time_point& at, int& presents) {
         const auto end = Clock::now() + std::chrono::duration<double>(seconds);
         const int fd = ConnectionNumber(display_);
         while (Clock::now() < end) {
@@ -146,6 +147,7 @@ public:
             XNextEvent(display_, &e);
             if (e.type != damageEvent_ + XDamageNotify) continue;
             const auto seen = Clock::now();
+            ++presents;
             XDamageSubtract(display_, damage_, None, None);
             if (changed(before, probe()) >= 0.5) {
                 at = seen;
@@ -168,9 +170,11 @@ constexpr int kGlobalHomeX = 24, kGlobalHomeY = 31;   // the global bar's home i
 constexpr int kRestX = 960, kRestY = 740;             // empty backdrop
 
 // Times `changes` clicks at (x, y), each followed by `back` (untimed); answers the median in ms,
-// or a negative number when a change was not seen.
-double timeChanges(Screen& screen, int x, int y, int changes, const std::function<bool()>& back) {
+// or a negative number when a change was not seen. `presents`: the mean number of presents a change
+// took, the last one showing the next screen.
+double timeChanges(Screen& screen, int x, int y, int changes, const std::function<bool()>& back, double& presents) {
     std::vector<double> times;
+    int seen = 0;
     for (int i = 0; i < changes; ++i) {
         screen.move(x, y);
         std::this_thread::sleep_for(std::chrono::milliseconds(300)); // hover effects come and go
@@ -178,10 +182,11 @@ double timeChanges(Screen& screen, int x, int y, int changes, const std::functio
         const auto before = screen.probe();
         const auto sent = screen.click();
         Clock::time_point shown;
-        if (!screen.nextScreen(before, 10, shown)) return -1;
+        if (!screen.nextScreen(before, 10, shown, seen)) return -1;
         times.push_back(std::chrono::duration<double, std::milli>(shown - sent).count());
         if (!back()) return -1;
     }
+    presents = static_cast<double>(seen) / changes;
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
 }
@@ -211,7 +216,7 @@ void BM_ScreenChangeFromHome(benchmark::State& state) {
         return;
     }
     const int changes = static_cast<int>(state.range(0));
-    double ours = 0, peer = 0;
+    double ours = 0, peer = 0, oursPresents = 0, peerPresents = 0;
     for (auto _ : state) {
         {
             // A new learner at home, then the program waits for the clicks.
@@ -220,7 +225,7 @@ void BM_ScreenChangeFromHome(benchmark::State& state) {
                    "wait-screen 102 20\nlog bench: at home\nwait-log bench: never said 3600\n";
             fs::remove_all(home / "data");
             const fs::path log = home / "program.txt";
-            Child program(PARLAVO_PROGRAM, {"--script", (home / "home.txt").string()}, course,
+            Child program(benchsupport::programUnderTest(), {"--script", (home / "home.txt").string()}, course,
                           {display, "XDG_CONFIG_HOME=" + (home / "config").string(),
                            "XDG_DATA_HOME=" + (home / "data").string(), "XDG_RUNTIME_DIR=" + (home / "run").string()},
                           log);
@@ -237,7 +242,7 @@ void BM_ScreenChangeFromHome(benchmark::State& state) {
                 screen.click();
                 screen.move(kRestX, kRestY);
                 return waitFor([&] { return Screen::changed(homeProbe, screen.probe()) < 0.05; }, 10);
-            });
+            }, oursPresents);
         }
         {
             const fs::path presented = home / "presented";
@@ -252,7 +257,7 @@ void BM_ScreenChangeFromHome(benchmark::State& state) {
             peer = timeChanges(screen, kBasicEntryX, kBasicEntryY, changes, [] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
                 return true;
-            });
+            }, peerPresents);
         }
         if (ours < 0 || peer < 0) {
             state.SkipWithError(ours < 0 ? "a screen change of the program was not seen" : "the responder did not answer");
@@ -262,6 +267,8 @@ void BM_ScreenChangeFromHome(benchmark::State& state) {
     state.counters["ours_ms"] = ours;
     state.counters["sdl_responder_ms"] = peer;
     state.counters["ratio"] = ours / peer;
+    state.counters["ours_presents"] = oursPresents;
+    state.counters["sdl_responder_presents"] = peerPresents;
 }
 BENCHMARK(BM_ScreenChangeFromHome)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/types.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +13,13 @@
 extern char** environ;
 
 namespace benchsupport {
+
+// The program to time: PARLAVO_BENCH_PROGRAM when set (another build of it, such as one from before
+// a change, for a comparison in one sitting), else the one built with the benchmarks.
+inline std::string programUnderTest() {
+    const char* other = std::getenv("PARLAVO_BENCH_PROGRAM");
+    return other && *other ? other : PARLAVO_PROGRAM;
+}
 
 // The process id, or -1 when the program could not be started.
 inline pid_t spawnIn(const std::string& program, const std::vector<std::string>& args,

@@ -3,8 +3,12 @@
 // SDL program (EmptySdl.cpp) that opens a window as the program does, presents one full frame and
 // creates its file. Both are timed from the start of the process to the creation of their file,
 // which follows the first present at once; each iteration starts both, in alternating order, on one
-// display: SDL's dummy driver (headless) or a private X server (Xvfb). "ratio" is ours / peer in
-// wall time to that moment; "ratio_to_exit" times both to their ends, and "cpu_ratio" compares the
+// display: SDL's dummy driver (headless) or a private X server (Xvfb), started before the timing.
+// The program's timed starts are repeat starts, a learner's usual one: an untimed first start (which
+// also warms the caches, as an untimed start of the peer does) has already set up the learner's
+// writable copy, and its time is the "first_start_ms" counter. "ratio" is ours / peer in wall time
+// to that moment, of the medians (a start slowed by other load on the core counts less than in the
+// means' "mean_ratio"); "ratio_to_exit" times both to their ends, and "cpu_ratio" compares the
 // processes' CPU time to their ends.
 //
 // BM_PeakMemory: the program's peak resident memory after its start, and after walking ten screens
@@ -22,6 +26,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -110,11 +115,14 @@ public:
     }
     bool ready() const { return ready_; }
     const std::filesystem::path& home() const { return home_; }
-    // Starts the program afresh: a new learner each run.
-    bool runOurs(const std::vector<std::string>& args, RunTime& time, const std::filesystem::path& watched = {}) {
+    // Starts the program: as at its first start (no writable copy yet), or as a repeat start that
+    // finds the copy the runs before it left.
+    enum class Start { First, Repeat };
+    bool runOurs(const std::vector<std::string>& args, RunTime& time, const std::filesystem::path& watched = {},
+                 Start start = Start::First) {
         std::error_code ignored;
-        std::filesystem::remove_all(home_ / "data", ignored);
-        return run(PARLAVO_PROGRAM, args, kCourse, oursEnv_, time, watched);
+        if (start == Start::First) std::filesystem::remove_all(home_ / "data", ignored);
+        return run(benchsupport::programUnderTest(), args, kCourse, oursEnv_, time, watched);
     }
     bool runPeer(RunTime& time, const std::filesystem::path& watched) {
         return run(PARLAVO_EMPTY_SDL, {watched.string()}, kCourse, peerEnv_, time, watched);
@@ -129,6 +137,11 @@ private:
     bool ready_ = false;
 };
 
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
 // Arg: 0 headless, 1 under a private X server.
 void BM_StartupToFirstFrame(benchmark::State& state) {
     Scene scene(state.range(0) == 1);
@@ -138,18 +151,27 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     }
     const std::filesystem::path frame = scene.home() / "first-frame.png";
     const std::filesystem::path presented = scene.home() / "presented";
-    RunTime ours, peer, t;
+    RunTime ours, peer, t, first;
+    // Untimed: the first start, and a start of the peer.
+    if (!scene.runOurs({"--exit-after-start=" + frame.string()}, first, frame) || first.toFile == 0 ||
+        !scene.runPeer(t, presented) || t.toFile == 0) {
+        state.SkipWithError("the program or the empty SDL program did not start, present and end cleanly");
+        return;
+    }
+    std::vector<double> oursToFile, peerToFile;
     bool oursFirst = true;
     for (auto _ : state) {
         for (int side = 0; side < 2; ++side) {
             if ((side == 0) == oursFirst) {
-                if (!scene.runOurs({"--exit-after-start=" + frame.string()}, t, frame) || t.toFile == 0) {
+                if (!scene.runOurs({"--exit-after-start=" + frame.string()}, t, frame, Scene::Start::Repeat) ||
+                    t.toFile == 0) {
                     state.SkipWithError("the program did not start, draw its frame and end cleanly");
                     return;
                 }
                 ours.wall += t.wall;
                 ours.cpu += t.cpu;
                 ours.toFile += t.toFile;
+                oursToFile.push_back(t.toFile);
             } else {
                 if (!scene.runPeer(t, presented) || t.toFile == 0) {
                     state.SkipWithError("the empty SDL program failed");
@@ -158,16 +180,19 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
                 peer.wall += t.wall;
                 peer.cpu += t.cpu;
                 peer.toFile += t.toFile;
+                peerToFile.push_back(t.toFile);
             }
         }
         oursFirst = !oursFirst;
     }
     const double n = static_cast<double>(state.iterations());
-    state.counters["ours_ms"] = ours.toFile / n * 1e3;
+    state.counters["ours_ms"] = median(oursToFile) * 1e3;
+    state.counters["first_start_ms"] = first.toFile * 1e3;
     state.counters["ours_to_exit_ms"] = ours.wall / n * 1e3;
-    state.counters["empty_sdl_ms"] = peer.toFile / n * 1e3;
+    state.counters["empty_sdl_ms"] = median(peerToFile) * 1e3;
     state.counters["empty_sdl_to_exit_ms"] = peer.wall / n * 1e3;
-    state.counters["ratio"] = ours.toFile / peer.toFile;
+    state.counters["ratio"] = median(oursToFile) / median(peerToFile);
+    state.counters["mean_ratio"] = ours.toFile / peer.toFile;
     state.counters["ratio_to_exit"] = ours.wall / peer.wall;
     state.counters["cpu_ratio"] = peer.cpu > 0 ? ours.cpu / peer.cpu : 0;
 }

@@ -93,6 +93,8 @@ public:
     bool caretShown(HWND w) const;
     // The frame with every shown caret laid over it, as the display gets it.
     Bitmap composedFrame() const;
+    // Whether a caret exists (only then does the composed frame differ from the frame).
+    bool hasCarets() const { return !carets_.empty(); }
 
 private:
     // Where a window may draw: what of it shows, less its opaque children when it clips them.

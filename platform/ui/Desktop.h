@@ -80,7 +80,10 @@ public:
     Bitmap& frameForDrawing() { return compositor_.frame(); }
     // The frame as the display shows it: with the shown carets laid over it.
     Bitmap composedFrame() const { return compositor_.composedFrame(); }
-    bool saveFrame(const std::filesystem::path& png) const { return savePng(composedFrame(), png); }
+    // Without a caret the frame is saved as it stands, without a copy.
+    bool saveFrame(const std::filesystem::path& png) const {
+        return compositor_.hasCarets() ? savePng(composedFrame(), png) : savePng(frame(), png);
+    }
     int presentedFrames() const { return compositor_.presented(); }
     void present() { compositor_.present(); }
     // Runs `then` on this thread right after the first frame has been presented (at once when it

@@ -169,7 +169,12 @@ TEST(SharedSurfaces, FollowTheSizeOfTheCurrentScreen) {
         ASSERT_NE(TCanvas::GetSharedSurface(), nullptr);
         EXPECT_EQ(TCanvas::GetSharedSurface()->GetWidth(), size.cx);
         EXPECT_EQ(TCanvas::GetSharedSurface()->GetHeight(), size.cy);
+        // The offset surface comes with the first bar offset, at the same size.
+        EXPECT_EQ(TCanvas::GetSharedOffsetSurface(), nullptr);
+        screen.SetBarOffset(10);
+        ASSERT_NE(TCanvas::GetSharedOffsetSurface(), nullptr);
         EXPECT_EQ(TCanvas::GetSharedOffsetSurface()->GetWidth(), size.cx);
+        EXPECT_EQ(TCanvas::GetSharedOffsetSurface()->GetHeight(), size.cy);
     }
     TCanvas::FreeSharedSurfaces();
 }
