@@ -177,8 +177,11 @@ TEST_F(BasicSims, TheSpeakersDoNothingWhileAMoviePlaysOrTheScreenIsIdle) {
     platform::setLogSink(&log);
     Start<NoSpeechWaitApp>();
     auto& sims = StartCafe();
-    EXPECT_EQ(sims.Data().m_nPlayState, 603);
-    Send(sims, MSG_BUTTON_UP, CCanvasBasicSims::kIdSpeaker1);
+    // The screen is idle until the welcome movie reports its start from the movie's own thread; on
+    // a loaded machine that report can arrive before the screen is first seen.
+    const int first = sims.Data().m_nPlayState;
+    ASSERT_TRUE(first == 603 || first == 602) << first;
+    if (first == 603) Send(sims, MSG_BUTTON_UP, CCanvasBasicSims::kIdSpeaker1);
     for (int t = 0; t < 100 && sims.Data().m_nPlayState != 602; ++t) Advance(50);
     ASSERT_EQ(sims.Data().m_nPlayState, 602) << "the welcome movie plays";
     for (int i = 0; i < 3; ++i) Send(sims, MSG_BUTTON_UP, CCanvasBasicSims::kIdSpeaker1 + i);
