@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The hot paths' benchmarks, each run RUNS times (3 unless given) pinned to one core, as one table:
 # per row the ratio's minimum and median over the runs and the goal it is held to. Run it on an idle
-# machine from the source root after a release build of the benchmarks (configured with PARLAVO_BENCH
-# on, as it is by default; the app rows also need the program, which their targets build):
-#   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# machine from the source root after a release build of the benchmarks (the app rows also need the
+# program, which their targets build):
+#   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPARLAVO_BENCH=ON
 #   cmake --build build/release --target bench_framework bench_resources bench_ui bench_startup \
 #     bench_screen_change bench_speech bench_data
 #   bash bench/run-all.sh [BUILD_DIR] [CORE] [RUNS]        (defaults: build/release, 7, 3)

@@ -39,9 +39,37 @@ if(PARLAVO_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "PARLAVO_FUZZ needs clang (CXX=clang++)")
   endif()
-  # Coverage for everything, so the fuzzers see into the libraries they drive.
-  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
+
+# parlavo_fuzz_coverage(TARGET): the fuzzers' coverage instrumentation for a library a fuzz target
+# links and for every library of ours below it, so the fuzzers see into the code they drive. Nothing
+# else is instrumented: in the screens, the program and the tests the counters only cost a quarter of
+# the compile time and slowed every test.
+function(parlavo_fuzz_coverage target)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  get_target_property(imported ${target} IMPORTED)
+  get_target_property(covered ${target} PARLAVO_FUZZ_COVERED)
+  if(imported OR covered)
+    return()
+  endif()
+  set_property(TARGET ${target} PROPERTY PARLAVO_FUZZ_COVERED ON)
+  get_target_property(type ${target} TYPE)
+  set(deps)
+  if(NOT type STREQUAL "INTERFACE_LIBRARY")
+    set_property(TARGET ${target} APPEND PROPERTY COMPILE_OPTIONS -fsanitize=fuzzer-no-link)
+    get_target_property(deps ${target} LINK_LIBRARIES)
+  endif()
+  get_target_property(interface_deps ${target} INTERFACE_LINK_LIBRARIES)
+  foreach(dep IN LISTS deps interface_deps)
+    # Entries linked from another folder carry that folder's mark after "::@".
+    string(REGEX REPLACE "::@.*$" "" dep "${dep}")
+    if(dep AND NOT dep MATCHES "NOTFOUND$")
+      parlavo_fuzz_coverage(${dep})
+    endif()
+  endforeach()
+endfunction()
 
 set(PARLAVO_FUZZ_SEEDS ${CMAKE_SOURCE_DIR}/tests/fuzz/seeds)
 
@@ -81,6 +109,10 @@ function(parlavo_test name)
   find_package(GTest REQUIRED)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
+  # A test batch is mostly the test framework's and the fixtures' headers: sixteen sources a batch
+  # took two thirds of the compile time of eight. The libraries keep eight, where larger batches
+  # made the sanitizer builds slower.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE 16)
   target_compile_definitions(${name} PRIVATE
     PARLAVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     PARLAVO_BINARY_DIR="${CMAKE_BINARY_DIR}"
@@ -124,6 +156,9 @@ function(parlavo_fuzz name)
     target_link_libraries(${name} PRIVATE ${F_LIBS})
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    foreach(lib ${F_LIBS})
+      parlavo_fuzz_coverage(${lib})
+    endforeach()
     set(out ${CMAKE_BINARY_DIR}/fuzz-corpus/${name})
     file(MAKE_DIRECTORY ${out})
     if(NOT DEFINED ENV{PARLAVO_FUZZ_SECONDS})

@@ -1,5 +1,6 @@
 #include "data/ChapterDataManager.h"
 
+#include "data/ImportReader.h"
 #include "data/InfoManager.h"
 
 #include "platform/core/TextCase.h"
@@ -101,10 +102,6 @@ void ChapterDataManager::GetGrammarName(std::string& out, std::uint32_t group) {
     }
 }
 
-namespace {
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-} // namespace
-
 void CleanPhrase(std::string& text) {
     for (;;) {
         const std::size_t open = text.find('(');
@@ -120,13 +117,5 @@ void CleanPhrase(std::string& text) {
     if (text.size() >= 2 && text.compare(text.size() - 2, 2, " .") == 0) {
         text.erase(text.size() - 2, 1);
     }
-    std::size_t begin = 0;
-    while (begin < text.size() && isBlank(text[begin])) {
-        ++begin;
-    }
-    std::size_t end = text.size();
-    while (end > begin && isBlank(text[end - 1])) {
-        --end;
-    }
-    text = text.substr(begin, end - begin);
+    text = TrimText(text);
 }

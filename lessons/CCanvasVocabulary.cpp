@@ -41,7 +41,7 @@ ListBounds WordListBounds() { return GetLayoutMode() == 0 ? ListBounds{29, 191} 
 
 constexpr Rect kMovieArea{420, 15, 620, 172};
 constexpr Rect kPicture{38, 230, 197, 389};
-constexpr Rect kNote{253, 342, 623, 400};
+constexpr Rect kNoteArea{253, 342, 623, 400};
 Rect WordListRect(ListBounds l) { return {10, l.top, 230, l.bottom}; }
 Rect EssentialTabRect(ListBounds l, int h) { return {10, l.top - h, 115, l.top}; }
 Rect ExtraTabRect(ListBounds l, int h) { return {115, l.top - h, 220, l.top}; }
@@ -217,7 +217,7 @@ void CCanvasVocabulary::ConstructObjects() {
     Keep(this, *m_pPicture, picture);
     ui::showWindow(m_pPicture->GetSafeHwnd(), ui::SW_SHOW);
 
-    LayoutAnchor* note = makePane(m_edNote, PlaceBy(this, kNote, 2, foreignSentence, BELOW_SAME_WIDTH, 0, 2 * h + 5),
+    LayoutAnchor* note = makePane(m_edNote, PlaceBy(this, kNoteArea, 2, foreignSentence, BELOW_SAME_WIDTH, 0, 2 * h + 5),
                                   kNoteId, true);
     makeTab(m_pTabNote, PlaceBy(this, NoteTabRect(tabH), 1, note, ABOVE), "NOTE", 0, true);
 

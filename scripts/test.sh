@@ -19,10 +19,14 @@ test_jobs=$(( jobs + 2 ))
 export CTEST_OUTPUT_ON_FAILURE=1
 
 # No debug information in the test builds but line tables for the sanitizers' reports: it is a third
-# of the compile time; the faster linkers shorten linking the many test programs.
+# of the compile time; the faster linkers shorten linking the many test programs. The benchmarks are
+# compiled with the optimised build where there are four cores or more; on fewer they would take a
+# tenth of the run, and no test runs them.
+bench=OFF
+if [ "$jobs" -ge 4 ]; then bench=ON; fi
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPARLAVO_WERROR=ON \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
-  -DCMAKE_EXE_LINKER_FLAGS="-fuse-ld=gold"
+  -DCMAKE_EXE_LINKER_FLAGS="-fuse-ld=gold" -DPARLAVO_BENCH=$bench
 cmake --build build/release -j "$jobs"
 
 CC=clang CXX=clang++ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \

@@ -14,9 +14,9 @@ namespace {
 
 // Stands in for the main window's queue: MSG_TIMER posts land here, and the test plays the
 // user-interface thread by handing them to OnTimerMessage.
-class Queue {
+class TimerQueue {
 public:
-    Queue() {
+    TimerQueue() {
         framework::SetTimerMessagePoster([this](std::uint32_t id) {
             std::lock_guard lock(mutex);
             ids.push_back(id);
@@ -25,7 +25,7 @@ public:
             return true;
         });
     }
-    ~Queue() { framework::SetTimerMessagePoster(nullptr); }
+    ~TimerQueue() { framework::SetTimerMessagePoster(nullptr); }
 
     // Handles one message, waiting up to `ms` for it; false when none came.
     bool handleOne(int ms = 2000) {
@@ -68,7 +68,7 @@ TEST(TTimer, IdsCountUpAndAreNeverReused) {
 }
 
 TEST(TTimer, PeriodicExpiriesWaitingAreDropped) {
-    Queue queue;
+    TimerQueue queue;
     Listener listener;
     TTimer timer(kNever, true);
     const auto callback = MakeCallback(&listener, &Listener::OnTimer);
@@ -86,7 +86,7 @@ TEST(TTimer, PeriodicExpiriesWaitingAreDropped) {
 }
 
 TEST(TTimer, StoppedOrDestroyedTimersAreNotCalledFromTheQueue) {
-    Queue queue;
+    TimerQueue queue;
     Listener listener;
     const auto callback = MakeCallback(&listener, &Listener::OnTimer);
     TTimer stopped(kNever, true);
@@ -110,7 +110,7 @@ TEST(TTimer, NullListenerAndNoMainWindow) {
     TTimer timer(kNever, true);
     timer.StartTimer();
     OnTimerEvent(timer.m_wTimerID); // no main window: nothing is posted, nothing breaks
-    Queue queue;
+    TimerQueue queue;
     OnTimerEvent(timer.m_wTimerID);
     const auto callback = MakeCallback(&listener, &Listener::OnTimer);
     timer.SetListener(&callback);
@@ -121,7 +121,7 @@ TEST(TTimer, NullListenerAndNoMainWindow) {
 }
 
 TEST(TTimer, OneShotRunsOutAndMayRestartItself) {
-    Queue queue;
+    TimerQueue queue;
     Listener listener;
     TTimer timer(5, false);
     const auto callback = MakeCallback(&listener, &Listener::OnTimer);
@@ -146,7 +146,7 @@ TEST(TTimer, OneShotRunsOutAndMayRestartItself) {
 TEST(TTimer, ASlowListenerGetsNoBacklog) {
     // A 5 ms timer whose listener takes 40 ms: never more than one message waits, and the calls come
     // at the listener's pace, not in bursts.
-    Queue queue;
+    TimerQueue queue;
     Listener listener;
     listener.onCall = [] { std::this_thread::sleep_for(std::chrono::milliseconds(40)); };
     TTimer timer(5, true);
@@ -160,7 +160,7 @@ TEST(TTimer, ASlowListenerGetsNoBacklog) {
 }
 
 TEST(TTimer, ListenerMayDeleteItsTimer) {
-    Queue queue;
+    TimerQueue queue;
     Listener listener;
     auto timer = std::make_unique<TTimer>(5, true);
     listener.onCall = [&] { timer.reset(); };

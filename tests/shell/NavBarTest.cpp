@@ -17,7 +17,7 @@ using namespace shell_test;
 using ui::LPARAM;
 using ui::WPARAM;
 
-void barArtwork(resources::LibraryWriter& w) {
+void navBarArtwork(resources::LibraryWriter& w) {
     AddArtwork(w, "ANI_TOOLBARCRACK", 1, 24, 24, 64);
     AddArtwork(w, "ANI_NAVBARCRACK", 2, 24, 24, 65);
     AddArtwork(w, "ANI_BAR", 3, 4, 30, 66, 3);
@@ -62,7 +62,7 @@ protected:
 class NavBars : public ::testing::Test {
 protected:
     explicit NavBars(int layoutMode = 1)
-        : app(::testing::UnitTest::GetInstance()->current_test_info()->name(), kVariables, barArtwork) {
+        : app(::testing::UnitTest::GetInstance()->current_test_info()->name(), kVariables, navBarArtwork) {
         app.SetLayoutModeValue(layoutMode);
     }
     void SetUp() override {
