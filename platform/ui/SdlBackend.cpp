@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <utility>
 
 #include "platform/core/Cp1252.h"
 #include "platform/ui/Backend.h"
@@ -105,6 +107,10 @@ public:
     Size screenSize() const override { return screen_; }
 
     void wait(int timeoutMs, std::vector<InputEvent>& out) override {
+        if (presented_) {
+            if (cursorAfterFirstPresent_) std::exchange(cursorAfterFirstPresent_, {})();
+            if (iconAfterFirstPresent_) std::exchange(iconAfterFirstPresent_, {})();
+        }
         SDL_Event e;
         bool got = timeoutMs == 0 ? SDL_PollEvent(&e) != 0
                                   : SDL_WaitEventTimeout(&e, timeoutMs < 0 ? 1000 : timeoutMs) != 0;
@@ -140,9 +146,17 @@ public:
         }
         SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
         SDL_RenderPresent(renderer_);
+        presented_ = true;
     }
 
+    // A cursor or icon asked for before the first present is shown from the first wait for input
+    // after it: until then the window shows nothing, and handing them to the X server (and loading
+    // the cursor theme) would hold the first frame back.
     void setSystemCursor(SystemCursor c) override {
+        if (!presented_) {
+            cursorAfterFirstPresent_ = [this, c] { setSystemCursor(c); };
+            return;
+        }
         SDL_SystemCursor id = SDL_SYSTEM_CURSOR_ARROW;
         switch (c) {
         case SystemCursor::Arrow: id = SDL_SYSTEM_CURSOR_ARROW; break;
@@ -160,6 +174,10 @@ public:
     }
 
     void setCustomCursor(const CursorImage& c) override {
+        if (!presented_) {
+            cursorAfterFirstPresent_ = [this, c] { setCustomCursor(c); };
+            return;
+        }
         const int w = c.image.width(), h = c.image.height();
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
         if (!s) return;
@@ -181,6 +199,10 @@ public:
     void setTitle(const std::string& cp1252) override { SDL_SetWindowTitle(window_, cp1252::toUtf8(cp1252).c_str()); }
 
     void setIcon(const Bitmap& icon) override {
+        if (!presented_) {
+            iconAfterFirstPresent_ = [this, icon] { setIcon(icon); };
+            return;
+        }
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, icon.width(), icon.height(), 32, SDL_PIXELFORMAT_ARGB8888);
         if (!s) return;
         for (int y = 0; y < icon.height(); ++y) {
@@ -302,6 +324,9 @@ private:
     SDL_Rect usable_{};
     Uint64 displayCheckedAt_ = 0;
     bool displayEvent_ = false;
+    bool presented_ = false;
+    std::function<void()> cursorAfterFirstPresent_;
+    std::function<void()> iconAfterFirstPresent_;
 };
 
 } // namespace
