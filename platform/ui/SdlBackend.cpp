@@ -111,12 +111,25 @@ public:
             if (cursorAfterFirstPresent_) std::exchange(cursorAfterFirstPresent_, {})();
             if (iconAfterFirstPresent_) std::exchange(iconAfterFirstPresent_, {})();
         }
+        // A look without waiting comes between any two messages, dozens of times while a screen
+        // paints: the display's connection is read at most once a millisecond for it, and what
+        // SDL already holds (a wake-up, events read before) is taken at once.
         SDL_Event e;
-        bool got = timeoutMs == 0 ? SDL_PollEvent(&e) != 0
-                                  : SDL_WaitEventTimeout(&e, timeoutMs < 0 ? 1000 : timeoutMs) != 0;
+        const Uint64 now = SDL_GetTicks64();
+        bool got = false;
+        if (timeoutMs != 0) {
+            got = SDL_WaitEventTimeout(&e, timeoutMs < 0 ? 1000 : timeoutMs) != 0;
+            pumpedAt_ = SDL_GetTicks64();
+        } else {
+            if (now != pumpedAt_) {
+                SDL_PumpEvents();
+                pumpedAt_ = now;
+            }
+            got = takeEvent(e);
+        }
         while (got) {
             translate(e, out);
-            got = SDL_PollEvent(&e) != 0;
+            got = takeEvent(e);
         }
         checkDisplay(out);
     }
@@ -234,6 +247,9 @@ public:
     void restore() override { SDL_RestoreWindow(window_); }
 
 private:
+    // The next event SDL holds, without reading the display's connection.
+    static bool takeEvent(SDL_Event& e) { return SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0; }
+
     // SDL asks with window pixels; the window system answers in frame pixels.
     static SDL_HitTestResult SDLCALL hitTest(SDL_Window*, const SDL_Point* area, void* data) {
         auto* self = static_cast<SdlBackend*>(data);
@@ -323,6 +339,7 @@ private:
     bool fitDisplay_ = false;
     SDL_Rect usable_{};
     Uint64 displayCheckedAt_ = 0;
+    Uint64 pumpedAt_ = 0;
     bool displayEvent_ = false;
     bool presented_ = false;
     std::function<void()> cursorAfterFirstPresent_;
