@@ -170,6 +170,7 @@ public:
             cursorAfterFirstPresent_ = [this, c] { setSystemCursor(c); };
             return;
         }
+        cursorAfterFirstPresent_ = {};
         SDL_SystemCursor id = SDL_SYSTEM_CURSOR_ARROW;
         switch (c) {
         case SystemCursor::Arrow: id = SDL_SYSTEM_CURSOR_ARROW; break;
@@ -191,6 +192,7 @@ public:
             cursorAfterFirstPresent_ = [this, c] { setCustomCursor(c); };
             return;
         }
+        cursorAfterFirstPresent_ = {};
         const int w = c.image.width(), h = c.image.height();
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
         if (!s) return;
@@ -216,6 +218,7 @@ public:
             iconAfterFirstPresent_ = [this, icon] { setIcon(icon); };
             return;
         }
+        iconAfterFirstPresent_ = {};
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, icon.width(), icon.height(), 32, SDL_PIXELFORMAT_ARGB8888);
         if (!s) return;
         for (int y = 0; y < icon.height(); ++y) {
