@@ -37,7 +37,6 @@ CloseSignals::CloseSignals() {
         return;
     }
     g_signalPipe = m_pipe[1];
-    m_watcher = std::thread([this] { Watch(); });
     for (int i = 0; i < 2; ++i) {
         struct sigaction action {};
         action.sa_handler = onCloseSignal;
@@ -51,15 +50,21 @@ CloseSignals::CloseSignals() {
     }
 }
 
+void CloseSignals::StartWatching() {
+    if (m_pipe[0] >= 0 && !m_watcher.joinable()) m_watcher = std::thread([this] { Watch(); });
+}
+
 CloseSignals::~CloseSignals() {
-    if (!m_watcher.joinable()) {
+    if (m_pipe[0] < 0) {
         return;
     }
     for (int i = 0; i < 2; ++i) {
         sigaction(kSignals[i], &g_previous[i], nullptr);
     }
-    (void)!write(m_pipe[1], &kStop, 1);
-    m_watcher.join();
+    if (m_watcher.joinable()) {
+        (void)!write(m_pipe[1], &kStop, 1);
+        m_watcher.join();
+    }
     g_signalPipe = -1;
     close(m_pipe[0]);
     close(m_pipe[1]);

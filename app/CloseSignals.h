@@ -13,13 +13,16 @@
 
 class CloseSignals {
 public:
-    // Installs the handlers and starts the watcher.
+    // Installs the handlers. A signal that comes before the watcher starts waits in the pipe.
     CloseSignals();
     // Puts the handlers back as they were and stops the watcher.
     ~CloseSignals();
     CloseSignals(const CloseSignals&) = delete;
     CloseSignals& operator=(const CloseSignals&) = delete;
 
+    // Starts the watcher thread. Until then the process has one thread, which the display's set-up
+    // runs faster in (the C library takes no locks in a process of one thread).
+    void StartWatching();
     // The window the close goes to. A signal that came before there was one is delivered now.
     void SetTarget(platform::ui::HWND window);
     // Whether a close signal has come.

@@ -75,6 +75,8 @@ int main(int argc, char** argv) {
     // wholly inside the display's usable area.
     display.fitDisplay = true;
     ui::Desktop desktop{display};
+    // The display is set up: the signals' watcher may have its thread now.
+    closeSignals.StartWatching();
     // Without a display nobody could see or close the window; only an asked-for headless run (or one
     // that ends by itself) goes on.
     const char* uiChoice = std::getenv("PARLAVO_UI");

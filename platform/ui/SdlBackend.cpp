@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <utility>
 
 #include "platform/core/Cp1252.h"
 #include "platform/ui/Backend.h"
@@ -105,12 +107,29 @@ public:
     Size screenSize() const override { return screen_; }
 
     void wait(int timeoutMs, std::vector<InputEvent>& out) override {
+        if (presented_) {
+            if (cursorAfterFirstPresent_) std::exchange(cursorAfterFirstPresent_, {})();
+            if (iconAfterFirstPresent_) std::exchange(iconAfterFirstPresent_, {})();
+        }
+        // A look without waiting comes between any two messages, dozens of times while a screen
+        // paints: the display's connection is read at most once a millisecond for it, and what
+        // SDL already holds (a wake-up, events read before) is taken at once.
         SDL_Event e;
-        bool got = timeoutMs == 0 ? SDL_PollEvent(&e) != 0
-                                  : SDL_WaitEventTimeout(&e, timeoutMs < 0 ? 1000 : timeoutMs) != 0;
+        const Uint64 now = SDL_GetTicks64();
+        bool got = false;
+        if (timeoutMs != 0) {
+            got = SDL_WaitEventTimeout(&e, timeoutMs < 0 ? 1000 : timeoutMs) != 0;
+            pumpedAt_ = SDL_GetTicks64();
+        } else {
+            if (now != pumpedAt_) {
+                SDL_PumpEvents();
+                pumpedAt_ = now;
+            }
+            got = takeEvent(e);
+        }
         while (got) {
             translate(e, out);
-            got = SDL_PollEvent(&e) != 0;
+            got = takeEvent(e);
         }
         checkDisplay(out);
     }
@@ -140,9 +159,18 @@ public:
         }
         SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
         SDL_RenderPresent(renderer_);
+        presented_ = true;
     }
 
+    // A cursor or icon asked for before the first present is shown from the first wait for input
+    // after it: until then the window shows nothing, and handing them to the X server (and loading
+    // the cursor theme) would hold the first frame back.
     void setSystemCursor(SystemCursor c) override {
+        if (!presented_) {
+            cursorAfterFirstPresent_ = [this, c] { setSystemCursor(c); };
+            return;
+        }
+        cursorAfterFirstPresent_ = {};
         SDL_SystemCursor id = SDL_SYSTEM_CURSOR_ARROW;
         switch (c) {
         case SystemCursor::Arrow: id = SDL_SYSTEM_CURSOR_ARROW; break;
@@ -160,6 +188,11 @@ public:
     }
 
     void setCustomCursor(const CursorImage& c) override {
+        if (!presented_) {
+            cursorAfterFirstPresent_ = [this, c] { setCustomCursor(c); };
+            return;
+        }
+        cursorAfterFirstPresent_ = {};
         const int w = c.image.width(), h = c.image.height();
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
         if (!s) return;
@@ -181,6 +214,11 @@ public:
     void setTitle(const std::string& cp1252) override { SDL_SetWindowTitle(window_, cp1252::toUtf8(cp1252).c_str()); }
 
     void setIcon(const Bitmap& icon) override {
+        if (!presented_) {
+            iconAfterFirstPresent_ = [this, icon] { setIcon(icon); };
+            return;
+        }
+        iconAfterFirstPresent_ = {};
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, icon.width(), icon.height(), 32, SDL_PIXELFORMAT_ARGB8888);
         if (!s) return;
         for (int y = 0; y < icon.height(); ++y) {
@@ -212,6 +250,9 @@ public:
     void restore() override { SDL_RestoreWindow(window_); }
 
 private:
+    // The next event SDL holds, without reading the display's connection.
+    static bool takeEvent(SDL_Event& e) { return SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0; }
+
     // SDL asks with window pixels; the window system answers in frame pixels.
     static SDL_HitTestResult SDLCALL hitTest(SDL_Window*, const SDL_Point* area, void* data) {
         auto* self = static_cast<SdlBackend*>(data);
@@ -301,7 +342,11 @@ private:
     bool fitDisplay_ = false;
     SDL_Rect usable_{};
     Uint64 displayCheckedAt_ = 0;
+    Uint64 pumpedAt_ = 0;
     bool displayEvent_ = false;
+    bool presented_ = false;
+    std::function<void()> cursorAfterFirstPresent_;
+    std::function<void()> iconAfterFirstPresent_;
 };
 
 } // namespace
