@@ -284,6 +284,8 @@ template <int W, bool Full>
     std::uint32_t* const length = table.length;
     std::uint8_t* const out = st.out;
     const std::uint8_t* const stop = out + (st.size - kOver);
+    // Where a group may start: the room its codes need when each is 32 bytes or shorter.
+    const std::uint8_t* const groupStop = stop - std::min<std::size_t>(kGroup * 32, st.size - kOver);
     const std::uint8_t* const data = reader.data;
     const std::uint8_t* in = data + reader.at;
     const std::uint8_t* const lastLoad = data + (reader.size - 8);
@@ -292,20 +294,22 @@ template <int W, bool Full>
     std::uint8_t* to = out + st.written;
     std::size_t next = static_cast<std::size_t>(st.space.next);
 
-    // One code; false when it is left to the careful loop: out of order, a clear or end code, or too
-    // long for the room left.
+    // One code of a group that started with room for 32 bytes a code; false when it is left to the
+    // careful loop: out of order, a clear or end code, or too long for the room left to the group.
     auto decodeOne = [&](std::size_t code) -> bool {
         if (!Full && code > next) {
             return false;
         }
         const std::uint32_t bytes = length[code];
-        if (bytes > static_cast<std::size_t>(stop - to)) {
-            return false;
-        }
         const std::uint8_t* const string = from[code];
-        copy32(to, string);
         if (bytes > 32) {
+            if (bytes + kGroup * 32 > static_cast<std::size_t>(stop - to)) {
+                return false;
+            }
+            copy32(to, string);
             copyLongString(to, string, bytes);
+        } else {
+            copy32(to, string);
         }
         // A code naming the entry it makes ends with its own first byte, which the piece that
         // held that byte read before it was written.
@@ -336,7 +340,7 @@ template <int W, bool Full>
 
     std::size_t code = 0;
     int answer = kReadNext;
-    while (in <= lastLoad) {
+    while (in <= lastLoad && to <= groupStop) {
         refill();
         if (Full || next + kGroup <= kEndOfWidth) {
 #pragma GCC unroll 8
