@@ -32,11 +32,11 @@ inline void copy32(std::uint8_t* to, const std::uint8_t* from) {
 }
 
 // 16 bytes of each byte value, so that a fill loads its piece where spreading the byte over a
-// register would take several steps.
+// register would take several steps. Each decoder has its own copy, addressed directly.
 struct FillPieces {
     alignas(16) std::uint8_t piece[256][16];
 };
-inline constexpr FillPieces kFillPieces = [] {
+static constexpr FillPieces kFillPieces = [] {
     FillPieces p{};
     for (int v = 0; v < 256; ++v) {
         for (std::uint8_t& b : p.piece[v]) {
