@@ -284,8 +284,6 @@ template <int W, bool Full>
     std::uint32_t* const length = table.length;
     std::uint8_t* const out = st.out;
     const std::uint8_t* const stop = out + (st.size - kOver);
-    // Where a group may start: the room its codes need when each is 32 bytes or shorter.
-    const std::uint8_t* const groupStop = stop - std::min<std::size_t>(kGroup * 32, st.size - kOver);
     const std::uint8_t* const data = reader.data;
     const std::uint8_t* in = data + reader.at;
     const std::uint8_t* const lastLoad = data + (reader.size - 8);
@@ -340,7 +338,8 @@ template <int W, bool Full>
 
     std::size_t code = 0;
     int answer = kReadNext;
-    while (in <= lastLoad && to <= groupStop) {
+    // A group starts only with room for its codes when each is 32 bytes or shorter.
+    while (in <= lastLoad && static_cast<std::size_t>(stop - to) >= kGroup * 32) {
         refill();
         if (Full || next + kGroup <= kEndOfWidth) {
 #pragma GCC unroll 8
