@@ -295,12 +295,12 @@ template <int W, bool Full>
     // One code of a group that started with room for 32 bytes a code; false when it is left to the
     // careful loop: out of order, a clear or end code, or too long for the room left to the group.
     auto decodeOne = [&](std::size_t code) -> bool {
-        if (!Full && code > next) {
+        if (!Full && code > next) [[unlikely]] {
             return false;
         }
         const std::uint32_t bytes = length[code];
         const std::uint8_t* const string = from[code];
-        if (bytes > 32) {
+        if (bytes > 32) [[unlikely]] {
             if (bytes + kGroup * 32 > static_cast<std::size_t>(stop - to)) {
                 return false;
             }
@@ -311,7 +311,7 @@ template <int W, bool Full>
         }
         // A code naming the entry it makes ends with its own first byte, which the piece that
         // held that byte read before it was written.
-        if (!Full && code == next) {
+        if (!Full && code == next) [[unlikely]] {
             to[bytes - 1] = to[0];
         }
         if (!Full) {
