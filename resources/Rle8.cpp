@@ -19,7 +19,7 @@ constexpr std::size_t kLongestBufferedRow = 1 << 16;
 
 // One short run or literal into the row buffer at `column`, moving `at` and `column` past it; false
 // (nothing done) for any other token.
-inline bool decodeShortToken(const std::uint8_t* data, std::size_t& at, std::uint8_t* buffer, std::size_t& column) {
+[[gnu::always_inline]] inline bool decodeShortToken(const std::uint8_t* data, std::size_t& at, std::uint8_t* buffer, std::size_t& column) {
     const std::uint8_t a = data[at];
     const std::uint8_t b = data[at + 1];
     if (a != 0) {
@@ -43,16 +43,18 @@ inline bool decodeShortToken(const std::uint8_t* data, std::size_t& at, std::uin
 // Decodes short runs and literals into the row buffer from `at` and `column` until a token that is
 // not one, the end of the fast data or the end of the buffer; moves both past what it decoded. A
 // token takes at most 34 bytes of data and 32 of the buffer, so the bounds are checked once for
-// four tokens while both are far off.
+// eight tokens while both are far off.
 inline void decodeShortTokens(const std::uint8_t* data, std::size_t& atInOut, std::size_t dataEnd, std::uint8_t* buffer,
                               std::size_t& columnInOut, std::size_t columnEnd) {
-    constexpr std::size_t kFour = 4;
+    constexpr std::size_t kBatch = 8;
     std::size_t at = atInOut;
     std::size_t column = columnInOut;
     // A token that is not short ends the whole stretch, without a second look.
     auto decodeStretch = [&] {
-        while (at + kFour * (2 + kShortToken) <= dataEnd && column + (kFour - 1) * kShortToken <= columnEnd) {
+        while (at + kBatch * (2 + kShortToken) <= dataEnd && column + (kBatch - 1) * kShortToken <= columnEnd) {
             if (!decodeShortToken(data, at, buffer, column) || !decodeShortToken(data, at, buffer, column) ||
+                !decodeShortToken(data, at, buffer, column) || !decodeShortToken(data, at, buffer, column) ||
+                !decodeShortToken(data, at, buffer, column) || !decodeShortToken(data, at, buffer, column) ||
                 !decodeShortToken(data, at, buffer, column) || !decodeShortToken(data, at, buffer, column)) {
                 return;
             }
