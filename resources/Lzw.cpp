@@ -269,7 +269,8 @@ inline void copyLongString(std::uint8_t* to, const std::uint8_t* from, std::size
 }
 
 // The codes of one width `W`, in order, while eight bytes of data are left to load and the output
-// has room for 32 bytes past the string. One load of the data gives the codes of a whole group.
+// has room for 32 bytes a code of the group. One load of the data gives the codes of a whole group.
+// Each width is a function of its own, out of line, so that its loop keeps its values in registers.
 // `Full`: the dictionary makes no more entries (then no code can name the entry being made, nor one
 // past it). The entry the next code makes is already in table[next] on entry, and is left there.
 // Strings are copied in 16-byte pieces, the bytes past their end being written over by the strings

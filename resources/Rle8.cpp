@@ -18,7 +18,8 @@ constexpr std::size_t kLongestToken = 256;
 constexpr std::size_t kLongestBufferedRow = 1 << 16;
 
 // One short run or literal into the row buffer at `column`, moving `at` and `column` past it; false
-// (nothing done) for any other token.
+// (nothing done) for any other token. Always inlined: as a call, `at` and `column` would go through
+// memory on every token.
 [[gnu::always_inline]] inline bool decodeShortToken(const std::uint8_t* data, std::size_t& at, std::uint8_t* buffer, std::size_t& column) {
     const std::uint8_t a = data[at];
     const std::uint8_t b = data[at + 1];
