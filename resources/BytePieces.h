@@ -31,10 +31,25 @@ inline void copy32(std::uint8_t* to, const std::uint8_t* from) {
 #endif
 }
 
+// 16 bytes of each byte value, so that a fill loads its piece where spreading the byte over a
+// register would take several steps. Each decoder has its own copy, addressed directly.
+struct FillPieces {
+    alignas(16) std::uint8_t piece[256][16];
+};
+static constexpr FillPieces kFillPieces = [] {
+    FillPieces p{};
+    for (int v = 0; v < 256; ++v) {
+        for (std::uint8_t& b : p.piece[v]) {
+            b = static_cast<std::uint8_t>(v);
+        }
+    }
+    return p;
+}();
+
 // 32 bytes of `value` at `to`.
 inline void fill32(std::uint8_t* to, std::uint8_t value) {
 #if defined(__SSE2__)
-    const __m128i v = _mm_set1_epi8(static_cast<char>(value));
+    const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(kFillPieces.piece[value]));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), v);
 #else

@@ -197,11 +197,8 @@ std::size_t decodeByChains(std::span<const std::uint8_t> data, std::span<std::ui
 }
 
 // A well-formed stream's strings all lie in the output already: each code is kept as where its
-// string starts in the output and its length, and decoding a code copies those bytes forward.
-struct Entry {
-    std::uint32_t start;
-    std::uint32_t length;
-};
+// string starts and its length, and decoding a code copies those bytes forward. A literal code's
+// string is its own byte in kLiterals, every other code's lies in the output.
 
 // The clear and end codes carry a length no output has room for, so the fast loop's room check
 // sends them to the careful loop without a test of their own.
@@ -209,6 +206,8 @@ constexpr std::uint32_t kNoRoom = 0x7FFFFFFF;
 // The fast loop writes whole 16-byte pieces and at least two of them, so it keeps this far from the
 // output's end.
 constexpr std::size_t kOver = 32;
+// The entry the dictionary's last 15-bit code makes; after it the dictionary is full.
+constexpr int kLastEntry = 1 << kMaxWidth;
 
 // The literal codes' strings: code c's single byte is kLiterals[c], with room after it for a whole
 // 32-byte load.
@@ -220,15 +219,23 @@ constexpr std::array<std::uint8_t, 256 + kOver> kLiterals = [] {
     return bytes;
 }();
 
-// The entry table, kept per thread between frames (a frame is decoded on one thread).
+// The entry table, kept per thread between frames (a frame is decoded on one thread). Entries
+// past the literals point into the output of the frame that made them; each frame makes its own
+// before it names them.
 struct EntryTable {
-    Entry entry[kTableSize];
+    const std::uint8_t* from[kTableSize];
+    std::uint32_t length[kTableSize];
     EntryTable() {
         for (std::size_t c = 0; c < 256; ++c) {
-            entry[c] = {0, 1};
+            from[c] = kLiterals.data() + c;
+            length[c] = 1;
         }
-        entry[kClear] = {0, kNoRoom};
-        entry[kEnd] = {0, kNoRoom};
+        from[kClear] = from[kEnd] = kLiterals.data();
+        length[kClear] = length[kEnd] = kNoRoom;
+    }
+    void set(int code, const std::uint8_t* start, std::uint32_t bytes) {
+        from[code] = start;
+        length[code] = bytes;
     }
 };
 
@@ -250,88 +257,160 @@ struct InOrder {
     std::uint32_t previousLength = 0;
 };
 
-// Asks the caller to read the next code itself.
+// Answers of the fast loops: the caller reads the next code itself; the codes of one width are done.
 constexpr int kReadNext = -2;
+constexpr int kWidthDone = -3;
 
-// The loop of most codes: in order, with room for 32 bytes past the string in the output, while
-// eight bytes of data are left to load. Strings are copied in 16-byte pieces, the bytes past their
-// end being written over by the strings after them. Starts with `code` (already read) and answers
-// the first code it leaves to the careful loop, or kReadNext.
-int decodeFast(Entry* const table, InOrder& st, BitReader& reader, int code) {
-    if (st.size < kOver || st.written > st.size - kOver || reader.size < 8) {
-        return code;
+// The bytes of a string past its first 32, in 16-byte pieces.
+inline void copyLongString(std::uint8_t* to, const std::uint8_t* from, std::size_t length) {
+    for (std::size_t i = 32; i < length; i += 16) {
+        copy16(to + i, from + i);
     }
+}
+
+// The codes of one width `W`, in order, while eight bytes of data are left to load and the output
+// has room for 32 bytes a code of the group. One load of the data gives the codes of a whole group.
+// Each width is a function of its own, out of line, so that its loop keeps its values in registers.
+// `Full`: the dictionary makes no more entries (then no code can name the entry being made, nor one
+// past it). The entry the next code makes is already in table[next] on entry, and is left there.
+// Strings are copied in 16-byte pieces, the bytes past their end being written over by the strings
+// after them. Answers the first code left to the careful loop (already read), kWidthDone when the
+// dictionary has grown to the next width, or kReadNext.
+template <int W, bool Full>
+[[gnu::noinline]] int decodeAtWidth(EntryTable& table, InOrder& st, BitReader& reader) {
+    constexpr unsigned kGroup = 56 / W;
+    // The value of `next` once every code of this width is read.
+    constexpr std::size_t kEndOfWidth = W < kMaxWidth ? std::size_t{1} << W : kLastEntry + 1;
+    const std::uint8_t** const from = table.from;
+    std::uint32_t* const length = table.length;
     std::uint8_t* const out = st.out;
-    std::uint8_t* to = out + st.written;
-    std::uint8_t* const stop = out + (st.size - kOver);
+    const std::uint8_t* const stop = out + (st.size - kOver);
     const std::uint8_t* const data = reader.data;
     const std::uint8_t* in = data + reader.at;
     const std::uint8_t* const lastLoad = data + (reader.size - 8);
-    std::uint32_t previousStart = st.previousStart;
-    std::uint32_t previousLength = st.previousLength;
-    int next = st.space.next;
-    int width = st.space.width;
-    int limit = st.space.limit;
-    // 1 while entries are made, 0 once the dictionary is full.
-    int step = next <= limit ? 1 : 0;
     std::uint64_t buffer = reader.buffer;
     unsigned bits = static_cast<unsigned>(reader.bits);
-    while (true) {
-        if (code > next) {
-            break;
+    std::uint8_t* to = out + st.written;
+    std::size_t next = static_cast<std::size_t>(st.space.next);
+
+    // One code of a group that started with room for 32 bytes a code; false when it is left to the
+    // careful loop: out of order, a clear or end code, or too long for the room left to the group.
+    auto decodeOne = [&](std::size_t code) -> bool {
+        if (!Full && code > next) [[unlikely]] {
+            return false;
         }
-        // The entry this code makes, known before the code's string: a code naming it is the
-        // previous string and its first byte, which the copy below puts after it.
-        table[next] = {previousStart, previousLength + 1};
-        const Entry e = table[code];
-        if (e.length > static_cast<std::size_t>(stop - to)) {
-            break;
-        }
-        const std::uint8_t* from = code < 256 ? kLiterals.data() + code : out + e.start;
-        copy32(to, from);
-        for (std::size_t i = 32; i < e.length; i += 16) {
-            copy16(to + i, from + i);
-        }
-        // The last byte of a code naming the entry it makes is its own first byte, which the
-        // piece that held it read before it was written.
-        if (code == next) {
-            to[e.length - 1] = to[0];
-        }
-        previousStart = static_cast<std::uint32_t>(to - out);
-        previousLength = e.length;
-        to += e.length;
-        next += step;
-        if (next >= limit) {
-            if (width < kMaxWidth) {
-                ++width;
-                limit = 1 << width;
-            } else if (next > limit) {
-                step = 0;
+        const std::uint32_t bytes = length[code];
+        const std::uint8_t* const string = from[code];
+        if (bytes > 32) [[unlikely]] {
+            if (bytes + kGroup * 32 > static_cast<std::size_t>(stop - to)) {
+                return false;
             }
+            copy32(to, string);
+            copyLongString(to, string, bytes);
+        } else {
+            copy32(to, string);
         }
-        if (in > lastLoad) {
-            code = kReadNext;
-            break;
+        // A code naming the entry it makes ends with its own first byte, which the piece that
+        // held that byte read before it was written.
+        if (!Full && code == next) [[unlikely]] {
+            to[bytes - 1] = to[0];
         }
-        // Tops the buffer up to at least 56 bits whatever it held, then takes the code.
+        if (!Full) {
+            ++next;
+        }
+        // The entry the next code makes: this string and the next string's first byte.
+        from[next] = to;
+        length[next] = bytes + 1;
+        to += bytes;
+        return true;
+    };
+    // Tops the buffer up to at least 56 bits whatever it held.
+    auto refill = [&] {
         std::uint64_t word;
         std::memcpy(&word, in, 8);
         buffer |= __builtin_bswap64(word) >> bits;
         in += (63 - bits) >> 3;
         bits |= 56;
-        code = static_cast<int>(buffer >> (64 - width));
-        buffer <<= width;
-        bits -= static_cast<unsigned>(width);
+    };
+    // The code at the top of the buffer, `k` codes after a refill.
+    auto take = [&](unsigned k) {
+        return static_cast<std::size_t>((buffer << (k * W)) >> (64 - W));
+    };
+
+    std::size_t code = 0;
+    int answer = kReadNext;
+    // A group starts only with room for its codes when each is 32 bytes or shorter.
+    while (in <= lastLoad && static_cast<std::size_t>(stop - to) >= kGroup * 32) {
+        refill();
+        if (Full || next + kGroup <= kEndOfWidth) {
+#pragma GCC unroll 8
+            for (unsigned k = 0; k < kGroup; ++k) {
+                code = take(k);
+                if (!decodeOne(code)) {
+                    buffer <<= (k + 1) * W;
+                    bits -= (k + 1) * W;
+                    answer = static_cast<int>(code);
+                    goto leave;
+                }
+            }
+            buffer <<= kGroup * W;
+            bits -= kGroup * W;
+        } else if (next < kEndOfWidth) {
+            code = take(0);
+            buffer <<= W;
+            bits -= W;
+            if (!decodeOne(code)) {
+                answer = static_cast<int>(code);
+                goto leave;
+            }
+        } else {
+            break;
+        }
     }
+    if (!Full && next >= kEndOfWidth) {
+        answer = kWidthDone;
+    }
+leave:
     st.written = static_cast<std::size_t>(to - out);
-    st.previousStart = previousStart;
-    st.previousLength = previousLength;
-    st.space.next = next;
-    st.space.width = width;
-    st.space.limit = limit;
+    st.space.next = static_cast<int>(next);
     reader.buffer = buffer;
     reader.bits = static_cast<int>(bits);
     reader.at = static_cast<std::size_t>(in - data);
+    return answer;
+}
+
+// The fast loops of every width, from the state the careful loop left: runs while codes come in
+// order and data and output are roomy, and answers the first code it leaves to the careful loop
+// (already read), or kReadNext.
+int decodeFast(EntryTable& table, InOrder& st, BitReader& reader) {
+    if (st.size < kOver || st.written > st.size - kOver || reader.size < 8) {
+        return kReadNext;
+    }
+    table.set(st.space.next, st.out + st.previousStart, st.previousLength + 1);
+    int code = kWidthDone;
+    while (code == kWidthDone) {
+        switch (st.space.width) {
+        case 9: code = decodeAtWidth<9, false>(table, st, reader); break;
+        case 10: code = decodeAtWidth<10, false>(table, st, reader); break;
+        case 11: code = decodeAtWidth<11, false>(table, st, reader); break;
+        case 12: code = decodeAtWidth<12, false>(table, st, reader); break;
+        case 13: code = decodeAtWidth<13, false>(table, st, reader); break;
+        case 14: code = decodeAtWidth<14, false>(table, st, reader); break;
+        default:
+            code = st.space.next > st.space.limit ? decodeAtWidth<kMaxWidth, true>(table, st, reader)
+                                                  : decodeAtWidth<kMaxWidth, false>(table, st, reader);
+            break;
+        }
+        if (code == kWidthDone) {
+            // The careful loop's count of the codes of each width, kept in step.
+            if (st.space.width < kMaxWidth) {
+                ++st.space.width;
+                st.space.limit = 1 << st.space.width;
+            }
+        }
+    }
+    st.previousStart = static_cast<std::uint32_t>(table.from[st.space.next] - st.out);
+    st.previousLength = table.length[st.space.next] - 1;
     return code;
 }
 
@@ -340,7 +419,7 @@ int decodeFast(Entry* const table, InOrder& st, BitReader& reader, int code) {
 // the first code out of order, where only walking the prefix chains gives what such data always
 // decoded to.
 std::optional<std::size_t> decodeInOrder(std::span<const std::uint8_t> data, std::span<std::uint8_t> out) {
-    Entry* const table = entryTable().entry;
+    EntryTable& table = entryTable();
     InOrder st;
     st.out = out.data();
     st.size = out.size();
@@ -365,10 +444,9 @@ std::optional<std::size_t> decodeInOrder(std::span<const std::uint8_t> data, std
         st.previousStart = static_cast<std::uint32_t>(st.written);
         st.previousLength = 1;
         ++st.written;
-        code = reader.read(st.space.width);
         // The codes up to the next clear.
         while (true) {
-            code = decodeFast(table, st, reader, code);
+            code = decodeFast(table, st, reader);
             if (code == kReadNext) {
                 code = reader.read(st.space.width);
             }
@@ -383,8 +461,8 @@ std::optional<std::size_t> decodeInOrder(std::span<const std::uint8_t> data, std
             }
             // Near the output's end: exact copies, and what does not fit ends decoding.
             const bool isNew = code == st.space.next;
-            const std::size_t start = isNew ? st.previousStart : table[code].start;
-            const std::size_t length = isNew ? st.previousLength + 1 : table[code].length;
+            const std::uint8_t* const string = isNew ? st.out + st.previousStart : table.from[code];
+            const std::size_t length = isNew ? st.previousLength + 1 : table.length[code];
             const std::size_t fits = std::min(length, st.size - st.written);
             std::uint8_t* to = st.out + st.written;
             if (code < 256) {
@@ -394,20 +472,19 @@ std::optional<std::size_t> decodeInOrder(std::span<const std::uint8_t> data, std
             } else {
                 // Forward, byte by byte: a new entry's last byte is its first.
                 for (std::size_t i = 0; i < fits; ++i) {
-                    to[i] = st.out[start + i];
+                    to[i] = string[i];
                 }
             }
             if (fits < length) {
                 return st.written + fits;
             }
             if (st.space.next <= st.space.limit) {
-                table[st.space.next] = {st.previousStart, st.previousLength + 1};
+                table.set(st.space.next, st.out + st.previousStart, st.previousLength + 1);
                 st.space.advance();
             }
             st.previousStart = static_cast<std::uint32_t>(st.written);
             st.previousLength = static_cast<std::uint32_t>(length);
             st.written += length;
-            code = reader.read(st.space.width);
         }
     }
 }

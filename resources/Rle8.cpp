@@ -17,31 +17,53 @@ constexpr std::size_t kLongestToken = 256;
 // The longest row decoded through the row buffer; longer rows take the token-by-token path.
 constexpr std::size_t kLongestBufferedRow = 1 << 16;
 
+// One short run or literal into the row buffer at `column`, moving `at` and `column` past it; false
+// (nothing done) for any other token. Always inlined: as a call, `at` and `column` would go through
+// memory on every token.
+[[gnu::always_inline]] inline bool decodeShortToken(const std::uint8_t* data, std::size_t& at, std::uint8_t* buffer, std::size_t& column) {
+    const std::uint8_t a = data[at];
+    const std::uint8_t b = data[at + 1];
+    if (a != 0) {
+        if (a > kShortToken) {
+            return false;
+        }
+        fill32(buffer + column, b);
+        column += a;
+        at += 2;
+    } else {
+        if (b <= 2 || b > kShortToken) {
+            return false;
+        }
+        copy32(buffer + column, data + at + 2);
+        column += b;
+        at += 2 + b + (b & 1U);
+    }
+    return true;
+}
+
 // Decodes short runs and literals into the row buffer from `at` and `column` until a token that is
-// not one, the end of the fast data or the end of the buffer; moves both past what it decoded.
+// not one, the end of the fast data or the end of the buffer; moves both past what it decoded. A
+// token takes at most 34 bytes of data and 32 of the buffer, so the bounds are checked once for
+// eight tokens while both are far off.
 inline void decodeShortTokens(const std::uint8_t* data, std::size_t& atInOut, std::size_t dataEnd, std::uint8_t* buffer,
                               std::size_t& columnInOut, std::size_t columnEnd) {
+    constexpr std::size_t kBatch = 8;
     std::size_t at = atInOut;
     std::size_t column = columnInOut;
-    while (at < dataEnd && column <= columnEnd) {
-        const std::uint8_t a = data[at];
-        const std::uint8_t b = data[at + 1];
-        if (a != 0) {
-            if (a > kShortToken) {
-                break;
+    // A token that is not short ends the whole stretch, without a second look.
+    auto decodeStretch = [&] {
+        while (at + kBatch * (2 + kShortToken) <= dataEnd && column + (kBatch - 1) * kShortToken <= columnEnd) {
+            if (!decodeShortToken(data, at, buffer, column) || !decodeShortToken(data, at, buffer, column) ||
+                !decodeShortToken(data, at, buffer, column) || !decodeShortToken(data, at, buffer, column) ||
+                !decodeShortToken(data, at, buffer, column) || !decodeShortToken(data, at, buffer, column) ||
+                !decodeShortToken(data, at, buffer, column) || !decodeShortToken(data, at, buffer, column)) {
+                return;
             }
-            fill32(buffer + column, b);
-            column += a;
-            at += 2;
-        } else {
-            if (b <= 2 || b > kShortToken) {
-                break;
-            }
-            copy32(buffer + column, data + at + 2);
-            column += b;
-            at += 2 + b + (b & 1U);
         }
-    }
+        while (at < dataEnd && column <= columnEnd && decodeShortToken(data, at, buffer, column)) {
+        }
+    };
+    decodeStretch();
     atInOut = at;
     columnInOut = column;
 }

@@ -309,6 +309,33 @@ TEST(FastLzw, MatchesTheReferenceOnDamagedAndRandomStreams) {
     }
 }
 
+TEST(FastLzw, MatchesTheReferenceOnceTheDictionaryIsFull) {
+    // No clear after the first: the dictionary fills at entry 32768 and later 15-bit codes make no
+    // entries. Codes name entries old and new, the entry being made, and the last entries made.
+    std::mt19937 rng(7);
+    std::vector<std::pair<int, int>> codes{{256, 9}, {65, 9}};
+    int next = 258, width = 9;
+    for (int k = 0; k < 36000; ++k) {
+        const std::uint32_t r = rng();
+        const int top = std::min(next, 32768);
+        int code = r % 3 == 0 ? static_cast<int>((r >> 8) % 256) : 258 + static_cast<int>((r >> 8) % (top - 258 + 1));
+        if (r % 50 == 0) code = std::min(next, 32767);
+        if (code == 256 || code == 257) code = 66;
+        codes.emplace_back(code, width);
+        if (next <= 32768) ++next;
+        if (next >= (1 << width) && width < 15) ++width;
+    }
+    codes.emplace_back(257, width);
+    const Bytes data = packCodes(codes);
+    Bytes all(1 << 22, 0);
+    const std::size_t n = reference::decodeLzw(data, all);
+    ASSERT_GT(n, 36000U);
+    ASSERT_LT(n, all.size());
+    for (std::size_t capacity : {n, n + 40, n - 1, n / 2}) {
+        expectSameLzw(data, capacity, "full dictionary into " + std::to_string(capacity));
+    }
+}
+
 // ---- IMA ADPCM ------------------------------------------------------------------------------------
 
 TEST(FastImaAdpcm, MatchesTheReferenceForEveryStepIndexAndNibble) {
