@@ -1,11 +1,14 @@
 // A screen change as a learner sees it: from a click on a home-screen button (the basic course's
 // entry) to the first present that shows the next screen, in the program's own window on a private
-// X server. The peer is an SDL program on the same server that answers each click with a new full
-// frame (EmptySdl.cpp --respond). The click comes from the X server's test extension, as a real one
-// would; presents are seen through the damage extension, and a present shows the next screen when
-// at least half of a grid of probe points differ from before the click (the button's own pressed
-// look changes a few). After each timed change the program goes home again through the global
-// bar, untimed. "ratio" is the median of ours over the median of the peer's.
+// X server. The peer is an SDL program that answers each click with a new full frame (EmptySdl.cpp
+// --respond), alone on an X server of its own made like the program's. The click comes from the X
+// server's test extension, as a real one would; presents are seen through the damage extension,
+// and a present shows the next screen when at least half of a grid of probe points differ from
+// before the click (the button's own pressed look changes a few). After each timed change the
+// program goes home again through the global bar, untimed. Both programs are started before the
+// timing, and the changes alternate between them (one of ours, one of the peer's, the order
+// swapped each round), so that both see the same load on the machine. "ratio" is the median of
+// ours over the median of the peer's.
 #include <benchmark/benchmark.h>
 
 #include <X11/Xlib.h>
@@ -169,32 +172,38 @@ constexpr int kBasicEntryX = 160, kBasicEntryY = 410; // home's basic course ent
 constexpr int kGlobalHomeX = 24, kGlobalHomeY = 31;   // the global bar's home item
 constexpr int kRestX = 960, kRestY = 740;             // empty backdrop
 
-// Times `changes` clicks at (x, y), each followed by `back` (untimed); answers the median in ms,
-// or a negative number when a change was not seen. `presents`: the mean number of presents a change
-// took, the last one showing the next screen.
-double timeChanges(Screen& screen, int x, int y, int changes, const std::function<bool()>& back, double& presents) {
+// One side of the comparison: its screen and how it goes back after a change.
+struct Side {
+    Side(Screen& on, std::function<bool()> goBack) : screen(on), back(std::move(goBack)) {}
+    Screen& screen;
+    std::function<bool()> back;
     std::vector<double> times;
-    int seen = 0;
-    for (int i = 0; i < changes; ++i) {
-        screen.move(x, y);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // hover effects come and go
-        screen.forget();
-        const auto before = screen.probe();
-        const auto sent = screen.click();
-        Clock::time_point shown;
-        if (!screen.nextScreen(before, 10, shown, seen)) return -1;
-        times.push_back(std::chrono::duration<double, std::milli>(shown - sent).count());
-        if (!back()) return -1;
-    }
-    presents = static_cast<double>(seen) / changes;
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    int presents = 0;
+};
+
+// Times one click on the basic course's entry, then goes back (untimed); false when the change was
+// not seen. The presents it took are counted, the last one showing the next screen.
+bool timeChange(Side& side) {
+    side.screen.move(kBasicEntryX, kBasicEntryY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // hover effects come and go
+    side.screen.forget();
+    const auto before = side.screen.probe();
+    const auto sent = side.screen.click();
+    Clock::time_point shown;
+    if (!side.screen.nextScreen(before, 10, shown, side.presents)) return false;
+    side.times.push_back(std::chrono::duration<double, std::milli>(shown - sent).count());
+    return side.back();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 void BM_ScreenChangeFromHome(benchmark::State& state) {
-    testsupport::Xvfb xvfb("1024x768x24");
+    testsupport::Xvfb oursXvfb("1024x768x24"), peerXvfb("1024x768x24");
     std::string folder = (fs::temp_directory_path() / "parlavo-bench-screens-XXXXXX").string();
-    if (!xvfb.ready() || !mkdtemp(folder.data())) {
+    if (!oursXvfb.ready() || !peerXvfb.ready() || !mkdtemp(folder.data())) {
         state.SkipWithError("no X server or no temporary folder");
         return;
     }
@@ -209,60 +218,62 @@ void BM_ScreenChangeFromHome(benchmark::State& state) {
     fs::create_directory(home / "run");
     fs::permissions(home / "run", fs::perms::owner_all);
     const fs::path course = fs::path(PARLAVO_SOURCE_DIR) / "course" / "built";
-    const std::string display = "DISPLAY=" + xvfb.display();
-    Screen screen(xvfb.display());
-    if (!screen.ok()) {
+    Screen oursScreen(oursXvfb.display()), peerScreen(peerXvfb.display());
+    if (!oursScreen.ok() || !peerScreen.ok()) {
         state.SkipWithError("the X server has no damage or test extension");
         return;
     }
     const int changes = static_cast<int>(state.range(0));
     double ours = 0, peer = 0, oursPresents = 0, peerPresents = 0;
     for (auto _ : state) {
-        {
-            // A new learner at home, then the program waits for the clicks.
-            std::ofstream(home / "home.txt")
-                << "wait-screen 141 60\nclick 541 544\nwait-log List rect is\ntype Ana\nkey Return\n"
-                   "wait-screen 102 20\nlog bench: at home\nwait-log bench: never said 3600\n";
-            fs::remove_all(home / "data");
-            const fs::path log = home / "program.txt";
-            Child program(benchsupport::programUnderTest(), {"--script", (home / "home.txt").string()}, course,
-                          {display, "XDG_CONFIG_HOME=" + (home / "config").string(),
-                           "XDG_DATA_HOME=" + (home / "data").string(), "XDG_RUNTIME_DIR=" + (home / "run").string()},
-                          log);
-            if (!waitFor([&] { return logSays(log, "bench: at home"); }, 60)) {
-                state.SkipWithError("the program did not reach home");
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            screen.move(kRestX, kRestY);
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            const auto homeProbe = screen.probe();
-            ours = timeChanges(screen, kBasicEntryX, kBasicEntryY, changes, [&] {
-                screen.move(kGlobalHomeX, kGlobalHomeY);
-                screen.click();
-                screen.move(kRestX, kRestY);
-                return waitFor([&] { return Screen::changed(homeProbe, screen.probe()) < 0.05; }, 10);
-            }, oursPresents);
-        }
-        {
-            const fs::path presented = home / "presented";
-            fs::remove(presented);
-            Child responder(PARLAVO_EMPTY_SDL, {presented.string(), "--respond"}, course, {display},
-                            home / "responder.txt");
-            if (!waitFor([&] { return fs::exists(presented); }, 20)) {
-                state.SkipWithError("the SDL responder did not start");
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            peer = timeChanges(screen, kBasicEntryX, kBasicEntryY, changes, [] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                return true;
-            }, peerPresents);
-        }
-        if (ours < 0 || peer < 0) {
-            state.SkipWithError(ours < 0 ? "a screen change of the program was not seen" : "the responder did not answer");
+        // A new learner at home, then the program waits for the clicks.
+        std::ofstream(home / "home.txt")
+            << "wait-screen 141 60\nclick 541 544\nwait-log List rect is\ntype Ana\nkey Return\n"
+               "wait-screen 102 20\nlog bench: at home\nwait-log bench: never said 3600\n";
+        fs::remove_all(home / "data");
+        const fs::path log = home / "program.txt";
+        Child program(benchsupport::programUnderTest(), {"--script", (home / "home.txt").string()}, course,
+                      {"DISPLAY=" + oursXvfb.display(), "XDG_CONFIG_HOME=" + (home / "config").string(),
+                       "XDG_DATA_HOME=" + (home / "data").string(), "XDG_RUNTIME_DIR=" + (home / "run").string()},
+                      log);
+        const fs::path presented = home / "presented";
+        fs::remove(presented);
+        Child responder(PARLAVO_EMPTY_SDL, {presented.string(), "--respond"}, course,
+                        {"DISPLAY=" + peerXvfb.display()}, home / "responder.txt");
+        if (!waitFor([&] { return logSays(log, "bench: at home"); }, 60)) {
+            state.SkipWithError("the program did not reach home");
             return;
         }
+        if (!waitFor([&] { return fs::exists(presented); }, 20)) {
+            state.SkipWithError("the SDL responder did not start");
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        oursScreen.move(kRestX, kRestY);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const auto homeProbe = oursScreen.probe();
+        Side oursSide{oursScreen, [&] {
+                          oursScreen.move(kGlobalHomeX, kGlobalHomeY);
+                          oursScreen.click();
+                          oursScreen.move(kRestX, kRestY);
+                          return waitFor([&] { return Screen::changed(homeProbe, oursScreen.probe()) < 0.05; }, 10);
+                      }};
+        Side peerSide{peerScreen, [] {
+                          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                          return true;
+                      }};
+        for (int i = 0; i < changes; ++i) {
+            Side& first = i % 2 == 0 ? oursSide : peerSide;
+            Side& second = i % 2 == 0 ? peerSide : oursSide;
+            if (!timeChange(first) || !timeChange(second)) {
+                state.SkipWithError(program.running() ? "a screen change was not seen" : "the program ended");
+                return;
+            }
+        }
+        ours = median(oursSide.times);
+        peer = median(peerSide.times);
+        oursPresents = static_cast<double>(oursSide.presents) / changes;
+        peerPresents = static_cast<double>(peerSide.presents) / changes;
     }
     state.counters["ours_ms"] = ours;
     state.counters["sdl_responder_ms"] = peer;
