@@ -75,7 +75,7 @@ bool TTextManager::InitializeFilter(const std::string& name) {
     auto* backdrop = dynamic_cast<TResourceAnimation*>(manager->FindResourceByName(RES_BACKDROP, name, 1, 1, 0));
     if (!backdrop) return false;
     bool ok = true;
-    if (!backdrop->LoadFrames(0, 1, 1)) {
+    if (!backdrop->LoadPalette()) {
         LogError("TTextManager::InitializeFilter() failed, Could not Load Frames");
         ok = false;
     } else if (backdrop->GetPaletteCount() > 0) {

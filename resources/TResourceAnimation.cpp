@@ -177,43 +177,61 @@ void TResourceAnimation::RecomputeSize() {
     m_nSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(size, 0xFFFFFFFFU));
 }
 
+TResourceAnimation::FramesAt TResourceAnimation::LocateFrames(std::string& base) {
+    if (!m_pStream) {
+        SetError(RESERR_NOSTREAM, 0);
+        if (m_pLibrary == nullptr) {
+            SetError(RESERR_NOLIBRARY, 0);
+        }
+        return FramesAt::Nowhere;
+    }
+    if (m_pLibrary == nullptr) {
+        SetError(RESERR_NOLIBRARY, 0);
+        return FramesAt::Nowhere;
+    }
+    if (LoadDescriptor(m_pStream.get()) == 0) {
+        return FramesAt::Nowhere;
+    }
+    const std::int32_t count = m_descriptor.m_values[0];
+    if (count <= 0) {
+        SetError(RESERR_NOFRAMES, 0);
+        return FramesAt::Nowhere;
+    }
+    if (count > kMaxFrames) {
+        SetError(RESERR_TOOMANYFRAMES, 0);
+        return FramesAt::Nowhere;
+    }
+    std::string folder;
+    if (!m_pLibrary->FindFolder(m_nId, folder)) {
+        return FramesAt::NoFolder;
+    }
+    base = ResourceTypeFolder(m_nType) + "\\" + folder + "\\" + PathFileName(PathFolder(m_pStream->GetFilePath()), false);
+    return FramesAt::Files;
+}
+
+std::string TResourceAnimation::BmpFrameName(const std::string& base, std::int32_t index) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%04d", static_cast<int>(index));
+    return base + number + ".bmp";
+}
+
 int TResourceAnimation::LoadFrames(int keepBottomUp, int decompress, int tryTaf) {
     if (m_bFramesLoaded == 0) {
         m_bRowsBottomUp = keepBottomUp != 0;
         [&] {
-            if (!m_pStream) {
-                SetError(RESERR_NOSTREAM, 0);
-                if (m_pLibrary == nullptr) {
-                    SetError(RESERR_NOLIBRARY, 0);
-                }
-                return;
-            }
-            if (m_pLibrary == nullptr) {
-                SetError(RESERR_NOLIBRARY, 0);
-                return;
-            }
-            if (LoadDescriptor(m_pStream.get()) == 0) {
+            std::string base;
+            const FramesAt at = LocateFrames(base);
+            if (at == FramesAt::Nowhere) {
                 return;
             }
             const std::int32_t count = m_descriptor.m_values[0];
-            if (count <= 0) {
-                SetError(RESERR_NOFRAMES, 0);
-                return;
-            }
-            if (count > kMaxFrames) {
-                SetError(RESERR_TOOMANYFRAMES, 0);
-                return;
-            }
             m_descriptor.m_values[9] = 0;
             m_descriptor.m_values[10] = 0;
             m_frames.assign(static_cast<std::size_t>(count), TFrame{});
-            std::string folder;
-            if (!m_pLibrary->FindFolder(m_nId, folder)) {
+            if (at == FramesAt::NoFolder) {
                 m_bFramesLoaded = 1;
                 return;
             }
-            const std::string base = ResourceTypeFolder(m_nType) + "\\" + folder + "\\" +
-                                     PathFileName(PathFolder(m_pStream->GetFilePath()), false);
             if (tryTaf != 0) {
                 if (std::unique_ptr<TStream> taf = m_pLibrary->OpenStream(base + ".taf", 1)) {
                     ReadTafFrames(*taf, keepBottomUp != 0, decompress != 0);
@@ -222,9 +240,7 @@ int TResourceAnimation::LoadFrames(int keepBottomUp, int decompress, int tryTaf)
                 }
             }
             for (std::int32_t i = 0; i < count; ++i) {
-                char number[16];
-                std::snprintf(number, sizeof number, "%04d", static_cast<int>(i));
-                std::unique_ptr<TStream> bmp = m_pLibrary->OpenStream(base + number + ".bmp", 1);
+                std::unique_ptr<TStream> bmp = m_pLibrary->OpenStream(BmpFrameName(base, i), 1);
                 if (!bmp) {
                     SetError(RESERR_TOOMANYFRAMES, 0);
                     return;
@@ -240,6 +256,63 @@ int TResourceAnimation::LoadFrames(int keepBottomUp, int decompress, int tryTaf)
     RecomputeSize();
     ReportError(m_nLastError, m_bShowErrors);
     return m_bFramesLoaded;
+}
+
+int TResourceAnimation::LoadPalette() {
+    if (m_bFramesLoaded != 0) {
+        return 1;
+    }
+    const int found = [&] {
+        std::string base;
+        const FramesAt at = LocateFrames(base);
+        if (at != FramesAt::Files) {
+            return at == FramesAt::NoFolder ? 1 : 0;
+        }
+        if (std::unique_ptr<TStream> taf = m_pLibrary->OpenStream(base + ".taf", 1)) {
+            // The header and the first frame's header: the palette counts only when a frame follows it.
+            std::vector<std::uint8_t> head(std::min<std::size_t>(taf->GetLength(),
+                                                                 resources::kTafHeaderBytes + resources::kTafFrameHeaderBytes));
+            taf->Seek(0, TStream::kSeekBegin);
+            head.resize(head.empty() ? 0 : taf->Read(head.data(), static_cast<std::uint32_t>(head.size())));
+            const resources::TafPalette palette = resources::readTafPalette(head, taf->GetLength(), m_descriptor.m_values[0]);
+            if (palette.error == 5 || palette.error == 10) {
+                SetError(palette.error, 0);
+            }
+            if (palette.found) {
+                for (std::size_t i = 0; i < 256; ++i) {
+                    m_colours[i] = {palette.colours[i].red, palette.colours[i].green, palette.colours[i].blue, 0};
+                }
+                m_nColours = 256;
+            }
+            return 1;
+        }
+        // The colours are the first frame's; every frame's file must be there, as for the frames.
+        std::unique_ptr<TStream> first = m_pLibrary->OpenStream(BmpFrameName(base, 0), 1);
+        if (!first) {
+            SetError(RESERR_TOOMANYFRAMES, 0);
+            return 0;
+        }
+        const resources::BmpFrame bmp = resources::readBmp8(readAll(*first), true, false);
+        if (bmp.error != 0) {
+            SetError(bmp.error, 0);
+        } else {
+            for (std::size_t i = 0; i < bmp.colours.size() && i < 256; ++i) {
+                const resources::RgbQuad& q = bmp.colours[i];
+                m_colours[i] = {q.red, q.green, q.blue, 0};
+            }
+            m_nColours = static_cast<std::uint32_t>(std::min<std::size_t>(bmp.colours.size(), 256));
+        }
+        for (std::int32_t i = 1; i < m_descriptor.m_values[0]; ++i) {
+            if (!m_pLibrary->OpenStream(BmpFrameName(base, i), 1)) {
+                SetError(RESERR_TOOMANYFRAMES, 0);
+                return 0;
+            }
+        }
+        return 1;
+    }();
+    RecomputeSize();
+    ReportError(m_nLastError, m_bShowErrors);
+    return found;
 }
 
 const std::vector<TFrame>& TResourceAnimation::GetFrames(int keepBottomUp) {

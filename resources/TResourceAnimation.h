@@ -78,6 +78,9 @@ public:
 
     // Reads the frames once, with rows bottom-up (keepBottomUp 1) or from the top (0).
     int LoadFrames(int keepBottomUp, int decompress, int tryTaf);
+    // Reads only the colours LoadFrames would give (GetPaletteColours), from the frames' file
+    // headers, without their pixels; answers what LoadFrames would. Frames read later replace them.
+    int LoadPalette();
     const TLogicalPalette& GetPalette();
     // Turns every frame with pixels into the display's form; with freePixels the 8-bit pixels go.
     void BuildFrameBitmaps(int freePixels);
@@ -100,6 +103,10 @@ public:
     void RecomputeSize();
 
 private:
+    // Where the frames' files are: `base` is their path without ".taf" or a frame's number.
+    enum class FramesAt { Nowhere, NoFolder, Files };
+    FramesAt LocateFrames(std::string& base);
+    static std::string BmpFrameName(const std::string& base, std::int32_t index);
     void Unload();
     void ReadTafFrames(TStream& stream, bool keepBottomUp, bool decompress);
     void ReadBmpFrame(TStream& stream, std::size_t index, bool keepBottomUp, bool decompress);

@@ -28,43 +28,93 @@ void taf32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     }
 }
 
+// The file's header: 0, or 5 (too short or not a TAF file) or 10 (another frame count than expected).
+// `file` holds at least the header when `fileSize` does.
+int readHead(std::span<const std::uint8_t> file, std::size_t fileSize, std::int64_t expectedFrames,
+             std::uint16_t& value, std::array<Rgb, 256>& palette) {
+    if (fileSize < kTafHeaderBytes || file.size() < kTafHeaderBytes || le32(file.data()) != kTafMagic) {
+        return 5;
+    }
+    value = le16(file.data() + 4);
+    if (static_cast<std::int64_t>(le32(file.data() + 6)) != expectedFrames) {
+        return 10;
+    }
+    for (std::size_t i = 0; i < 256; ++i) {
+        palette[i] = {file[10 + 3 * i], file[11 + 3 * i], file[12 + 3 * i]};
+    }
+    return 0;
+}
+
+struct FrameHead {
+    std::uint16_t value = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::uint32_t dataSize = 0;
+    std::uint32_t compression = 0;
+    std::size_t rowLength = 0;
+    std::size_t decodedBytes = 0;
+};
+
+// A frame's header from `bytes`, which start with it; `left` counts the file's bytes from there.
+// False when the file ends inside the header, the frame is one no picture can have, or its data
+// runs past the end of the file.
+bool readFrameHead(std::span<const std::uint8_t> bytes, std::size_t left, FrameHead& head) {
+    if (left < kTafFrameHeaderBytes || bytes.size() < kTafFrameHeaderBytes) {
+        return false;
+    }
+    const std::uint8_t* h = bytes.data();
+    head.value = le16(h);
+    head.width = static_cast<std::int32_t>(le32(h + 2));
+    head.height = static_cast<std::int32_t>(le32(h + 6));
+    head.dataSize = le32(h + 10);
+    head.compression = le32(h + 14);
+    head.rowLength = rowLength(head.width);
+    head.decodedBytes = head.rowLength * static_cast<std::size_t>(head.height < 0 ? 0 : head.height);
+    return head.width >= 0 && head.height >= 0 && head.decodedBytes <= kMaxFrameBytes &&
+           head.dataSize <= left - kTafFrameHeaderBytes;
+}
+
 } // namespace
+
+TafPalette readTafPalette(std::span<const std::uint8_t> start, std::size_t fileSize, std::int64_t expectedFrames) {
+    TafPalette palette;
+    std::uint16_t value = 0;
+    palette.error = readHead(start, fileSize, expectedFrames, value, palette.colours);
+    if (palette.error != 0) {
+        return palette;
+    }
+    FrameHead first;
+    if (expectedFrames > 0 && !readFrameHead(start.subspan(kTafHeaderBytes), fileSize - kTafHeaderBytes, first)) {
+        palette.error = 5;
+        return palette;
+    }
+    palette.found = true;
+    return palette;
+}
 
 TafFile readTaf(std::span<const std::uint8_t> file, std::int64_t expectedFrames, bool keepBottomUp, bool decompress) {
     TafFile taf;
-    if (file.size() < kTafHeaderBytes || le32(file.data()) != kTafMagic) {
-        taf.error = 5;
+    taf.error = readHead(file, file.size(), expectedFrames, taf.headerValue, taf.palette);
+    if (taf.error != 0) {
         return taf;
     }
-    taf.headerValue = le16(file.data() + 4);
-    const std::uint32_t count = le32(file.data() + 6);
-    if (static_cast<std::int64_t>(count) != expectedFrames) {
-        taf.error = 10;
-        return taf;
-    }
-    for (std::size_t i = 0; i < 256; ++i) {
-        taf.palette[i] = {file[10 + 3 * i], file[11 + 3 * i], file[12 + 3 * i]};
-    }
+    const std::uint32_t count = static_cast<std::uint32_t>(expectedFrames);
     std::size_t at = kTafHeaderBytes;
     for (std::uint32_t f = 0; f < count; ++f) {
-        if (file.size() - at < kTafFrameHeaderBytes) {
-            taf.error = 5; // the file ends before this frame
+        FrameHead head;
+        if (!readFrameHead(file.subspan(at), file.size() - at, head)) {
+            taf.error = 5; // the file ends in or before this frame, or the frame is no picture
             return taf;
         }
-        const std::uint8_t* h = file.data() + at;
-        TafFrame frame;
-        frame.frameValue = le16(h);
-        frame.width = static_cast<std::int32_t>(le32(h + 2));
-        frame.height = static_cast<std::int32_t>(le32(h + 6));
-        const std::uint32_t dataSize = le32(h + 10);
-        const std::uint32_t compression = le32(h + 14);
         at += kTafFrameHeaderBytes;
-        frame.rowLength = rowLength(frame.width);
-        const std::size_t decodedBytes = frame.rowLength * static_cast<std::size_t>(frame.height < 0 ? 0 : frame.height);
-        if (frame.width < 0 || frame.height < 0 || decodedBytes > kMaxFrameBytes || dataSize > file.size() - at) {
-            taf.error = 5; // a frame no picture can have, or data past the end of the file
-            return taf;
-        }
+        TafFrame frame;
+        frame.frameValue = head.value;
+        frame.width = head.width;
+        frame.height = head.height;
+        frame.rowLength = head.rowLength;
+        const std::uint32_t dataSize = head.dataSize;
+        const std::uint32_t compression = head.compression;
+        const std::size_t decodedBytes = head.decodedBytes;
         BitmapInfoHeader& info = frame.info;
         info.width = frame.width;
         info.height = frame.height;

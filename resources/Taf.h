@@ -44,6 +44,16 @@ struct TafFile {
 // (RLE8 and LZW); decoded frames end bottom-up when `keepBottomUp`, else rows from the top.
 TafFile readTaf(std::span<const std::uint8_t> file, std::int64_t expectedFrames, bool keepBottomUp, bool decompress);
 
+struct TafPalette {
+    int error = 0;      // 0, or 5 bad header or first frame, 10 frame count
+    bool found = false; // readTaf would give this palette with at least one frame
+    std::array<Rgb, 256> colours{};
+};
+
+// The palette of a TAF file of `fileSize` bytes whose descriptor says `expectedFrames`, from the
+// file's `start`: its header and its first frame's header (a file's first 796 bytes), no pixels.
+TafPalette readTafPalette(std::span<const std::uint8_t> start, std::size_t fileSize, std::int64_t expectedFrames);
+
 enum class TafCompression : std::uint32_t { None = 0, Rle8 = 1, Lzw = 33 };
 
 struct TafSourceFrame {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // Builds an animation resource straight from a library, as the manager's factory does.
@@ -229,4 +231,77 @@ TEST(Animation, PaletteKeepsTheSystemColoursAndSeparatesTwins) {
     a->BuildFrameBitmaps(1);
     EXPECT_EQ(a->GetFrames()[0].m_bitmap.size(), 16U);
     EXPECT_TRUE(a->GetFrames()[0].m_pixels.empty());
+}
+
+// The palette alone, read from the files' headers, is the one the frames would give, with the same
+// answer, whatever state the files are in.
+TEST(Animation, PaletteAloneMatchesTheFrames) {
+    const auto dir = testsupport::scratch("anim_palette_alone");
+    resources::LibraryWriter w(dir / "lib");
+    w.addAnimation(RES_BACKDROP, "BCK_T", 1, "Taf", testsupport::rampPalette(),
+                   {testsupport::patternFrame(30, 5), testsupport::patternFrame(30, 5, 7)}, resources::TafCompression::Lzw);
+    w.addBitmapAnimation(RES_BACKDROP, "BCK_B", 2, "Bmp", testsupport::rampPalette(),
+                         {testsupport::patternFrame(30, 4), testsupport::patternFrame(30, 4, 1)});
+    w.finish();
+    const auto taf = dir / "lib" / "BackDrop" / "Taf" / "Taf.taf";
+    const auto firstBmp = dir / "lib" / "BackDrop" / "Bmp" / "Bmp0000.bmp";
+    const auto secondBmp = dir / "lib" / "BackDrop" / "Bmp" / "Bmp0001.bmp";
+    ASSERT_TRUE(std::filesystem::exists(taf));
+    ASSERT_TRUE(std::filesystem::exists(secondBmp));
+    const auto goodTaf = testsupport::readFile(taf);
+    const auto goodBmp = testsupport::readFile(firstBmp);
+    struct Case {
+        const char* name;
+        std::filesystem::path file;
+        std::function<void(std::vector<std::uint8_t>&)> damage; // none: the file is removed
+        std::int32_t id;
+        bool laterFrame = false; // the damage is past the first frame's header: only the frames see it
+    };
+    const auto at = [](std::size_t i, std::uint8_t v) { return [=](std::vector<std::uint8_t>& b) { b[i] = v; }; };
+    const auto cut = [](std::size_t n) { return [=](std::vector<std::uint8_t>& b) { b.resize(n); }; };
+    const Case cases[] = {
+        {"sound TAF", taf, [](std::vector<std::uint8_t>&) {}, 1},
+        {"TAF magic", taf, at(2, 1), 1},
+        {"TAF frame count", taf, at(6, 3), 1},
+        {"TAF ends inside the header", taf, cut(700), 1},
+        {"TAF ends inside the first frame's header", taf, cut(790), 1},
+        {"first frame's data past the end", taf, cut(800), 1},
+        {"first frame wider than any picture", taf, at(778 + 5, 0x80), 1},
+        {"last frame's data past the end", taf, cut(goodTaf.size() - 1), 1, true},
+        {"sound BMP", firstBmp, [](std::vector<std::uint8_t>&) {}, 2},
+        {"first BMP 16-bit", firstBmp, at(28, 16), 2},
+        {"first BMP without its pixels", firstBmp, cut(goodBmp.size() - 40), 2},
+        {"second BMP missing", secondBmp, nullptr, 2},
+        {"first BMP missing", firstBmp, nullptr, 2},
+    };
+    for (const Case& c : cases) {
+        const auto good = testsupport::readFile(c.file);
+        if (c.damage) {
+            auto bytes = good;
+            c.damage(bytes);
+            testsupport::writeFile(c.file, bytes);
+        } else {
+            std::filesystem::remove(c.file);
+        }
+        TLibraryFile lib((dir / "lib").string(), 1);
+        auto frames = animation(lib, RES_BACKDROP, c.id);
+        auto alone = animation(lib, RES_BACKDROP, c.id);
+        EXPECT_EQ(alone->LoadPalette(), frames->LoadFrames(0, 1, 1)) << c.name;
+        EXPECT_EQ(alone->GetPaletteCount(), frames->GetPaletteCount()) << c.name;
+        EXPECT_EQ(alone->GetPaletteColours()[200].green, frames->GetPaletteColours()[200].green) << c.name;
+        EXPECT_TRUE(alone->GetFrames().empty()) << c.name;
+        if (!c.laterFrame) {
+            EXPECT_EQ(alone->GetLastError(), frames->GetLastError()) << c.name;
+        }
+        testsupport::writeFile(c.file, good);
+    }
+    // Frames read after the palette are read whole.
+    TLibraryFile lib((dir / "lib").string(), 1);
+    auto both = animation(lib, RES_BACKDROP, 1);
+    ASSERT_EQ(both->LoadPalette(), 1);
+    EXPECT_EQ(both->GetPaletteCount(), 256U);
+    ASSERT_EQ(both->LoadFrames(0, 1, 1), 1);
+    EXPECT_EQ(both->GetFrames()[1].m_pixels, testsupport::patternFrame(30, 5, 7).pixels);
+    EXPECT_EQ(both->LoadPalette(), 1);
+    EXPECT_EQ(both->GetFrames().size(), 2U) << "the palette of loaded frames leaves them";
 }
