@@ -6,6 +6,7 @@
 #include "platform/storage/ElementName.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace platform::storage::detail {
@@ -261,62 +262,76 @@ ElementInfo Node::info() const {
 
 namespace {
 
-struct DirEntry {
-    std::u16string name;
-    std::uint8_t type = 0;
-    std::uint32_t left = kNoStream;
-    std::uint32_t right = kNoStream;
-    std::uint32_t child = kNoStream;
-    std::array<std::uint8_t, 16> clsid{};
-    std::uint32_t stateBits = 0;
-    std::uint64_t creationTime = 0;
-    std::uint64_t modificationTime = 0;
-    std::uint32_t start = kEndOfChain;
-    std::uint64_t size = 0;
-};
+// The directory as read from the file, its entries looked at where they lie: nothing is copied
+// out of them but what the tree keeps. An unused entry (type 0) links nowhere.
+class Directory {
+public:
+    std::vector<std::uint8_t> bytes;
+    bool version3 = false;
 
-Status parseEntry(const std::uint8_t* p, bool version3, DirEntry& entry, std::string* detail) {
-    entry.type = p[66];
-    if (entry.type == 0) {
+    std::size_t size() const { return bytes.size() / kDirEntrySize; }
+    std::uint8_t type(std::size_t i) const { return at(i)[66]; }
+    std::uint32_t left(std::size_t i) const { return link(i, 68); }
+    std::uint32_t right(std::size_t i) const { return link(i, 72); }
+    std::uint32_t child(std::size_t i) const { return link(i, 76); }
+    std::uint32_t start(std::size_t i) const { return type(i) == 0 ? kEndOfChain : le32(at(i) + 116); }
+    std::uint64_t streamSize(std::size_t i) const {
+        if (type(i) == 0) {
+            return 0;
+        }
+        // Old writers left garbage in the high half; version 3 sizes are 32-bit.
+        const std::uint64_t size = le64(at(i) + 120);
+        return version3 ? size & 0xFFFFFFFFULL : size;
+    }
+    // Every used entry's name length is one the format allows.
+    Status check(std::string* detail) const {
+        for (std::size_t i = 0; i < size(); ++i) {
+            const std::uint16_t nameBytes = le16(at(i) + 64);
+            if (type(i) != 0 && (nameBytes > 64 || nameBytes % 2 != 0)) {
+                return corrupt(detail, "directory entry with a bad name length");
+            }
+        }
         return Status::Ok;
     }
-    const std::uint16_t nameBytes = le16(p + 64);
-    if (nameBytes > 64 || nameBytes % 2 != 0) {
-        return corrupt(detail, "directory entry with a bad name length");
-    }
-    for (std::size_t i = 0; i + 1 < nameBytes / 2u; ++i) {
-        const char16_t c = static_cast<char16_t>(le16(p + 2 * i));
-        if (c == 0) {
-            break;
+    // The entry as a node of the tree, without children or content.
+    std::shared_ptr<Node> node(std::size_t i, ElementType nodeType) const {
+        auto node = std::make_shared<Node>();
+        node->type = nodeType;
+        const std::uint8_t* p = at(i);
+        if (type(i) == 0) {
+            return node;
         }
-        entry.name.push_back(c);
+        const std::size_t nameChars = le16(p + 64) / 2u;
+        char16_t name[32];
+        std::size_t length = 0;
+        while (length + 1 < nameChars && (name[length] = static_cast<char16_t>(le16(p + 2 * length))) != 0) {
+            ++length;
+        }
+        node->name.assign(name, length);
+        std::memcpy(node->clsid.data(), p + 80, 16);
+        node->stateBits = le32(p + 96);
+        node->creationTime = le64(p + 100);
+        node->modificationTime = le64(p + 108);
+        return node;
     }
-    entry.left = le32(p + 68);
-    entry.right = le32(p + 72);
-    entry.child = le32(p + 76);
-    std::memcpy(entry.clsid.data(), p + 80, 16);
-    entry.stateBits = le32(p + 96);
-    entry.creationTime = le64(p + 100);
-    entry.modificationTime = le64(p + 108);
-    entry.start = le32(p + 116);
-    entry.size = le64(p + 120);
-    if (version3) {
-        // Old writers left garbage in the high half; version 3 sizes are 32-bit.
-        entry.size &= 0xFFFFFFFFULL;
-    }
-    return Status::Ok;
-}
 
-Status readSectors(const Layout& layout, const std::vector<std::uint32_t>& sectors, std::vector<std::uint8_t>& out,
+private:
+    const std::uint8_t* at(std::size_t i) const { return bytes.data() + i * kDirEntrySize; }
+    std::uint32_t link(std::size_t i, std::size_t offset) const {
+        return type(i) == 0 ? kNoStream : le32(at(i) + offset);
+    }
+};
+
+// The sectors' bytes one after another into `out`, which holds them all.
+Status readSectors(const Layout& layout, const std::vector<std::uint32_t>& sectors, std::uint8_t* out,
                    std::string* detail) {
-    out.resize(sectors.size() * static_cast<std::size_t>(layout.sectorSize));
     // Sectors that follow each other in the file are read in one call.
     for (std::size_t i = 0; i < sectors.size();) {
         std::size_t run = 1;
         while (i + run < sectors.size() && sectors[i + run] == sectors[i] + run) {
             ++run;
         }
-        const Status status = layout.file->readAt(layout.sectorOffset(sectors[i]), out.data() + i * layout.sectorSize,
+        const Status status = layout.file->readAt(layout.sectorOffset(sectors[i]), out + i * layout.sectorSize,
                                                   run * layout.sectorSize);
         if (status != Status::Ok) {
             return status == Status::Corrupt ? corrupt(detail, "file truncated") : status;
@@ -326,11 +341,21 @@ Status readSectors(const Layout& layout, const std::vector<std::uint32_t>& secto
     return Status::Ok;
 }
 
-void toTable(const std::vector<std::uint8_t>& bytes, std::vector<std::uint32_t>& table) {
-    table.resize(bytes.size() / 4);
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        table[i] = le32(bytes.data() + 4 * i);
+// The sectors of an allocation table read straight into it: the file's little-endian words are
+// the table's on this kind of machine, and are turned on the other kind.
+Status readTable(const Layout& layout, const std::vector<std::uint32_t>& sectors, std::vector<std::uint32_t>& table,
+                 std::string* detail) {
+    table.resize(sectors.size() * static_cast<std::size_t>(layout.sectorSize) / 4);
+    if (const Status status = readSectors(layout, sectors, reinterpret_cast<std::uint8_t*>(table.data()), detail);
+        status != Status::Ok) {
+        return status;
     }
+    if constexpr (std::endian::native == std::endian::big) {
+        for (std::uint32_t& word : table) {
+            word = le32(reinterpret_cast<const std::uint8_t*>(&word));
+        }
+    }
+    return Status::Ok;
 }
 
 // The header, checked: the signature, a version with its sector size, the mini stream cutoff.
@@ -400,17 +425,11 @@ Status readFat(const std::uint8_t* header, Layout& layout, std::string* detail) 
             return corrupt(detail, "FAT sector outside the file");
         }
     }
-    std::vector<std::uint8_t> bytes;
-    if (const Status status = readSectors(layout, fatList, bytes, detail); status != Status::Ok) {
-        return status;
-    }
-    toTable(bytes, layout.fat);
-    return Status::Ok;
+    return readTable(layout, fatList, layout.fat, detail);
 }
 
 // The directory's entries; the first must be the root.
-Status readDirectory(const std::uint8_t* header, const Layout& layout, std::vector<DirEntry>& entries,
-                     std::string* detail) {
+Status readDirectory(const std::uint8_t* header, const Layout& layout, Directory& directory, std::string* detail) {
     std::vector<std::uint32_t> chain;
     if (const Status status = Layout::followToEnd(layout.fat, le32(header + 48), layout.sectorCount, chain, detail);
         status != Status::Ok) {
@@ -419,26 +438,22 @@ Status readDirectory(const std::uint8_t* header, const Layout& layout, std::vect
     if (chain.empty()) {
         return corrupt(detail, "no directory");
     }
-    std::vector<std::uint8_t> bytes;
-    if (const Status status = readSectors(layout, chain, bytes, detail); status != Status::Ok) {
+    directory.bytes.resize(chain.size() * static_cast<std::size_t>(layout.sectorSize));
+    if (const Status status = readSectors(layout, chain, directory.bytes.data(), detail); status != Status::Ok) {
         return status;
     }
-    const bool version3 = le16(header + 26) == 3;
-    entries.assign(bytes.size() / kDirEntrySize, DirEntry{});
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (const Status status = parseEntry(bytes.data() + i * kDirEntrySize, version3, entries[i], detail);
-            status != Status::Ok) {
-            return status;
-        }
+    directory.version3 = le16(header + 26) == 3;
+    if (const Status status = directory.check(detail); status != Status::Ok) {
+        return status;
     }
-    if (entries[0].type != static_cast<std::uint8_t>(ElementType::Root)) {
+    if (directory.type(0) != static_cast<std::uint8_t>(ElementType::Root)) {
         return corrupt(detail, "first directory entry is not the root");
     }
     return Status::Ok;
 }
 
 // The mini FAT, and the chain of the mini stream the root entry holds.
-Status readMiniStream(const std::uint8_t* header, const DirEntry& rootEntry, Layout& layout, std::string* detail) {
+Status readMiniStream(const std::uint8_t* header, const Directory& directory, Layout& layout, std::string* detail) {
     const std::uint32_t miniFatStart = le32(header + 60);
     if (miniFatStart != kEndOfChain && miniFatStart != kFreeSector && le32(header + 64) != 0) {
         std::vector<std::uint32_t> chain;
@@ -446,39 +461,26 @@ Status readMiniStream(const std::uint8_t* header, const DirEntry& rootEntry, Lay
             status != Status::Ok) {
             return status;
         }
-        std::vector<std::uint8_t> bytes;
-        if (const Status status = readSectors(layout, chain, bytes, detail); status != Status::Ok) {
+        if (const Status status = readTable(layout, chain, layout.miniFat, detail); status != Status::Ok) {
             return status;
         }
-        toTable(bytes, layout.miniFat);
     }
-    layout.miniStreamSize = rootEntry.size;
-    if (rootEntry.size > 0) {
-        return Layout::follow(layout.fat, rootEntry.start, unitsFor(rootEntry.size, layout.sectorSize),
+    layout.miniStreamSize = directory.streamSize(0);
+    if (layout.miniStreamSize > 0) {
+        return Layout::follow(layout.fat, directory.start(0), unitsFor(layout.miniStreamSize, layout.sectorSize),
                               layout.sectorCount, layout.miniStreamChain, detail);
     }
     return Status::Ok;
 }
 
-std::shared_ptr<Node> nodeOf(const DirEntry& entry, ElementType type) {
-    auto node = std::make_shared<Node>();
-    node->name = entry.name;
-    node->type = type;
-    node->clsid = entry.clsid;
-    node->stateBits = entry.stateBits;
-    node->creationTime = entry.creationTime;
-    node->modificationTime = entry.modificationTime;
-    return node;
-}
-
 // The tree: each storage's children are the in-order walk of its sibling tree. Walked with
 // explicit stacks (a hostile file can make the tree as deep as it is long), every entry at most
 // once, so a loop in the links ends the walk with an error.
-Status buildNodeTree(const std::vector<DirEntry>& entries, const std::shared_ptr<Layout>& layout, Node& root,
+Status buildNodeTree(const Directory& entries, const std::shared_ptr<Layout>& layout, Node& root,
                      std::string* detail) {
     std::vector<bool> used(entries.size(), false);
     used[0] = true;
-    std::vector<std::pair<Node*, std::uint32_t>> storages{{&root, entries[0].child}};
+    std::vector<std::pair<Node*, std::uint32_t>> storages{{&root, entries.child(0)}};
     std::vector<std::uint32_t> path;
     while (!storages.empty()) {
         auto [parent, top] = storages.back();
@@ -495,32 +497,35 @@ Status buildNodeTree(const std::vector<DirEntry>& entries, const std::shared_ptr
                 }
                 used[current] = true;
                 path.push_back(current);
-                current = entries[current].left;
+                current = entries.left(current);
             }
             const std::uint32_t id = path.back();
             path.pop_back();
-            const DirEntry& entry = entries[id];
-            if (entry.type != static_cast<std::uint8_t>(ElementType::Storage) &&
-                entry.type != static_cast<std::uint8_t>(ElementType::Stream)) {
+            const std::uint8_t type = entries.type(id);
+            if (type != static_cast<std::uint8_t>(ElementType::Storage) &&
+                type != static_cast<std::uint8_t>(ElementType::Stream)) {
                 return corrupt(detail, "directory link to an unused entry");
             }
-            auto node = nodeOf(entry, static_cast<ElementType>(entry.type));
+            auto node = entries.node(id, static_cast<ElementType>(type));
             if (node->type == ElementType::Stream) {
-                node->content = std::make_shared<StreamContent>(layout, entry.start, entry.size);
+                node->content = std::make_shared<StreamContent>(layout, entries.start(id), entries.streamSize(id));
             } else {
                 node->depth = parent->depth + 1;
                 if (node->depth > kMaxDepth) {
                     return corrupt(detail, "storages nested too deep");
                 }
-                storages.emplace_back(node.get(), entry.child);
+                storages.emplace_back(node.get(), entries.child(id));
             }
             parent->children.push_back(std::move(node));
-            current = entry.right;
+            current = entries.right(id);
         }
-        std::stable_sort(parent->children.begin(), parent->children.end(),
-                         [](const std::shared_ptr<Node>& a, const std::shared_ptr<Node>& b) {
-                             return compareElementNames(a->name, b->name) < 0;
-                         });
+        // A sound file's tree is ordered by these names, so its walk comes sorted already.
+        const auto before = [](const std::shared_ptr<Node>& a, const std::shared_ptr<Node>& b) {
+            return compareElementNames(a->name, b->name) < 0;
+        };
+        if (!std::is_sorted(parent->children.begin(), parent->children.end(), before)) {
+            std::stable_sort(parent->children.begin(), parent->children.end(), before);
+        }
     }
     return Status::Ok;
 }
@@ -545,14 +550,14 @@ Status parseCompoundFile(std::shared_ptr<SourceFile> file, std::shared_ptr<Layou
     layout->sectorCount =
         static_cast<std::uint32_t>(std::min<std::uint64_t>(unitsFor(fileSize - ss, ss), kMaxRegularSector));
 
-    std::vector<DirEntry> entries;
+    Directory entries;
     Status status = readFat(header, *layout, detail);
     if (status == Status::Ok) status = readDirectory(header, *layout, entries, detail);
-    if (status == Status::Ok) status = readMiniStream(header, entries[0], *layout, detail);
+    if (status == Status::Ok) status = readMiniStream(header, entries, *layout, detail);
     if (status != Status::Ok) {
         return status;
     }
-    auto root = nodeOf(entries[0], ElementType::Root);
+    auto root = entries.node(0, ElementType::Root);
     if (const Status built = buildNodeTree(entries, layout, *root, detail); built != Status::Ok) {
         return built;
     }

@@ -100,6 +100,13 @@ TEST(CompoundFileBadInput, DamagedStructuresGiveAClearStatus) {
         {"child link back to the root", [](Bytes& b) { put32(b, entry(2) + 76, 0); }, Status::Corrupt, "directory entries loop"},
         {"sibling link outside the directory", [](Bytes& b) { put32(b, entry(3) + 72, 99999); }, Status::Corrupt, "directory link outside"},
         {"link to an unused entry", [](Bytes& b) { put32(b, entry(3) + 72, 6); }, Status::Corrupt, "unused entry"},
+        {"unused entry's own links are not followed",
+         [](Bytes& b) {
+             put32(b, entry(3) + 72, 6);
+             put32(b, entry(6) + 68, 1);
+         },
+         Status::Corrupt, "unused entry"},
+        {"unused entry's name length is not looked at", [](Bytes& b) { b[entry(6) + 64] = 200; }, Status::Ok, ""},
         {"stream larger than the file", [](Bytes& b) { put32(b, entry(1) + 120, 0x7FFFFFFF); }, Status::Corrupt, ""},
         {"mini stream larger than the file", [](Bytes& b) { put32(b, entry(0) + 120, 0xFFFFFF00); },
          Status::Corrupt, "larger than the file"},
