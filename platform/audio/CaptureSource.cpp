@@ -143,10 +143,17 @@ void WaveFileSource::run() {
             continue;
         }
         const std::size_t taken = sink_.feed(buffer.data(), buffer.size());
-        if (options_.realTime) {
-            // A live microphone drops what no buffer took; time moves on regardless.
+        if (options_.realTime && taken >= fromFile) {
+            // A live microphone drops what no buffer took and time moves on regardless: here only
+            // the silence after the file is dropped.
             next_ += fromFile;
             produced += due;
+        } else if (options_.realTime) {
+            // The file's own samples are offered again as buffers come back, so a capture that
+            // fell behind hears the words late rather than not at all.
+            next_ += taken;
+            produced += taken;
+            sink_.waitForBuffer(std::chrono::milliseconds(20));
         } else {
             next_ += std::min(taken, fromFile);
             produced += taken;

@@ -157,6 +157,62 @@ TEST(WaveCapture, RealTimeWaveFileFollowsTheClockThenHearsSilence) {
                             [](std::int16_t s) { return s == 0; }));
 }
 
+TEST(WaveCapture, RealTimeWaveFileThatFellBehindIsHeardLateButWhole) {
+    // Half a second passes while one buffer is queued and none comes back (a stalled capture): the
+    // file's samples wait for buffers instead of being dropped; then silence follows.
+    const auto file = ramp(3000);
+    const auto path = writeWave(tempDir() / "spoken.wav", {1, 11025, 16}, file.data(), file.size() * 2);
+    platform::FakeClock clock(1000);
+    CaptureOptions options;
+    options.waveFile = path;
+    options.clock = &clock;
+    Recorder rec;
+    std::atomic<bool> stalled{true};
+    std::vector<WaveBuffer> held;
+    std::unique_ptr<WaveIn> waveIn;
+    auto record = rec.callback();
+    ASSERT_EQ(WaveIn::open({1, 11025, 16}, options,
+                           [&](WaveBuffer b) {
+                               if (!stalled) {
+                                   record(std::move(b));
+                                   return;
+                               }
+                               std::lock_guard lock(rec.m);
+                               const auto* p = reinterpret_cast<const std::int16_t*>(b.data.data());
+                               rec.samples.insert(rec.samples.end(), p, p + b.bytesRecorded / 2);
+                               held.push_back(std::move(b));
+                               rec.cv.notify_all();
+                           },
+                           waveIn),
+              MMSYSERR_NOERROR);
+    rec.waveIn = waveIn.get();
+    waveIn->addBuffer({std::vector<std::uint8_t>(1000), 0, 0});
+    waveIn->start();
+    std::this_thread::sleep_for(50ms); // the source takes its start time
+    clock.advance(500);                 // 5512 samples due, room for 500
+    ASSERT_TRUE(rec.waitFor(500, 2s));
+    std::this_thread::sleep_for(50ms);
+    {
+        std::lock_guard lock(rec.m);
+        EXPECT_EQ(rec.samples.size(), 500u) << "nothing more is taken while no buffer is queued";
+        stalled = false;
+        for (auto& b : held) {
+            b.bytesRecorded = 0;
+            waveIn->addBuffer(std::move(b));
+        }
+        held.clear();
+    }
+    waveIn->addBuffer({std::vector<std::uint8_t>(1000), 0, 0});
+    ASSERT_TRUE(rec.waitFor(file.size(), 2s));
+    clock.advance(100);
+    ASSERT_TRUE(rec.waitFor(file.size() + 500, 2s));
+    waveIn->close();
+    std::lock_guard lock(rec.m);
+    EXPECT_TRUE(std::equal(file.begin(), file.end(), rec.samples.begin())) << "every sample of the file, in order";
+    EXPECT_TRUE(std::all_of(rec.samples.begin() + static_cast<std::ptrdiff_t>(file.size()), rec.samples.end(),
+                            [](std::int16_t s) { return s == 0; }));
+}
+
 TEST(WaveCapture, WaveFileInAnotherFormatIsConverted) {
     // 22050 Hz 16-bit stereo with equal channels, recorded at 11025 Hz: the ramp at half the rate
     // (away from its ends, where the filter sees the silence around the file).
