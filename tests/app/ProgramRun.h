@@ -175,10 +175,17 @@ constexpr int kFirstLearnerY = 345;  // the first row of the learners
 constexpr int kSignInButtonX = kNewUserX, kSignInButtonY = kSignInButtonsY;
 constexpr int kCloseHelpX = 732, kCloseHelpY = 563;
 
-// A phrase spoken by espeak-ng (American English) into `file`; false when it could not be made.
+// A phrase spoken by espeak-ng (American English) into `file`, after a third of a second of silence
+// as a learner leaves between the click and the first word (espeak-ng's own words start within
+// 15 ms); false when it could not be made.
 inline bool speakToWave(const fs::path& file, const std::string& phrase) {
-    const std::string command = "espeak-ng -v en-us -w '" + file.string() + "' '" + phrase + "' >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
+    const std::string raw = file.string() + ".raw.wav";
+    const std::string command = "espeak-ng -v en-us -w '" + raw + "' '" + phrase + "' >/dev/null 2>&1 && sox '" + raw +
+                                "' '" + file.string() + "' pad 0.3 0 >/dev/null 2>&1";
+    const bool made = std::system(command.c_str()) == 0;
+    std::error_code ec;
+    fs::remove(raw, ec);
+    return made;
 }
 
 inline std::string click(int x, int y) { return "click " + std::to_string(x) + " " + std::to_string(y) + "\n"; }
