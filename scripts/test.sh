@@ -51,13 +51,17 @@ build_tsan() {
 
 # The optimised build's tests wait on their programs most of the time, and the sanitizer builds' tests
 # leave the processors a little idle: the two sanitizer builds are compiled meanwhile, one after the
-# other, at the lowest priority, so that they take only what the tests leave. Each build's output is
-# shown when the tests that run beside it have ended.
+# other, so that they take what the tests leave. Each build's output is shown when the tests that run
+# beside it have ended.
 logs=build/logs
 rm -rf "$logs"
 mkdir -p "$logs"
-# The builds run in a process group of their own, which is stopped if this script ends first.
-setsid nice -n 19 bash -c "$(declare -f build_asan build_tsan)
+# The builds run in a process group of their own, which is stopped if this script ends first. They
+# take the processors only when nothing else wants them (the idle scheduling class where the system
+# allows it, else the lowest priority).
+idle=(nice -n 19)
+if chrt --idle 0 true 2>/dev/null; then idle=(chrt --idle 0); fi
+setsid "${idle[@]}" bash -c "$(declare -f build_asan build_tsan)
   set -uo pipefail
   jobs=$jobs
   (set -e; build_asan) > $logs/asan-build 2>&1
