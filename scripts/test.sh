@@ -33,26 +33,68 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPARLAVO
   -DCMAKE_EXE_LINKER_FLAGS="-fuse-ld=gold" -DPARLAVO_BENCH=$bench
 cmake --build build/release -j "$jobs"
 
-CC=clang CXX=clang++ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only" \
-  -DCMAKE_EXE_LINKER_FLAGS="-fuse-ld=lld" \
-  -DPARLAVO_WERROR=ON -DPARLAVO_SANITIZE=ON -DPARLAVO_FUZZ=ON -DPARLAVO_BENCH=OFF
-cmake --build build/asan -j "$jobs"
-
+build_asan() {
+  CC=clang CXX=clang++ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fuse-ld=lld" \
+    -DPARLAVO_WERROR=ON -DPARLAVO_SANITIZE=ON -DPARLAVO_FUZZ=ON -DPARLAVO_BENCH=OFF
+  cmake --build build/asan -j "$jobs"
+}
 # Only the test binaries that run threads, and what they need.
-CC=clang CXX=clang++ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only" \
-  -DCMAKE_EXE_LINKER_FLAGS="-fuse-ld=lld" \
-  -DPARLAVO_WERROR=ON -DPARLAVO_TSAN=ON -DPARLAVO_BENCH=OFF
-cmake --build build/tsan -j "$jobs" --target parlavo_tsan_tests
+build_tsan() {
+  CC=clang CXX=clang++ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fuse-ld=lld" \
+    -DPARLAVO_WERROR=ON -DPARLAVO_TSAN=ON -DPARLAVO_BENCH=OFF
+  cmake --build build/tsan -j "$jobs" --target parlavo_tsan_tests
+}
+
+# The optimised build's tests wait on their programs most of the time, and the sanitizer builds' tests
+# leave the processors a little idle: the two sanitizer builds are compiled meanwhile, one after the
+# other, so that they take what the tests leave. Each build's output is shown when the tests that run
+# beside it have ended.
+logs=build/logs
+rm -rf "$logs"
+mkdir -p "$logs"
+# The builds run in a process group of their own, which is stopped if this script ends first. They
+# take the processors only when nothing else wants them (the idle scheduling class where the system
+# allows it, else the lowest priority).
+idle=(nice -n 19)
+if chrt --idle 0 true 2>/dev/null; then idle=(chrt --idle 0); fi
+setsid "${idle[@]}" bash -c "$(declare -f build_asan build_tsan)
+  set -uo pipefail
+  jobs=$jobs
+  (set -e; build_asan) > $logs/asan-build 2>&1
+  status=\$?
+  echo \$status > $logs/asan-build.status
+  if [ \$status -eq 0 ]; then
+    (set -e; build_tsan) > $logs/tsan-build 2>&1
+    status=\$?
+  fi
+  echo \$status > $logs/tsan-build.status" &
+builds=$!
+trap 'kill -- -$builds 2>/dev/null || true' EXIT
+
+# Waits for one background build, shows its output and fails the run when the build failed.
+await_build() {
+  while [ ! -f "$logs/$1-build.status" ]; do sleep 1; done
+  echo "== the $1 build (compiled beside the tests above)"
+  cat "$logs/$1-build" 2>/dev/null || true
+  if [ "$(cat "$logs/$1-build.status")" != 0 ]; then
+    echo "the $1 build failed"
+    exit 1
+  fi
+}
 
 status=0
 (cd build/release && ctest -j "$release_test_jobs" --timeout 600) || status=1
+await_build asan
 (
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   cd build/asan && ctest -j "$test_jobs" --timeout 900
 ) || status=1
+await_build tsan
 # Any report fails its test. Programs that the tests start under a private X server add the graphics
 # driver's suppressions themselves (tests/support/Xvfb.h); nothing of ours is suppressed.
 # The recognizer's accuracy over the whole spoken set is decoding on one thread, a fifth of this
