@@ -6,6 +6,7 @@
 
 #include "platform/storage/CompoundFile.h"
 
+#include <algorithm>
 #include <functional>
 
 using namespace platform::storage;
@@ -107,6 +108,15 @@ TEST(CompoundFileBadInput, DamagedStructuresGiveAClearStatus) {
          },
          Status::Corrupt, "unused entry"},
         {"unused entry's name length is not looked at", [](Bytes& b) { b[entry(6) + 64] = 200; }, Status::Ok, ""},
+        {"directory sectors in the file in another order",
+         [](Bytes& b) {
+             // The directory's second sector first: its chain runs 2, 1.
+             std::swap_ranges(b.begin() + kDirectory, b.begin() + kDirectory + 512, b.begin() + kDirectory + 512);
+             put32(b, 48, 2);
+             put32(b, kFat + 4 * 2, 1);
+             put32(b, kFat + 4 * 1, 0xFFFFFFFE);
+         },
+         Status::Ok, ""},
         {"stream larger than the file", [](Bytes& b) { put32(b, entry(1) + 120, 0x7FFFFFFF); }, Status::Corrupt, ""},
         {"mini stream larger than the file", [](Bytes& b) { put32(b, entry(0) + 120, 0xFFFFFF00); },
          Status::Corrupt, "larger than the file"},
