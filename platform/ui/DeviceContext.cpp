@@ -12,13 +12,14 @@
 namespace platform::ui {
 namespace {
 
-// Conversions of at least this many bytes write past the cache: a whole frame does not fit, and
-// keeping it there would only push out what the next frame reads.
-constexpr std::size_t kStreamingBytes = 1 << 20;
+// Conversions of at least this many bytes (a button's image, say) store around the cache: what they
+// write is read once, by the present, and a screen change writes most of the frame, more than the
+// cache keeps. Stored through the cache, each line of the frame would be read in before it is
+// overwritten.
+constexpr std::size_t kStreamingBytes = 32 << 10;
 
 // One row of 8-bit pixels through the colour table, eight at a time: the table's loads bound it,
-// so the stores go as two wide ones. The large conversions store around the cache, since a whole
-// frame does not fit in it.
+// so the stores go as two wide ones, around the cache for the large conversions.
 void lookUpRow(Pixel* out, const std::uint8_t* in, int count, const ColourTable& colours, bool streaming) {
     int x = 0;
 #if defined(__SSE2__)

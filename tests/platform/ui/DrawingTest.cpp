@@ -120,7 +120,7 @@ TEST(Drawing, IndexedImageThroughColourTableStretchedAndClipped) {
     EXPECT_EQ(k.at(1, 0), kWhite);
 }
 
-// Unstretched images convert eight pixels at a time (a frame-sized one past the cache); every row
+// Unstretched images convert eight pixels at a time (the larger ones around the cache); every row
 // length and start, inside a clip of two rectangles, gives the table's colours and nothing else.
 TEST(Drawing, UnstretchedIndexedImageGivesItsTableColoursAtEveryWidthAndOffset) {
     constexpr int kSide = 520; // 32-bit, more than a megabyte: converted past the cache
@@ -132,7 +132,11 @@ TEST(Drawing, UnstretchedIndexedImageGivesItsTableColoursAtEveryWidthAndOffset) 
     struct Case {
         Rect dst, src;
     };
-    std::vector<Case> cases{{{0, 0, kSide, kSide}, {0, 0, kSide, kSide}}, {{1, 2, kSide + 1, kSide + 2}, {0, 0, kSide, kSide}}};
+    // Whole, moved by an odd amount, a button-sized part (stored around the cache too), then rows of
+    // every short length at every alignment.
+    std::vector<Case> cases{{{0, 0, kSide, kSide}, {0, 0, kSide, kSide}},
+                            {{1, 2, kSide + 1, kSide + 2}, {0, 0, kSide, kSide}},
+                            {Rect::fromSize(3, 5, 101, 90), Rect::fromSize(1, 2, 101, 90)}};
     for (int width = 1; width <= 19; ++width)
         for (int at = 0; at < 4; ++at) cases.push_back({Rect::fromSize(at, 3 + width, width, 2), Rect::fromSize(5 + at, 7, width, 2)});
     for (const Case& c : cases) {
