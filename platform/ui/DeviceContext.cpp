@@ -12,25 +12,33 @@
 namespace platform::ui {
 namespace {
 
-// Conversions of at least this many bytes write past the cache: a whole frame does not fit, and
-// keeping it there would only push out what the next frame reads.
-constexpr std::size_t kStreamingBytes = 1 << 20;
+// Conversions of at least this many bytes (a button's image, say) store around the cache: what they
+// write is read once, by the present, and a screen change writes most of the frame, more than the
+// cache keeps. Stored through the cache, each line of the frame would be read in before it is
+// overwritten.
+constexpr std::size_t kStreamingBytes = 32 << 10;
 
-// One row of 8-bit pixels through the colour table. The large conversions are bound by their stores,
-// so they look up eight pixels at a time and store them around the cache.
+// One row of 8-bit pixels through the colour table, eight at a time: the table's loads bound it,
+// so the stores go as two wide ones, around the cache for the large conversions.
 void lookUpRow(Pixel* out, const std::uint8_t* in, int count, const ColourTable& colours, bool streaming) {
     int x = 0;
 #if defined(__SSE2__)
+    const auto four = [&colours](const std::uint8_t* p) {
+        return _mm_setr_epi32(static_cast<int>(colours[p[0]]), static_cast<int>(colours[p[1]]),
+                              static_cast<int>(colours[p[2]]), static_cast<int>(colours[p[3]]));
+    };
     if (streaming) {
         for (; x < count && (reinterpret_cast<std::uintptr_t>(out + x) & 15) != 0; ++x) out[x] = colours[in[x]];
         for (; x + 8 <= count; x += 8) {
-            const std::uint8_t* p = in + x;
-            const __m128i a = _mm_setr_epi32(static_cast<int>(colours[p[0]]), static_cast<int>(colours[p[1]]),
-                                             static_cast<int>(colours[p[2]]), static_cast<int>(colours[p[3]]));
-            const __m128i b = _mm_setr_epi32(static_cast<int>(colours[p[4]]), static_cast<int>(colours[p[5]]),
-                                             static_cast<int>(colours[p[6]]), static_cast<int>(colours[p[7]]));
+            const __m128i a = four(in + x), b = four(in + x + 4);
             _mm_stream_si128(reinterpret_cast<__m128i*>(out + x), a);
             _mm_stream_si128(reinterpret_cast<__m128i*>(out + x + 4), b);
+        }
+    } else {
+        for (; x + 8 <= count; x += 8) {
+            const __m128i a = four(in + x), b = four(in + x + 4);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), a);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 4), b);
         }
     }
 #else
@@ -360,14 +368,16 @@ int DeviceContext::stretchDIBits(const Rect& dst, const IndexedImage& image, con
     const Pixel pat = resolve(state_.brush);
     const bool oneToOne = dw == sw && dh == sh;
     const bool streaming = oneToOne && static_cast<std::size_t>(dw) * static_cast<std::size_t>(dh) * sizeof(Pixel) >= kStreamingBytes;
-    // Source column of every destination column, computed once per call.
-    std::vector<int> xmap(static_cast<std::size_t>(dw));
-    for (int i = 0; i < dw; ++i) xmap[i] = srcRect.left + static_cast<int>(static_cast<long long>(i) * sw / dw);
+    // Source column of every destination column of a stretched image, computed once per call.
+    const bool direct = oneToOne && rop == SRCCOPY;
+    std::vector<int> xmap(direct ? 0 : static_cast<std::size_t>(dw));
+    for (std::size_t i = 0; i < xmap.size(); ++i)
+        xmap[i] = srcRect.left + static_cast<int>(static_cast<long long>(i) * sw / dw);
     forEachClipped(d, [&](Pixel* row, int x0, int x1, int y) {
-        const int sy = srcRect.top + static_cast<int>(static_cast<long long>(y - d.top) * sh / dh);
+        const int sy = srcRect.top + (oneToOne ? y - d.top : static_cast<int>(static_cast<long long>(y - d.top) * sh / dh));
         if (sy < s.top || sy >= s.bottom) return;
         const std::uint8_t* srow = image.rowAt(sy);
-        if (oneToOne && rop == SRCCOPY) {
+        if (direct) {
             const int sx0 = srcRect.left + (x0 - d.left);
             const int lo = std::max(x0, x0 + (s.left - sx0));
             const int hi = std::min(x1, x0 + (s.right - sx0));

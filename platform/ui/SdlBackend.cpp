@@ -95,7 +95,7 @@ public:
 
     ~SdlBackend() override {
         for (auto& [id, c] : cursors_) SDL_FreeCursor(c);
-        if (custom_) SDL_FreeCursor(custom_);
+        for (auto& made : customs_) SDL_FreeCursor(made.cursor);
         if (texture_) SDL_DestroyTexture(texture_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
@@ -193,6 +193,15 @@ public:
             return;
         }
         cursorAfterFirstPresent_ = {};
+        // A custom cursor is made once: the wait cursor comes and goes around every screen change,
+        // and making one sends its image to the display each time.
+        const auto known = std::find_if(customs_.begin(), customs_.end(), [&](const MadeCursor& m) {
+            return m.image.hotSpot == c.hotSpot && m.image.transparent == c.transparent && m.image.image == c.image;
+        });
+        if (known != customs_.end()) {
+            SDL_SetCursor(known->cursor);
+            return;
+        }
         const int w = c.image.width(), h = c.image.height();
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
         if (!s) return;
@@ -207,8 +216,12 @@ public:
         SDL_FreeSurface(s);
         if (!cur) return;
         SDL_SetCursor(cur);
-        if (custom_) SDL_FreeCursor(custom_);
-        custom_ = cur;
+        // The oldest goes when too many are kept; it is not the one just set.
+        if (customs_.size() >= kKeptCursors) {
+            SDL_FreeCursor(customs_.front().cursor);
+            customs_.erase(customs_.begin());
+        }
+        customs_.push_back({c, cur});
     }
 
     void setTitle(const std::string& cp1252) override { SDL_SetWindowTitle(window_, cp1252::toUtf8(cp1252).c_str()); }
@@ -335,7 +348,12 @@ private:
     SDL_Texture* texture_ = nullptr;
     Uint32 wakeEvent_ = 0;
     std::map<int, SDL_Cursor*> cursors_;
-    SDL_Cursor* custom_ = nullptr;
+    struct MadeCursor {
+        CursorImage image;
+        SDL_Cursor* cursor = nullptr;
+    };
+    static constexpr std::size_t kKeptCursors = 16;
+    std::vector<MadeCursor> customs_;
     Point lastMouse_;
     DragTest dragTest_;
     bool shiftAtStart_ = false;

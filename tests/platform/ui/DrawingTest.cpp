@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "platform/ui/DeviceContext.h"
 
@@ -117,6 +118,45 @@ TEST(Drawing, IndexedImageThroughColourTableStretchedAndClipped) {
     kdc.drawIndexedKeyed({0, 0}, IndexedImage{pixels, 2, 2, 2, false}, {0, 0, 2, 2}, colours, 2);
     EXPECT_EQ(k.at(0, 0), 0x110000u);
     EXPECT_EQ(k.at(1, 0), kWhite);
+}
+
+// Unstretched images convert eight pixels at a time (the larger ones around the cache); every row
+// length and start, inside a clip of two rectangles, gives the table's colours and nothing else.
+TEST(Drawing, UnstretchedIndexedImageGivesItsTableColoursAtEveryWidthAndOffset) {
+    constexpr int kSide = 520; // 32-bit, more than a megabyte: converted past the cache
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kSide) * kSide);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
+    ColourTable colours{};
+    for (int i = 0; i < 256; ++i) colours[i] = static_cast<Pixel>(0x010307 * i + 5);
+    const IndexedImage image{pixels.data(), kSide, kSide, kSide, false};
+    struct Case {
+        Rect dst, src;
+    };
+    // Whole, moved by an odd amount, a button-sized part (stored around the cache too), then rows of
+    // every short length at every alignment.
+    std::vector<Case> cases{{{0, 0, kSide, kSide}, {0, 0, kSide, kSide}},
+                            {{1, 2, kSide + 1, kSide + 2}, {0, 0, kSide, kSide}},
+                            {Rect::fromSize(3, 5, 101, 90), Rect::fromSize(1, 2, 101, 90)}};
+    for (int width = 1; width <= 19; ++width)
+        for (int at = 0; at < 4; ++at) cases.push_back({Rect::fromSize(at, 3 + width, width, 2), Rect::fromSize(5 + at, 7, width, 2)});
+    for (const Case& c : cases) {
+        Bitmap b(kSide + 8, kSide + 8, kWhite);
+        const Region clip = Region(Rect{0, 0, kSide + 8, 20}).unite(Region(Rect{0, 24, kSide + 8, kSide + 8}));
+        DeviceContext dc(b, {0, 0}, clip);
+        dc.stretchDIBits(c.dst, image, c.src, colours);
+        // The drawn rectangle and a margin past it, where a wide store running over would show.
+        const Rect checked = Rect{c.dst.left - 2, c.dst.top - 1, c.dst.right + 9, c.dst.bottom + 1}.intersect(
+            Rect{0, 0, b.width(), b.height()});
+        int wrong = 0;
+        for (int y = checked.top; y < checked.bottom; ++y)
+            for (int x = checked.left; x < checked.right; ++x) {
+                const bool drawn = c.dst.contains({x, y}) && clip.contains({x, y});
+                const int sx = c.src.left + x - c.dst.left, sy = c.src.top + y - c.dst.top;
+                const Pixel expected = drawn ? colours[pixels[static_cast<std::size_t>(sy) * kSide + sx]] : kWhite;
+                wrong += b.at(x, y) != expected;
+            }
+        EXPECT_EQ(wrong, 0) << c.dst.width() << " wide at " << c.dst.left << "," << c.dst.top;
+    }
 }
 
 TEST(Drawing, BlitMirrorsWithNegativeExtent) {
