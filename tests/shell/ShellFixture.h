@@ -58,7 +58,10 @@ class ShellApp : public TFrameworkApp {
 public:
     ShellApp(const std::string& name, const std::string& variables,
              const std::function<void(resources::LibraryWriter&)>& artwork) {
-        const auto root = std::filesystem::path(PARLAVO_TEST_TMP) / ("shell_" + name);
+        // Suites run side by side and may have cases of the same name.
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        const std::string suite = test ? std::string(test->test_suite_name()) + "_" : std::string();
+        const auto root = std::filesystem::path(PARLAVO_TEST_TMP) / ("shell_" + suite + name);
         std::filesystem::remove_all(root);
         resources::LibraryWriter writer(root);
         if (artwork) artwork(writer);

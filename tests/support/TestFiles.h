@@ -12,12 +12,13 @@
 
 namespace testsupport {
 
-// The running test's own folder, PARLAVO_TEST_TMP/<test name>, emptied at the test's first call
-// (what an earlier run left is gone; later calls in the same test keep what it wrote). Test cases
-// run side by side, each in its own folder.
+// The running test's own folder, PARLAVO_TEST_TMP/<suite>/<test name>, emptied at the test's first
+// call (what an earlier run left is gone; later calls in the same test keep what it wrote). Test
+// cases run side by side, each in its own folder: suites run as processes of their own, and two
+// suites may have cases of the same name.
 inline std::filesystem::path tempDir() {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const auto dir = std::filesystem::path(PARLAVO_TEST_TMP) / test->name();
+    const auto dir = std::filesystem::path(PARLAVO_TEST_TMP) / test->test_suite_name() / test->name();
     static const ::testing::TestInfo* emptiedFor = nullptr;
     if (emptiedFor != test) {
         emptiedFor = test;
