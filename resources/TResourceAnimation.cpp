@@ -279,10 +279,7 @@ int TResourceAnimation::LoadPalette() {
                 SetError(palette.error, 0);
             }
             if (palette.found) {
-                for (std::size_t i = 0; i < 256; ++i) {
-                    m_colours[i] = {palette.colours[i].red, palette.colours[i].green, palette.colours[i].blue, 0};
-                }
-                m_nColours = 256;
+                SetColours(palette.colours);
             }
             return 1;
         }
@@ -296,11 +293,7 @@ int TResourceAnimation::LoadPalette() {
         if (bmp.error != 0) {
             SetError(bmp.error, 0);
         } else {
-            for (std::size_t i = 0; i < bmp.colours.size() && i < 256; ++i) {
-                const resources::RgbQuad& q = bmp.colours[i];
-                m_colours[i] = {q.red, q.green, q.blue, 0};
-            }
-            m_nColours = static_cast<std::uint32_t>(std::min<std::size_t>(bmp.colours.size(), 256));
+            SetColours(bmp.colours);
         }
         for (std::int32_t i = 1; i < m_descriptor.m_values[0]; ++i) {
             if (!m_pLibrary->OpenStream(BmpFrameName(base, i), 1)) {
@@ -340,10 +333,7 @@ void TResourceAnimation::ReadTafFrames(TStream& stream, bool keepBottomUp, bool 
             return;
         }
     }
-    for (std::size_t i = 0; i < 256; ++i) {
-        m_colours[i] = {taf.palette[i].red, taf.palette[i].green, taf.palette[i].blue, 0};
-    }
-    m_nColours = 256;
+    SetColours(taf.palette);
     m_descriptor.m_values[11] = 8;
     std::vector<resources::RgbQuad> table(256);
     for (std::size_t i = 0; i < 256; ++i) {
@@ -365,6 +355,21 @@ void TResourceAnimation::ReadTafFrames(TStream& stream, bool keepBottomUp, bool 
     if (taf.error == 15) {
         SetError(taf.error, 0);
     }
+}
+
+void TResourceAnimation::SetColours(const std::array<resources::Rgb, 256>& palette) {
+    for (std::size_t i = 0; i < 256; ++i) {
+        m_colours[i] = {palette[i].red, palette[i].green, palette[i].blue, 0};
+    }
+    m_nColours = 256;
+}
+
+void TResourceAnimation::SetColours(const std::vector<resources::RgbQuad>& table) {
+    m_colours = {};
+    for (std::size_t i = 0; i < table.size() && i < 256; ++i) {
+        m_colours[i] = {table[i].red, table[i].green, table[i].blue, 0};
+    }
+    m_nColours = static_cast<std::uint32_t>(std::min<std::size_t>(table.size(), 256));
 }
 
 void TResourceAnimation::ReadBmpFrame(TStream& stream, std::size_t index, bool keepBottomUp, bool decompress) {
@@ -389,12 +394,7 @@ void TResourceAnimation::ReadBmpFrame(TStream& stream, std::size_t index, bool k
         SetError(bmp.error, 0);
     }
     if (index == 0) {
-        m_colours = {};
-        for (std::size_t i = 0; i < frame.m_colours.size() && i < 256; ++i) {
-            const resources::RgbQuad& q = frame.m_colours[i];
-            m_colours[i] = {q.red, q.green, q.blue, 0};
-        }
-        m_nColours = static_cast<std::uint32_t>(std::min<std::size_t>(frame.m_colours.size(), 256));
+        SetColours(frame.m_colours);
         m_descriptor.m_values[11] = bmp.info.bitCount;
     }
 }

@@ -4,6 +4,7 @@
 
 #include "resources/Dib.h"
 #include "resources/TResource.h"
+#include "resources/Taf.h"
 
 #include <array>
 #include <vector>
@@ -108,6 +109,9 @@ private:
     FramesAt LocateFrames(std::string& base);
     static std::string BmpFrameName(const std::string& base, std::int32_t index);
     void Unload();
+    // The resource's colours: a TAF file's 256, or a BMP frame's colour table with the rest black.
+    void SetColours(const std::array<resources::Rgb, 256>& palette);
+    void SetColours(const std::vector<resources::RgbQuad>& table);
     void ReadTafFrames(TStream& stream, bool keepBottomUp, bool decompress);
     void ReadBmpFrame(TStream& stream, std::size_t index, bool keepBottomUp, bool decompress);
     void BuildPalette();
