@@ -50,45 +50,42 @@ build_tsan() {
 }
 
 # The optimised build's tests wait on their programs most of the time, and the sanitizer builds' tests
-# leave the processors a little idle: the two sanitizer builds are compiled meanwhile, one after the
-# other, so that they take what the tests leave. Each build's output is shown when the tests that run
-# beside it have ended.
+# leave the processors a little idle: each sanitizer build is compiled beside the tests before it,
+# taking the processors only when nothing else wants them (the idle scheduling class where the system
+# allows it, else the lowest priority). Its output is shown when those tests have ended.
 logs=build/logs
 rm -rf "$logs"
 mkdir -p "$logs"
-# The builds run in a process group of their own, which is stopped if this script ends first. They
-# take the processors only when nothing else wants them (the idle scheduling class where the system
-# allows it, else the lowest priority).
-idle=(nice -n 19)
-if chrt --idle 0 true 2>/dev/null; then idle=(chrt --idle 0); fi
-setsid "${idle[@]}" bash -c "$(declare -f build_asan build_tsan)
-  set -uo pipefail
-  jobs=$jobs
-  (set -e; build_asan) > $logs/asan-build 2>&1
-  status=\$?
-  echo \$status > $logs/asan-build.status
-  if [ \$status -eq 0 ]; then
-    (set -e; build_tsan) > $logs/tsan-build 2>&1
-    status=\$?
-  fi
-  echo \$status > $logs/tsan-build.status" &
-builds=$!
-trap 'kill -- -$builds 2>/dev/null || true' EXIT
-
-# Waits for one background build, shows its output and fails the run when the build failed.
+building=
+# A build runs in a process group of its own, which is stopped if this script ends first.
+trap '[ -z "$building" ] || kill -- -"$building" 2>/dev/null || true' EXIT
+start_build() {
+  set -m
+  (
+    chrt --idle -p 0 "$BASHPID" 2>/dev/null || renice -n 19 -p "$BASHPID" >/dev/null 2>&1 || true
+    "build_$1"
+  ) > "$logs/$1-build" 2>&1 &
+  building=$!
+  set +m
+}
+# Waits for the build, shows its output and fails the run when the build failed.
 await_build() {
-  while [ ! -f "$logs/$1-build.status" ]; do sleep 1; done
+  local status=0
+  wait "$building" || status=$?
+  building=
   echo "== the $1 build (compiled beside the tests above)"
-  cat "$logs/$1-build" 2>/dev/null || true
-  if [ "$(cat "$logs/$1-build.status")" != 0 ]; then
+  cat "$logs/$1-build"
+  if [ "$status" -ne 0 ]; then
     echo "the $1 build failed"
     exit 1
   fi
 }
 
+start_build asan
 status=0
 (cd build/release && ctest -j "$release_test_jobs" --timeout 600) || status=1
 await_build asan
+start_build tsan
 (
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
