@@ -10,6 +10,7 @@
 
 #include "framework/FrameworkApp.h"
 #include "platform/core/Log.h"
+#include "platform/core/PrefaultedStore.h"
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/Palette.h"
 #include "resources/TResourceAnimation.h"
@@ -232,7 +233,7 @@ bool TBackDrop::Create(int width, int height, std::uint8_t colourIndex, int bits
     pixels_.clear();
     pixels_.shrink_to_fit();
     try {
-        pixels_.assign(static_cast<std::size_t>(pitch) * static_cast<std::size_t>(height), colourIndex);
+        platform::assignMapped(pixels_, static_cast<std::size_t>(pitch) * static_cast<std::size_t>(height), colourIndex);
     } catch (const std::bad_alloc&) {
         LogError("Out of memory for DIB bits");
         width_ = height_ = pitch_ = 0;

@@ -3,6 +3,8 @@
 #include "resources/Lzw.h"
 #include "resources/Rle8.h"
 
+#include "platform/core/PrefaultedStore.h"
+
 #include <cstring>
 
 namespace resources {
@@ -133,7 +135,8 @@ TafFile readTaf(std::span<const std::uint8_t> file, std::int64_t expectedFrames,
         }
         bool decoded = false;
         if (decompress && (compression == kBiRle8 || compression == kTafLzw)) {
-            std::vector<std::uint8_t> pixels(decodedBytes, 0);
+            std::vector<std::uint8_t> pixels;
+            platform::assignMapped(pixels, decodedBytes, std::uint8_t{0});
             if (compression == kBiRle8) {
                 decoded = decodeRle8(data, pixels, frame.rowLength) == Rle8Result::Ok;
                 if (!decoded) {

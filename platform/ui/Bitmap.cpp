@@ -1,5 +1,7 @@
 #include "platform/ui/Bitmap.h"
 
+#include "platform/core/PrefaultedStore.h"
+
 #include <png.h>
 
 #include <cstdint>
@@ -14,7 +16,7 @@ void Bitmap::resize(int width, int height, Pixel fill) {
     width_ = std::max(0, width);
     height_ = std::max(0, height);
     const std::size_t count = static_cast<std::size_t>(width_) * height_;
-    pixels_.assign(count, fill);
+    platform::assignMapped(pixels_, count, fill);
 }
 
 ColourTable colourTableFrom(std::span<const RGBQUAD> quads) {

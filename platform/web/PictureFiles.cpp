@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include "platform/core/PrefaultedStore.h"
+
 #include <array>
 #include <cstring>
 
@@ -188,7 +190,7 @@ bool decodeGif(std::span<const std::uint8_t> bytes, std::int64_t maxPixels, int&
         const std::array<std::uint8_t, 768>& palette = local ? localTable : globalTable;
         width = canvasWidth;
         height = canvasHeight;
-        bgra.assign(static_cast<std::size_t>(canvasWidth) * static_cast<std::size_t>(canvasHeight) * 4, 0);
+        platform::assignMapped(bgra, static_cast<std::size_t>(canvasWidth) * static_cast<std::size_t>(canvasHeight) * 4, std::uint8_t{0});
         // Interlaced images store rows 0, 8, 16..., then 4, 12..., then 2, 6..., then 1, 3...
         std::vector<int> rowOrder;
         rowOrder.reserve(static_cast<std::size_t>(h));
@@ -227,7 +229,7 @@ bool decodePng(std::span<const std::uint8_t> bytes, std::int64_t maxPixels, int&
         return false;
     }
     image.format = PNG_FORMAT_BGRA;
-    bgra.assign(PNG_IMAGE_SIZE(image), 0);
+    platform::assignMapped(bgra, std::size_t{PNG_IMAGE_SIZE(image)}, std::uint8_t{0});
     if (!png_image_finish_read(&image, nullptr, bgra.data(), 0, nullptr)) {
         png_image_free(&image);
         return false;

@@ -1,0 +1,69 @@
+#include "platform/core/PrefaultedStore.h"
+
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// How many of the region's pages are resident.
+std::size_t residentPages(void* region, std::size_t bytes) {
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> resident((bytes + page - 1) / page);
+    if (mincore(region, bytes, resident.data()) != 0) return 0;
+    std::size_t n = 0;
+    for (unsigned char r : resident) n += r & 1;
+    return n;
+}
+
+} // namespace
+
+// A fresh anonymous region is mapped whole by one call, a small one is left to its first writes.
+TEST(PrefaultedStore, MapsTheWholePagesOfALargeRegionOnly) {
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const struct {
+        std::size_t bytes;
+        bool mapped;
+    } cases[] = {{256 * page, true}, {64 * 1024, true}, {64 * 1024 - page, false}, {page, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        void* region = mmap(nullptr, c.bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(region, MAP_FAILED);
+        const bool done = platform::mapForWriting(region, c.bytes);
+        if (c.mapped && !done) {
+            munmap(region, c.bytes);
+            GTEST_SKIP() << "this kernel cannot map pages ahead of their first write";
+        }
+        EXPECT_EQ(done, c.mapped);
+        EXPECT_EQ(residentPages(region, c.bytes), c.mapped ? c.bytes / page : 0);
+        munmap(region, c.bytes);
+    }
+    // Only the pages wholly inside the range: a range that starts inside a page leaves that page.
+    const std::size_t bytes = 256 * page;
+    void* region = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(region, MAP_FAILED);
+    EXPECT_TRUE(platform::mapForWriting(static_cast<char*>(region) + 1, bytes - 1));
+    EXPECT_EQ(residentPages(region, page), 0u);
+    EXPECT_EQ(residentPages(region, bytes), bytes / page - 1);
+    munmap(region, bytes);
+}
+
+// The store is filled as `assign` fills it; one that grows is made at exactly its size, one that
+// shrinks keeps its allocation.
+TEST(PrefaultedStore, AssignFillsAsAssignDoes) {
+    std::vector<std::uint32_t> store;
+    platform::assignMapped(store, 300'000, 0xABCDEF01u);
+    EXPECT_EQ(store.size(), 300'000u);
+    EXPECT_EQ(store.capacity(), 300'000u);
+    EXPECT_EQ(std::count(store.begin(), store.end(), 0xABCDEF01u), 300'000);
+    const std::uint32_t* before = store.data();
+    platform::assignMapped(store, 1000, 7u);
+    EXPECT_EQ(store.data(), before);
+    EXPECT_EQ(store, std::vector<std::uint32_t>(1000, 7u));
+    platform::assignMapped(store, 0, 7u);
+    EXPECT_TRUE(store.empty());
+}
