@@ -4,6 +4,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -71,7 +72,7 @@ const std::map<std::string, Shape>& shapes() {
         {"click", {2, 2, false}},    {"drag", {4, 4, false}},       {"key", {1, 1, false}},
         {"click-control", {1, 1, true}}, {"hover", {2, 2, false}},
         {"type", {1, 1, true}},      {"navigate", {1, 1, false}},   {"wait-screen", {1, 2, false}},
-        {"wait-log", {1, 2, true}},  {"shot", {1, 1, false}},       {"speak", {1, 1, false}},
+        {"wait-log", {1, 2, true}},  {"wait-file", {1, 2, false}}, {"shot", {1, 1, false}},       {"speak", {1, 1, false}},
         {"clock", {1, 1, false}},    {"log", {1, 1, true}},         {"quit", {0, 0, false}},
     };
     return table;
@@ -391,7 +392,7 @@ void ScriptRunner::Step() {
         m_settleSince = 0;
         m_waiting = true;
         double seconds = kDefaultWaitSeconds;
-        if ((command.name == "wait-screen" || command.name == "wait-log") && command.args.size() == 2 &&
+        if ((command.name == "wait-screen" || command.name == "wait-log" || command.name == "wait-file") && command.args.size() == 2 &&
             !toSeconds(command.args[1], seconds)) {
             Fail(command, "\"" + command.args[1] + "\" is not a number of seconds");
             return;
@@ -532,6 +533,9 @@ bool ScriptRunner::Run(const Command& command) {
                frame->GetCurrentCanvas()->IsShown();
     } else if (command.name == "wait-log") {
         return m_log->Contains(a[0]);
+    } else if (command.name == "wait-file") {
+        std::error_code error;
+        return std::filesystem::exists(a[0], error);
     } else if (command.name == "shot") {
         desk.pumpPending();
         const ui::Rect r = ui::getWindowRect(m_frame);

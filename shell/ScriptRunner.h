@@ -14,6 +14,8 @@
 //   navigate ID          MSG_NAVIGATE to the main frame
 //   wait-screen ID [S]   until the screen with that id is active (default 10 s)
 //   wait-log TEXT [S]    until the log has shown the text since the script started (default 10 s)
+//   wait-file FILE [S]   until the file exists (default 10 s): the run stands where it is until a
+//                        test that looks at the program from outside has done so
 //   shot FILE.png        the main window's frame as a picture
 //   speak FILE.wav       the speech server's next listening hears the file (through the speak hook)
 //   clock SECONDS        the wall clock the program reads stands at that time (seconds since 1970)

@@ -25,6 +25,7 @@ struct DisplaySize {
 
 class DisplaySizesWalk : public ProgramRun {};
 
+constexpr const char* kStandsForItsPlace = "the walk stands at sign-in for its window's place to be read";
 const std::regex kGeometry("Position: (-?[0-9]+),(-?[0-9]+).*\\n.*Geometry: ([0-9]+)x([0-9]+)");
 
 TEST_F(DisplaySizesWalk, EachLayoutFitsItsDisplay) {
@@ -40,7 +41,11 @@ TEST_F(DisplaySizesWalk, EachLayoutFitsItsDisplay) {
         ASSERT_TRUE(xvfb.ready());
         const auto shot = [&](const char* screen) { return "shot " + (dir_ / (name + "-" + screen + ".png")).string() + "\n"; };
         const fs::path script = dir_ / (name + ".txt");
-        std::ofstream(script) << "wait-screen 141 60\n" << shot("signin") << reachHome() << shot("home") << "navigate 160\nwait-screen 160\n" << shot("settings")
+        // The run stands at the sign-in screen until the test has read where its window lies: the
+        // reading comes at a moment the test chooses, however slowly a loaded machine runs.
+        const fs::path placeRead = dir_ / (name + "-place-read");
+        std::ofstream(script) << "wait-screen 141 60\nlog " << kStandsForItsPlace << "\nwait-file " << placeRead.string() << " 120\n"
+                              << shot("signin") << reachHome() << shot("home") << "navigate 160\nwait-screen 160\n" << shot("settings")
                               << "navigate 161\nwait-screen 161\n" << shot("progress") << "quit\n";
         fs::remove_all(dir_ / "data");
         const std::string command = this->command("--script '" + script.string() + "'", xvfb.programEnvironment(), kCourse);
@@ -49,24 +54,31 @@ TEST_F(DisplaySizesWalk, EachLayoutFitsItsDisplay) {
             execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
-        // Where the display's window lies, as the X server has it, while the program runs.
+        // Where the program's own window lies, as the X server has it, while the run stands.
+        const std::string where = "DISPLAY=" + xvfb.display() + " xdotool search --all --pid " + std::to_string(child) +
+                                  " --name '^Parlavo' getwindowgeometry 2>&1";
         std::string geometry;
         int status = -1;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (std::chrono::steady_clock::now() < deadline) {
-            // A reading taken while the window is being made or closed can be partial: read again.
-            if (!std::regex_search(geometry, kGeometry)) {
-                geometry = testsupport::outputOf("DISPLAY=" + xvfb.display() +
-                                                 " xdotool search --name '^Parlavo' getwindowgeometry 2>/dev/null");
+        bool ended = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(100);
+        while (!ended && std::chrono::steady_clock::now() < deadline) {
+            if (log().find(kStandsForItsPlace) != std::string::npos) {
+                geometry = testsupport::outputOf(where);
+                if (std::regex_search(geometry, kGeometry)) break;
             }
-            if (waitpid(child, &status, WNOHANG) == child) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            ended = waitpid(child, &status, WNOHANG) == child;
+            if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
+        // What the display holds, for the report, when no reading came.
+        const std::string windows = std::regex_search(geometry, kGeometry)
+                                        ? std::string()
+                                        : testsupport::outputOf("DISPLAY=" + xvfb.display() + " xwininfo -root -children 2>&1");
+        std::ofstream(placeRead).flush();
+        if (!ended) waitpid(child, &status, 0);
         ASSERT_TRUE(WIFEXITED(status)) << log();
         EXPECT_EQ(WEXITSTATUS(status), 0) << log();
         std::smatch place;
-        ASSERT_TRUE(std::regex_search(geometry, place, kGeometry))
-            << geometry;
+        ASSERT_TRUE(std::regex_search(geometry, place, kGeometry)) << geometry << "\nthe display's windows:\n" << windows;
         EXPECT_EQ(std::stoi(place[1]), 0) << geometry;
         EXPECT_EQ(std::stoi(place[2]), 0) << geometry;
         EXPECT_EQ(std::stoi(place[3]), size.width) << geometry;
