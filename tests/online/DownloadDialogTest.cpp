@@ -20,6 +20,7 @@
 #include "platform/ui/controls/Controls.h"
 #include "tests/online/LocalServers.h"
 #include "tests/online/TestPublisher.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TreeSnapshot.h"
 #include "tests/support/Xvfb.h"
 
@@ -274,12 +275,19 @@ TEST_F(Download, UnderXvfb) {
     const fs::path out = fs::path(PARLAVO_TEST_TMP) / "download-xvfb";
     fs::remove_all(out);
     fs::create_directories(out);
-    const std::string cmd = xvfb.programEnvironment() + "'" ONLINE_DOWNLOAD_SHOW "' '" +
+    const std::string cmd = xvfb.programEnvironment() + "exec '" ONLINE_DOWNLOAD_SHOW "' '" +
                             (root_ / "Course").string() + "' '" + (root_ / "copy").string() + "' " + std::to_string(ftp.port()) +
                             " " + std::to_string(http_.port()) + " '" + s_publisher->rootCertificate().string() + "' '" +
                             testsupport::kPublisherName + "' '" + out.string() + "'";
     platform::closeCourseFolders(); // the show opens them itself
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    // Well within the test runner's limit, which would end the whole suite with no word of where
+    // the show waited; the show allows the download three minutes of this.
+    constexpr auto kShowLimit = 270s;
+    const auto show = testsupport::runWithin(cmd, kShowLimit);
+    ASSERT_TRUE(show.ended) << "the show did not end within " << kShowLimit.count()
+                            << " s (its log is above); it was killed. Where it waited:\n"
+                            << show.stalled;
+    ASSERT_EQ(show.status, 0) << cmd;
     EXPECT_TRUE(fs::is_regular_file(root_ / "copy" / "DATA" / "ChapterA1.plv"));
     for (const char* png : {"stage1.png", "stage4.png", "screen4.png"}) EXPECT_GT(fs::file_size(out / png), 1000u) << png;
 }
