@@ -12,6 +12,7 @@
 #include "online/InternetIdentity.h"
 #include "online/ShellHooks.h"
 #include "platform/core/CourseFolders.h"
+#include "platform/core/Cp1252.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/controls/Controls.h"
@@ -66,6 +67,14 @@ int main(int argc, char** argv) {
                              r.m_strSignInName = "Ana";
                              return 1;
                          }});
+    // A message box means the download failed. Nobody would answer it on the test's X server (the
+    // box would wait for ever): the show answers it, logs its text and ends with a failure.
+    std::string box;
+    desk->setMessageBoxHook([&](const ui::MessageBoxRequest& r) {
+        std::fprintf(stderr, "show: message box \"%s\"\n", platform::cp1252::toUtf8(r.text).c_str());
+        if (box.empty()) box = r.text;
+        return ui::IDNO;
+    });
     auto owner = std::make_unique<TWnd>();
     if (!owner->CreateChildWindow(0, ui::WS_POPUP | ui::WS_VISIBLE, {0, 0, 640, 480}, nullptr)) return 8;
     auto dialog = std::make_unique<DownloadDialog>(owner.get());
@@ -91,11 +100,13 @@ int main(int argc, char** argv) {
     if (dialog->GetStage() != 1 || !desk->saveFrame(out / "stage1.png")) return 10;
     // Generous: a sanitizer build on a loaded machine is many times slower than a release build.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(180);
-    while (dialog->GetStage() != 4 && std::chrono::steady_clock::now() < end) pumpFor(40);
+    while (dialog->GetStage() != 4 && box.empty() && std::chrono::steady_clock::now() < end) pumpFor(40);
+    if (!box.empty()) return 14;
     if (dialog->GetStage() != 4) return 11;
     step("stage 4 is shown");
     pumpFor(200);
     step("messages pumped");
+    if (!box.empty()) return 14;
     if (!desk->saveFrame(out / "stage4.png")) return 12;
     step("frame saved; capturing the X screen");
     const std::string cmd = "import -window root png24:'" + (out / "screen4.png").string() + "'";
