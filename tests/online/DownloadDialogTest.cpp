@@ -170,12 +170,15 @@ TEST_F(Download, ChapterA1PassesTheFourStagesAndIsInstalled) {
     dialog->StartDownload("ftp://127.0.0.1/A1/ChapterA1.zip");
     EXPECT_EQ(dialog->GetHost(), "127.0.0.1");
     EXPECT_EQ(dialog->GetLessonPath(), "A1/ChapterA1.zip");
-    desk_.pumpPending();
+    // Stage 1, looked at before any message is dispatched: the transfer starts on a posted message,
+    // and on a loaded machine one pass over the messages can last past stage 1.
     EXPECT_EQ(dialog->GetStage(), 1);
-    // Stage 1's animation has its clip and plays (which frame shows depends on the machine's speed).
+    // Stage 1's animation has its clip and plays.
     const ui::HWND animation = ui::getDlgItem(dialog->GetSafeHwnd(), 1861);
     EXPECT_GE(ui::controls::animateFrame(animation), 0);
     EXPECT_TRUE(ui::sendMessage(animation, ui::controls::ACM_ISPLAYING, 0, 0));
+    ui::updateWindow(owner_.GetSafeHwnd());
+    ui::updateWindow(dialog->GetSafeHwnd());
     desk_.saveFrame(fs::path(PARLAVO_TEST_TMP) / "download-stage1.png");
 
     const auto longest = pumpUntil([&] { return dialog->GetStage() == 4; });

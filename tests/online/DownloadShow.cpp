@@ -94,8 +94,11 @@ int main(int argc, char** argv) {
         }
         desk->present();
     };
-    // Stage 1 is set as the download starts; the frame is taken before the fetch can move it on.
-    desk->pumpPending();
+    // Stage 1 is set as the download starts; its frame is painted and taken before any message is
+    // dispatched. The transfer starts on a posted message, and on a loaded machine one pass over the
+    // messages can last past stage 1: the animation's timer is due again before a pass has painted.
+    ui::updateWindow(owner->GetSafeHwnd());
+    ui::updateWindow(dialog->GetSafeHwnd());
     desk->present();
     if (dialog->GetStage() != 1 || !desk->saveFrame(out / "stage1.png")) return 10;
     // Generous: a sanitizer build on a loaded machine is many times slower than a release build.
