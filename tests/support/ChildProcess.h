@@ -72,7 +72,7 @@ inline std::string describeProcess(pid_t pid) {
                bounded_detail::statFields(task / "stat").substr(0, 1) + " waits in " +
                bounded_detail::fileText(task / "wchan") + "\n";
     }
-    const std::string gdb = "command -v gdb >/dev/null && timeout 120 gdb -nx -batch -p " + std::to_string(pid) +
+    const std::string gdb = "command -v gdb >/dev/null && timeout 60 gdb -nx -batch -p " + std::to_string(pid) +
                             " -ex 'thread apply all bt' 2>&1";
     if (FILE* pipe = ::popen(gdb.c_str(), "r")) {
         char buffer[4096];
