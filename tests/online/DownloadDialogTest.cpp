@@ -20,6 +20,7 @@
 #include "platform/ui/controls/Controls.h"
 #include "tests/online/LocalServers.h"
 #include "tests/online/TestPublisher.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TreeSnapshot.h"
 #include "tests/support/Xvfb.h"
 
@@ -169,12 +170,15 @@ TEST_F(Download, ChapterA1PassesTheFourStagesAndIsInstalled) {
     dialog->StartDownload("ftp://127.0.0.1/A1/ChapterA1.zip");
     EXPECT_EQ(dialog->GetHost(), "127.0.0.1");
     EXPECT_EQ(dialog->GetLessonPath(), "A1/ChapterA1.zip");
-    desk_.pumpPending();
+    // Stage 1, looked at before any message is dispatched: the transfer starts on a posted message,
+    // and on a loaded machine one pass over the messages can last past stage 1.
     EXPECT_EQ(dialog->GetStage(), 1);
-    // Stage 1's animation has its clip and plays (which frame shows depends on the machine's speed).
+    // Stage 1's animation has its clip and plays.
     const ui::HWND animation = ui::getDlgItem(dialog->GetSafeHwnd(), 1861);
     EXPECT_GE(ui::controls::animateFrame(animation), 0);
     EXPECT_TRUE(ui::sendMessage(animation, ui::controls::ACM_ISPLAYING, 0, 0));
+    ui::updateWindow(owner_.GetSafeHwnd());
+    ui::updateWindow(dialog->GetSafeHwnd());
     desk_.saveFrame(fs::path(PARLAVO_TEST_TMP) / "download-stage1.png");
 
     const auto longest = pumpUntil([&] { return dialog->GetStage() == 4; });
@@ -274,12 +278,19 @@ TEST_F(Download, UnderXvfb) {
     const fs::path out = fs::path(PARLAVO_TEST_TMP) / "download-xvfb";
     fs::remove_all(out);
     fs::create_directories(out);
-    const std::string cmd = xvfb.programEnvironment() + "'" ONLINE_DOWNLOAD_SHOW "' '" +
+    const std::string cmd = xvfb.programEnvironment() + "exec '" ONLINE_DOWNLOAD_SHOW "' '" +
                             (root_ / "Course").string() + "' '" + (root_ / "copy").string() + "' " + std::to_string(ftp.port()) +
                             " " + std::to_string(http_.port()) + " '" + s_publisher->rootCertificate().string() + "' '" +
                             testsupport::kPublisherName + "' '" + out.string() + "'";
     platform::closeCourseFolders(); // the show opens them itself
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    // Well within the test runner's limit, which would end the whole suite with no word of where
+    // the show waited; the show allows the download three minutes of this.
+    constexpr auto kShowLimit = 270s;
+    const auto show = testsupport::runWithin(cmd, kShowLimit);
+    ASSERT_TRUE(show.ended) << "the show did not end within " << kShowLimit.count()
+                            << " s (its log is above); it was killed. Where it waited:\n"
+                            << show.stalled;
+    ASSERT_EQ(show.status, 0) << cmd;
     EXPECT_TRUE(fs::is_regular_file(root_ / "copy" / "DATA" / "ChapterA1.plv"));
     for (const char* png : {"stage1.png", "stage4.png", "screen4.png"}) EXPECT_GT(fs::file_size(out / png), 1000u) << png;
 }

@@ -4,6 +4,7 @@
 // codes it is given in turn (200 once they run out).
 
 #include "tests/online/FakeFtpServer.h"
+#include "tests/support/ChildProcess.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -47,10 +48,7 @@ public:
         ::close(out[0]);
         port_ = std::atoi(line.c_str());
     }
-    ~PyFtpServer() {
-        ::kill(child_, SIGTERM);
-        ::waitpid(child_, nullptr, 0);
-    }
+    ~PyFtpServer() { endChild(child_, "The FTP server"); }
     int port() const { return port_; }
 
 private:
