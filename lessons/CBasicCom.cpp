@@ -425,6 +425,7 @@ void CBasicCom::PlayQuestion() {
     if (TFrameworkApp* app = GetFrameworkApp()) app->StopMedia(1);
     OpenLibrary(IsDownloadedLesson() ? 0 : 1);
     if (TFrameWindow* frame = GetFrameWindow()) frame->PlayPrompt(name, 0, false, true);
+    LogInfo("CBasicCom: group %d asks its question %s", m_nCurGroup, name.c_str());
 }
 
 void CBasicCom::OnTimer(std::uintptr_t id) {

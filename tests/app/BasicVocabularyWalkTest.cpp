@@ -121,6 +121,8 @@ TEST_P(BasicVocabularyWalk, CommunicationAndGrammarOfLesson50) {
         << click(kLesson50X, kLesson50Y) << "wait-screen 330 30\n" << click(kRightArrowX, kLessonBarY)
         << "wait-screen 226 30\n" << click(kRightArrowX, kLessonBarY) << "wait-screen 332 30\n"
         << "wait-log CBasicCom::OnCanvasSetActive done\n" << Shot("332.png")
+        << "# the group's question comes first (asking it turns the microphone off), then the recordings\n"
+        << "wait-log CBasicCom: group 0 asks its question 30\n"
         << "# a recording that is none of the answers, then an answer: its row turns green, its reply shows\n"
         << Spoken("wrong.wav", "banana split") << "click-control 111\nwait-log CBasicCom ==> SROpen: EN50VCBNb\n"
         << "wait-log CBasicCom ==> Looing For :Got 30\n" << Shot("332-wrong.png")
