@@ -10,6 +10,7 @@
 // screen could not be drawn (its log says why); 4 a script command failed (the log names
 // its line). --script runs the file's commands (see shell/ScriptRunner.h) and ends after its last.
 // SIGTERM and SIGINT close the program as its window's close does.
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -74,6 +75,12 @@ int main(int argc, char** argv) {
     // The screen follows the display (and so does the layout chosen at start-up); the window lies
     // wholly inside the display's usable area.
     display.fitDisplay = true;
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // A software renderer takes some 24 MB of fresh heap while it sets up, a page fault per page; 12
+    // MB mapped ahead in one call spare half of those faults, and it uses all of them (more would
+    // map pages it never touches). The sanitizers' builds keep the heap as it comes.
+    display.heapAheadOfRenderer = std::size_t{12} << 20;
+#endif
     ui::Desktop desktop{display};
     // The display is set up: the signals' watcher may have its thread now.
     closeSignals.StartWatching();

@@ -2,6 +2,7 @@
 // What the window system needs of a display: wait for input or a wake-up, present a frame, show a
 // cursor, hold the clipboard. Two back ends exist: headless (memory only, input injected) and SDL2.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -76,6 +77,10 @@ struct SdlOptions {
     // that area; when the display changes later, the window is fitted into it again (the screen,
     // and so every window's place on it, stays, scaled down where the display became smaller).
     bool fitDisplay = false;
+    // Bytes of heap mapped ahead before the renderer is made, held until the first present (see
+    // platform/core/HeapPrefault.h): a renderer's set-up and the first frame take their memory
+    // from it without a page fault per page. 0 maps nothing.
+    std::size_t heapAheadOfRenderer = 0;
 };
 // Null when SDL video cannot start (no display).
 std::unique_ptr<Backend> makeSdlBackend(const SdlOptions& options);

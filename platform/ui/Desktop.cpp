@@ -36,7 +36,7 @@ std::unique_ptr<Backend> chooseBackend(const DesktopOptions& o) {
                                                                                 : BackendKind::Headless;
     }
     if (kind == BackendKind::Sdl) {
-        if (auto b = makeSdlBackend({o.screen, o.window, o.maximised, o.title, o.borderless, o.fitDisplay})) return b;
+        if (auto b = makeSdlBackend({o.screen, o.window, o.maximised, o.title, o.borderless, o.fitDisplay, o.heapAheadOfRenderer})) return b;
         std::fprintf(stderr, "parlavo: SDL video is not available, drawing headless\n");
     }
     return makeHeadlessBackend(o.screen);

@@ -57,6 +57,8 @@ struct DesktopOptions {
     bool borderless = false;
     // See SdlOptions::fitDisplay.
     bool fitDisplay = false;
+    // See SdlOptions::heapAheadOfRenderer.
+    std::size_t heapAheadOfRenderer = 0;
 };
 
 class Desktop {

@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "platform/core/Cp1252.h"
+#include "platform/core/HeapPrefault.h"
 #include "platform/ui/Backend.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/TypedText.h"
@@ -79,6 +81,7 @@ public:
         SDL_PumpEvents();
         shiftAtStart_ = (SDL_GetModState() & KMOD_SHIFT) != 0;
         displayCheckedAt_ = SDL_GetTicks64();
+        if (o.heapAheadOfRenderer > 0) heapAhead_ = std::make_unique<HeapPrefault>(o.heapAheadOfRenderer);
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer_) return false;
@@ -160,6 +163,8 @@ public:
         SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
         SDL_RenderPresent(renderer_);
         presented_ = true;
+        // What the set-up and the first frame did not take of the heap mapped ahead goes back.
+        heapAhead_.reset();
     }
 
     // A cursor or icon asked for before the first present is shown from the first wait for input
@@ -363,6 +368,7 @@ private:
     Uint64 pumpedAt_ = 0;
     bool displayEvent_ = false;
     bool presented_ = false;
+    std::unique_ptr<HeapPrefault> heapAhead_;
     std::function<void()> cursorAfterFirstPresent_;
     std::function<void()> iconAfterFirstPresent_;
 };
