@@ -109,6 +109,16 @@ function(parlavo_test name)
   find_package(GTest REQUIRED)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
+  # The test framework's headers and the standard ones under them are a third of a test batch's
+  # compile time: they are compiled once a build, by a program of their own made as the tests are
+  # (so that the compiled headers suit every test), and every test batch starts from them.
+  if(NOT TARGET parlavo_test_headers)
+    add_executable(parlavo_test_headers ${CMAKE_SOURCE_DIR}/cmake/TestHeaders.cpp)
+    target_link_libraries(parlavo_test_headers PRIVATE GTest::gmock GTest::gtest_main Threads::Threads)
+    target_precompile_headers(parlavo_test_headers PRIVATE <gtest/gtest.h> <gmock/gmock.h> <filesystem> <functional>
+                              <map> <memory> <string> <vector>)
+  endif()
+  target_precompile_headers(${name} REUSE_FROM parlavo_test_headers)
   # A test batch is mostly the test framework's and the fixtures' headers: sixteen sources a batch
   # took two thirds of the compile time of eight. The libraries keep eight, where larger batches
   # made the sanitizer builds slower.
