@@ -651,6 +651,7 @@ void CCanvasBasicSims::OnCanvasSetActive() {
         if (client != nullptr) client->Reregister();
     if (TFrameworkApp* app = GetFrameworkApp()) app->GetSpeechServer();
     ResetView();
+    m_bActive = true;
     ShowControl(m_pBackground.get(), true);
     SetStateButtons();
     CMainFrame* frame = GetMainFrame();
@@ -660,6 +661,7 @@ void CCanvasBasicSims::OnCanvasSetActive() {
 }
 
 void CCanvasBasicSims::OnCanvasKillActive() {
+    m_bActive = false;
     m_data.m_queue.ResetWaitEvents();
     KillAnswerTimer();
     CommandStruct command;
@@ -689,6 +691,7 @@ void CCanvasBasicSims::PlayIntro() {
 }
 
 void CCanvasBasicSims::Start() {
+    if (m_nRunState != kReset) return; // started already (a prompt's end after the start button)
     m_nRunState = kRunning;
     CommandStruct command;
     command.m_eCommand = 1;
@@ -925,6 +928,15 @@ void CCanvasBasicSims::OnPLVButtonUp(int id) {
 }
 
 ui::LRESULT CCanvasBasicSims::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!m_bActive) {
+        // Away from the screen: a start (the intro prompt ending late) or an end of the run that the
+        // leaving reset finds no run to act on.
+        if (message == MSG_SIM_START || message == MSG_SIM_INTRO || message == MSG_SIM_EVENT || message == MSG_SIM_WAKE) {
+            LogInfo("CBSIMS : message %x dropped: the screen is not shown", message);
+            return 0;
+        }
+        return CCanvasMenuBase::WindowProc(message, wParam, lParam);
+    }
     m_xPLVSimsManager.ServiceQueue();
     switch (message) {
     case MSG_BUTTON_UP:

@@ -149,6 +149,9 @@ private:
     CPLVSimsManager m_xPLVSimsManager{*this, m_data};
 
     int m_nRunState = kReset;
+    // Shown, and reset for this visit. The simulation's records belong to the open chapter, which
+    // may change while the screen is away: nothing of a run left behind may reach the manager then.
+    bool m_bActive = false;
     bool m_bHelpAutoShown = false;
     bool m_nBuilding = false;
     int m_nPanelsSim = -1;

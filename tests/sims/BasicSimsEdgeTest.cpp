@@ -254,13 +254,7 @@ TEST_F(BasicSims, TheIntroPromptPlaysOncePerRunWhenIntroPromptsAreOn) {
         app_->GetAppVariables()->SetIntroPromptSwitch(on);
         if (CanvasEntry* entry = frame().FindCanvasEntry(kIdBasicSims)) entry->flags &= ~CANVAS_INTRO_PLAYED;
         for (int visit = 0; visit < 2; ++visit) {
-            Go(kIdBasicSimsMenu);
-            auto* menu = Shown<CCanvasBasicSimsMenu>();
-            ASSERT_NE(menu, nullptr);
-            ui::setWindowText(menu->GetAgeBox(), "30");
-            Send(*menu, MSG_BUTTON_UP, CCanvasBasicSimsMenu::kIdSim1);
-            auto* sims = Shown<CCanvasBasicSims>();
-            ASSERT_NE(sims, nullptr);
+            auto* sims = &Choose(GoToMenu());
             const bool prompt = visit == 0 || !on;
             EXPECT_EQ(sims->GetRunState(), prompt ? CCanvasBasicSims::kReset : CCanvasBasicSims::kRunning) << visit;
             frame().StopPrompt();
@@ -272,6 +266,33 @@ TEST_F(BasicSims, TheIntroPromptPlaysOncePerRunWhenIntroPromptsAreOn) {
             EXPECT_EQ(sims->GetRunState(), CCanvasBasicSims::kRunning) << visit;
         }
     }
+}
+
+// The intro prompt's end comes after the learner has left the screen: the simulation does not start
+// behind the learner's back, so nothing holds the simulations' records when another chapter's data
+// replaces them (under the sanitizers that read showed as a use after free).
+TEST_F(BasicSims, AStartArrivingAfterTheLearnerLeftRunsNothing) {
+    testsupport::LogLines log;
+    platform::setLogSink(&log);
+    Start<NoSpeechWaitApp>();
+    app_->GetAppVariables()->SetIntroPromptSwitch(true);
+    if (CanvasEntry* entry = frame().FindCanvasEntry(kIdBasicSims)) entry->flags &= ~CANVAS_INTRO_PLAYED;
+    auto* sims = &Choose(GoToMenu());
+    ASSERT_EQ(sims->GetRunState(), CCanvasBasicSims::kReset) << "the prompt plays";
+    Go(kIdHome);
+    // The prompt's end, as its listener reports it.
+    ui::postMessage(sims->GetSafeHwnd(), MSG_SIM_START, 0, 0);
+    Advance(3000);
+    EXPECT_EQ(StateId(*sims), 0);
+    EXPECT_EQ(sims->Data().m_queue.GetWaitingCount(), 0u);
+    EXPECT_EQ(Count(log, "BSIMS : OnStartMovie"), 0u);
+    ASSERT_TRUE(frame().OpenChapter("01"));
+    Advance(3000);
+    // Back on the café, it starts afresh.
+    auto& again = StartCafe();
+    ASSERT_TRUE(UntilListening(again));
+    EXPECT_EQ(StateId(again), 12);
+    platform::setLogSink(nullptr);
 }
 
 // The scene's palette names what is wrong with its picture and leaves the screen's palette alone:
