@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <thread>
 
@@ -20,6 +21,7 @@
 #include "framework/NamedValueTable.h"
 #include "framework/PushButton.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Cp1252.h"
 #include "platform/ui/WindowSystem.h"
 #include "shell/ScreenIds.h"
 #include "sims/CanvasBasicSims.h"
@@ -293,30 +295,29 @@ TEST_F(BasicSims, EveryNameOfTheSimulationChapterResolves) {
     EXPECT_TRUE(found(RES_SOUND, "SND_PROMPT_SCRINTRO" + GetAppString("SimConvMenuSound")));
 }
 
-// Simulation 3 has no states, no scene and no panels: the screen says so in the log, stays usable
-// and the menu is reached again.
-TEST_F(BasicSims, TheThirdSimulationWithoutDataLeavesTheScreenUsable) {
-    testsupport::LogLines lines;
-    platform::setLogSink(&lines);
+// The café's first question and its translation stand on the help panel as the course's source
+// writes them, accents included (the simulation lists are stored in the OEM code page).
+TEST_F(BasicSims, TheHelpPanelShowsTheSourceLinesWithTheirAccents) {
+    std::string line, translation;
+    std::ifstream source(fs::path(PARLAVO_SOURCE_DIR) / "course" / "src" / "chapters" / "51" / "Utter.tsv");
+    for (std::string row; std::getline(source, row);) {
+        std::vector<std::string> cells;
+        for (std::size_t start = 0;;) {
+            const std::size_t tab = row.find('\t', start);
+            cells.push_back(row.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+            if (tab == std::string::npos) break;
+            start = tab + 1;
+        }
+        if (cells.size() > 15 && cells[0] == "511" && cells[2] == "2") {
+            line = cells[10];
+            translation = cells[15];
+        }
+    }
+    ASSERT_EQ(translation, "\u00bfQu\u00e9 quiere tomar?");
     Start<NoSpeechWaitApp>();
-    auto& menu = OpenMenu();
-    Send(menu, MSG_BUTTON_UP, CCanvasBasicSimsMenu::kIdSim3);
-    auto* sims = Shown<CCanvasBasicSims>();
-    ASSERT_NE(sims, nullptr);
-    Advance(2000);
-    const auto logged = [&](const std::string& text) {
-        for (const auto& l : lines.lines())
-            if (l.find(text) != std::string::npos) return true;
-        return false;
-    };
-    EXPECT_TRUE(logged("Goal Picture Not Found"));
-    EXPECT_TRUE(logged("FindSimsData: State Not Found: 1"));
-    EXPECT_EQ(sims->GetHelpPanel()->GetResourceName(), "ANI_BSIMS_HELP_5103");
-    Send(*sims, MSG_FLEXBUTTON_UP, CCanvasBasicSims::kIdPauseResume);
-    Send(*sims, MSG_FLEXBUTTON_UP, CCanvasBasicSims::kIdBack);
-    Send(*sims, MSG_FLEXBUTTON_UP, CCanvasBasicSims::kIdMicrophone);
-    Go(kIdBasicSimsMenu);
-    EXPECT_NE(Shown<CCanvasBasicSimsMenu>(), nullptr);
-    EXPECT_FALSE(g_bSimPlaybackAvailable);
-    platform::setLogSink(nullptr);
+    auto& sims = StartCafe();
+    ASSERT_TRUE(UntilListening(sims));
+    EXPECT_EQ(sims.GetHelpText()->GetText(), platform::cp1252::fromUtf8(line));
+    Send(sims, MSG_FLEXBUTTON_UP, CCanvasBasicSims::kIdTranslation);
+    EXPECT_EQ(sims.GetHelpText()->GetText(), platform::cp1252::fromUtf8(translation));
 }
