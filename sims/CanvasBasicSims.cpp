@@ -223,6 +223,15 @@ TWnd* CCanvasBasicSims::PanelParent() {
     return this;
 }
 
+void CCanvasBasicSims::MakePanel(CClickPicture& panel, const std::string& name, const Rect& rect, TWnd* parent) {
+    // Made on the screen, then moved into the background, as at the first background: the background
+    // pictures come and go while the panel keeps the object it was made on (its palette's source).
+    panel.Create(name, rect, this);
+    if (!panel.HasWindow()) return;
+    ui::desktop().setStyle(panel.GetSafeHwnd(), ui::getStyle(panel.GetSafeHwnd()) | ui::WS_CLIPCHILDREN);
+    if (parent != this && parent->HasWindow()) ui::setParent(panel.GetSafeHwnd(), parent->GetSafeHwnd());
+}
+
 void CCanvasBasicSims::SetupPanels(int side, bool refreshTexts) {
     std::vector<std::unique_ptr<TWnd>> aside;
     if (m_nPanelsSim != m_data.m_nSimNumber) {
@@ -248,9 +257,7 @@ void CCanvasBasicSims::SetupPanels(int side, bool refreshTexts) {
     const Rect resp = Shifted(kRespRect, side);
     if (!m_pRespPanel) {
         m_pRespPanel = std::make_unique<CClickPicture>();
-        m_pRespPanel->Create(PanelName("ANI_BSIMS_ANSWER_"), resp, parent);
-        if (m_pRespPanel->HasWindow())
-            ui::desktop().setStyle(m_pRespPanel->GetSafeHwnd(), ui::getStyle(m_pRespPanel->GetSafeHwnd()) | ui::WS_CLIPCHILDREN);
+        MakePanel(*m_pRespPanel, PanelName("ANI_BSIMS_ANSWER_"), resp, parent);
         m_pRespPanel->SetFrame(frame);
         m_pRespTitle = std::make_unique<TButtonText>(0x1);
         m_pRespTitle->CreateLabel(39, GetAppString("POSSIBLE_ANSWERS"), 0, 0, 252, 20, m_pRespPanel.get());
@@ -306,9 +313,7 @@ void CCanvasBasicSims::SetupPanels(int side, bool refreshTexts) {
     const Rect help = Shifted(kHelpRect, side);
     if (!m_pHelpPanel) {
         m_pHelpPanel = std::make_unique<CClickPicture>();
-        m_pHelpPanel->Create(PanelName("ANI_BSIMS_HELP_"), help, parent);
-        if (m_pHelpPanel->HasWindow())
-            ui::desktop().setStyle(m_pHelpPanel->GetSafeHwnd(), ui::getStyle(m_pHelpPanel->GetSafeHwnd()) | ui::WS_CLIPCHILDREN);
+        MakePanel(*m_pHelpPanel, PanelName("ANI_BSIMS_HELP_"), help, parent);
         m_pHelpPanel->SetFrame(frame);
         m_pHelpTitle = std::make_unique<TButtonText>(0x1);
         m_pHelpTitle->CreateLabel(39, m_data.m_nTextMode == 302 ? m_strTransLabel : m_strTextLabel, 0, 0, 252, 20,
@@ -554,6 +559,22 @@ void CCanvasBasicSims::SetMovieBackGround(const std::string& given) {
     TCanvas::OpenLibrary(1);
 }
 
+void CCanvasBasicSims::OnSimDataFailure() {
+    if (!m_bActive || m_bDataFailureTold) return;
+    m_bDataFailureTold = true;
+    LogError("CBSIMS : simulation %d cannot go on with its data; back to the simulations menu", m_data.m_nSimNumber);
+    // Told once the state change under way has returned.
+    ui::postMessage(GetSafeHwnd(), MSG_SIM_DATA_FAILED, 0, 0);
+}
+
+void CCanvasBasicSims::OnDataFailed() {
+    m_nRunState = kEnded;
+    CMainFrame* frame = GetMainFrame();
+    ui::messageBox(frame != nullptr ? frame->GetSafeHwnd() : GetSafeHwnd(), GetAppString("BSIM_ERR_DATA"),
+                   GetAppString("TITLE"), ui::MB_OK);
+    shell::PostNavigate(kIdBasicSimsMenu);
+}
+
 void CCanvasBasicSims::OnShowMovie() {
     if (!m_data.m_bMovieShown) return;
     if (TQuickTimeWin* movie = m_data.m_queue.GetMovieWnd()) ShowControl(movie, true);
@@ -650,6 +671,7 @@ void CCanvasBasicSims::OnCanvasSetActive() {
     for (CKWSpeechClient* client : {m_data.m_queue.GetConvClient(), m_data.m_queue.GetCommandClient()})
         if (client != nullptr) client->Reregister();
     if (TFrameworkApp* app = GetFrameworkApp()) app->GetSpeechServer();
+    m_bDataFailureTold = false;
     ResetView();
     m_bActive = true;
     ShowControl(m_pBackground.get(), true);
@@ -931,7 +953,8 @@ ui::LRESULT CCanvasBasicSims::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
     if (!m_bActive) {
         // Away from the screen: a start (the intro prompt ending late) or an end of the run that the
         // leaving reset finds no run to act on.
-        if (message == MSG_SIM_START || message == MSG_SIM_INTRO || message == MSG_SIM_EVENT || message == MSG_SIM_WAKE) {
+        if (message == MSG_SIM_START || message == MSG_SIM_INTRO || message == MSG_SIM_EVENT || message == MSG_SIM_WAKE ||
+            message == MSG_SIM_DATA_FAILED) {
             LogInfo("CBSIMS : message %x dropped: the screen is not shown", message);
             return 0;
         }
@@ -949,6 +972,7 @@ ui::LRESULT CCanvasBasicSims::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
     case MSG_SIM_INTRO: PlayIntro(); return 0;
     case MSG_SIM_START: Start(); return 0;
     case MSG_SIM_SHOW_MOVIE: OnShowMovie(); return 0;
+    case MSG_SIM_DATA_FAILED: OnDataFailed(); return 0;
     case ui::WM_ERASEBKGND:
         LogInfo("CBSIMS : OnEraseBkgnd");
         if (m_nBuilding) return 0;

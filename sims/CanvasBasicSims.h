@@ -26,7 +26,8 @@ class TPushButton;
 // What the basic simulation screen receives (platform/ui/ReceivedMessages.h).
 inline constexpr std::array kCanvasBasicSimsMessages = platform::ui::joinMessages(
     kCanvasMessages, std::array{PARLAVO_RECEIVED(MSG_SIM_START), PARLAVO_RECEIVED(MSG_SIM_EVENT), PARLAVO_RECEIVED(MSG_SIM_INTRO),
-                                PARLAVO_RECEIVED(MSG_SIM_SHOW_MOVIE), PARLAVO_RECEIVED(MSG_SIM_WAKE)});
+                                PARLAVO_RECEIVED(MSG_SIM_SHOW_MOVIE), PARLAVO_RECEIVED(MSG_SIM_WAKE),
+                                PARLAVO_RECEIVED(MSG_SIM_DATA_FAILED)});
 static_assert(platform::ui::firstRepeatedNumber(kCanvasBasicSimsMessages) == nullptr);
 
 class CCanvasBasicSims : public CCanvasMenuBase, public ISimsHost {
@@ -75,6 +76,7 @@ public:
     void InvalidateAOs() override;
     void RedrawNow() override;
     void Beep() override;
+    void OnSimDataFailure() override;
 
     // Pauses a running simulation; false when it was not running.
     bool Pause();
@@ -142,6 +144,8 @@ private:
     void PlayIntro();
     void Start();
     void OnShowMovie();
+    void OnDataFailed();
+    void MakePanel(CClickPicture& panel, const std::string& name, const Rect& rect, TWnd* parent);
     void ShowHelpText();
     void KillAnswerTimer();
 
@@ -152,6 +156,7 @@ private:
     // Shown, and reset for this visit. The simulation's records belong to the open chapter, which
     // may change while the screen is away: nothing of a run left behind may reach the manager then.
     bool m_bActive = false;
+    bool m_bDataFailureTold = false; // in this visit
     bool m_bHelpAutoShown = false;
     bool m_nBuilding = false;
     int m_nPanelsSim = -1;

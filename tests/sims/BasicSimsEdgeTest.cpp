@@ -15,6 +15,8 @@
 #include "framework/NamedValueTable.h"
 #include "framework/PushButton.h"
 #include "framework/QuickTimeWin.h"
+#include "data/InfoManager.h"
+#include "platform/core/Cp1252.h"
 #include "platform/ui/Palette.h"
 #include "resources/LibraryWriter.h"
 #include "resources/TResourceManager.h"
@@ -527,3 +529,66 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// ---- a damaged copy of the simulations' data ----
+
+// The simulations' lists of the copy's chapter file, changed by `change` and written back.
+void ChangeSimulationData(const fs::path& copy, const std::function<void(ChapterDataManager&)>& change) {
+    InfoManager info("");
+    info.m_strChapterPath = (copy / "DATA" / "CHAPTER51.PLV").string();
+    ASSERT_TRUE(info.m_ChapterDataManager.LoadAll());
+    change(info.m_ChapterDataManager);
+    ASSERT_TRUE(info.m_ChapterDataManager.SaveAll());
+}
+
+class BasicSimsDataDamaged : public BasicSimsDamaged {};
+
+// A simulation whose states cannot be followed tells the learner so and goes back to the menu,
+// instead of standing before empty panels with nothing playing.
+TEST_P(BasicSimsDataDamaged, TheLearnerIsToldAndGoesBackToTheMenu) {
+    Start<NoSpeechWaitApp>();
+    const bool noStates = GetParam().name == std::string("nostates");
+    for (const int sim : {CCanvasBasicSimsMenu::kIdSim1, CCanvasBasicSimsMenu::kIdSim2}) {
+        SCOPED_TRACE(sim);
+        boxes.clear();
+        log.clear();
+        auto& menu = OpenMenu();
+        ui::setWindowText(menu.GetAgeBox(), "30");
+        Send(menu, MSG_BUTTON_UP, sim);
+        CCanvasBasicSims* sims = nullptr;
+        for (TCanvas* screen : frame().GetCanvasList())
+            if (auto* basic = dynamic_cast<CCanvasBasicSims*>(screen)) sims = basic;
+        ASSERT_NE(sims, nullptr);
+        for (int t = 0; t < 100 && boxes.empty() && sims->Data().m_nPlayState != 600; ++t) Advance(100);
+        // The hotel of the copy whose café points nowhere is whole: it listens.
+        if (!noStates && sim == CCanvasBasicSimsMenu::kIdSim2) {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(sims->Data().m_nPlayState, 600);
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], platform::cp1252::fromUtf8("No se pudieron leer los datos de esta conversación."));
+        EXPECT_TRUE(Logged(noStates ? "State Not Found: 1" : "State Not Found: 99"));
+        EXPECT_EQ(sims->GetRunState(), CCanvasBasicSims::kEnded);
+        EXPECT_NE(Shown<CCanvasBasicSimsMenu>(), nullptr) << "back on the menu";
+        EXPECT_FALSE(g_bSimPlaybackAvailable);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, BasicSimsDataDamaged,
+    ::testing::Values(Damage{"nostates",
+                             [](const fs::path& c) {
+                                 ChangeSimulationData(c, [](ChapterDataManager& data) { data.m_dlState.RemoveAll(); });
+                             }},
+                      Damage{"nowhere",
+                             [](const fs::path& c) {
+                                 ChangeSimulationData(c, [](ChapterDataManager& data) {
+                                     data.m_dlState.ForEach([](CDATABase* record) {
+                                         auto* state = dynamic_cast<CDATACSimSTATE*>(record);
+                                         if (state != nullptr && state->m_nSimID == 511 && state->m_iSTATE_ID == 1)
+                                             state->m_nNextState = 99;
+                                     });
+                                 });
+                             }}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -161,6 +161,51 @@ TEST_F(BasicSims, AClickedResponseIsHighlightedAndLeadsOnThroughTheBranch) {
     EXPECT_EQ(sims.Data().m_nAnswerMode, 900);
 }
 
+// Each simulation of the menu asks its questions with their own answers; the learner clicks the
+// first answer each time and the simulation ends on the menu. One after the other, as a learner
+// goes from the café to the hotel and the taxi (the panels move into each new scene).
+TEST_F(BasicSims, EverySimulationAsksItsQuestionsWithTheirOwnAnswers) {
+    struct Question {
+        int state;
+        const char* line;
+        std::vector<std::string> answers;
+    };
+    const struct {
+        int sim;
+        std::vector<Question> questions;
+    } cases[] = {
+        {CCanvasBasicSimsMenu::kIdSim1,
+         {{12, "What would you like to drink?", {"A coffee, please", "A tea, please", "Water, please"}},
+          {14, "Would you like milk in your coffee?", {"Yes, please", "No, thank you"}},
+          {16, "Anything to eat?", {"A muffin, please", "A sandwich, please", "No, that's all"}}}},
+        {CCanvasBasicSimsMenu::kIdSim2,
+         {{2, "Do you have a reservation?", {"Yes, I do", "No, I don't"}},
+          {3, "May I have your name, please?", {"My name is Smith", "My name is Brown"}}}},
+        {CCanvasBasicSimsMenu::kIdSim3,
+         {{12, "Where would you like to go?", {"To the airport, please", "To the train station, please", "Downtown, please"}},
+          {13, "Are you in a hurry?", {"Yes, I am", "No, I'm not"}}}},
+    };
+    Start<NoSpeechWaitApp>();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sim);
+        auto& sims = Choose(OpenMenu(), c.sim);
+        for (const Question& q : c.questions) {
+            for (int t = 0; t < 300 && (StateId(sims) != q.state || sims.Data().m_nPlayState != 600); ++t) Advance(100);
+            ASSERT_EQ(StateId(sims), q.state);
+            ASSERT_EQ(sims.Data().m_nPlayState, 600);
+            EXPECT_EQ(sims.GetHelpText()->GetText(), q.line);
+            EXPECT_TRUE(Visible(sims.GetResponsesPanel()));
+            for (std::size_t i = 0; i < 3; ++i)
+                EXPECT_EQ(sims.GetResponse(static_cast<int>(i))->GetText(), i < q.answers.size() ? q.answers[i] : "") << i;
+            if (sims.Data().m_nAnswerMode == 900) Send(sims, MSG_FLEXBUTTON_UP, CCanvasBasicSims::kIdMicrophone);
+            Send(sims, MSG_BUTTON_UP, CCanvasBasicSims::kIdResponse1);
+            ASSERT_TRUE(UntilLeft(sims, q.state));
+        }
+        for (int t = 0; t < 300 && Shown<CCanvasBasicSimsMenu>() == nullptr; ++t) Advance(100);
+        EXPECT_NE(Shown<CCanvasBasicSimsMenu>(), nullptr) << "the end leads back to the menu";
+    }
+}
+
 TEST_F(BasicSims, SteppingBackShowsTheRecordedLineAndLeavingKeepsTheReplay) {
     Start<NoSpeechWaitApp>();
     auto& sims = ClickCoffee();
