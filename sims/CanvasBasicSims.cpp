@@ -99,7 +99,9 @@ std::string CCanvasBasicSims::ClickAction(const std::string& actions, int slot) 
     if (actions.empty() || slot < 0) return {};
     std::size_t start = 0;
     for (int i = 0; i < slot; ++i) {
-        const std::size_t comma = actions.find(',', start);
+        // Each comma is looked for from one character after the previous item's start, so an empty
+        // item hides the comma that ends it (stored action lists were written against this rule).
+        const std::size_t comma = actions.find(',', start + 1);
         if (comma == std::string::npos) return {};
         start = comma + 1;
     }
@@ -418,8 +420,9 @@ void CCanvasBasicSims::SetStateButtons() {
     if (m_pFeedback) m_pFeedback->SetText(labelText);
     InvalidateControl(m_pFeedback.get());
 
-    // 7: toggles.
+    // 7: toggles, and the help panel's title over what its line shows.
     if (m_pMicrophone) m_pMicrophone->SetSelected(voice ? 1 : 0);
+    ShowHelpTitle();
     if (m_pResponses) m_pResponses->SetSelected(d.m_nResponsesShow != 0 ? 1 : 0);
     if (m_pText) m_pText->SetSelected(d.m_nTextMode == 301 ? 1 : 0);
     if (m_pTranslation) m_pTranslation->SetSelected(d.m_nTextMode == 302 ? 1 : 0);
@@ -620,6 +623,8 @@ void CCanvasBasicSims::ResetView() {
     command.m_eCommand = 2;
     m_xPLVSimsManager.HandleCommand(&command);
     m_data.m_nIndicator = 800;
+    // The reset stopped whatever played: the phase follows (a turn is logged when it begins).
+    m_data.m_nPlayState = 603;
     ShowControl(m_pFeedback.get(), false);
 }
 
@@ -773,6 +778,8 @@ void CCanvasBasicSims::ResumeInsideHistory() {
     CommandStruct command;
     command.m_eCommand = 2;
     m_xPLVSimsManager.HandleCommand(&command);
+    // The reset ended the turn on show: nothing plays until the resumed step's movie starts.
+    m_data.m_nPlayState = 603;
     SimsStateList& history = m_data.m_pSimsStateList;
     const int index = history.GetPlayIndex();
     if (index < 0 || index >= history.GetSize()) return;
@@ -899,12 +906,20 @@ void CCanvasBasicSims::OnMicrophone() {
     SetStateButtons();
 }
 
-void CCanvasBasicSims::ToggleHelp(int mode, const std::string& text, const std::string& title) {
+void CCanvasBasicSims::ToggleHelp(int mode, const std::string& text) {
     m_data.m_nTextMode = m_data.m_nTextMode == mode ? 300 : mode;
     if (m_data.m_nTextMode != mode) return;
     if (m_pHelpText) m_pHelpText->SetText(text);
-    if (m_pHelpTitle) m_pHelpTitle->SetText(title);
     InvalidateControl(m_pHelpText.get());
+    ShowHelpTitle();
+}
+
+void CCanvasBasicSims::ShowHelpTitle() {
+    // A panel kept from an earlier visit or step keeps its title until told: it names the line shown.
+    if (!m_pHelpTitle || m_data.m_nTextMode == 300) return;
+    const std::string& title = m_data.m_nTextMode == 302 ? m_strTransLabel : m_strTextLabel;
+    if (m_pHelpTitle->GetText() == title) return;
+    m_pHelpTitle->SetText(title);
     InvalidateControl(m_pHelpTitle.get());
 }
 
@@ -916,8 +931,8 @@ void CCanvasBasicSims::OnPLVButtonUp(int id) {
     case kIdSpeaker1:
     case kIdSpeaker1 + 1:
     case kIdSpeaker1 + 2: OnSpeaker(id - kIdSpeaker1); return;
-    case kIdTranslation: ToggleHelp(302, d.m_strTrans, m_strTransLabel); break;
-    case kIdText: ToggleHelp(301, d.m_strText, m_strTextLabel); break;
+    case kIdTranslation: ToggleHelp(302, d.m_strTrans); break;
+    case kIdText: ToggleHelp(301, d.m_strText); break;
     case kIdResponses:
         d.m_nResponsesShow = d.m_nResponsesShow == 5 ? 0 : 5;
         if (d.m_nResponsesShow == 0 && d.m_nAnswerMode == 901)

@@ -109,6 +109,7 @@ public:
     CClickPicture* GetResponsesPanel() const { return m_pRespPanel.get(); }
     CClickPicture* GetBackground() const { return m_pBackground.get(); }
     TButtonText* GetHelpText() const { return m_pHelpText.get(); }
+    TButtonText* GetHelpTitle() const { return m_pHelpTitle.get(); }
     TButtonText* GetResponse(int i) const { return m_apResponse[static_cast<std::size_t>(i)].get(); }
     TPushButton* GetSpeaker(int i) const { return m_apSpeaker[static_cast<std::size_t>(i)].get(); }
     TButtonText* GetFeedback() const { return m_pFeedback.get(); }
@@ -133,7 +134,8 @@ private:
     void OnPLVButtonUp(int id);
     // TEXT (301) or TRANSLATION (302): the help panel shows `text` under `title`, or is hidden when
     // that mode was on.
-    void ToggleHelp(int mode, const std::string& text, const std::string& title);
+    void ToggleHelp(int mode, const std::string& text);
+    void ShowHelpTitle();
     void OnSpeaker(int i);
     void OnResponseClick(int i);
     void OnMicrophone();

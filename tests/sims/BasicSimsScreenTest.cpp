@@ -4,6 +4,7 @@
 #include "tests/sims/BasicSimsFixture.h"
 #include "tests/support/LogLines.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -42,6 +43,8 @@ TEST(BasicSimsClick, TheClickedResponseSendsItsActionAsOneJump) {
         {"12", 0, "J-12"},         {"J12", 0, "J-12"},          {"j12", 0, "J-12"},
         {"J-12", 0, "J-12"},       {"12 K3=2", 0, "J-12 K3=2"}, {"J13 K3=1, J13 K3=2", 1, "J-13 K3=2"},
         {"J13,J14", 2, ""},        {"", 0, ""},
+        // Each comma is looked for from one character after the item before it starts.
+        {"J13,,J15", 1, ""},       {"J13,,J15", 2, ""},         {",J14", 1, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(CCanvasBasicSims::ClickAction(c.actions, c.slot), c.action) << c.actions;
 }
@@ -253,6 +256,62 @@ TEST_F(BasicSims, SteppingBackShowsTheRecordedLineAndLeavingKeepsTheReplay) {
     Go(kIdBasicSimsMenu);
     EXPECT_FALSE(g_bSimPlaybackAvailable);
     EXPECT_FALSE(Visible(Shown<CCanvasBasicSimsMenu>()->GetPlaybackButton()));
+}
+
+// Resuming from a step of the history takes that step's answer again and counts it once; nothing
+// is the learner's turn until the resumed step's movie has played.
+TEST_F(BasicSims, ResumingInsideTheHistoryCountsTheStepAndWaitsForItsMovie) {
+    testsupport::LogLines lines;
+    platform::setLogSink(&lines);
+    Start<NoSpeechWaitApp>();
+    auto& sims = ClickCoffee();
+    ASSERT_TRUE(UntilListening(sims));
+    Send(sims, MSG_BUTTON_UP, CCanvasBasicSims::kIdResponse1); // milk: yes
+    ASSERT_TRUE(UntilLeft(sims, 14));
+    ASSERT_TRUE(UntilListening(sims));
+    ASSERT_EQ(StateId(sims), 16);
+    EXPECT_EQ(sims.Data().m_nTotalAnswers, 2);
+    // Back to the coffee's step, on from there.
+    Send(sims, MSG_FLEXBUTTON_UP, CCanvasBasicSims::kIdBack);
+    Send(sims, MSG_FLEXBUTTON_UP, CCanvasBasicSims::kIdBack);
+    ASSERT_EQ(sims.History().GetPlayIndex(), 1);
+    const std::size_t resumedAt = lines.lines().size();
+    Send(sims, MSG_FLEXBUTTON_UP, CCanvasBasicSims::kIdPauseResume);
+    EXPECT_EQ(StateId(sims), 14);
+    EXPECT_EQ(sims.Data().m_nTotalAnswers, 1) << "the coffee counted again";
+    EXPECT_NE(sims.Data().m_nPlayState, 600);
+    ASSERT_TRUE(UntilListening(sims));
+    // The turn in state 14 is logged once the movie has started, not at the resume.
+    std::vector<std::string> after = lines.lines();
+    after.erase(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(resumedAt));
+    const auto movie = std::find_if(after.begin(), after.end(),
+                                    [](const std::string& l) { return l.find("BSIMS : OnStartMovie") != std::string::npos; });
+    const auto turn = std::find_if(after.begin(), after.end(), [](const std::string& l) {
+        return l.find("the learner's turn in state 14") != std::string::npos;
+    });
+    ASSERT_NE(turn, after.end());
+    EXPECT_LT(movie, turn);
+    Send(sims, MSG_BUTTON_UP, CCanvasBasicSims::kIdResponse1); // milk: yes
+    ASSERT_TRUE(UntilLeft(sims, 14));
+    EXPECT_EQ(sims.Data().m_nTotalAnswers, 2);
+    platform::setLogSink(nullptr);
+}
+
+// The help panel's title names the line it shows: a replay (or a visit) after the translation was
+// on shows the English line under "TEXT".
+TEST_F(BasicSims, TheHelpTitleNamesTheLineShownAfterAReplay) {
+    Start<NoSpeechWaitApp>();
+    auto& sims = ClickCoffee();
+    Send(sims, MSG_FLEXBUTTON_UP, CCanvasBasicSims::kIdTranslation);
+    EXPECT_EQ(sims.GetHelpTitle()->GetText(), GetAppString("TRANSLATION"));
+    auto& menu = OpenMenu();
+    Send(menu, MSG_BUTTON_UP, CCanvasBasicSimsMenu::kIdPlayback);
+    auto* replay = Shown<CCanvasBasicSims>();
+    ASSERT_NE(replay, nullptr);
+    ASSERT_TRUE(replay->History().GetPlayBackMode());
+    for (int t = 0; t < 100 && replay->Data().m_nPlayState != 602; ++t) Advance(100);
+    EXPECT_EQ(replay->GetHelpText()->GetText(), "Hi! Welcome to the Corner Cafe.");
+    EXPECT_EQ(replay->GetHelpTitle()->GetText(), GetAppString("TEXT"));
 }
 
 TEST_F(BasicSims, TheReplayOfAHistoryOfOneEntryRunsLive) {
