@@ -718,7 +718,7 @@ void CCanvasBasicSims::PlayIntro() {
 }
 
 void CCanvasBasicSims::Start() {
-    if (m_nRunState != kReset) return; // started already (a prompt's end after the start button)
+    if (m_nRunState != kReset) return; // runs already: a late second start would restart it under the learner
     m_nRunState = kRunning;
     CommandStruct command;
     command.m_eCommand = 1;
