@@ -3,6 +3,9 @@
 // replied to and followed by the next group on the test's clock.
 #include "tests/lessons/LessonsFixture.h"
 
+#include <array>
+#include <cstdlib>
+
 #include "framework/ButtonFlex.h"
 #include "framework/EditBox.h"
 #include "framework/FrameworkApp.h"
@@ -184,12 +187,22 @@ protected:
         for (const auto& p : const_cast<BasicCommunication*>(this)->prompts().prompts) out.push_back(p.name);
         return out;
     }
+    // The picture's offsets from its panel's left and top edges and to its right and bottom edges.
+    static std::array<int, 4> PictureMargins(CBasicCom& s) {
+        const auto picture = ui::getWindowRect(s.GetPicture()->GetSafeHwnd());
+        const auto panel = ui::getWindowRect(ui::getParent(s.GetPicture()->GetSafeHwnd()));
+        return {picture.left - panel.left, picture.top - panel.top, panel.right - picture.right,
+                panel.bottom - picture.bottom};
+    }
     // The answer in row `row` (1 to 3) heard.
     static void Hear(CBasicCom& s, int row) { ui::sendMessage(s.GetSafeHwnd(), MSG_SR_DONE, static_cast<ui::WPARAM>(row - 1), 0); }
 };
 
 TEST_F(BasicCommunication, AGroupShowsItsQuestionAnswersAndTranslations) {
     WriteChapter();
+    // Reached from another lesson screen, as a learner does: the screen keeps its size.
+    Go(kIdBasicVocabulary);
+    desk.pumpPending();
     CBasicCom& s = Show();
     ASSERT_EQ(s.GetGroups().size(), 2u);
     EXPECT_EQ(s.GetCurGroup(), 0);
@@ -204,6 +217,10 @@ TEST_F(BasicCommunication, AGroupShowsItsQuestionAnswersAndTranslations) {
     EXPECT_TRUE(Visible(s.GetSpeaker(2)));
     EXPECT_FALSE(Visible(s.GetSpeaker(3)));
     EXPECT_EQ(s.GetPicture()->GetResourceName(), "ANI_CHECK");
+    const auto m = PictureMargins(s);
+    EXPECT_GT(m[0], 20) << "the picture is centred in its panel";
+    EXPECT_LE(std::abs(m[0] - m[2]), 1);
+    EXPECT_LE(std::abs(m[1] - m[3]), 1);
     EXPECT_EQ(s.GetGrammarPart(), 1) << "list kind 2 gives part b";
     EXPECT_EQ(s.Phrases().size(), 2u);
     EXPECT_FALSE(Enabled(s.GetPreviousArrow()));
