@@ -4,9 +4,10 @@
 // and is left by Inicio after one answer (its results come over the home screen); the basic
 // lessons menu to lesson 50's introduction and its lesson bar's arrow to the vocabulary pages, where
 // the Expressions page is chosen and a phrase recorded; on from there to the communication lesson (a
-// recording that is no answer, then an answer) and the grammar lesson (its movie played, the page
-// with its sentences, a sentence heard, a word link and GO_BACK). Each screen is checked by its log
-// and the pixels of its shots; nothing is recorded in the learner's file.
+// recording that is no answer, then an answer, the question's tip) and by the lesson bar to the
+// grammar lesson (no tip left over it; its movie played, the page with its sentences, a sentence
+// heard, a word link and GO_BACK). Each screen is checked by its log and the pixels of its shots;
+// nothing is recorded in the learner's file.
 #include "tests/app/ProgramRun.h"
 
 #include <algorithm>
@@ -40,6 +41,12 @@ constexpr ui::Rect kSentenceList{802, 160, 1000, 260};
 constexpr ui::Rect kSubtitle{20, 162, 790, 200};
 constexpr ui::Rect kPage{20, 210, 790, 700};
 constexpr ui::Rect kGoBack{272, 724, 392, 756};
+constexpr int kQuestionX = 700, kQuestionY = 242;    // the communication screen's question row
+constexpr ui::Rect kTipArea{kQuestionX, kQuestionY + 22, kQuestionX + 40, kQuestionY + 34}; // under the pointer
+constexpr ui::Pixel kTipBack = 0xFFFFFFE1;           // a tip's background
+// Strips of the picture panel (32, 125) - (494, 749) beside a centred picture.
+constexpr ui::Rect kPictureLeftOfCentre{40, 300, 60, 600};
+constexpr ui::Rect kPictureRightOfCentre{466, 300, 486, 600};
 
 class BasicVocabularyWalk : public ProgramRun, public ::testing::WithParamInterface<bool> {
 protected:
@@ -136,7 +143,8 @@ TEST_P(BasicVocabularyWalk, CommunicationAndGrammarOfLesson50) {
         << "wait-log CBasicCom ==> Looing For :Got 30\n" << Shot("332-wrong.png")
         << Spoken("thanks.wav", "thank you") << "click-control 111\n"
         << "wait-log CBasicCom ==> Looing For :Got thank you 30\n" << Shot("332-answered.png")
-        << "# on to the grammar lesson\n"
+        << "# the question's tip, then on to the grammar lesson by the lesson bar: the tip goes with the screen\n"
+        << "hover " << kQuestionX << " " << kQuestionY << "\nwait-log CBasicCom ==> the tip of row 0\n" << Shot("332-tip.png")
         << click(kRightArrowX, kLessonBarY) << "wait-screen 334 30\n" << Shot("334.png")
         << "click-control 111\nwait-log CBasicGram: sentence 3 of point 1 at frame 60 30\n" << Shot("334-movie.png")
         << "click-control 112\n" << Shot("334-page.png")
@@ -153,6 +161,9 @@ TEST_P(BasicVocabularyWalk, CommunicationAndGrammarOfLesson50) {
     const ui::Bitmap com = loadShot("332.png");
     const ui::Bitmap wrong = loadShot("332-wrong.png");
     const ui::Bitmap answered = loadShot("332-answered.png");
+    // The picture in the middle of its panel: the panel's black on both sides of it.
+    EXPECT_EQ(countColour(com, 0xFF000000, kPictureLeftOfCentre), kPictureLeftOfCentre.width() * kPictureLeftOfCentre.height());
+    EXPECT_EQ(countColour(com, 0xFF000000, kPictureRightOfCentre), kPictureRightOfCentre.width() * kPictureRightOfCentre.height());
     // Not an answer: "UNRECOGNIZABLE" in the message line, no row changed. An answer: its row
     // green and the reply in the fifth row.
     EXPECT_GT(countDiffering(com, wrong, kMessageLine, 2), 200);
@@ -160,6 +171,9 @@ TEST_P(BasicVocabularyWalk, CommunicationAndGrammarOfLesson50) {
     // The answers' order is drawn anew at every visit.
     EXPECT_GT(std::max(countDiffering(com, answered, kSecondRow, 2), countDiffering(com, answered, kThirdRow, 2)), 2000);
     EXPECT_GT(countDiffering(com, answered, kReplyRow, 2), 2000);
+    // The tip under the pointer on 332, and none of it over 334.
+    EXPECT_GT(countColour(loadShot("332-tip.png"), kTipBack, kTipArea), 100);
+    EXPECT_EQ(countColour(loadShot("334.png"), kTipBack, kTipArea), 0);
 
     const ui::Bitmap grammar = loadShot("334.png");
     const ui::Bitmap movie = loadShot("334-movie.png");

@@ -11,6 +11,7 @@
 #include "framework/FrameworkApp.h"
 #include "framework/Picture.h"
 #include "framework/PushButton.h"
+#include "framework/ToolTip.h"
 #include "lessons/CBasicCom.h"
 #include "lessons/Register.h"
 #include "platform/core/CrtRandom.h"
@@ -237,6 +238,20 @@ TEST_F(BasicCommunication, AGroupShowsItsQuestionAnswersAndTranslations) {
     // No reply yet: its speaker plays nothing.
     Command(s, CBasicCom::kFirstSpeakerId + 4);
     EXPECT_EQ(PromptNames().size(), 2u);
+}
+
+TEST_F(BasicCommunication, ARowsTipGoesWhenTheScreenIsLeft) {
+    WriteChapter();
+    CBasicCom& s = Show();
+    const ui::Rect row = ui::getWindowRect(s.GetRow(0)->GetSafeHwnd());
+    desk.injectMouseMove({row.left + 10, (row.top + row.bottom) / 2});
+    Advance(30);
+    const ui::HWND tip = s.GetToolTip()->GetSafeHwnd();
+    ASSERT_TRUE(ui::isWindowVisible(tip));
+    EXPECT_EQ(ui::getWindowText(tip), "es-w1");
+    Go(kIdBasicMain);
+    desk.pumpPending();
+    EXPECT_FALSE(ui::isWindowVisible(tip));
 }
 
 TEST_F(BasicCommunication, EveryShowingStartsWithAnotherAnswer) {
