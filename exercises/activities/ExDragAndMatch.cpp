@@ -103,10 +103,12 @@ void CExDragAndMatch::SetActivity(int key, int type, int section) {
         });
     }
     // The count comes from the chapter file as it stands: more than the pairs deals each pair once,
-    // and the deal start moves on within the list (a count near the integer's limit would overflow it).
+    // and the next deal starts as far on round the list as the count says, taken modulo the pairs
+    // here (a count near the integer's limit would overflow the sum; one below 0 would leave the list).
     const int pairs = static_cast<int>(m_pairs.size());
     if (m_nPairsPerDeal <= 0)
         LogError("Drag and match %d: %d pairs a deal; nothing is dealt", m_nDragAndMatch, m_nPairsPerDeal);
+    m_nDealStep = pairs > 0 && m_nPairsPerDeal > 0 ? m_nPairsPerDeal % pairs : 0;
     m_nPairsPerDeal = std::clamp(m_nPairsPerDeal, 0, pairs);
 }
 
@@ -211,7 +213,7 @@ void CExDragAndMatch::DealPairs() {
         ++m_nDealtPairs;
     }
     m_nMatched = m_nWrong = 0;
-    m_nDealStart = (m_nDealStart + m_nPairsPerDeal) % count;
+    m_nDealStart = (m_nDealStart + m_nDealStep) % count;
 }
 
 void CExDragAndMatch::DealWithRedeals() {

@@ -158,7 +158,7 @@ TEST_F(DragAndMatchTest, PairsDealsAndRedeals) {
         std::size_t statics;
     } cases[] = {
         {"a box in two pairs", 3, {{1, 1}, {1, 2}, {2, 3}}, 2, 3, 3, 0, 2},
-        {"more per deal than pairs: each once", 9, {{1, 1}, {2, 2}}, 2, 2, 2, 0, 2},
+        {"more per deal than pairs: each once", 9, {{1, 1}, {2, 2}}, 2, 2, 2, 1, 2},
         {"a deal of one box is dealt again", 1, {{1, 1}, {2, 2}, {3, 3}}, 3, 3, 1, 1, 1},
     };
     for (const Case& c : cases) {
@@ -184,14 +184,17 @@ TEST_F(DragAndMatchTest, PairsDealsAndRedeals) {
 }
 
 // The pairs a deal come from the chapter file as they stand: the count is kept within 0 and the
-// pairs when the activity is set, so that no deal start leaves the list however often it deals.
+// pairs when the activity is set, and each deal moves the start on by the count modulo the pairs,
+// so that no deal start leaves the list however often it deals.
 TEST_F(DragAndMatchTest, PairsPerDealFromTheFileStayWithinThePairs) {
     testsupport::LogLines log;
     platform::setLogSink(&log);
     const struct {
         int perDeal;
         int kept;
-    } cases[] = {{0, 0}, {-7, 0}, {std::numeric_limits<int>::min(), 0}, {3, 3}, {4, 3}, {std::numeric_limits<int>::max(), 3}};
+        int step; // the deal start's move a deal, round three pairs
+    } cases[] = {{0, 0, 0}, {-7, 0, 0}, {std::numeric_limits<int>::min(), 0, 0}, {3, 3, 0}, {4, 3, 1},
+                 {std::numeric_limits<int>::max(), 3, std::numeric_limits<int>::max() % 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.perDeal);
         log.clear();
@@ -199,11 +202,13 @@ TEST_F(DragAndMatchTest, PairsPerDealFromTheFileStayWithinThePairs) {
         CExDragAndMatch& d = Make(13, c.perDeal);
         EXPECT_EQ(d.GetPairsPerDeal(), c.kept);
         EXPECT_EQ(log.has("pairs a deal; nothing is dealt"), c.kept == 0);
+        int start = c.kept > 0 ? c.step : 0; // the first deal has been dealt
         for (int deal = 0; deal < 4; ++deal) {
             EXPECT_EQ(d.GetDealtPairs(), c.kept) << deal;
             EXPECT_EQ(d.GetBoxes().size(), static_cast<std::size_t>(c.kept)) << deal;
-            EXPECT_EQ(d.GetDealStart(), 0) << deal;
+            EXPECT_EQ(d.GetDealStart(), start) << deal;
             d.OnExerciseCommand(CExDragAndMatch::kStartNew, 0);
+            start = (start + c.step) % 3;
         }
     }
     platform::setLogSink(nullptr);
