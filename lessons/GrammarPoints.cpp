@@ -1,5 +1,8 @@
 #include "lessons/GrammarPoints.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "data/DataList.h"
 #include "data/ExerciseRecords.h"
 #include "framework/Utility.h"
@@ -47,11 +50,14 @@ GrammarPoints::Result GrammarPoints::Load(const DataList* list) {
             if (const auto* g = dynamic_cast<const CDATACGrammarAction*>(r)) records.push_back(g);
         });
     if (records.empty()) return Result::NoData;
-    points = static_cast<int>(records.back()->m_nItem);
-    if (points == 0) {
+    if (records.back()->m_nItem == 0) {
         LogInfo("Total number of movies is 0");
         return Result::NoPoints;
     }
+    // A point has a record of its own at least: a damaged list naming more is read as far as it goes.
+    points = static_cast<int>(std::min<std::size_t>(records.back()->m_nItem, records.size()));
+    if (points != static_cast<std::int64_t>(records.back()->m_nItem))
+        LogError("CBasicGram: the list names %u points in %d records", records.back()->m_nItem, points);
     page.assign(static_cast<std::size_t>(points), {});
     title.assign(static_cast<std::size_t>(points), {});
     movie.assign(static_cast<std::size_t>(points), {});
@@ -102,7 +108,9 @@ int GrammarPoints::TimeToFrame(const std::string& time, int defaultRate, std::in
         rate = -100000 / headerRate;
     else if (headerRate > 0)
         rate = 1000 / headerRate;
-    return total * rate;
+    // A movie's frame-rate field comes from its file: a frame past what an int holds is the last one.
+    const long long frame = static_cast<long long>(total) * rate;
+    return static_cast<int>(std::clamp<long long>(frame, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 std::string GrammarPoints::Focus(const std::string& text, int& start, int& end) {
