@@ -143,9 +143,9 @@ std::string ScriptRunner::FitForLog(std::string line, std::vector<std::string> f
         if (line.size() <= platform::kLogMessageMax) break;
         const std::size_t at = file.empty() ? std::string::npos : line.find(file);
         if (at == std::string::npos) continue;
-        // What stays of the file: its end, at least its own name, after "...".
+        // What stays of the file: its end, at least its own name with the slash before it, after "...".
         const std::size_t slash = file.find_last_of('/');
-        const std::size_t name = slash == std::string::npos ? file.size() : file.size() - slash - 1;
+        const std::size_t name = slash == std::string::npos ? file.size() : file.size() - slash;
         const std::size_t excess = line.size() - platform::kLogMessageMax + 3;
         const std::size_t kept = std::max(name, file.size() > excess ? file.size() - excess : std::size_t{0});
         if (kept + 3 >= file.size()) continue;

@@ -70,7 +70,7 @@ public:
     // The SDL name of a key as a virtual key; 0 for an unknown name.
     static int VirtualKeyFromName(const std::string& name);
     // A line for the log, which keeps 255 characters: when `line` is longer, the files it names give
-    // up the start of their paths, the longest first, down to their own names ("...dir/file.wav").
+    // up the start of their paths, the longest first, down to their own names (".../file.wav").
     static std::string FitForLog(std::string line, std::vector<std::string> files);
 
 private:
