@@ -143,6 +143,8 @@ fs::path ReadOnlyCourse() {
         fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
         fs::remove_all(dir);
     }
+    // The binary's folder may not be there yet: this suite may be the first of it to run.
+    fs::create_directories(dir.parent_path());
     fs::copy(shelltest::kCourse, dir, fs::copy_options::recursive);
     for (const auto& e : fs::recursive_directory_iterator(dir))
         fs::permissions(e.path(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
