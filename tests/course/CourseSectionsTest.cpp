@@ -36,12 +36,6 @@ namespace course_sections {
 
 namespace fs = std::filesystem;
 
-// Basic lessons whose content is being written on another branch (lesson 50: the words and grammar
-// of its see-and-say drill). Their sections are checked like every other lesson's, and this test
-// expects them to fall short until that content lands: delete a lesson from this list when it is
-// merged (the test then says so if it was forgotten).
-const std::set<std::string> kLessonsStillToCome = {"00", "50", "60", "61", "62", "63", "64", "65", "66", "67", "68"};
-
 const fs::path kBuilt = fs::path(PARLAVO_SOURCE_DIR) / "course" / "built";
 
 constexpr std::int32_t kAnimation = 1;
@@ -507,10 +501,6 @@ TEST(CourseSections, EveryChapterTheMenusReachHasWhatEachOfItsSectionsReads) {
                 CheckBasicLesson(c);
             else
                 CheckExtendedChapter(c);
-        }
-        if (kLessonsStillToCome.count(reached.id)) {
-            EXPECT_FALSE(c.Problems().empty()) << "lesson " << reached.id << " has everything: take it off kLessonsStillToCome";
-            continue;
         }
         EXPECT_TRUE(c.Problems().empty()) << "chapter " << reached.id << ":" << Listed(c.Problems());
     }
