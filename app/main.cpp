@@ -123,6 +123,7 @@ int main(int argc, char** argv) {
     closeSignals.SetTarget({}); // the window is gone, and the window system goes next
     // The sound device goes with `app`; the process ends right after, so nothing waits on SDL's audio.
     platform::audio::SoundDevice::leaveAudioRunning();
-    if (!scriptFile.empty() && (script.Failed() || !script.Finished())) return 4;
+    // A close signal ends a script run as it ends any run: its commands so far succeeded.
+    if (!scriptFile.empty() && (script.Failed() || (!script.Finished() && !closeSignals.Received()))) return 4;
     return exitAfterStart && status == 0 && !startShown ? 3 : status;
 }

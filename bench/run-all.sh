@@ -5,11 +5,11 @@
 # program, which their targets build):
 #   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPARLAVO_BENCH=ON
 #   cmake --build build/release --target bench_framework bench_resources bench_ui bench_startup \
-#     bench_screen_change bench_speech bench_data
+#     bench_screen_change bench_speech bench_data bench_card_game_visit
 #   bash bench/run-all.sh [BUILD_DIR] [CORE] [RUNS]        (defaults: build/release, 7, 3)
 # PARLAVO_BENCH_PROGRAM names another build of the program for the start-up and screen-change rows
 # (one from before a change, say), so that both can be measured in one sitting.
-# It takes about two minutes. The course rebuild's share of the test run is not a benchmark: the
+# It takes about four minutes. The course rebuild's share of the test run is not a benchmark: the
 # full check's timings show it. The course builder's own ratios (a rebuild with unchanged sources
 # against a full build, a segment movie against its plain slides) come from
 #   /usr/bin/python3 bench/course/coursebench.py [--tools BUILD_DIR] [--runs N]
@@ -37,6 +37,8 @@ rows=(
   "screen change from home, Xvfb|bench/app/bench_screen_change|^BM_ScreenChangeFromHome|ratio|1.1"
   "recognition after end of speech|bench/speech/bench_speech|^BM_EndOfUtteranceToResult|latency_ratio|0.06"
   "loading global.plv (5000 words)|bench/data/bench_data|^BM_LoadGlobalDataFile\$|ratio|5"
+  "card game's first visit against pre-test's|bench/app/bench_card_game_visit|^BM_CardGameFirstVisit|ratio|1.5"
+  "card game peak memory, ten visits vs one|bench/app/bench_card_game_visit|^BM_CardGamePeakMemory|ratio|1.05"
 )
 
 for row in "${rows[@]}"; do

@@ -325,13 +325,9 @@ void CCanvasGrammar::OnSelectionChange() {
     int s = Selection();
     if (s < 0 || s == m_nCurSel) return;
     if (!TopicAt(s)) {
-        // A heading: moving up onto it goes to the line above, anything else to the line below.
-        if (s > 0) {
-            m_nPrevSel = s + 1;
-            s = s - 1;
-        } else {
-            s = s + 1;
-        }
+        // A heading: coming up onto it from the line below goes to the line above, anything else
+        // (Down from above, a click) to the line below.
+        s = s > 0 && m_nPrevSel == s + 1 ? s - 1 : s + 1;
         Select(s);
     }
     m_nCurSel = m_nPrevSel = s;

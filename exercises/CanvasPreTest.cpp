@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <tuple>
 #include <vector>
 
 #include "data/ChapterRecords.h"
@@ -231,15 +230,11 @@ void CCanvasPreTest::OnCanvasKillActive() {
 int CCanvasPreTest::CountQuestions(std::uint32_t multipleChoiceKey, std::uint32_t seeItSayItKey) const {
     InfoManager* info = preTestInfo();
     if (!info) return 0;
-    std::vector<std::tuple<std::uint32_t, std::uint32_t, std::int32_t>> counted;
-    info->m_ChapterDataManager.m_dlDialogManager.ForEach([&](CDATABase* base) {
-        const auto* row = dynamic_cast<const CDATACDialogManager*>(base);
-        if (!row || row->m_nActivityID == 0) return;
-        if (row->m_nActivityID != multipleChoiceKey && row->m_nActivityID != seeItSayItKey) return;
-        const auto question = std::make_tuple(row->m_nActivityID, row->m_nQuestionID, row->m_nValue5);
-        if (std::find(counted.begin(), counted.end(), question) == counted.end()) counted.push_back(question);
-    });
-    return static_cast<int>(counted.size());
+    // The questions the two dialogs ask: a row whose question word is missing asks nothing.
+    std::size_t total = 0;
+    for (const std::uint32_t key : {multipleChoiceKey, seeItSayItKey})
+        if (key != 0) total += CountDialogItems(*info, key);
+    return static_cast<int>(total);
 }
 
 void CCanvasPreTest::Begin() {

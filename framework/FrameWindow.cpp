@@ -433,6 +433,15 @@ ui::LRESULT TFrameWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return Default(message, wParam, lParam);
     }
     case ui::WM_CLOSE:
+        // A box or dialog in front keeps the frame disabled while its loop runs inside a method of
+        // the current screen, which must outlive that loop. The quit message ends every such loop
+        // (each answering as its Cancel, and any box opened later at once); the application closes
+        // the frame when its own loop has ended (TFrameworkApp::Run).
+        if (!ui::isWindowEnabled(m_hWnd)) {
+            LogInfo("TFrameWindow: closing once the box in front has returned");
+            ui::postQuitMessage(0);
+            return 0;
+        }
         if (m_pCurrentCanvas) {
             m_pCurrentCanvas->OnCanvasKillActive();
             m_pCurrentCanvas = nullptr;

@@ -223,6 +223,9 @@ int TFrameworkApp::Run() {
         if (count == 0) CheckMountedMedia();
         return OnIdle(count);
     });
+    // The loop ended with the main window still there when a close came while a box was in front
+    // (TFrameWindow): the boxes have returned, the window closes now as a close does.
+    if (m_pMainWnd && m_pMainWnd->HasWindow()) ui::sendMessage(m_pMainWnd->GetSafeHwnd(), ui::WM_CLOSE, 0, 0);
     return ExitInstance();
 }
 

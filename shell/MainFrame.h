@@ -59,7 +59,8 @@ public:
     void GoBack();
     // A recorded screen to return to: as a restore of that record.
     void GoBack(const NavRecord* record) override { RestoreNavigation(record); }
-    // A navigation deferred while a screen was being activated is posted again.
+    // A navigation deferred while a screen was being activated, or while a box kept the frame
+    // disabled, is posted again once neither holds.
     void PostPendingNavigation();
     const std::list<NavRecord>& GetHistory() const { return m_lstHistory; }
     const NavRecord& GetNavBack() const { return m_navBack; }

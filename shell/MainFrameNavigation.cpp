@@ -62,6 +62,14 @@ ui::LRESULT CMainFrame::OnNavigate(int target) {
         m_nPendingTarget = target;
         return 0;
     }
+    // A box or dialog of the program keeps the frame disabled while its loop runs, and that loop runs
+    // inside a method of the screen (or of its activity) that opened it: leaving the screen now would
+    // destroy what that method goes on using once the box returns. The frame goes on when enabled again.
+    if (!ui::isWindowEnabled(m_hWnd)) {
+        LogInfo("CMainFrame::OnNavigate: %d waits for the box in front to be answered", target);
+        m_nPendingTarget = target;
+        return 0;
+    }
 
     // 2. The global bar: locked for sign-in, active for everything but help.
     if (target == kIdSignIn)
@@ -151,7 +159,7 @@ void CMainFrame::RestoreNavigation(const NavRecord* record) {
 }
 
 void CMainFrame::PostPendingNavigation() {
-    if (m_bBusy || m_nPendingTarget == 0) return;
+    if (m_bBusy || m_nPendingTarget == 0 || !ui::isWindowEnabled(m_hWnd)) return;
     ui::postMessage(m_hWnd, MSG_NAVIGATE, 0, m_nPendingTarget);
     m_nPendingTarget = 0;
 }

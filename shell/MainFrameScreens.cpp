@@ -342,6 +342,12 @@ ui::LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         PostPendingNavigation();
         return r;
     }
+    case ui::WM_ENABLE: {
+        // The last box in front has returned: a navigation it held back may go.
+        const LRESULT r = TFrameWindow::WindowProc(message, wParam, lParam);
+        if (wParam != 0) PostPendingNavigation();
+        return r;
+    }
     case MSG_SET_LESSONBAR_STATE:
         if (wParam == 3) {
             m_lessonBar.HighlightBar(4);

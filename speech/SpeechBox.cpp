@@ -1,12 +1,18 @@
 #include "speech/SpeechBox.h"
 
+#include "framework/FrameWindow.h"
+#include "framework/FrameworkApp.h"
 #include "platform/core/Log.h"
 #include "platform/ui/WindowSystem.h"
 
 void ShowSpeechBox(const std::string& text, const std::string& caption, platform::ui::UINT type) {
     platform::ui::Desktop* desk = platform::ui::Desktop::current();
     if (desk && desk->onUiThread()) {
-        platform::ui::messageBox({}, text, caption, type);
+        // Owned by the main window, as the program's other boxes are: the frame is disabled while it
+        // waits, so the screen whose listening met the failure is not left under it.
+        const TFrameworkApp* app = GetFrameworkApp();
+        const TFrameWindow* main = app ? app->GetMainWindow() : nullptr;
+        platform::ui::messageBox(main && main->HasWindow() ? main->GetSafeHwnd() : platform::ui::HWND{}, text, caption, type);
     } else {
         LogError("%s: %s", caption.c_str(), text.c_str());
     }

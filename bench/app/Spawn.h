@@ -21,10 +21,11 @@ inline std::string programUnderTest() {
     return other && *other ? other : PARLAVO_PROGRAM;
 }
 
-// The process id, or -1 when the program could not be started.
-inline pid_t spawnIn(const std::string& program, const std::vector<std::string>& args,
-                     const std::filesystem::path& folder, const std::vector<std::string>& extraEnv,
-                     const std::filesystem::path& output = "/dev/null") {
+// The process id, or -1 when the program could not be started; `output` says where its standard
+// output and errors go.
+template <class Output>
+pid_t spawnWith(const std::string& program, const std::vector<std::string>& args, const std::filesystem::path& folder,
+                const std::vector<std::string>& extraEnv, Output output) {
     std::vector<std::string> envText;
     for (char** e = environ; *e; ++e) envText.emplace_back(*e);
     envText.insert(envText.end(), extraEnv.begin(), extraEnv.end());
@@ -38,12 +39,30 @@ inline pid_t spawnIn(const std::string& program, const std::vector<std::string>&
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    output(actions);
     pid_t pid = -1;
     if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data()) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
+}
+
+// Its output to the file `output`.
+inline pid_t spawnIn(const std::string& program, const std::vector<std::string>& args,
+                     const std::filesystem::path& folder, const std::vector<std::string>& extraEnv,
+                     const std::filesystem::path& output = "/dev/null") {
+    return spawnWith(program, args, folder, extraEnv, [&](posix_spawn_file_actions_t& actions) {
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    });
+}
+
+// Its output to the open file descriptor `output` (the writing end of a pipe, say).
+inline pid_t spawnToFd(const std::string& program, const std::vector<std::string>& args,
+                       const std::filesystem::path& folder, const std::vector<std::string>& extraEnv, int output) {
+    return spawnWith(program, args, folder, extraEnv, [&](posix_spawn_file_actions_t& actions) {
+        posix_spawn_file_actions_adddup2(&actions, output, 1);
+        posix_spawn_file_actions_adddup2(&actions, output, 2);
+    });
 }
 
 } // namespace benchsupport

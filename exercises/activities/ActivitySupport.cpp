@@ -1,11 +1,14 @@
 #include "exercises/activities/ActivitySupport.h"
 
+#include <memory>
+
 #include "exercises/CanvasExercise.h"
 #include "exercises/ExerciseBase.h"
 #include "framework/ButtonFlex.h"
 #include "framework/EditBox.h"
 #include "framework/FrameWindow.h"
 #include "framework/FrameworkApp.h"
+#include "framework/LayoutAnchor.h"
 #include "platform/ui/WindowSystem.h"
 #include "platform/ui/controls/ControlMessages.h"
 #include "shell/MainFrame.h"
@@ -76,4 +79,28 @@ void CreateCompactRecordControl(CExerciseBase& dialog, unsigned controlId) {
                                                GetLayoutMode());
     dialog.m_pRecordControl->SetMaxRecordTime(kLongestRecordingMs);
     dialog.m_pRecordControl->SetNotifyParent(true);
+}
+
+void AnchorOnReference(CExerciseBase& dialog, TWnd& control, const platform::ui::Rect& reference, int sizeMode,
+                       int positionMode) {
+    namespace ui = platform::ui;
+    if (!dialog.HasWindow() || !control.HasWindow()) return;
+    const ui::Rect client = ui::getClientRect(dialog.GetSafeHwnd());
+    const auto sx = [&](int v) { return v * client.width() / kSpeakingReference.right; };
+    const auto sy = [&](int v) { return v * client.height() / kSpeakingReference.bottom; };
+    const ui::Rect own = ui::getWindowRect(control.GetSafeHwnd());
+    ui::Rect at{sx(reference.left), sy(reference.top), sx(reference.right), sy(reference.bottom)};
+    ui::Rect anchored = reference;
+    if (sizeMode == 0) {
+        at = ui::Rect::fromSize(at.left, at.top, own.width(), own.height());
+        anchored = ui::Rect::fromSize(reference.left, reference.top, own.width(), own.height());
+    } else if (sizeMode == 4 && reference.height() > 0) {
+        at.right = at.left + at.height() * reference.width() / reference.height();
+    }
+    ui::moveWindow(control.GetSafeHwnd(), at);
+    auto anchor = std::make_unique<LayoutAnchor>(&dialog);
+    anchor->SetReference(kSpeakingReference, anchored);
+    anchor->m_nSizeMode = sizeMode;
+    anchor->m_nPositionMode = positionMode;
+    dialog.AddAnchor(control.GetSafeHwnd(), std::move(anchor));
 }

@@ -8,6 +8,7 @@
 
 class CCanvasExercise;
 class CExerciseBase;
+class TWnd;
 class TButtonFlex;
 class InfoManager;
 class TEditBox;
@@ -42,3 +43,15 @@ void EndRecording(CExerciseBase& dialog);
 // The compact record control of the speaking activities on the dialog's place holder `controlId`,
 // recording at most 20 seconds and telling the dialog its scores; it becomes the dialog's.
 void CreateCompactRecordControl(CExerciseBase& dialog, unsigned controlId);
+
+// The speaking dialogs lay their controls out on a reference area of 400 x 300. `control` is placed
+// at its reference rectangle scaled to the dialog's client area and anchored there with the size and
+// position modes given, so that it follows every later size of the dialog: size mode 0 keeps the
+// control's own size at the rectangle's top-left, size mode 4 keeps the rectangle's width-to-height
+// ratio.
+inline constexpr platform::ui::Rect kSpeakingReference{0, 0, 400, 300};
+// The anchors' size and position modes used there: own size, proportional, by height with the
+// width-to-height ratio kept.
+inline constexpr int kAnchorOwnSize = 0, kAnchorProportional = 3, kAnchorByHeight = 4;
+void AnchorOnReference(CExerciseBase& dialog, TWnd& control, const platform::ui::Rect& reference, int sizeMode,
+                       int positionMode);

@@ -37,10 +37,13 @@ std::uint32_t FirstActivityKey(InfoManager& info, int type, int category) {
     return key;
 }
 
-std::vector<DialogItem> LoadDialogItems(InfoManager& info, std::uint32_t key, std::size_t rows) {
+namespace {
+
+// The items of activity `key` in load order, each with its answers in load order (`loaded`), before
+// any trimming and dealing; the log tells of each item and of each row skipped unless `quiet`.
+std::vector<DialogItem> CollectItems(InfoManager& info, std::uint32_t key, std::vector<std::vector<DialogAnswer>>& loaded,
+                                     bool quiet) {
     std::vector<DialogItem> items;
-    // The rows of each item in load order, before the deal.
-    std::vector<std::vector<DialogAnswer>> loaded;
     info.m_ChapterDataManager.m_dlDialogManager.ForEach([&](CDATABase* record) {
         const auto* row = dynamic_cast<const CDATACDialogManager*>(record);
         if (!row || row->m_nActivityID != key) return;
@@ -50,8 +53,9 @@ std::vector<DialogItem> LoadDialogItems(InfoManager& info, std::uint32_t key, st
         if (it == items.end()) {
             const CDATACVocabulary* question = vocabulary(info, row->m_nQuestionID);
             if (!question) {
-                LogError("Exercise items: row %u names no word %u for its question; skipped", row->m_nID,
-                         row->m_nQuestionID);
+                if (!quiet)
+                    LogError("Exercise items: row %u names no word %u for its question; skipped", row->m_nID,
+                             row->m_nQuestionID);
                 return;
             }
             DialogItem item;
@@ -61,7 +65,7 @@ std::vector<DialogItem> LoadDialogItems(InfoManager& info, std::uint32_t key, st
             item.word = question->m_strText2;
             item.nativeWord = question->m_strText4;
             item.picture = question->m_strPicture;
-            LogInfo("q : %s", item.word.c_str());
+            if (!quiet) LogInfo("q : %s", item.word.c_str());
             items.push_back(std::move(item));
             loaded.emplace_back();
             it = items.end() - 1;
@@ -70,12 +74,27 @@ std::vector<DialogItem> LoadDialogItems(InfoManager& info, std::uint32_t key, st
         answer.row = row;
         answer.answer = vocabulary(info, row->m_nAnswerID);
         if (!answer.answer) {
-            LogError("Exercise items: row %u names no word %u for its answer; skipped", row->m_nID, row->m_nAnswerID);
+            if (!quiet)
+                LogError("Exercise items: row %u names no word %u for its answer; skipped", row->m_nID, row->m_nAnswerID);
             return;
         }
         if (row->m_nAnswerID2 != 0) answer.second = vocabulary(info, row->m_nAnswerID2);
         loaded[static_cast<std::size_t>(it - items.begin())].push_back(answer);
     });
+    return items;
+}
+
+} // namespace
+
+std::size_t CountDialogItems(InfoManager& info, std::uint32_t key) {
+    std::vector<std::vector<DialogAnswer>> loaded;
+    return CollectItems(info, key, loaded, true).size();
+}
+
+std::vector<DialogItem> LoadDialogItems(InfoManager& info, std::uint32_t key, std::size_t rows) {
+    // The rows of each item in load order, before the deal.
+    std::vector<std::vector<DialogAnswer>> loaded;
+    std::vector<DialogItem> items = CollectItems(info, key, loaded, false);
     for (std::size_t i = 0; i < items.size(); ++i) {
         std::vector<DialogAnswer>& answers = loaded[i];
         if (answers.size() > rows) {

@@ -36,6 +36,8 @@ std::uint32_t FirstActivityKey(InfoManager& info, int type, int category);
 // the first wrong ones in load order fill the other rows (logged once with the item's word). Rows
 // whose question or answer word is missing are skipped and logged.
 std::vector<DialogItem> LoadDialogItems(InfoManager& info, std::uint32_t key, std::size_t rows);
+// How many items LoadDialogItems gives for activity `key`: the questions its activity asks.
+std::size_t CountDialogItems(InfoManager& info, std::uint32_t key);
 
 // What the pre-test screen gives the activities it runs.
 class IPreTestScore {

@@ -88,18 +88,28 @@ void CExDragAndMatch::SetActivity(int key, int type, int section) {
         m_nDragAndMatch = static_cast<int>(record->m_nID);
         m_strInstructionSound = record->m_strSound;
     });
+    m_nPairsPerDeal = 0;
     if (const auto* activity = FindRecord<CDATACActivitiesManager>(data.m_dlChapterActivitiesManager,
                                                                     static_cast<std::uint32_t>(key)))
         m_nPairsPerDeal = activity->m_nValue;
-    if (!found) return;
-    const auto ours = static_cast<std::uint32_t>(m_nDragAndMatch);
-    data.m_dlDragManager.ForEach([&](CDATABase* r) {
-        const auto* row = dynamic_cast<const CDATACDragManager*>(r);
-        if (!row) return;
-        auto* box = FindRecord<CDATACStaticPrompts>(data.m_dlStaticPrompts, row->m_nStaticPromptID);
-        auto* piece = FindRecord<CDATACDraggablePrompts>(data.m_dlDraggablePrompts, row->m_nDraggablePromptID);
-        if (box && piece && box->m_nExerciseID == ours && piece->m_nExerciseID == ours) m_pairs.emplace_back(box, piece);
-    });
+    if (found) {
+        const auto ours = static_cast<std::uint32_t>(m_nDragAndMatch);
+        data.m_dlDragManager.ForEach([&](CDATABase* r) {
+            const auto* row = dynamic_cast<const CDATACDragManager*>(r);
+            if (!row) return;
+            auto* box = FindRecord<CDATACStaticPrompts>(data.m_dlStaticPrompts, row->m_nStaticPromptID);
+            auto* piece = FindRecord<CDATACDraggablePrompts>(data.m_dlDraggablePrompts, row->m_nDraggablePromptID);
+            if (box && piece && box->m_nExerciseID == ours && piece->m_nExerciseID == ours) m_pairs.emplace_back(box, piece);
+        });
+    }
+    // The count comes from the chapter file as it stands: more than the pairs deals each pair once,
+    // and the next deal starts as far on round the list as the count says, taken modulo the pairs
+    // here (a count near the integer's limit would overflow the sum; one below 0 would leave the list).
+    const int pairs = static_cast<int>(m_pairs.size());
+    if (m_nPairsPerDeal <= 0)
+        LogError("Drag and match %d: %d pairs a deal; nothing is dealt", m_nDragAndMatch, m_nPairsPerDeal);
+    m_nDealStep = pairs > 0 && m_nPairsPerDeal > 0 ? m_nPairsPerDeal % pairs : 0;
+    m_nPairsPerDeal = std::clamp(m_nPairsPerDeal, 0, pairs);
 }
 
 bool CExDragAndMatch::OnInitDialog() {
@@ -179,8 +189,7 @@ void CExDragAndMatch::DealPairs() {
         return;
     }
     m_nDealStart %= count;
-    const int take = std::min(std::max(m_nPairsPerDeal, 0), count);
-    for (int i = 0; i < take; ++i) {
+    for (int i = 0; i < m_nPairsPerDeal; ++i) {
         const Pair& pair = m_pairs[static_cast<std::size_t>((m_nDealStart + i) % count)];
         CDATACStaticPrompts* box = pair.first;
         if (std::find(m_dealtStatics.begin(), m_dealtStatics.end(), box) == m_dealtStatics.end()) {
@@ -204,7 +213,7 @@ void CExDragAndMatch::DealPairs() {
         ++m_nDealtPairs;
     }
     m_nMatched = m_nWrong = 0;
-    m_nDealStart = (m_nDealStart + m_nPairsPerDeal) % count;
+    m_nDealStart = (m_nDealStart + m_nDealStep) % count;
 }
 
 void CExDragAndMatch::DealWithRedeals() {

@@ -96,6 +96,7 @@ private:
     std::string m_strInstructionSound;
     std::vector<Pair> m_pairs;
     int m_nPairsPerDeal = 0;
+    int m_nDealStep = 0; // how far each deal moves the deal start on, below the number of pairs
     int m_nDealStart = 0;
     std::vector<CDATACStaticPrompts*> m_dealtStatics;
     std::vector<CDATACDraggablePrompts*> m_dealtDraggables;

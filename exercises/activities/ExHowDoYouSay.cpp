@@ -33,6 +33,12 @@ constexpr int kHdsButtonTyping = 21015;
 constexpr std::uint32_t kHdsSpeechGroup = 22;
 constexpr std::uint32_t kHdsPauseBeforeRecordMs = 500;
 constexpr int kHdsBeside = 10;
+// Places on the reference area of the layout anchors (the record control's holds only its corner).
+constexpr ui::Rect kHdsPictureRect{18, 38, 168, 188};
+constexpr ui::Rect kHdsRecordRect{132, 137, 132, 137};
+constexpr ui::Rect kHdsPromptRect{132, 54, 388, 123};
+constexpr ui::Rect kHdsTypingRect{132, 127, 388, 194};
+constexpr ui::Rect kHdsAnswersRect{132, 201, 388, 270};
 constexpr int kHdsChapterLibrary = 0;
 constexpr int kHdsOwnLibrary = 1;
 
@@ -83,6 +89,13 @@ bool CExHowDoYouSay::OnInitDialog() {
         ui::enableWindow(m_editTyping->GetSafeHwnd(), false);
         ui::showWindow(m_editTyping->GetSafeHwnd(), ui::SW_HIDE);
     }
+    // The layout anchors on the reference area: the picture by its height, the record control in its
+    // own size, the three boxes in proportion.
+    if (m_pPicture) AnchorOnReference(*this, *m_pPicture, kHdsPictureRect, kAnchorByHeight, kAnchorProportional);
+    if (m_pRecordControl) AnchorOnReference(*this, *m_pRecordControl, kHdsRecordRect, kAnchorOwnSize, kAnchorProportional);
+    AnchorOnReference(*this, *m_editPrompt, kHdsPromptRect, kAnchorProportional, kAnchorProportional);
+    AnchorOnReference(*this, *m_editTyping, kHdsTypingRect, kAnchorProportional, kAnchorProportional);
+    AnchorOnReference(*this, *m_editAnswers, kHdsAnswersRect, kAnchorProportional, kAnchorProportional);
     Relayout();
     return true;
 }

@@ -1,5 +1,7 @@
 #include "exercises/activities/ExSeeItSayIt.h"
 
+#include <algorithm>
+
 #include "data/ChapterRecords.h"
 #include "exercises/CanvasExercise.h"
 #include "exercises/CenterPanel.h"
@@ -22,8 +24,14 @@ constexpr int kSayRowHeight = 40;
 constexpr int kSaySpeakerGap = 10;
 constexpr int kSayRowGapFromPicture = 40;
 const framework::Rect kSayPictureRect{25, 80, 260, 315};
-const framework::Rect kSayScoreRect{300, 15, 420, 35};
+// The score box under the counter, clear of the record panel (20 to 400 across) it would cover at
+// 300, 15 to 420, 35.
+const framework::Rect kSayScoreRect{420, 40, 600, 60};
 const framework::Rect kSayCounterRect{500, 15, 600, 35};
+// The record panel and the message line under it: the line starts where the panel ends (at 40 when
+// the panel is short enough) and ends before the picture and the rows begin.
+constexpr int kSayPanelLeft = 20, kSayPanelTop = 15, kSayPanelRight = 400;
+constexpr int kSayMessageLeft = 30, kSayMessageTop = 40, kSayMessageRight = 410;
 constexpr int kSayRecordWidth = 120;
 } // namespace
 
@@ -102,7 +110,7 @@ void CExSeeItSayIt::BuildControls() {
     }
 
     m_pPanel = std::make_unique<CCenterPanel>();
-    m_pPanel->CreateBlank(0, Scaled(Rect{20, 15, 400, 15 + flexH}), this, m_pScreen);
+    m_pPanel->CreateBlank(0, Scaled(Rect{kSayPanelLeft, kSayPanelTop, kSayPanelRight, kSayPanelTop + flexH}), this, m_pScreen);
     Anchor(*m_pPanel);
     const framework::Rect panel = ui::getClientRect(m_pPanel->GetSafeHwnd());
     m_pRecord = std::make_unique<TButtonFlex>();
@@ -124,7 +132,10 @@ void CExSeeItSayIt::BuildControls() {
         if (b->HasWindow()) ui::showWindow(b->GetSafeHwnd(), ui::SW_SHOW);
     ui::showWindow(m_pPanel->GetSafeHwnd(), ui::SW_SHOW);
 
-    m_pMessage = MakeTextBox(Rect{30, 40, 410, 40 + flexH}, kMessageId, ui::ES_CENTER, "RED", "EXERCISE_BACKGROUND");
+    const int messageTop = std::max(kSayMessageTop, kSayPanelTop + flexH);
+    const int messageBottom = std::min(messageTop + flexH, static_cast<int>(kSayPictureRect.top));
+    m_pMessage = MakeTextBox(Rect{kSayMessageLeft, messageTop, kSayMessageRight, messageBottom}, kMessageId, ui::ES_CENTER,
+                             "RED", "EXERCISE_BACKGROUND");
     ui::showWindow(m_pMessage->GetSafeHwnd(), ui::SW_SHOW);
     m_pScoreBox = MakeTextBox(kSayScoreRect, kScoreId, ui::ES_CENTER | ui::WS_BORDER, "RED", "YELLOW_FLYOVER_TEXT");
     m_pCounter = MakeTextBox(kSayCounterRect, kCounterId, ui::ES_CENTER, nullptr, "EXERCISE_BACKGROUND");

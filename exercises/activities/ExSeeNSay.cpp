@@ -32,6 +32,10 @@ constexpr std::uint32_t kSnsDrillFlag = 2;
 constexpr std::uint32_t kSnsSpeechGroup = 20;
 constexpr std::uint32_t kSnsPauseAfterWordMs = 500;
 constexpr int kSnsBeside = 10;
+// Places on the reference area of the layout anchors (the record control's holds only its corner).
+constexpr ui::Rect kSnsPictureRect{18, 38, 168, 188};
+constexpr ui::Rect kSnsRecordRect{132, 137, 132, 137};
+constexpr ui::Rect kSnsTypingRect{132, 127, 388, 194};
 constexpr int kSeeNSayChapterLibrary = 0;
 constexpr int kSeeNSayOwnLibrary = 1;
 
@@ -85,6 +89,11 @@ bool CExSeeNSay::OnInitDialog() {
         ui::showWindow(m_editTyping->GetSafeHwnd(), ui::SW_HIDE);
     }
     m_bAnswerShown = false;
+    // The layout anchors on the reference area: the picture by its height, the record control in its
+    // own size, the typing box in proportion.
+    if (m_pPicture) AnchorOnReference(*this, *m_pPicture, kSnsPictureRect, kAnchorByHeight, kAnchorProportional);
+    if (m_pRecordControl) AnchorOnReference(*this, *m_pRecordControl, kSnsRecordRect, kAnchorOwnSize, kAnchorProportional);
+    if (m_editTyping) AnchorOnReference(*this, *m_editTyping, kSnsTypingRect, kAnchorProportional, kAnchorProportional);
     Relayout();
     return true;
 }
@@ -478,6 +487,12 @@ ui::LRESULT CExSeeNSay::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         m_pPicture.reset();
         m_pictured.clear();
         return result;
+    }
+    case ui::WM_PAINT: {
+        // Nothing of its own to draw: the picture draws itself again over what was erased.
+        { ui::PaintDC paint(m_hWnd); }
+        if (m_pPicture && m_pPicture->HasWindow()) ui::invalidateRect(m_pPicture->GetSafeHwnd(), nullptr, false);
+        return 0;
     }
     case MSG_RECOBJ_SCORE:
         EndRecordingLater(*this);

@@ -26,6 +26,7 @@
 #include "platform/core/CourseFolders.h"
 #include "platform/core/WindowsPath.h"
 #include "platform/core/Log.h"
+#include "platform/media/Movie.h"
 #include "platform/ui/WindowSystem.h"
 #include "shell/MainFrame.h"
 #include "shell/ScreenIds.h"
@@ -94,6 +95,9 @@ void CCanvasGoFish::InitControls() {
 
 void CCanvasGoFish::ActivateCanvas(bool activate) {
     LogInfo("GoFish ==> ActivateCanvas");
+    // The decoder is the heaviest part of a first visit: it loads beside the activation's own work.
+    if (activate && !m_movieDecoder.valid())
+        m_movieDecoder = std::async(std::launch::async, [] { return platform::media::Movie::loadDecoder(); });
     TCanvas::ActivateCanvas(activate);
     LogInfo("GoFish =========> Our View");
     if (activate) {
@@ -638,6 +642,9 @@ void CCanvasGoFish::PumpMessages() {
             ui::dispatchMessage(msg);
         }
     }
+    // What was painted is on show before the work that follows (the movie's set-up after the first
+    // activation, a card's blinks), as a window's painting is at once on the screen.
+    if (g_gameScreenActive) ui::desktop().present();
 }
 
 std::string CCanvasGoFish::AppText(const char* key) { return GetAppString(key); }

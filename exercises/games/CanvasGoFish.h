@@ -4,6 +4,7 @@
 // lines, the pair counters and the score line, the host movie played by segments, and speech
 // recognition of the learner's asks. The game itself runs in `GoFishGame`, which reaches all of this
 // through the port this screen implements.
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,6 +127,10 @@ private:
     std::vector<GoFishHotSpot> m_hotSpots;
     std::unique_ptr<CGoFishMovie> m_pMovie;
     bool m_bMovieOpen = false;
+    // The movie decoder, loaded on a thread of its own while the screen is being activated (its
+    // speech set-up, its controls) instead of when its host's movie is opened; the destructor waits
+    // for a load still running.
+    std::future<bool> m_movieDecoder;
     std::unique_ptr<CKWSpeechClient> m_pSpeechClient;
     std::unique_ptr<TTimer> m_pBlinkTimer;
     std::unique_ptr<TTimer> m_pIdleTimer;

@@ -29,6 +29,8 @@ std::int32_t hundredthsOfDb(std::int16_t volume) {
 
 } // namespace
 
+bool Movie::loadDecoder() { return detail::mediaModule() != nullptr; }
+
 std::unique_ptr<Movie> Movie::open(const std::filesystem::path& path, audio::SoundDevice* device,
                                    std::string& error, platform::Clock* clock) {
     auto decoder = detail::MediaDecoder::open(path, "mov", error);

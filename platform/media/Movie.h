@@ -37,6 +37,9 @@ public:
     // outlive the movie. Null with `error` set when the file is missing, cut short or not a movie.
     static std::unique_ptr<Movie> open(const std::filesystem::path& path, audio::SoundDevice* device,
                                        std::string& error, platform::Clock* clock = nullptr);
+    // Loads the decoder (once a process) ahead of the first movie, so that opening that one does not
+    // wait for it; callable from any thread. False when it cannot be loaded.
+    static bool loadDecoder();
     ~Movie();
     Movie(const Movie&) = delete;
     Movie& operator=(const Movie&) = delete;

@@ -7,9 +7,15 @@
 // vocabulary drill's see-it-say-it row has one).
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/ui/Bitmap.h"
 #include "tests/app/ProgramRun.h"
@@ -126,6 +132,100 @@ TEST_P(ExerciseWalk, ChaptersReachTheirExercisesThroughTheLessonBar) {
     EXPECT_TRUE(selected("333.png", 1));
     EXPECT_TRUE(unselected("333.png", 2));
 }
+
+// A copy of the course whose lesson-50 library keeps only its first fifth: the basic drill's
+// listen-and-click finds none of its pictures and says so in a box for each, from inside the
+// activity's showing of its question. A navigation while the box is up waits until the boxes have
+// been answered; a close signal ends the boxes and closes the program. Neither leaves the screen
+// under the box: the program ends by itself with status 0 and the learner's file whole.
+class DamagedDrillWalk : public ProgramRun, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        ProgramRun::SetUp();
+        course_ = dir_ / "course";
+        fs::copy(kCourse, course_, fs::copy_options::recursive);
+        // A new file in place of the library (the built course's may be a link to another's).
+        const fs::path library = course_ / "DATA" / "Chapter Libraries" / "Chap50.trl";
+        std::string bytes;
+        {
+            std::ifstream in(library, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        fs::remove(library);
+        std::ofstream(library, std::ios::binary) << bytes.substr(0, bytes.size() / 5);
+    }
+    // From the start to the basic drill of lesson 50, its first box waiting.
+    static std::string ToBox() {
+        auto step = [](int screen) { return click(kRightArrowX, kLessonBarY) + "wait-screen " + std::to_string(screen) + " 30\n"; };
+        return reachHome() + "navigate 322\nwait-screen 322 30\n" + click(kHubLessonsX, kHubLessonsY) + "wait-screen 341 30\n" +
+               click(kUnitSaludosX, kUnitSaludosY) + "wait-screen 330 30\n" + step(226) + step(332) + step(334) + step(333) +
+               "wait-log No se puede cargar la imagen 30\n";
+    }
+    // How many boxes the log shows.
+    std::size_t Boxes() const {
+        const std::string text = log();
+        std::size_t n = 0;
+        for (auto at = text.find("the message box \"No se puede cargar la imagen"); at != std::string::npos;
+             at = text.find("the message box \"No se puede cargar la imagen", at + 1))
+            ++n;
+        return n;
+    }
+    fs::path course_;
+};
+
+TEST_P(DamagedDrillWalk, ANavigationWaitsForTheBoxesAndASignalClosesOverThem) {
+    if (GetParam() && !testsupport::haveProgram("Xvfb")) GTEST_SKIP() << "no Xvfb";
+    const std::string display = displayFor(GetParam());
+    ASSERT_FALSE(display.empty());
+    auto shot = [&](const char* name) { return "shot " + (dir_ / name).string() + "\n"; };
+
+    // Home asked for at the first box: the drill stays until its question's four boxes are answered.
+    const fs::path script = dir_ / "navigate.txt";
+    std::ofstream(script) << ToBox() << shot("box.png") << "navigate 102\n"
+                          << "wait-log 102 waits for the box in front to be answered\n"
+                          << "key Return\nkey Return\nkey Return\nkey Return\nwait-screen 102 30\n" << shot("home.png")
+                          << "log walked\nquit\n";
+    ASSERT_EQ(run("--script " + script.string(), display, course_), 0) << log();
+    EXPECT_NE(log().find("walked"), std::string::npos);
+    EXPECT_EQ(Boxes(), 4u) << log();
+    EXPECT_LT(log().find("CPLVListenAndClick: question 0, its picture in cell"), log().find("CPLVListenAndClick Destructor"));
+    progressCount("Ana"); // the learner's file loads whole
+    // The box over the drill; then the home screen.
+    EXPECT_EQ(loadShot("box.png").width(), 1024);
+    EXPECT_EQ(loadShot("home.png").width(), 1024);
+
+    // SIGTERM at the first box: the boxes return at once, the program closes and ends by itself.
+    fs::remove_all(dir_ / "data");
+    fs::remove(dir_ / "log.txt");
+    const fs::path waits = dir_ / "waits.txt";
+    std::ofstream(waits) << ToBox() << "wait-file " << (dir_ / "never").string() << " 600\nlog walked\nquit\n";
+    const std::string cmd = command("--script " + waits.string(), display, course_);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::signal(SIGTERM, SIG_DFL);
+        execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // The run stands in the box's loop until the signal; the log says when it is there.
+    bool waiting = false;
+    for (int i = 0; i < 6000 && !waiting; ++i) {
+        waiting = log().find("waits for its answer") != std::string::npos;
+        if (!waiting && waitpid(pid, nullptr, WNOHANG) == pid) break;
+        if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(waiting) << log();
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << log();
+    EXPECT_NE(log().find("TFrameWindow: closing once the box in front has returned"), std::string::npos) << log();
+    EXPECT_EQ(log().find("walked"), std::string::npos);
+    progressCount("Ana");
+}
+
+INSTANTIATE_TEST_SUITE_P(Display, DamagedDrillWalk, ::testing::ValuesIn(walkDisplays()),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "UnderXvfb" : "Headless"; });
 
 INSTANTIATE_TEST_SUITE_P(Display, ExerciseWalk, ::testing::ValuesIn(walkDisplays()),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "UnderXvfb" : "Headless"; });

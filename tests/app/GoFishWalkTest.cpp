@@ -195,6 +195,51 @@ TEST_P(GoFishWalk, SixCardsArePagedByArrowKeyAndButton) {
     }
 }
 
+// A whole game on the standing clock's deal: the learner asks for the cards Dorvo holds, fishes when
+// he holds none of them, gives Dorvo what he asks for when he has it and sends him fishing when not.
+// He wins by more pairs, and the game ends with the learner's win and one of its own endings.
+TEST_P(GoFishWalk, AWholeGameEndsWithTheWinnersEnding) {
+    if (GetParam() && !testsupport::haveProgram("Xvfb")) GTEST_SKIP() << "no Xvfb";
+    const std::string display = displayFor(GetParam());
+    ASSERT_FALSE(display.empty());
+    // The panel's place on the 1024 x 768 screen (checked against the log after the run).
+    const ui::Point panel{115, 130};
+    const auto ask = [&](int slot, const std::string& answer) { return ClickSlot(panel, slot) + "type " + answer + "\nkey Return\n"; };
+    const std::string fish = click(panel.x + kFishX, panel.y + kFishY);
+    // Each move as the learner sees the game before it (his hand, Dorvo's, what Dorvo asks for).
+    const std::string moves[] = {
+        ask(2, "o'clock"),       // [shoe umbrella o'clock car], Dorvo holds o'clock: a pair
+        ask(2, "the car"),       // Dorvo holds the car: a pair
+        ask(0, "the shoe, -s"),  // Dorvo holds no shoe: the learner fishes (the airplane)
+        fish,                    // Dorvo asks for the credit card: not held
+        ask(2, "the airplane"),  // Dorvo drew the ticket and holds the airplane: a pair
+        ask(0, "the shoe, -s"),  // no shoe: the learner fishes (the ticket)
+        ClickSlot(panel, 2),     // Dorvo asks for the ticket: given
+        fish,                    // the airport: not held
+        fish,                    // the credit card: not held; the game ends
+    };
+    std::string script = Reach(kClock) + "click-control 1621\n";
+    for (std::size_t i = 0; i < std::size(moves); ++i)
+        script += moves[i] + (i + 1 < std::size(moves) ? Move(static_cast<int>(i) + 2) : "wait-log GoFish ==> EndGame 60\n");
+    script += Shot("end.png") + "quit\n";
+    const fs::path walk = dir_ / "game.txt";
+    std::ofstream(walk) << script;
+    ASSERT_EQ(run("--script " + walk.string(), display), 0) << log();
+    const std::string text = log();
+    EXPECT_EQ(Panel().x, panel.x);
+    EXPECT_EQ(Panel().y, panel.y);
+    EXPECT_NE(text.find("GoFish ==> Learner's move 9: state 7 [53,35] [31] page 0 asked 31"), std::string::npos)
+        << "the game of the standing clock changed:\n" << text;
+    // The learner's win (1757), then, by more pairs, one of the win's endings (1705 to 1709).
+    const auto end = text.find("GoFish ==> EndGame");
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_NE(text.rfind("GoFish ==> PlaySegment: 1757", end), std::string::npos);
+    const std::regex ending(R"(GoFish ==> PlaySegment: 170([5-9]))");
+    const std::string after = text.substr(end);
+    EXPECT_TRUE(std::regex_search(after, ending)) << after;
+    EXPECT_EQ(text.find("GoFish ==> PlaySegment: 1762"), std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(Displays, GoFishWalk, ::testing::ValuesIn(walkDisplays()),
                          [](const auto& info) { return info.param ? std::string("Xvfb") : std::string("Headless"); });
 

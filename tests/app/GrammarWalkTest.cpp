@@ -31,6 +31,9 @@ constexpr ui::Rect kTopicList{22, 251, 172, 660};
 constexpr int kLineHeight = 22;
 constexpr int TopicLineY(int line) { return kTopicList.top + line * kLineHeight + kLineHeight / 2; }
 constexpr ui::Rect kPage{205, 170, 985, 660};
+// The course's list for all levels: a heading (line 0) over three topics, a second heading (line 4)
+// over three, then all topics from line 9; Down from line 1 reaches line 9 in six steps.
+constexpr int kSecondHeading = 4, kFirstOfAllTopics = 9, kDownToAllTopics = 6;
 // The grammar exercise screens: the first row's radio, the page beside the list, the listen-and-click
 // grid's first cell.
 constexpr int kRadioX = 29, kFirstRowY = 187;
@@ -94,7 +97,14 @@ TEST_P(GrammarWalk, ReferenceLevelsPagesAndTheChaptersGrammar) {
     const char* levels[] = {"one", "two", "three"};
     for (int level = 0; level < 3; ++level)
         script += "click-control " + std::to_string(1245 + level) + "\n" + Shot(std::string("167-") + levels[level] + ".png");
-    script += "click-control 1244\n# a topic of chapter 02, then the first one (chapter 01) and its exercises\n" +
+    // The keys through the list: Down passes both headings below the first topic, Up comes back over
+    // them; a click on the second heading selects the topic below it.
+    script += "click-control 1244\n" + click(100, TopicLineY(1));
+    for (int i = 0; i < kDownToAllTopics; ++i) script += "key Down\n";
+    script += Shot("167-down.png");
+    for (int i = 0; i < kDownToAllTopics; ++i) script += "key Up\n";
+    script += Shot("167-up.png") + click(100, TopicLineY(kSecondHeading)) + Shot("167-heading.png");
+    script += "# a topic of chapter 02, then the first one (chapter 01) and its exercises\n" +
               click(100, TopicLineY(2)) + Shot("167-topic.png") + click(100, TopicLineY(1)) +
               "click-control 1248\nwait-screen 336 30\n" + Shot("336.png") +
               "# listen and click: BEGIN, then five answers in the first cell\nclick-control 21642\n";
@@ -119,6 +129,20 @@ TEST_P(GrammarWalk, ReferenceLevelsPagesAndTheChaptersGrammar) {
         EXPECT_LT(lowest, previous);
         previous = lowest;
     }
+    // The selection after the keys and the click: the first topic of all topics, the first topic
+    // again, the topic below the second heading.
+    const auto selectedLine = [&](const char* name) {
+        const ui::Bitmap shot = loadShot(name);
+        int line = -1, most = 0;
+        for (int l = 0; TopicLineY(l) < kTopicList.bottom; ++l) {
+            const int red = testsupport::countRed(shot, ui::Rect{kTopicList.left, TopicLineY(l) - 8, kTopicList.right, TopicLineY(l) + 8});
+            if (red > most) most = red, line = l;
+        }
+        return line;
+    };
+    EXPECT_EQ(selectedLine("167-down.png"), kFirstOfAllTopics);
+    EXPECT_EQ(selectedLine("167-up.png"), 1);
+    EXPECT_EQ(selectedLine("167-heading.png"), kSecondHeading + 1);
     // Another topic, another page; the list's selection moved to its line.
     const ui::Bitmap topic = loadShot("167-topic.png");
     EXPECT_GT(testsupport::countDiffering(all, topic, kPage, 2), 500);

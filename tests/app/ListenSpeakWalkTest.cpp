@@ -43,6 +43,11 @@ ui::Pixel Ring(const ui::Bitmap& shot, int cell) { return shot.at(Cell(cell).lef
 constexpr ui::Pixel kHoverRing = 0xFF00FF00, kRightRing = 0xFF80FF80, kWrongRing = 0xFFFF0000;
 constexpr ui::Pixel kGridGround = 0xFFFFFFFF;
 constexpr ui::Pixel kMagenta = 0xFFFF00FF; // the artwork's transparent colour
+// The speaking dialogs' picture in the 1024 layout: white within its teal frame, its right edge near
+// x 545 and its lower edge near y 502.
+constexpr ui::Rect kPictureLowerRight{505, 470, 530, 488};
+constexpr int kPictureFrameX = 540;
+constexpr ui::Pixel kPictureFrame = 0xFF006666;
 
 // The progress screen: the travel course's chapter 01 in the lessons, and in its report the rows
 // of listen and click, see and say, how do you say and multiple choice, ticked in green when done.
@@ -196,6 +201,16 @@ TEST_P(ListenSpeakWalk, ChapterOneDrillsAnsweredByClicksVoiceAndTyping) {
                              "hds-typing.png", "hds-done.png"}) {
         const ui::Bitmap shot = loadShot(name);
         EXPECT_EQ(testsupport::countColour(shot, kMagenta, {0, 0, shot.width(), shot.height()}), 0) << name;
+    }
+
+    // See and say and how do you say lay their controls out on the 1024 activity area: the picture a
+    // square half the area high, its lower right corner (white inside its teal frame) far from the
+    // top left where a picture of the 640 layout ends.
+    for (const char* name : {"sns.png", "hds-said.png", "hds-done.png"}) {
+        const ui::Bitmap shot = loadShot(name);
+        EXPECT_EQ(testsupport::countColour(shot, kGridGround, kPictureLowerRight), kPictureLowerRight.width() * kPictureLowerRight.height())
+            << name;
+        EXPECT_TRUE(is(shot.at(kPictureFrameX, kPictureLowerRight.bottom), kPictureFrame)) << name;
     }
 
     // After a restart: the progress screen with the travel course's chapter chosen ticks the three

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <tuple>
+#include <utility>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -25,9 +26,19 @@ namespace picture_choice_walk {
 
 constexpr int kHubLessonsX = 648, kHubLessonsY = 440;
 constexpr int kUnitSaludosX = 605, kUnitSaludosY = 371;
-// The score box of either activity in the 1024 layout: its place in the 632 x 426 reference scaled
-// to the activity area from (220, 130).
-constexpr ui::Rect kScoreBox{220 + 300 * 794 / 632, 130 + 15 * 590 / 426, 220 + 420 * 794 / 632, 130 + 35 * 590 / 426};
+// A place in the 632 x 426 reference of an activity, scaled to the activity area from (220, 130) of the
+// 1024 layout.
+constexpr ui::Rect InArea(int left, int top, int right, int bottom) {
+    return {220 + left * 794 / 632, 130 + top * 590 / 426, 220 + right * 794 / 632, 130 + bottom * 590 / 426};
+}
+// The score box of multiple choice, and of see it say it under its counter.
+constexpr ui::Rect kScoreBox = InArea(300, 15, 420, 35);
+constexpr ui::Rect kSayScoreBox = InArea(420, 40, 600, 60);
+// See it say it's record panel (the record button and the gauge), and a strip along its lower edge
+// inside its frame; the activity's background.
+constexpr ui::Rect kRecordPanel{246, 161, 722, 211};
+constexpr ui::Rect kRecordPanelFoot{250, 203, 716, 208};
+constexpr ui::Pixel kActivityGround = 0xFFF0E6CD; // "EXERCISE_BACKGROUND"
 constexpr ui::Pixel kScoreFill = 0xFFFFCC00; // "YELLOW_FLYOVER_TEXT"
 
 class PictureChoiceWalk : public ProgramRun, public ::testing::WithParamInterface<bool> {
@@ -119,11 +130,18 @@ TEST_P(PictureChoiceWalk, BasicLessonFiftyAnswersByVoiceAndByClick) {
               std::string::npos)
         << text;
 
-    for (const char* name : {"say-score.png", "choice-score.png"}) {
+    for (const auto& [name, box] : {std::pair{"say-score.png", kSayScoreBox}, std::pair{"choice-score.png", kScoreBox}}) {
         const ui::Bitmap shot = loadShot(name);
-        EXPECT_GT(testsupport::countColour(shot, kScoreFill, kScoreBox), kScoreBox.width() * kScoreBox.height() / 4) << name;
+        EXPECT_GT(testsupport::countColour(shot, kScoreFill, box), box.width() * box.height() / 4) << name;
     }
-    EXPECT_EQ(testsupport::countColour(loadShot("say.png"), kScoreFill, kScoreBox), 0);
+    EXPECT_EQ(testsupport::countColour(loadShot("say.png"), kScoreFill, kSayScoreBox), 0);
+    // Nothing covers the record panel: neither the message line under it (the activity's ground over
+    // its lower edge) nor the score box shown at the end.
+    for (const char* name : {"say.png", "say-wrong.png", "say-score.png"}) {
+        const ui::Bitmap shot = loadShot(name);
+        EXPECT_EQ(testsupport::countColour(shot, kActivityGround, kRecordPanelFoot), 0) << name;
+        EXPECT_EQ(testsupport::countColour(shot, kScoreFill, kRecordPanel), 0) << name;
+    }
 
     // After a restart the learner's file holds both results in section 8, ordinal 0, lesson 50.
     const fs::path again = dir_ / "again.txt";

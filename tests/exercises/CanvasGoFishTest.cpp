@@ -95,6 +95,39 @@ TEST_F(CanvasGoFishTest, WithoutTheMovieTheGameDealsAndShowsTheCards) {
     EXPECT_EQ(Sounds().size(), 1u);
 }
 
+// The first step after an activation draws the room and puts it on show before it sets its host's
+// movie up (the slowest part of a first visit), so that the learner sees the room at once.
+TEST_F(CanvasGoFishTest, TheRoomIsOnShowBeforeTheMovieIsSetUp) {
+    class Watched : public CCanvasGoFish {
+    public:
+        explicit Watched(ui::Desktop& desk) : m_desk(desk) {}
+        void OnCanvasSetActive() override {
+            CCanvasGoFish::OnCanvasSetActive();
+            presentsAtActivation = m_desk.presentedFrames();
+        }
+        void SetupMovie() override {
+            presentsAtMovie = m_desk.presentedFrames();
+            CCanvasGoFish::SetupMovie();
+        }
+        int presentsAtActivation = -1, presentsAtMovie = -1;
+
+    private:
+        ui::Desktop& m_desk;
+    };
+    Words(kWords);
+    auto watched = std::make_unique<Watched>(desk);
+    Watched& w = *watched;
+    game = std::move(watched);
+    game->SetCanvasId(kIdGoFish);
+    ASSERT_TRUE(game->Create("CCanvasGoFish", "BCK_MEDIA"));
+    ui::showWindow(game->GetSafeHwnd(), ui::SW_SHOW);
+    desk.pumpPending();
+    game->ActivateCanvas(true);
+    desk.pumpPending();
+    ASSERT_GE(w.presentsAtActivation, 0);
+    EXPECT_GT(w.presentsAtMovie, w.presentsAtActivation);
+}
+
 TEST_F(CanvasGoFishTest, AHintWithOtherDirectivesIsFilledSafely) {
     Words(kWords);
     CCanvasGoFish& s = OpenGame();

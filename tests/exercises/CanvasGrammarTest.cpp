@@ -173,6 +173,54 @@ TEST_F(CanvasGrammarTest, TheSelectionPassesOverHeadings) {
     EXPECT_TRUE(s.pages.empty());
 }
 
+// The keys walk every topic line in both directions, passing over each heading; a click on a heading
+// selects the line below it, whether the selection was above or further below.
+TEST_F(CanvasGrammarTest, UpAndDownReachEveryTopicAndAClickedHeadingGivesTheLineBelow) {
+    auto& s = Show();
+    const std::vector<std::string> lines = Lines();
+    std::vector<int> topics;
+    std::vector<int> headings;
+    for (std::size_t i = 0; i < lines.size(); ++i) (lines[i].front() == '[' ? headings : topics).push_back(static_cast<int>(i));
+    ASSERT_GE(headings.size(), 3u) << "two categories and all topics";
+    const ui::HWND list = s.GetTopicList()->GetSafeHwnd();
+    const auto press = [&](unsigned key) {
+        ui::sendMessage(list, ui::WM_KEYDOWN, key, 0);
+        desk.pumpPending();
+        EXPECT_EQ(s.GetCurSel(), Selected());
+        return Selected();
+    };
+    std::vector<int> down{Selected()};
+    for (std::size_t i = 1; i < topics.size() + 2; ++i) down.push_back(press(ui::VK_DOWN));
+    std::vector<int> expected = topics;
+    expected.push_back(topics.back()); // the last line holds
+    expected.push_back(topics.back());
+    EXPECT_EQ(down, expected);
+    std::vector<int> up{Selected()};
+    for (std::size_t i = 1; i < topics.size() + 1; ++i) up.push_back(press(ui::VK_UP));
+    expected.assign(topics.rbegin(), topics.rend());
+    expected.push_back(topics.front()); // the first heading turns the selection back down
+    EXPECT_EQ(up, expected);
+
+    const auto click = [&](int line) {
+        ui::Rect r;
+        ASSERT_NE(ui::sendMessage(list, ui::LB_GETITEMRECT, static_cast<ui::WPARAM>(line), reinterpret_cast<ui::LPARAM>(&r)),
+                  ui::LB_ERR);
+        const ui::LPARAM at = ui::MAKELPARAM(r.left + 5, (r.top + r.bottom) / 2);
+        ui::sendMessage(list, ui::WM_LBUTTONDOWN, ui::MK_LBUTTON, at);
+        ui::sendMessage(list, ui::WM_LBUTTONUP, 0, at);
+        desk.pumpPending();
+    };
+    const int second = headings[1];
+    Choose(topics.front()); // above the second heading
+    click(second);
+    EXPECT_EQ(Selected(), second + 1);
+    EXPECT_EQ(s.GetCurSel(), second + 1);
+    Choose(topics.back()); // further below it
+    click(second);
+    EXPECT_EQ(Selected(), second + 1);
+    EXPECT_EQ(s.GetCurSel(), second + 1);
+}
+
 TEST_F(CanvasGrammarTest, ExercisesOpenTheTopicsChapterOnTheGrammarExercises) {
     auto& s = Show();
     Choose(6); // To be, chapter 01

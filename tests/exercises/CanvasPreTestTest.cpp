@@ -245,6 +245,28 @@ TEST_F(CanvasPreTestTest, AMissingPartIsPassedOver) {
     EXPECT_EQ(Results(), (std::vector<std::string>{"1 right", "1 questions", "Score 100 %", "Start at the end"}));
 }
 
+// A row whose question word the chapter lacks is asked by neither dialog: the total is the questions
+// asked, and two right answers out of two make 100 %.
+TEST_F(CanvasPreTestTest, TheTotalCountsOnlyTheQuestionsAsked) {
+    Records({{20, 28, 8, "", 1}, {30, 30, 8, "", 2}});
+    Rows({{30, 1, 2, 1, 0}, {30, 4, 2, 1, 0}, {20, 8, 9, 1, 0}, {20, 11, 9, 1, 0}});
+    auto& p = Show();
+    Post(CCanvasPreTest::kBegin);
+    EXPECT_EQ(p.GetPreTestQuestionTotal(), 2);
+    auto* choice = dynamic_cast<CExMultipleChoice*>(p.GetActivity());
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(Text(choice->GetCounter()), "1 of 2");
+    Click(CExMultipleChoice::kFirstAnswerId); // casa: right
+    desk.pumpPending();
+    auto* saying = dynamic_cast<CExSeeItSayIt*>(p.GetActivity());
+    ASSERT_NE(saying, nullptr);
+    saying->OnExerciseCommand(CExSeeItSayIt::kRecordCommand, 0);
+    desk.pumpPending();
+    Say({{"un uno", 5000}});
+    Wait(1500);
+    EXPECT_EQ(Results(), (std::vector<std::string>{"2 right", "2 questions", "Score 100 %", "Start at the end"}));
+}
+
 TEST_F(CanvasPreTestTest, WithoutChapter50TheIntroStays) {
     Records({{30, 30, 8, "", 1}});
     Rows({{30, 1, 2, 1, 0}});

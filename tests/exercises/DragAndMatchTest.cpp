@@ -2,9 +2,12 @@
 // recorded once per deal, and activities without pairs.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "VocabularyFixture.h"
 #include "data/ExerciseRecords.h"
 #include "exercises/activities/ExDragAndMatch.h"
+#include "tests/support/LogLines.h"
 
 namespace {
 
@@ -178,6 +181,37 @@ TEST_F(DragAndMatchTest, PairsDealsAndRedeals) {
         seen.push_back(DealtKeys().at(0));
     }
     EXPECT_EQ(seen, (std::vector<int>{702, 703, 701}));
+}
+
+// The pairs a deal come from the chapter file as they stand: the count is kept within 0 and the
+// pairs when the activity is set, and each deal moves the start on by the count modulo the pairs,
+// so that no deal start leaves the list however often it deals.
+TEST_F(DragAndMatchTest, PairsPerDealFromTheFileStayWithinThePairs) {
+    testsupport::LogLines log;
+    platform::setLogSink(&log);
+    const struct {
+        int perDeal;
+        int kept;
+        int step; // the deal start's move a deal, round three pairs
+    } cases[] = {{0, 0, 0}, {-7, 0, 0}, {std::numeric_limits<int>::min(), 0, 0}, {3, 3, 0}, {4, 3, 1},
+                 {std::numeric_limits<int>::max(), 3, std::numeric_limits<int>::max() % 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.perDeal);
+        log.clear();
+        Data({{1, 1}, {2, 2}, {3, 3}}, 3, 3);
+        CExDragAndMatch& d = Make(13, c.perDeal);
+        EXPECT_EQ(d.GetPairsPerDeal(), c.kept);
+        EXPECT_EQ(log.has("pairs a deal; nothing is dealt"), c.kept == 0);
+        int start = c.kept > 0 ? c.step : 0; // the first deal has been dealt
+        for (int deal = 0; deal < 4; ++deal) {
+            EXPECT_EQ(d.GetDealtPairs(), c.kept) << deal;
+            EXPECT_EQ(d.GetBoxes().size(), static_cast<std::size_t>(c.kept)) << deal;
+            EXPECT_EQ(d.GetDealStart(), start) << deal;
+            d.OnExerciseCommand(CExDragAndMatch::kStartNew, 0);
+            start = (start + c.step) % 3;
+        }
+    }
+    platform::setLogSink(nullptr);
 }
 
 TEST_F(DragAndMatchTest, TypeThirteenBoxUsedTwiceAndTheScore) {

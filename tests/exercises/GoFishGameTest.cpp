@@ -298,6 +298,7 @@ TEST_F(GoFishGameTest, WholeGamesEndFinished) {
         int words;
         std::int64_t seconds;
     };
+    int wins = 0;
     for (const Case c : {Case{1, 5}, Case{2, 7}, Case{5, 11}, Case{6, 13}, Case{6, 1000}, Case{12, 17}, Case{12, 99}}) {
         SCOPED_TRACE(testing::Message() << c.words << " words at " << c.seconds);
         trace.clear();
@@ -315,6 +316,14 @@ TEST_F(GoFishGameTest, WholeGamesEndFinished) {
                     game.DorvoCount() == 0);
         const int result = game.PlayerPairs() >= game.DorvoPairs() ? 1757 : 1762;
         EXPECT_NE(std::find(port.segments.begin(), port.segments.end(), result), port.segments.end());
+        // A win by more pairs has one of its own endings after the result; a tie or a loss nothing more.
+        const int last = port.segments.back();
+        if (game.PlayerPairs() > game.DorvoPairs()) {
+            EXPECT_TRUE(last >= 1705 && last <= 1709) << last;
+            ++wins;
+        } else {
+            EXPECT_EQ(last, result);
+        }
         // The hands never hold two cards of one word.
         for (const auto* hand : {&game.PlayerHand(), &game.DorvoHand()}) {
             std::set<int> seen;
@@ -324,6 +333,28 @@ TEST_F(GoFishGameTest, WholeGamesEndFinished) {
                 }
         }
     }
+    EXPECT_GT(wins, 0) << "a win by more pairs among the games";
+}
+
+// A game the deal ends has had its whole deck drawn, each side as many cards: every word whose cards
+// went to one side is a pair of that side, so the pairs are even. Such a game is a tie, the learner's
+// win, shown by 1757 alone.
+TEST_F(GoFishGameTest, GamesTheDealEndsAreTiesWithoutAnExtraEnding) {
+    int ended = 0;
+    for (int words = 1; words <= 5; ++words)
+        for (std::int64_t seconds = 0; seconds < 60; ++seconds) {
+            trace.clear();
+            port = FakePort();
+            Start(words, seconds);
+            if (std::find(trace.begin(), trace.end(), 2) == trace.end()) continue;
+            SCOPED_TRACE(testing::Message() << words << " words at " << seconds);
+            ++ended;
+            EXPECT_EQ(game.PlayerPairs(), game.DorvoPairs());
+            Play();
+            EXPECT_EQ(game.State(), 17);
+            EXPECT_EQ(port.segments.back(), 1757);
+        }
+    EXPECT_GT(ended, 0);
 }
 
 TEST_F(GoFishGameTest, NoMarkedWordsWaitInTheLearnersTurn) {

@@ -55,6 +55,24 @@ protected:
     CExHowDoYouSay* dialog = nullptr; // the screen's
 };
 
+// The controls follow the dialog over its reference area in every layout: the picture a square half
+// the area high, the prompt, typing and answers boxes in proportion beside it, the record control in
+// its own size at its place beside it.
+TEST_F(HowDoYouSayTest, TheControlsFollowTheDialogOnTheReferenceArea) {
+    Items({{"How do you say hello?", "hello"}});
+    auto& d = Make();
+    CheckSpeakingLayout(d, d.GetPicture(), [&](const Rect& picture) {
+        const int left = picture.right + 10;
+        const Rect prompt = InDialog(d, *d.GetPromptBox()), typing = InDialog(d, *d.GetTypingBox());
+        Rect expected = OnReference(d, 132, 54, 388, 123);
+        EXPECT_TRUE(Near(prompt, {left, expected.top, expected.right, expected.bottom})) << Show(prompt);
+        expected = OnReference(d, 132, 127, 388, 194);
+        EXPECT_TRUE(Near(typing, {left, expected.top, expected.right, expected.bottom})) << Show(typing);
+        EXPECT_EQ(InDialog(d, *d.GetAnswersBox()),
+                  Rect::fromSize(left, typing.top + typing.bottom - prompt.bottom, typing.width(), typing.height()));
+    });
+}
+
 TEST_F(HowDoYouSayTest, AnswersAreJudgedListedAndModelled) {
     const struct {
         const char* name;

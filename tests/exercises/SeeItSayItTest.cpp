@@ -181,6 +181,43 @@ protected:
 // Activity 20: item casa (right: la casa; wrong: el perro, gato), item mesa (right: la mesa; wrong: una silla).
 const std::vector<Row> kTwoItems = {{20, 1, 2, 1}, {20, 1, 3, 0}, {20, 1, 4, 0}, {20, 5, 6, 1}, {20, 5, 7, 0}};
 
+// In every layout the record panel (button and gauge) lies clear of every other control: the message
+// line under it, the score box, the counter, the picture, the rows and their speakers; and the
+// message line clear of the picture and the rows.
+TEST_F(ActivityTest, NothingCoversTheRecordPanelInAnyLayout) {
+    Words({{11, 4, "", "once", "SND_Q11"}, {12, 4, "", "doce", "SND_A12"}, {13, 4, "", "trece", "SND_A13"},
+           {14, 4, "", "catorce", "SND_A14"}, {15, 4, "", "quince", "SND_A15"}, {16, 4, "", "dieciseis", "SND_A16"}});
+    Rows({{20, 11, 12, 1}, {20, 11, 13, 0}, {20, 11, 14, 0}, {20, 11, 15, 0}, {20, 11, 16, 0}});
+    for (const int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        app.SetLayoutModeValue(mode);
+        auto& a = Make<CExSeeItSayIt>(20);
+        ASSERT_NE(a.GetRecordPanel(), nullptr);
+        const auto rectOf = [&](const TWnd* w) {
+            EXPECT_TRUE(w && w->HasWindow());
+            return w && w->HasWindow() ? ui::mapWindowRect({}, a.GetSafeHwnd(), ui::getWindowRect(w->GetSafeHwnd())) : Rect{};
+        };
+        const Rect panel = rectOf(a.GetRecordPanel());
+        const Rect message = rectOf(a.GetMessageLine());
+        std::vector<std::pair<std::string, Rect>> others = {
+            {"message line", message}, {"score box", rectOf(a.GetScoreBox())}, {"counter", rectOf(a.GetCounter())},
+            {"picture", rectOf(a.GetPicture())}};
+        for (int i = 0; i < static_cast<int>(CExSeeItSayIt::kRows); ++i) {
+            others.emplace_back("row " + std::to_string(i), rectOf(a.GetRow(i)));
+            others.emplace_back("speaker " + std::to_string(i), rectOf(a.GetSpeaker(i)));
+        }
+        for (const auto& [name, r] : others) {
+            EXPECT_FALSE(r.intersects(panel)) << name;
+            if (name != "message line") {
+                EXPECT_FALSE(r.intersects(message)) << name;
+            }
+        }
+        EXPECT_GT(message.height(), 0);
+        activity.reset();
+    }
+    app.SetLayoutModeValue(0);
+}
+
 TEST_F(ActivityTest, ItemsComeFromTheRowsOwnRecordDealtByTheRandomSequence) {
     Rows(kTwoItems);
     // The second record's rows: its own items, not the first record's.

@@ -62,6 +62,24 @@ TEST(SeeNSayPhrases, SpokenAndTypedExpectations) {
     }
 }
 
+// The controls follow the dialog over its reference area in every layout: the picture a square half
+// the area high, the typing box in proportion beside it down to the picture's bottom, the record
+// control in its own size at its place beside it. A paint of the dialog has the picture drawn again.
+TEST_F(SeeNSayTest, TheControlsFollowTheDialogOnTheReferenceArea) {
+    DrillWords(5);
+    auto& d = Make();
+    CheckSpeakingLayout(d, d.GetPicture(), [&](const Rect& picture) {
+        const Rect expected = OnReference(d, 132, 127, 388, 194);
+        const Rect typing = InDialog(d, *d.GetTypingBox());
+        EXPECT_TRUE(Near(typing, {picture.right + 10, expected.top, expected.right, picture.bottom})) << Show(typing);
+    });
+    const ui::HWND picture = d.GetPicture()->GetSafeHwnd();
+    ui::updateWindow(picture);
+    ASSERT_FALSE(desk.getUpdateRect(picture, nullptr));
+    ui::sendMessage(d.GetSafeHwnd(), ui::WM_PAINT, 0, 0);
+    EXPECT_TRUE(desk.getUpdateRect(picture, nullptr));
+}
+
 TEST_F(SeeNSayTest, SeriesRotateThroughTheDrillWords) {
     const struct {
         int drill;

@@ -1,6 +1,8 @@
 #pragma once
 // What the vocabulary activities' tests share: pictures in the library, a chapter's words with
 // their pictures, sounds and drill marks, a random sequence that counts, and a fixed clock.
+#include <array>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -114,6 +116,53 @@ protected:
     static void TypeAnswer(Dialog& dialog, const std::string& text) {
         dialog.GetTypingBox()->SetText(text);
         dialog.TypedAnswer();
+    }
+
+    // The speaking dialogs' layout: `dialog` placed over a client area of `width` x `height`; a
+    // control's rectangle in it; a rectangle of the 400 x 300 reference area scaled to it; whether
+    // two rectangles differ by two pixels at most on every edge (the anchors round).
+    void PlaceDialog(const TWnd& dialog, int width, int height) {
+        ui::moveWindow(dialog.GetSafeHwnd(), Rect::fromSize(220, 130, width, height));
+        desk.pumpPending();
+    }
+    static Rect InDialog(const TWnd& dialog, const TWnd& control) {
+        return ui::mapWindowRect({}, dialog.GetSafeHwnd(), ui::getWindowRect(control.GetSafeHwnd()));
+    }
+    static Rect OnReference(const TWnd& dialog, int left, int top, int right, int bottom) {
+        const Rect c = ui::getClientRect(dialog.GetSafeHwnd());
+        return {left * c.width() / 400, top * c.height() / 300, right * c.width() / 400, bottom * c.height() / 300};
+    }
+    static bool Near(const Rect& a, const Rect& b) {
+        return std::abs(a.left - b.left) <= 2 && std::abs(a.top - b.top) <= 2 && std::abs(a.right - b.right) <= 2 &&
+               std::abs(a.bottom - b.bottom) <= 2;
+    }
+    static std::string Show(const Rect& r) {
+        return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
+               std::to_string(r.bottom) + ")";
+    }
+    // The picture's place on the reference area: a square as high as half the area.
+    static Rect PictureOnReference(const TWnd& dialog) {
+        const Rect r = OnReference(dialog, 18, 38, 168, 188);
+        return Rect::fromSize(r.left, r.top, r.height(), r.height());
+    }
+    // The dialog sizes of the three layouts' activity areas.
+    static constexpr std::array<ui::Size, 3> kDialogSizes{{{400, 300}, {632, 426}, {794, 570}}};
+    // The dialog placed at each size: its picture is a square half the area high at its place, the
+    // record control in its own size at its place beside the picture; `boxes` checks the rest given
+    // the picture's rectangle.
+    void CheckSpeakingLayout(CExerciseBase& d, CAnimation* picture, const std::function<void(const Rect&)>& boxes) {
+        ASSERT_TRUE(picture && d.m_pRecordControl);
+        const Rect record = InDialog(d, *d.m_pRecordControl);
+        for (const ui::Size size : kDialogSizes) {
+            SCOPED_TRACE(testing::Message() << size.cx << " x " << size.cy);
+            PlaceDialog(d, size.cx, size.cy);
+            const Rect p = InDialog(d, *picture);
+            EXPECT_TRUE(Near(p, PictureOnReference(d))) << Show(p);
+            const Rect at = OnReference(d, 132, 137, 132, 137);
+            const Rect r = InDialog(d, *d.m_pRecordControl);
+            EXPECT_TRUE(Near(r, Rect::fromSize(p.right + 10, at.top, record.width(), record.height()))) << Show(r);
+            boxes(p);
+        }
     }
 
     CountingRand rand;

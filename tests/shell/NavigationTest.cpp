@@ -1,9 +1,12 @@
 // Moving between screens: the history behind back, the saved back target and the bars' states.
 #include "tests/shell/ProgramFixture.h"
 
+#include <functional>
+
 #include "shell/CanvasSignIn.h"
 #include "shell/PlaceholderCanvas.h"
 #include "shell/ShellScreens.h"
+#include "speech/SpeechBox.h"
 
 using namespace shelltest;
 
@@ -235,4 +238,78 @@ TEST_F(ShellTest, BackWhileBusyDoesNothing) {
     desk.pumpPending();
     EXPECT_EQ(frame().GetCurrentId(), 901);
     EXPECT_EQ(historyIds(frame()), (std::vector<int>{102, 161, 901}));
+}
+
+// A screen that asks the learner in a box from inside its own method, and goes on with its own
+// members once the box is answered. It is deleted when left, so a leave while the box is up would
+// free it under that method.
+class AsksInABox : public PlaceholderCanvas {
+public:
+    explicit AsksInABox(std::vector<std::string>& events) : PlaceholderCanvas("AsksInABox", 902), m_events(events) {}
+    ~AsksInABox() override { m_events.push_back("deleted"); }
+    // The screen's own box, or the speech server's (a listening that failed) when `speech`.
+    void Ask(bool speech) {
+        if (speech)
+            ShowSpeechBox("Speech Rec Not Started", "", platform::ui::MB_OK);
+        else
+            platform::ui::messageBox(m_hWnd, "Question", "", platform::ui::MB_OKCANCEL);
+        m_events.push_back("answered on " + GetClassName());
+    }
+    void OnCanvasKillActive() override { m_events.push_back("left"); }
+
+private:
+    std::vector<std::string>& m_events;
+};
+
+class BoxInFront : public ShellTest {
+protected:
+    // The screen on show with its box up; `whileUp` runs in the box's loop, as a script or a timer would.
+    void AskWhile(const std::function<void()>& whileUp, bool speechBox = false) {
+        Start();
+        Go(102);
+        frame().RegisterCanvas("AsksInABox", [this] { return std::unique_ptr<TCanvas>(new AsksInABox(events)); }, 902,
+                               0x20000, "BCK_HOME");
+        Go(902);
+        auto* screen = dynamic_cast<AsksInABox*>(frame().GetCurrentCanvas());
+        ASSERT_NE(screen, nullptr);
+        desk.setMessageBoxHook([&](const platform::ui::MessageBoxRequest&) {
+            EXPECT_FALSE(platform::ui::isWindowEnabled(frame().GetSafeHwnd()));
+            whileUp();
+            desk.pumpPending();
+            events.push_back(frame().GetCurrentId() == 902 ? "still on the screen" : "screen changed");
+            return platform::ui::IDCANCEL;
+        });
+        screen->Ask(speechBox);
+        desk.setMessageBoxHook({});
+    }
+    std::vector<std::string> events;
+};
+
+// A navigation that comes while the box is up waits until the box has been answered and the
+// screen's method has gone on: then the screen is left and deleted.
+TEST_F(BoxInFront, ANavigationWaitsForTheBoxToBeAnswered) {
+    for (const bool speechBox : {false, true}) {
+        SCOPED_TRACE(speechBox ? "the speech server's box" : "the screen's box");
+        events.clear();
+        AskWhile([&] { platform::ui::postMessage(frame().GetSafeHwnd(), MSG_NAVIGATE, 0, 161); }, speechBox);
+        EXPECT_EQ(events, (std::vector<std::string>{"still on the screen", "answered on AsksInABox"}));
+        desk.pumpPending();
+        EXPECT_EQ(frame().GetCurrentId(), 161);
+        EXPECT_EQ(events, (std::vector<std::string>{"still on the screen", "answered on AsksInABox", "left", "deleted"}));
+        TearDown();
+    }
+}
+
+// A close that comes while the box is up (a close signal) ends the box's loop with the quit message
+// and closes the program once the application's loop has ended; the screen is left after its method.
+TEST_F(BoxInFront, ACloseEndsTheBoxAndClosesAfterIt) {
+    AskWhile([&] { platform::ui::postMessage(frame().GetSafeHwnd(), platform::ui::WM_CLOSE, 0, 0); });
+    EXPECT_EQ(events, (std::vector<std::string>{"still on the screen", "answered on AsksInABox"}));
+    EXPECT_TRUE(frame().HasWindow());
+    // The quit message is waiting: any box opened meanwhile returns at once.
+    platform::ui::MSG msg;
+    EXPECT_TRUE(platform::ui::peekMessage(msg, {}, platform::ui::WM_QUIT, platform::ui::WM_QUIT, platform::ui::PM_NOREMOVE));
+    app_->Run();
+    EXPECT_EQ(events, (std::vector<std::string>{"still on the screen", "answered on AsksInABox", "left", "deleted"}));
+    EXPECT_FALSE(app_->GetMainFrame() && app_->GetMainFrame()->HasWindow());
 }
