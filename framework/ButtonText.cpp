@@ -2,6 +2,7 @@
 
 #include "framework/ArtworkFrame.h"
 #include "framework/FrameworkApp.h"
+#include "framework/ShownTexts.h"
 #include "framework/Sound.h"
 #include "framework/TextManager.h"
 #include "platform/ui/WindowSystem.h"
@@ -146,6 +147,26 @@ bool TButtonText::LoadArtwork(const std::string& name) {
     return true;
 }
 
+std::size_t TButtonText::ShownTextPicture() const {
+    const int f = m_nCurrentFrame;
+    return (f == 0 || f == 3 || m_textPictures.size() < 2) ? 0 : 1;
+}
+
+void TButtonText::ReportShownTexts(std::vector<ui::ShownText>& texts) {
+    const std::size_t which = ShownTextPicture();
+    if (m_strText.empty() || which >= m_textPictures.size()) return;
+    const Rect ink = framework::InkBounds(*m_textPictures[which], kTextKey);
+    if (ink.empty()) return;
+    const TTextStyle* style = which == 1 && m_pHoverStyle ? m_pHoverStyle : m_pNormalStyle;
+    ui::ShownText shown;
+    shown.text = m_strText;
+    const int down = (m_nCurrentFrame == 2 || m_nCurrentFrame == 5) ? 1 : 0;
+    shown.needed = ink.offset(m_nTextX, m_nTextY + down);
+    shown.room = {m_bUseArtwork && m_pArtwork ? m_rcArtwork.width() : 0, 0, m_nSurfaceWidth, m_nSurfaceHeight};
+    shown.ink = style ? framework::SmoothTextInk(style->GetTextColor(), m_pOwner) : 0;
+    texts.push_back(std::move(shown));
+}
+
 void TButtonText::Compose() {
     TBackDrop* surface = GetSurface();
     if (!surface) return;
@@ -156,7 +177,7 @@ void TButtonText::Compose() {
         surface->Blit(m_nArtworkX, m_nArtworkY, &picture, {0, 0, picture.GetWidth(), picture.GetHeight()},
                       m_artworkSettings);
     }
-    const std::size_t which = (f == 0 || f == 3 || m_textPictures.size() < 2) ? 0 : 1;
+    const std::size_t which = ShownTextPicture();
     if (which < m_textPictures.size()) {
         const TBackDrop& text = *m_textPictures[which];
         const int down = (f == 2 || f == 5) ? 1 : 0;

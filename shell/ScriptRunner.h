@@ -5,7 +5,8 @@
 //   click X Y            a left click at client coordinates of the main window
 //   click-control ID     a left click at the middle of the shown control with that id (a window's
 //                        control id, or a button's command id), or with that caption, on the box or
-//                        dialog in front, else on the current screen, else anywhere in the main window
+//                        dialog in front, else on the current screen, else anywhere in the main window;
+//                        with no control of that caption, a text a control shows (a list's row)
 //   hover X Y            the pointer moved there without a button, from two pixels to the right: a
 //                        control that held the mouse lets it go, the one below sees it enter and move
 //   drag X1 Y1 X2 Y2     press, moves, release
@@ -20,6 +21,8 @@
 //   speak FILE.wav       the speech server's next listening hears the file (through the speak hook)
 //   clock SECONDS        the wall clock the program reads stands at that time (seconds since 1970)
 //   log TEXT             a line in the log
+//   check-screen         the screen check (framework/ScreenCheck.h) of what is shown: its findings
+//                        and their count go to the log; the run goes on
 //   quit                 ends the program
 // Blank lines and lines starting with '#' are skipped. A command starts once the program has handled
 // everything the previous one caused (its input and the messages posted on from it). A modal box or
