@@ -47,6 +47,10 @@ int TButtonText::Create(std::uint16_t styleId, const std::string& text, int left
     if (!m_bUseArtwork || !LoadArtwork(artwork)) {
         PlaceText(m_nAlignmentCode, 0);
         m_rcHit = m_rcText.offset(m_nTextX, m_nTextY);
+    } else if (m_nFormatFlags & TM_WORDBREAK) {
+        // A wrapped text wraps in the room the artwork leaves, now that its width is known.
+        RenderTexts(kind);
+        PlaceBesideArtwork();
     }
     Compose();
     m_bRendered = 1;
@@ -74,7 +78,9 @@ int TButtonText::CreateLabel(std::uint16_t styleId, const std::string& text, int
 
 void TButtonText::RenderTexts(int kind) {
     m_textPictures.clear();
-    Rect box{0, 0, m_nSurfaceWidth, m_nSurfaceHeight};
+    // The text has the button's room less its artwork's column.
+    const int artwork = m_pArtwork ? m_rcArtwork.width() : 0;
+    Rect box{0, 0, m_nSurfaceWidth - artwork, m_nSurfaceHeight};
     const ui::Size size = m_pTextManager ? m_pTextManager->MeasureTextInBox(m_pNormalStyle, m_strText, box, m_nFormatFlags)
                                          : ui::Size{};
     m_nTextWidth = size.cx;
@@ -123,11 +129,7 @@ bool TButtonText::LoadArtwork(const std::string& name) {
     if (!m_pArtwork) return false;
     const TFrame& first = m_pArtwork->GetFrames().front();
     m_rcArtwork = {0, 0, first.m_nWidth, first.m_nHeight};
-    PlaceText(m_nAlignmentCode, first.m_nWidth);
-    m_rcHit = m_rcText.offset(m_nTextX, m_nTextY);
-    m_nArtworkY = (m_rcHit.height() - m_rcArtwork.height()) / 2;
-    m_nArtworkX = 0;
-    m_rcHit.left = 0;
+    PlaceBesideArtwork();
     const auto key = framework::ArtworkKey(*m_pArtwork);
     std::fill(std::begin(m_artworkKey), std::end(m_artworkKey), key.value_or(0));
     // Without a key pixel the frames are copied whole.
@@ -165,6 +167,14 @@ void TButtonText::ReportShownTexts(std::vector<ui::ShownText>& texts) {
     shown.room = {m_bUseArtwork && m_pArtwork ? m_rcArtwork.width() : 0, 0, m_nSurfaceWidth, m_nSurfaceHeight};
     shown.ink = style ? framework::SmoothTextInk(style->GetTextColor(), m_pOwner) : 0;
     texts.push_back(std::move(shown));
+}
+
+void TButtonText::PlaceBesideArtwork() {
+    PlaceText(m_nAlignmentCode, m_rcArtwork.width());
+    m_rcHit = m_rcText.offset(m_nTextX, m_nTextY);
+    m_nArtworkY = (m_rcHit.height() - m_rcArtwork.height()) / 2;
+    m_nArtworkX = 0;
+    m_rcHit.left = 0;
 }
 
 void TButtonText::Compose() {

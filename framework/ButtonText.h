@@ -61,6 +61,8 @@ private:
     // The text placed by the format flags, at the top.
     void PlaceByFlags();
     bool LoadArtwork(const std::string& name);
+    // The text placed after the artwork, the artwork centred on the text's height, both in the hit area.
+    void PlaceBesideArtwork();
     void ReleaseArtwork();
     void Compose();
     // The text picture the current look shows: [1] for the hover and pressed looks of kinds 2 and up.

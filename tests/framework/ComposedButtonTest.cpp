@@ -238,6 +238,18 @@ TEST_F(ComposedButtons, TextButtonsComposeTheirPictures) {
     wrapped.SetText("Hi");
     EXPECT_EQ(wrapped.GetTextPosition(), (ui::Point{(90 - wrapped.GetTextRect().width()) / 2, 0}));
 
+    // With artwork, a wrapped text wraps in the room the artwork leaves: every line ends inside the
+    // button, however the words fall.
+    for (const char* text : {"Arrastrar junto a la imagen", "Escuche y ponga cada palabra junto a su imagen",
+                             "Imagenes sobre numeros", "Escuchar y completar la frase"}) {
+        SCOPED_TRACE(text);
+        TButtonText row(TM_WORDBREAK);
+        row.Create(kNormalStyle, text, 0, 100, 90, 200, &parent, 6, kHoverStyle, 1, "DEFAULT");
+        EXPECT_EQ(row.GetTextPosition().x, 8) << "after the artwork";
+        EXPECT_LE(row.GetTextPosition().x + row.GetTextRect().width(), 90);
+        EXPECT_GT(row.GetTextRect().height(), oneLine + oneLine / 2) << "wrapped";
+    }
+
     // Artwork: frames by kind, the key taken from the bottom row, the artwork inside the hit area.
     for (int kind : {4, 6}) {
         SCOPED_TRACE(kind);
