@@ -185,7 +185,13 @@ ui::Point TButtonFlex::TextPosition() const {
     const int tw = m_rcText.width(), th = m_rcText.height();
     const int code = m_nTextAlignment;
     if (code < 0 || code > 8) return {10, 10};
-    const int columns[] = {10, (W - tw) / 2, W - tw - 10};
+    int centre = (W - tw) / 2;
+    // A centred text that would run over a lamp at the left end is centred in the room beside it.
+    if (m_bUseLamp && m_pLamp && m_nLampPlacement == 1) {
+        const int lampRight = 10 + m_rcLamp.width();
+        if (centre < lampRight) centre = lampRight + (W - lampRight - tw) / 2;
+    }
+    const int columns[] = {10, centre, W - tw - 10};
     const int rows[] = {10, (H - th) / 2, H - th - 10};
     return {columns[code % 3], rows[code / 3]};
 }
