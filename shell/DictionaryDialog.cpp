@@ -282,6 +282,14 @@ void CDictionaryDialog::OnCancel() {
     DestroyWindow();
 }
 
+bool CDictionaryDialog::PreTranslateMessage(const ui::MSG& message) {
+    if (message.message == ui::WM_KEYDOWN && static_cast<int>(message.wParam) == ui::VK_ESCAPE && HasWindow()) {
+        OnCancel();
+        return true;
+    }
+    return PLVDialog::PreTranslateMessage(message);
+}
+
 bool CDictionaryDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
     const unsigned id = ui::LOWORD(wParam);
     const unsigned code = ui::HIWORD(wParam);

@@ -38,6 +38,8 @@ public:
 
     bool OnInitDialog() override;
     void OnCancel() override;
+    // Escape closes the window as its close button does; Enter stays dropped, as in every dialog.
+    bool PreTranslateMessage(const platform::ui::MSG& message) override;
 
     // The choices kept between openings (user-interface thread only).
     static dictionary::DictionaryState& State();
