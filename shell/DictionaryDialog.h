@@ -67,6 +67,8 @@ private:
     Lists CourseLists() const;
     void CreateControls();
     void ApplyVisibility();
+    // The keyboard focus to the search field, or to the list while the field is hidden.
+    void TakeKeyboard();
     void ListWords();
     void ShowTopicChooser();
     void FillRows(std::vector<dictionary::DictionaryRow> rows);

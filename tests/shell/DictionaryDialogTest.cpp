@@ -212,7 +212,7 @@ TEST_F(DictionaryTest, ClosingLetsTheFrameGoAndAReopenedWindowShowsTheLastChoice
 }
 
 // The window has no parent: it stays over whatever screen the learner goes to, until Escape (or its
-// close button) closes it; Enter leaves it open.
+// close button) closes it, wherever in it the keyboard is; Enter leaves it open.
 TEST_F(DictionaryTest, StaysOpenAcrossScreensUntilEscapeClosesIt) {
     CDictionaryDialog& d = Open();
     EXPECT_FALSE(ui::getParent(d.GetSafeHwnd()));
@@ -220,7 +220,11 @@ TEST_F(DictionaryTest, StaysOpenAcrossScreensUntilEscapeClosesIt) {
     ASSERT_EQ(frame().GetCurrentId(), 160);
     ASSERT_EQ(frame().GetDictionary(), &d);
     EXPECT_TRUE(visible(&d));
-    ui::setFocus(d.GetEdit()->GetSafeHwnd());
+    // The topics: the search field goes, and the list takes the keyboard.
+    EXPECT_EQ(ui::getFocus(), d.GetEdit()->GetSafeHwnd());
+    Click(d, {170, 50});
+    ASSERT_TRUE(d.IsTopicChooserShown());
+    EXPECT_EQ(ui::getFocus(), d.GetList()->GetSafeHwnd());
     desk.injectKey(ui::VK_RETURN);
     desk.pumpPending();
     EXPECT_TRUE(visible(frame().GetDictionary())) << "Enter";
