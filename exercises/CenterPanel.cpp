@@ -19,17 +19,21 @@ CCenterPanel::~CCenterPanel() = default;
 void CCenterPanel::AddCentred(TWnd* window) {
     if (m_lstCentred.size() == m_lstCentred.capacity()) m_lstCentred.reserve(m_lstCentred.size() + kGrowBy);
     m_lstCentred.push_back(window);
+    // Centred now too: a panel placed before its windows were added may never move again.
+    Centre(window);
+}
+
+void CCenterPanel::Centre(TWnd* child) {
+    if (!HasWindow() || !child || !child->HasWindow()) return;
+    const Rect panel = ui::getClientRect(m_hWnd);
+    const Rect own = ui::getWindowRect(child->GetSafeHwnd());
+    const int left = (panel.width() - own.width()) / 2;
+    const int top = (panel.height() - own.height()) / 2;
+    ui::moveWindow(child->GetSafeHwnd(), Rect::fromSize(left, top, own.width(), own.height()));
 }
 
 void CCenterPanel::OnWindowPosChanged() {
-    const Rect panel = ui::getClientRect(m_hWnd);
-    for (TWnd* child : m_lstCentred) {
-        if (!child || !child->HasWindow()) continue;
-        const Rect own = ui::getWindowRect(child->GetSafeHwnd());
-        const int left = (panel.width() - own.width()) / 2;
-        const int top = (panel.height() - own.height()) / 2;
-        ui::moveWindow(child->GetSafeHwnd(), Rect::fromSize(left, top, own.width(), own.height()));
-    }
+    for (TWnd* child : m_lstCentred) Centre(child);
 }
 
 ui::LRESULT CCenterPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

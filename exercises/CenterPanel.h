@@ -13,7 +13,8 @@ public:
     CCenterPanel();
     ~CCenterPanel() override;
 
-    // The owner adds the windows to keep centred (borrowed; each is skipped once it has no window).
+    // The owner adds the windows to keep centred (borrowed; each is skipped once it has no window);
+    // a window is centred as it is added.
     void AddCentred(TWnd* window);
     // Mouse messages go to `tip` while it is a live window; null for none (borrowed).
     void SetToolTip(TToolTip* tip) { m_pToolTip = tip; }
@@ -23,6 +24,7 @@ public:
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnWindowPosChanged();
+    void Centre(TWnd* child);
 
     std::vector<TWnd*> m_lstCentred;
     TToolTip* m_pToolTip = nullptr;

@@ -12,6 +12,8 @@
 #include "platform/core/TextCase.h"
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/Palette.h"
+#include "platform/ui/WindowSystem.h"
+#include "platform/ui/controls/ToolTip.h"
 #include "resources/TResourceAnimation.h"
 #include "resources/TResourceCtrlInfo.h"
 #include "resources/TResourceManager.h"
@@ -32,6 +34,20 @@ TBackDrop* sharedOffsetSurface() {
     if (!g_sharedOffsetSurface && g_sharedSurface)
         g_sharedOffsetSurface = std::make_unique<TBackDrop>(g_sharedSurface->GetWidth(), g_sharedSurface->GetHeight(), 0);
     return g_sharedOffsetSurface.get();
+}
+
+// Pops every tip shown for a control of `screen`. A tip is a window of its own, owned by a control:
+// hiding the screen leaves it standing over the next one until it times out.
+void hideToolTipsOf(ui::HWND screen) {
+    ui::Desktop& desk = ui::desktop();
+    for (const ui::HWND top : desk.children({})) {
+        if (desk.getClassName(top) != ui::TOOLTIPS_CLASS) continue;
+        for (ui::HWND h = desk.getOwner(top); h; h = desk.getParent(h)) {
+            if (h != screen) continue;
+            ui::sendMessage(top, ui::TTM_POP, 0, 0);
+            break;
+        }
+    }
 }
 
 // The screen's size as the application read it, else as the window system reports it.
@@ -303,6 +319,7 @@ void TCanvas::ActivateCanvas(bool activate) {
     TFrameworkApp* app = GetFrameworkApp();
     if (!activate) {
         m_bAnchorsOn = false;
+        if (HasWindow()) hideToolTipsOf(m_hWnd);
         if (m_pFrame) m_pFrame->StopPrompt();
         OnCanvasKillActive();
         if (m_dwFlags & CANVAS_DESTROY_CONTROLS_ON_LEAVE) {

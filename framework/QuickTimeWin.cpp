@@ -94,6 +94,8 @@ bool TQuickTimeWin::OpenMovie(const std::string& path) {
     m_nSegmentStart = 0;
     // Playing without a segment plays the whole movie.
     m_nSegmentEnd = static_cast<long>(m_pMovie->duration());
+    // An opened movie shows its first picture: its window is never left with what lay under it.
+    m_pMovie->setSegment(0, m_pMovie->duration());
     return true;
 }
 
@@ -141,6 +143,7 @@ bool TQuickTimeWin::CreateMovieWindow(Rect& rect, TWnd* parent, UINT id, bool sh
 void TQuickTimeWin::CloseMovie() {
     StopTicking();
     m_pMovie.reset();
+    m_picture = {};
     // Without a movie nothing can play.
     m_nState = None;
 }
@@ -270,7 +273,11 @@ void TQuickTimeWin::OnPicture(const media::Picture& picture) {
 
 void TQuickTimeWin::Paint() {
     ui::PaintDC paint(m_hWnd);
-    if (m_picture.width() == 0) return;
+    // Without a movie the window is shown empty (black), not with what lay under it.
+    if (m_picture.width() == 0) {
+        paint.dc().fillSolidRect(ui::getClientRect(m_hWnd), ui::RGB(0, 0, 0));
+        return;
+    }
     paint.dc().stretchBlt(m_movieRect, m_picture, m_picture.bounds(), ui::SRCCOPY);
 }
 

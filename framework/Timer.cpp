@@ -65,6 +65,15 @@ bool TTimer::StartTimer() {
     const std::uint32_t id = m_wTimerID;
     m_handle = framework::SetTimerEvent(m_dwDelay, m_bPeriodic, [id](std::uint32_t) { OnTimerEvent(id); });
     LogInfo("StartTimer, m_wTimerID = %u, m_handle = %u", m_wTimerID, m_handle);
+    if (m_handle == 0) {
+        // The event was refused (a delay of 0, or no timer thread): the timer never fires, and its
+        // owner is told so that it can do the work another way.
+        LogError("StartTimer, m_wTimerID = %u: the timer event was refused", m_wTimerID);
+        std::lock_guard lock(timerMapLock());
+        timerMap().erase(m_wTimerID);
+        m_bRunning = false;
+        return false;
+    }
     m_bRunning = true;
     ++m_nStarts;
     return true;

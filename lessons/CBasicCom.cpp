@@ -548,6 +548,7 @@ ui::LRESULT CBasicCom::OnNeedText(ui::LPARAM lParam) {
         if (m_rows[i] && m_rows[i]->HasWindow() &&
             info->hdr.idFrom == static_cast<ui::UINT_PTR>(m_rows[i]->GetSafeHwnd().toParam())) {
             info->lpszText = const_cast<char*>(m_pToolTip->FormatText(m_tipTexts[i]));
+            LogInfo("CBasicCom ==> the tip of row %zu: %s", i, m_tipTexts[i].c_str());
             return 1;
         }
     }

@@ -59,27 +59,35 @@ std::string SoundEventName(int code) { return code == E_SOUND_STARTPLAY ? "E_SOU
 class DeferredResults {
 public:
     static void Post(int total, int correct) {
-        auto* results = new DeferredResults(total, correct);
-        if (!results->m_timer.StartTimer()) {
-            LogError("CCanvasBasicVoc: the drill's results could not be shown");
-            delete results;
+        std::unique_ptr<DeferredResults> results(new DeferredResults(total, correct));
+        if (results->m_timer.StartTimer()) {
+            results.release(); // deleted by its own expiry
+            return;
         }
+        // Without a timer the results are shown at once, over the screen being left.
+        results.reset();
+        Show(total, correct);
     }
 
 private:
+    // The shortest delay the timer takes: the expiry waits in the queue behind the screen change.
+    static constexpr std::uint32_t kDelayMs = 1;
+
     DeferredResults(int total, int correct)
-        : m_timer(0, false), m_nTotal(total), m_nCorrect(correct),
+        : m_timer(kDelayMs, false), m_nTotal(total), m_nCorrect(correct),
           m_listener(MakeCallback(this, &DeferredResults::OnTimer)) {
         m_timer.SetListener(&m_listener);
     }
+    static void Show(int total, int correct) {
+        TFrameWindow* frame = GetFrameWindow();
+        if (!frame || !frame->HasWindow()) return;
+        LogInfo("CCanvasBasicVoc: drill results %i/%i", correct, total);
+        CResultsDialog dialog(total, correct, frame, "ANI_RESULTS");
+        dialog.DoModal();
+    }
     void OnTimer(void*) {
         m_timer.StopTimer();
-        TFrameWindow* frame = GetFrameWindow();
-        if (frame && frame->HasWindow()) {
-            LogInfo("CCanvasBasicVoc: drill results %i/%i", m_nCorrect, m_nTotal);
-            CResultsDialog dialog(m_nTotal, m_nCorrect, frame, "ANI_RESULTS");
-            dialog.DoModal();
-        }
+        Show(m_nTotal, m_nCorrect);
         delete this;
     }
 

@@ -316,6 +316,9 @@ void CCanvasVocabulary::OnCanvasSetActive() {
     PrepareMovieNames();
     if (TFrameworkApp* app = GetFrameworkApp()) app->StopMedia(3);
     if (m_pSpeechRec) m_pSpeechRec->Activate();
+    // The keyboard comes to the screen, so that Up and Down pass its PreTranslateMessage whatever
+    // the learner clicks first (the tabs, toggles and panes take no focus; the frame passes none on).
+    if (HasWindow()) ui::setFocus(m_hWnd);
 }
 
 void CCanvasVocabulary::OnCanvasKillActive() {
@@ -424,8 +427,10 @@ void CCanvasVocabulary::BuildWordList() {
             }
         });
     }
-    // 5. Filled hidden: a shown list would work out what to redraw at every row.
+    // 5. Filled hidden: a shown list would work out what to redraw at every row. Hiding takes the
+    // keyboard focus from it, which it gets back.
     const bool shown = ui::isWindowVisible(m_lbWords.GetSafeHwnd());
+    const bool focused = ui::getFocus() == m_lbWords.GetSafeHwnd();
     if (shown) ui::showWindow(m_lbWords.GetSafeHwnd(), ui::SW_HIDE);
     for (const auto& [key, words] : byHeading) {
         const auto* heading =
@@ -439,6 +444,7 @@ void CCanvasVocabulary::BuildWordList() {
         }
     }
     if (shown) ui::showWindow(m_lbWords.GetSafeHwnd(), ui::SW_SHOW);
+    if (focused) ui::setFocus(m_lbWords.GetSafeHwnd());
     // 6.
     if (!m_bMoviesOpened) {
         if (needStory) OpenMovieWindow(6);

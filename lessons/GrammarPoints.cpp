@@ -47,6 +47,16 @@ GrammarPoints::Result GrammarPoints::Load(const DataList* list) {
             if (const auto* g = dynamic_cast<const CDATACGrammarAction*>(r)) records.push_back(g);
         });
     if (records.empty()) return Result::NoData;
+    // Points are numbered from 1 and each has records of its own, so a point number past the
+    // list's length is damaged data: its record is left out rather than sizing the points by it.
+    const std::size_t count = records.size();
+    std::erase_if(records, [count](const CDATACGrammarAction* r) {
+        if (r->m_nItem <= count) return false;
+        LogError("CBasicGram: record %u has the point number %u, more than the list's %zu records; it is left out",
+                 r->m_nID, r->m_nItem, count);
+        return true;
+    });
+    if (records.empty()) return Result::NoData;
     points = static_cast<int>(records.back()->m_nItem);
     if (points == 0) {
         LogInfo("Total number of movies is 0");
@@ -93,13 +103,15 @@ GrammarPoints::Result GrammarPoints::Load(const DataList* list) {
     return Result::Loaded;
 }
 
-int GrammarPoints::TimeToFrame(const std::string& time, int defaultRate, std::int32_t headerRate) {
+std::int64_t GrammarPoints::TimeToFrame(const std::string& time, int defaultRate, std::int32_t headerRate) {
     if (time.empty()) return 0;
-    const int hours = Digits(time, 0), minutes = Digits(time, 3), seconds = Digits(time, 6), frames = Digits(time, 9);
-    const int total = seconds + frames / 30 + (hours * 60 + minutes) * 60;
-    int rate = defaultRate;
+    const std::int64_t hours = Digits(time, 0), minutes = Digits(time, 3), seconds = Digits(time, 6),
+                       frames = Digits(time, 9);
+    const std::int64_t total = seconds + frames / 30 + (hours * 60 + minutes) * 60;
+    // In 64 bits: a rate field of -1 (100000 frames a second) times hours of time passes 2^31.
+    std::int64_t rate = defaultRate;
     if (headerRate < 0)
-        rate = -100000 / headerRate;
+        rate = -100000 / static_cast<std::int64_t>(headerRate);
     else if (headerRate > 0)
         rate = 1000 / headerRate;
     return total * rate;

@@ -99,7 +99,9 @@ std::string CCanvasBasicSims::ClickAction(const std::string& actions, int slot) 
     if (actions.empty() || slot < 0) return {};
     std::size_t start = 0;
     for (int i = 0; i < slot; ++i) {
-        const std::size_t comma = actions.find(',', start);
+        // Each comma is looked for from one character after the previous item's start, so an empty
+        // item hides the comma that ends it (stored action lists were written against this rule).
+        const std::size_t comma = actions.find(',', start + 1);
         if (comma == std::string::npos) return {};
         start = comma + 1;
     }
@@ -223,6 +225,15 @@ TWnd* CCanvasBasicSims::PanelParent() {
     return this;
 }
 
+void CCanvasBasicSims::MakePanel(CClickPicture& panel, const std::string& name, const Rect& rect, TWnd* parent) {
+    // Made on the screen, then moved into the background, as at the first background: the background
+    // pictures come and go while the panel keeps the object it was made on (its palette's source).
+    panel.Create(name, rect, this);
+    if (!panel.HasWindow()) return;
+    ui::desktop().setStyle(panel.GetSafeHwnd(), ui::getStyle(panel.GetSafeHwnd()) | ui::WS_CLIPCHILDREN);
+    if (parent != this && parent->HasWindow()) ui::setParent(panel.GetSafeHwnd(), parent->GetSafeHwnd());
+}
+
 void CCanvasBasicSims::SetupPanels(int side, bool refreshTexts) {
     std::vector<std::unique_ptr<TWnd>> aside;
     if (m_nPanelsSim != m_data.m_nSimNumber) {
@@ -248,9 +259,7 @@ void CCanvasBasicSims::SetupPanels(int side, bool refreshTexts) {
     const Rect resp = Shifted(kRespRect, side);
     if (!m_pRespPanel) {
         m_pRespPanel = std::make_unique<CClickPicture>();
-        m_pRespPanel->Create(PanelName("ANI_BSIMS_ANSWER_"), resp, parent);
-        if (m_pRespPanel->HasWindow())
-            ui::desktop().setStyle(m_pRespPanel->GetSafeHwnd(), ui::getStyle(m_pRespPanel->GetSafeHwnd()) | ui::WS_CLIPCHILDREN);
+        MakePanel(*m_pRespPanel, PanelName("ANI_BSIMS_ANSWER_"), resp, parent);
         m_pRespPanel->SetFrame(frame);
         m_pRespTitle = std::make_unique<TButtonText>(0x1);
         m_pRespTitle->CreateLabel(39, GetAppString("POSSIBLE_ANSWERS"), 0, 0, 252, 20, m_pRespPanel.get());
@@ -306,9 +315,7 @@ void CCanvasBasicSims::SetupPanels(int side, bool refreshTexts) {
     const Rect help = Shifted(kHelpRect, side);
     if (!m_pHelpPanel) {
         m_pHelpPanel = std::make_unique<CClickPicture>();
-        m_pHelpPanel->Create(PanelName("ANI_BSIMS_HELP_"), help, parent);
-        if (m_pHelpPanel->HasWindow())
-            ui::desktop().setStyle(m_pHelpPanel->GetSafeHwnd(), ui::getStyle(m_pHelpPanel->GetSafeHwnd()) | ui::WS_CLIPCHILDREN);
+        MakePanel(*m_pHelpPanel, PanelName("ANI_BSIMS_HELP_"), help, parent);
         m_pHelpPanel->SetFrame(frame);
         m_pHelpTitle = std::make_unique<TButtonText>(0x1);
         m_pHelpTitle->CreateLabel(39, m_data.m_nTextMode == 302 ? m_strTransLabel : m_strTextLabel, 0, 0, 252, 20,
@@ -413,8 +420,9 @@ void CCanvasBasicSims::SetStateButtons() {
     if (m_pFeedback) m_pFeedback->SetText(labelText);
     InvalidateControl(m_pFeedback.get());
 
-    // 7: toggles.
+    // 7: toggles, and the help panel's title over what its line shows.
     if (m_pMicrophone) m_pMicrophone->SetSelected(voice ? 1 : 0);
+    ShowHelpTitle();
     if (m_pResponses) m_pResponses->SetSelected(d.m_nResponsesShow != 0 ? 1 : 0);
     if (m_pText) m_pText->SetSelected(d.m_nTextMode == 301 ? 1 : 0);
     if (m_pTranslation) m_pTranslation->SetSelected(d.m_nTextMode == 302 ? 1 : 0);
@@ -554,6 +562,22 @@ void CCanvasBasicSims::SetMovieBackGround(const std::string& given) {
     TCanvas::OpenLibrary(1);
 }
 
+void CCanvasBasicSims::OnSimDataFailure() {
+    if (!m_bActive || m_bDataFailureTold) return;
+    m_bDataFailureTold = true;
+    LogError("CBSIMS : simulation %d cannot go on with its data; back to the simulations menu", m_data.m_nSimNumber);
+    // Told once the state change under way has returned.
+    ui::postMessage(GetSafeHwnd(), MSG_SIM_DATA_FAILED, 0, 0);
+}
+
+void CCanvasBasicSims::OnDataFailed() {
+    m_nRunState = kEnded;
+    CMainFrame* frame = GetMainFrame();
+    ui::messageBox(frame != nullptr ? frame->GetSafeHwnd() : GetSafeHwnd(), GetAppString("BSIM_ERR_DATA"),
+                   GetAppString("TITLE"), ui::MB_OK);
+    shell::PostNavigate(kIdBasicSimsMenu);
+}
+
 void CCanvasBasicSims::OnShowMovie() {
     if (!m_data.m_bMovieShown) return;
     if (TQuickTimeWin* movie = m_data.m_queue.GetMovieWnd()) ShowControl(movie, true);
@@ -599,6 +623,8 @@ void CCanvasBasicSims::ResetView() {
     command.m_eCommand = 2;
     m_xPLVSimsManager.HandleCommand(&command);
     m_data.m_nIndicator = 800;
+    // The reset stopped whatever played: the phase follows (a turn is logged when it begins).
+    m_data.m_nPlayState = 603;
     ShowControl(m_pFeedback.get(), false);
 }
 
@@ -650,7 +676,9 @@ void CCanvasBasicSims::OnCanvasSetActive() {
     for (CKWSpeechClient* client : {m_data.m_queue.GetConvClient(), m_data.m_queue.GetCommandClient()})
         if (client != nullptr) client->Reregister();
     if (TFrameworkApp* app = GetFrameworkApp()) app->GetSpeechServer();
+    m_bDataFailureTold = false;
     ResetView();
+    m_bActive = true;
     ShowControl(m_pBackground.get(), true);
     SetStateButtons();
     CMainFrame* frame = GetMainFrame();
@@ -660,6 +688,7 @@ void CCanvasBasicSims::OnCanvasSetActive() {
 }
 
 void CCanvasBasicSims::OnCanvasKillActive() {
+    m_bActive = false;
     m_data.m_queue.ResetWaitEvents();
     KillAnswerTimer();
     CommandStruct command;
@@ -689,6 +718,7 @@ void CCanvasBasicSims::PlayIntro() {
 }
 
 void CCanvasBasicSims::Start() {
+    if (m_nRunState != kReset) return; // runs already: a late second start would restart it under the learner
     m_nRunState = kRunning;
     CommandStruct command;
     command.m_eCommand = 1;
@@ -748,6 +778,8 @@ void CCanvasBasicSims::ResumeInsideHistory() {
     CommandStruct command;
     command.m_eCommand = 2;
     m_xPLVSimsManager.HandleCommand(&command);
+    // The reset ended the turn on show: nothing plays until the resumed step's movie starts.
+    m_data.m_nPlayState = 603;
     SimsStateList& history = m_data.m_pSimsStateList;
     const int index = history.GetPlayIndex();
     if (index < 0 || index >= history.GetSize()) return;
@@ -874,12 +906,20 @@ void CCanvasBasicSims::OnMicrophone() {
     SetStateButtons();
 }
 
-void CCanvasBasicSims::ToggleHelp(int mode, const std::string& text, const std::string& title) {
+void CCanvasBasicSims::ToggleHelp(int mode, const std::string& text) {
     m_data.m_nTextMode = m_data.m_nTextMode == mode ? 300 : mode;
     if (m_data.m_nTextMode != mode) return;
     if (m_pHelpText) m_pHelpText->SetText(text);
-    if (m_pHelpTitle) m_pHelpTitle->SetText(title);
     InvalidateControl(m_pHelpText.get());
+    ShowHelpTitle();
+}
+
+void CCanvasBasicSims::ShowHelpTitle() {
+    // A panel kept from an earlier visit or step keeps its title until told: it names the line shown.
+    if (!m_pHelpTitle || m_data.m_nTextMode == 300) return;
+    const std::string& title = m_data.m_nTextMode == 302 ? m_strTransLabel : m_strTextLabel;
+    if (m_pHelpTitle->GetText() == title) return;
+    m_pHelpTitle->SetText(title);
     InvalidateControl(m_pHelpTitle.get());
 }
 
@@ -891,8 +931,8 @@ void CCanvasBasicSims::OnPLVButtonUp(int id) {
     case kIdSpeaker1:
     case kIdSpeaker1 + 1:
     case kIdSpeaker1 + 2: OnSpeaker(id - kIdSpeaker1); return;
-    case kIdTranslation: ToggleHelp(302, d.m_strTrans, m_strTransLabel); break;
-    case kIdText: ToggleHelp(301, d.m_strText, m_strTextLabel); break;
+    case kIdTranslation: ToggleHelp(302, d.m_strTrans); break;
+    case kIdText: ToggleHelp(301, d.m_strText); break;
     case kIdResponses:
         d.m_nResponsesShow = d.m_nResponsesShow == 5 ? 0 : 5;
         if (d.m_nResponsesShow == 0 && d.m_nAnswerMode == 901)
@@ -925,6 +965,16 @@ void CCanvasBasicSims::OnPLVButtonUp(int id) {
 }
 
 ui::LRESULT CCanvasBasicSims::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!m_bActive) {
+        // Away from the screen: a start (the intro prompt ending late) or an end of the run that the
+        // leaving reset finds no run to act on.
+        if (message == MSG_SIM_START || message == MSG_SIM_INTRO || message == MSG_SIM_EVENT || message == MSG_SIM_WAKE ||
+            message == MSG_SIM_DATA_FAILED) {
+            LogInfo("CBSIMS : message %x dropped: the screen is not shown", message);
+            return 0;
+        }
+        return CCanvasMenuBase::WindowProc(message, wParam, lParam);
+    }
     m_xPLVSimsManager.ServiceQueue();
     switch (message) {
     case MSG_BUTTON_UP:
@@ -937,6 +987,7 @@ ui::LRESULT CCanvasBasicSims::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
     case MSG_SIM_INTRO: PlayIntro(); return 0;
     case MSG_SIM_START: Start(); return 0;
     case MSG_SIM_SHOW_MOVIE: OnShowMovie(); return 0;
+    case MSG_SIM_DATA_FAILED: OnDataFailed(); return 0;
     case ui::WM_ERASEBKGND:
         LogInfo("CBSIMS : OnEraseBkgnd");
         if (m_nBuilding) return 0;

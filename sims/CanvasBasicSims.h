@@ -26,7 +26,8 @@ class TPushButton;
 // What the basic simulation screen receives (platform/ui/ReceivedMessages.h).
 inline constexpr std::array kCanvasBasicSimsMessages = platform::ui::joinMessages(
     kCanvasMessages, std::array{PARLAVO_RECEIVED(MSG_SIM_START), PARLAVO_RECEIVED(MSG_SIM_EVENT), PARLAVO_RECEIVED(MSG_SIM_INTRO),
-                                PARLAVO_RECEIVED(MSG_SIM_SHOW_MOVIE), PARLAVO_RECEIVED(MSG_SIM_WAKE)});
+                                PARLAVO_RECEIVED(MSG_SIM_SHOW_MOVIE), PARLAVO_RECEIVED(MSG_SIM_WAKE),
+                                PARLAVO_RECEIVED(MSG_SIM_DATA_FAILED)});
 static_assert(platform::ui::firstRepeatedNumber(kCanvasBasicSimsMessages) == nullptr);
 
 class CCanvasBasicSims : public CCanvasMenuBase, public ISimsHost {
@@ -75,6 +76,7 @@ public:
     void InvalidateAOs() override;
     void RedrawNow() override;
     void Beep() override;
+    void OnSimDataFailure() override;
 
     // Pauses a running simulation; false when it was not running.
     bool Pause();
@@ -107,6 +109,7 @@ public:
     CClickPicture* GetResponsesPanel() const { return m_pRespPanel.get(); }
     CClickPicture* GetBackground() const { return m_pBackground.get(); }
     TButtonText* GetHelpText() const { return m_pHelpText.get(); }
+    TButtonText* GetHelpTitle() const { return m_pHelpTitle.get(); }
     TButtonText* GetResponse(int i) const { return m_apResponse[static_cast<std::size_t>(i)].get(); }
     TPushButton* GetSpeaker(int i) const { return m_apSpeaker[static_cast<std::size_t>(i)].get(); }
     TButtonText* GetFeedback() const { return m_pFeedback.get(); }
@@ -131,7 +134,8 @@ private:
     void OnPLVButtonUp(int id);
     // TEXT (301) or TRANSLATION (302): the help panel shows `text` under `title`, or is hidden when
     // that mode was on.
-    void ToggleHelp(int mode, const std::string& text, const std::string& title);
+    void ToggleHelp(int mode, const std::string& text);
+    void ShowHelpTitle();
     void OnSpeaker(int i);
     void OnResponseClick(int i);
     void OnMicrophone();
@@ -142,6 +146,8 @@ private:
     void PlayIntro();
     void Start();
     void OnShowMovie();
+    void OnDataFailed();
+    void MakePanel(CClickPicture& panel, const std::string& name, const Rect& rect, TWnd* parent);
     void ShowHelpText();
     void KillAnswerTimer();
 
@@ -149,6 +155,10 @@ private:
     CPLVSimsManager m_xPLVSimsManager{*this, m_data};
 
     int m_nRunState = kReset;
+    // Shown, and reset for this visit. The simulation's records belong to the open chapter, which
+    // may change while the screen is away: nothing of a run left behind may reach the manager then.
+    bool m_bActive = false;
+    bool m_bDataFailureTold = false; // in this visit
     bool m_bHelpAutoShown = false;
     bool m_nBuilding = false;
     int m_nPanelsSim = -1;

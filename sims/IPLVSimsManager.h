@@ -17,6 +17,8 @@ public:
     virtual HRESULT FindSimsData(const FindDataStruct* find, SimsAllStruct* target) = 0;
     virtual HRESULT InitForState(std::int32_t state) = 0;
     virtual HRESULT DoDebug() = 0;
+    // A state change failed (code), other than for a pause: the simulation cannot go on.
+    virtual void OnChangeFailed(HRESULT) {}
 
     // Where the engine's traces go besides the information log (null: no panel).
     virtual ISimsDebugPanel* GetDebugPanel() const = 0;

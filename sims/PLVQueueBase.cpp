@@ -99,6 +99,7 @@ int CPLVQueueBase::Service() {
             } else {
                 m_pCurrentItem = std::move(m_lstItems.front());
                 m_lstItems.pop_front();
+                m_nCancelPending = -1;
                 UnlockList();
                 SimsQueueItem* item = m_pCurrentItem.get();
                 if (item->m_mfnStart) {
@@ -116,6 +117,9 @@ int CPLVQueueBase::Service() {
                     result = item->m_mfnStart(item->m_pPayload.get());
                 }
                 m_evItemLock.set();
+                // An empty or a time-out during the start (which handles messages between its
+                // tries) found the item locked: it ends now, or the item would never end.
+                if (m_nCancelPending >= 0 && m_pCurrentItem.get() == item) CancelCurrentOperation(m_nCancelPending);
             }
         }
     }
@@ -136,7 +140,12 @@ void CPLVQueueBase::CancelCurrentOperation(int status) {
     LogInfo("CQUE: CancelCurrentOperation");
     SimsQueueItem* current = m_pCurrentItem.get();
     if (current == nullptr) return;
-    if (!m_evItemLock.tryWait()) return;
+    if (!m_evItemLock.tryWait()) {
+        // A cancel outranks a time-out: emptying never posts an event.
+        if (m_nCancelPending != 0) m_nCancelPending = status;
+        return;
+    }
+    m_nCancelPending = -1;
     if (current->m_mfnTimedOut) {
         current->m_pPayload->m_nStatus = status;
         current->m_mfnTimedOut(current->m_pPayload.get());
@@ -175,6 +184,7 @@ void CPLVQueueBase::Shutdown() {
     if (m_mfnOnShutdown) m_mfnOnShutdown();
     m_bPaused = 0;
     m_bEmptyPending = 0;
+    m_nCancelPending = -1;
     m_nTimerId = 0;
     m_pOwner = nullptr;
     m_mfnOnShutdown = nullptr;

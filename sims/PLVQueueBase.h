@@ -72,9 +72,14 @@ public:
     // FALSE for no item or a full list (the item is then freed: the caller logs and undoes what
     // it counted for it); TRUE when added or parked.
     int AddObject(std::unique_ptr<SimsQueueItem> item);
+    // A cancel or time-out asked for while the current item's start (or another end of it) runs
+    // is carried out when that returns.
     void CancelCurrentOperation(int status);
     // The time-out timer's procedure.
     void OnTimer();
+    // Whether the current item was cancelled or timed out during its start; a start that tries
+    // again and again stops trying then.
+    bool IsCancelPending() const { return m_nCancelPending >= 0; }
 
     std::size_t GetWaitingCount() const { return m_lstItems.size(); }
     std::size_t GetParkedCount() const { return m_parked.size(); }
@@ -106,6 +111,8 @@ private:
     platform::Event m_evListLock{platform::Event::Reset::Automatic};
     platform::Event m_evItemLock{platform::Event::Reset::Automatic};
     int m_bEmptyPending = 0;
+    // The status (0 cancel, 1 time-out) of an end that found the current item locked; -1 none.
+    int m_nCancelPending = -1;
     // Additions that found the list locked, oldest first.
     std::deque<std::unique_ptr<SimsQueueItem>> m_parked;
     std::deque<std::unique_ptr<SimsQueueItem>> m_lstItems;

@@ -463,21 +463,7 @@ HRESULT CPLVSimsManager::JumpToState(const SRCodeStruct& result) {
         CSimsStateEngine* engine = m_data.m_piStateEngine.get();
         if (engine == nullptr)
             throw CSimsException("HandleSROutputInternal: StateEngine pointer is NULL", SIMS_E_NOTINIT);
-        if (engine->GetCurrentState() == nullptr) {
-            // Nothing to answer: the step's jump names the state to go on from, and sets its keys.
-            const std::int32_t state = engine->ApplyAction(result.m_szAction);
-            if (state == 0) throw CSimsException("JumpToState: the step names no state", E_POINTER);
-            SimsChangeState change;
-            change.m_nState = state;
-            change.m_eCommand = SIMCS_NEWSTATE;
-            const HRESULT code = engine->ChangeState(&change);
-            sims::ThrowIfFailed(code, "m_piStateEngine->ChangeState(&stChangeState)");
-            if (code == SIMS_S_STOP)
-                EndSimulation("SimsManager, QueueProcessSROutput: ProcessRec returned Stop and/or 0 state");
-            else
-                SetEngineEvent();
-            return code;
-        }
+        // A recorded step is an answer the engine takes again (its jump and keys), and counts again.
         StateResStruct next;
         const HRESULT code = engine->ProcessRec(&result, &next);
         sims::ThrowIfFailed(code, "m_piStateEngine->ProcessRec(&stSRCodeStruct,&stStateRes)");

@@ -60,6 +60,8 @@ public:
     // its result.
     virtual void StartListeningTimer() {}
     virtual void StopListeningTimer() {}
+    // The simulation's data cannot be followed (a state, its utterance or its way on is missing).
+    virtual void OnSimDataFailure() {}
     // Where course positions are counted from: the layout origin plus the left and top of the 640
     // rectangle of layout string 61228.
     virtual platform::ui::Point GetLayoutOrigin() { return {}; }

@@ -103,6 +103,7 @@ public:
     HRESULT FindSimsData(const FindDataStruct* find, SimsAllStruct* target) override;
     HRESULT InitForState(std::int32_t state) override;
     HRESULT DoDebug() override;
+    void OnChangeFailed(HRESULT) override { m_host.OnSimDataFailure(); }
     ISimsDebugPanel* GetDebugPanel() const override { return m_data.m_pDebugPanel.get(); }
 
     // ---- internal operations ----

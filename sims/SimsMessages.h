@@ -12,3 +12,6 @@ inline constexpr unsigned MSG_SIM_SHOW_MOVIE = 0x8072;
 // Posted to the simulation screen while a queued item waits, so that the queue is serviced even when
 // nothing else reaches the screen; the screen does nothing else with it.
 inline constexpr unsigned MSG_SIM_WAKE = 0x8073;
+// Posted to the basic simulation screen when a state change of its simulation failed: the learner is
+// told, and the screen goes back to the simulations menu.
+inline constexpr unsigned MSG_SIM_DATA_FAILED = 0x8074;

@@ -147,6 +147,8 @@ int CSimsQueue::InternalStartSR(SimsQueueRequest* request) {
     }
     m_eSRState = 201;
     for (int attempt = 0; attempt < kMicOnAttempts; ++attempt) {
+        // An empty or a time-out handled between the tries ends this turn when the start returns.
+        if (IsCancelPending()) return 0;
         if (m_pConvClient->MicOnPass(request->m_strFile) == 0) return 1;
         if (ui::Desktop::current() == nullptr) continue;
         ui::MSG m;

@@ -318,6 +318,8 @@ HRESULT CSimsStateEngine::ChangeState(const SimsChangeState* change) {
     } catch (const CSimsException& e) {
         sims::ReportFailure(m_piSimsManager != nullptr ? m_piSimsManager->GetDebugPanel() : nullptr, e);
         code = e.GetCode();
+        // No request was placed: nothing will ever move the simulation on.
+        if (code != SIMS_E_PAUSED && m_piSimsManager != nullptr) m_piSimsManager->OnChangeFailed(code);
     }
     m_stChangeState = {};
     if (basic) sims::TimingLog(41);

@@ -7,7 +7,7 @@ every further line is one record. The columns are the list's import fields in im
 with "@": those are read by the course builder only (what a sound says, which picture to draw).
 
 The import file handed to `plv import` keeps the import fields only, without the header line,
-in code page 1252.
+in code page 1252, the basic simulations' lists (chapter 51) in code page 437.
 
 The builder also needs the resource names the import builds, to make those resources: they are
 computed here with the same rule (kind, prefix, letter and the record id in four digits).
@@ -97,6 +97,18 @@ NAME_FIELDS = {
 
 SIMULATION_LISTS = {"State", "Trans", "Utter", "SimAOSrc", "SimAOAct"}
 
+# The basic simulations read their chapter's lists as text in the OEM code page and convert it, so
+# those lists are written in code page 437; every other text of the course is in code page 1252.
+BASIC_SIMULATION_CHAPTER = "51"
+
+
+def code_page(path, name):
+    """The code page a source table's texts are written in."""
+    chapter = os.path.basename(os.path.dirname(os.path.abspath(path)))
+    if name in SIMULATION_LISTS and chapter == BASIC_SIMULATION_CHAPTER:
+        return "cp437"
+    return "cp1252"
+
 
 class SourceError(Exception):
     pass
@@ -113,6 +125,8 @@ class Table:
         desc = DESCRIPTORS.get(name)
         if desc is None:
             raise SourceError(f"{path}: no data list is named {name}")
+        self.encoding = code_page(path, name)
+        page = self.encoding[2:]
         with open(path, encoding="utf-8", newline="") as f:
             lines = f.read().split("\n")
         header_seen = False
@@ -141,9 +155,10 @@ class Table:
                 if col.startswith("@"):
                     continue
                 try:
-                    c.encode("cp1252")
-                except UnicodeEncodeError:
-                    raise SourceError(f"{path}:{n}: {c!r} has characters outside code page 1252")
+                    c.encode(self.encoding)
+                except UnicodeEncodeError as e:
+                    raise SourceError(f"{path}:{n}: column {col}: {c[e.start:e.end]!r} in {c!r} is not in "
+                                      f"code page {page}")
             self.rows.append((n, dict(zip(self.columns, cells))))
         if not header_seen:
             raise SourceError(f"{path}: no header line")
@@ -161,9 +176,9 @@ class Table:
         return [r for _, r in self.rows]
 
     def write_import(self, out_path, extra_rows=()):
-        """The import file: the import fields of every record, tab-separated, cp1252."""
+        """The import file: the import fields of every record, tab-separated, in the table's code page."""
         cols = self.import_columns
-        with open(out_path, "w", encoding="cp1252", newline="") as f:
+        with open(out_path, "w", encoding=self.encoding, newline="") as f:
             for _, r in self.rows:
                 f.write("\t".join(r[c].strip() for c in cols) + "\n")
             for r in extra_rows:

@@ -5,7 +5,7 @@
 // replays the conversation with the recorded voices. A second run steps back through the history
 // and resumes from a step; a third left at once leaves nothing to replay. Checked by the log and by
 // the pixels of the shots.
-#include "tests/app/ProgramRun.h"
+#include "tests/app/SimsWalk.h"
 
 using namespace apptest;
 
@@ -21,36 +21,19 @@ constexpr ui::Rect kPlaybackButton{672, 692, 790, 727};
 constexpr ui::Pixel kGreenHighlight = 0xFF009900;
 constexpr ui::Pixel kPanelCream = 0xFFF0E6CD;
 
-class BasicSimsWalk : public ProgramRun {
+class BasicSimsWalk : public SimsWalk {
 protected:
-    void SetUp() override {
-        ProgramRun::SetUp();
-        if (!testsupport::haveProgram("espeak-ng") || !testsupport::haveProgram("sox"))
-            GTEST_SKIP() << "no espeak-ng or sox";
-        std::ofstream(dir_ / "leaks.supp", std::ios::app) << "leak:libsphinxbase\nleak:libpocketsphinx\n";
-    }
-    fs::path Spoken(const std::string& name, const std::string& phrase) const {
-        const fs::path file = dir_ / name;
-        EXPECT_TRUE(speakToWave(file, phrase));
-        return file;
-    }
     fs::path Silence() const {
         const fs::path file = dir_ / "silence.wav";
         const std::string command = "sox -n -r 22050 -c 1 -b 16 '" + file.string() + "' trim 0 3 >/dev/null 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0);
         return file;
     }
-    std::string Shot(const std::string& name) const { return "shot " + (dir_ / name).string() + "\n"; }
-    static std::string Turn(int run, int state, bool voice, int seconds = 40) {
-        return "wait-log run " + std::to_string(run) + ": the learner's turn in state " + std::to_string(state) +
-               (voice ? ", by voice " : ", by click ") + std::to_string(seconds) + "\n";
-    }
 
     void Walk(const std::string& display) {
-        setLibraryFolder(kCourse / "TRL");
-        const std::string miss = Spoken("miss.wav", "The weather is nice in Paris").string();
-        const std::string coffee = Spoken("coffee.wav", "A coffee, please").string();
-        const std::string sandwich = Spoken("sandwich.wav", "A sandwich, please").string();
+        const std::string miss = Spoken("miss.wav", "The weather is nice in Paris");
+        const std::string coffee = Spoken("coffee.wav", "A coffee, please");
+        const std::string sandwich = Spoken("sandwich.wav", "A sandwich, please");
         const std::string silence = Silence().string();
         const fs::path script = dir_ / "walk.txt";
         std::ofstream(script)

@@ -1,11 +1,13 @@
 // Walks of the basic course's lesson screens on the sample course, the way a learner reaches them:
 // the basic course's main screen to the vocabulary drill, where DRILL runs over the four words of the
-// first list answered by espeak-ng recordings (one of them wrong) up to the results; the basic
+// first list answered by espeak-ng recordings (one of them wrong) up to the results, then runs again
+// and is left by Inicio after one answer (its results come over the home screen); the basic
 // lessons menu to lesson 50's introduction and its lesson bar's arrow to the vocabulary pages, where
 // the Expressions page is chosen and a phrase recorded; on from there to the communication lesson (a
-// recording that is no answer, then an answer) and the grammar lesson (its movie played, the page
-// with its sentences, a sentence heard, a word link and GO_BACK). Each screen is checked by its log
-// and the pixels of its shots; nothing is recorded in the learner's file.
+// recording that is no answer, then an answer, the question's tip) and by the lesson bar to the
+// grammar lesson (no tip left over it; its movie played, the page with its sentences, a sentence
+// heard, a word link and GO_BACK). Each screen is checked by its log and the pixels of its shots;
+// nothing is recorded in the learner's file.
 #include "tests/app/ProgramRun.h"
 
 #include <algorithm>
@@ -21,6 +23,7 @@ constexpr ui::Rect kDrillFirstRow{34, 155, 300, 174};  // the drill's first list
 constexpr ui::Rect kDrillLastRow{34, 218, 300, 237};   // its fourth row
 constexpr ui::Rect kDrillPicture{570, 122, 948, 426};
 constexpr ui::Rect kResultsDialog{350, 318, 676, 552};
+constexpr ui::Rect kHomeResults{350, 268, 676, 502};   // the results over the home screen
 constexpr ui::Rect kTranslation{32, 578, 498, 620};
 constexpr ui::Rect kPagesList{32, 164, 480, 488};
 constexpr ui::Rect kPagesFirstRow{32, 164, 480, 186};  // the heading row of the Words page
@@ -38,6 +41,12 @@ constexpr ui::Rect kSentenceList{802, 160, 1000, 260};
 constexpr ui::Rect kSubtitle{20, 162, 790, 200};
 constexpr ui::Rect kPage{20, 210, 790, 700};
 constexpr ui::Rect kGoBack{272, 724, 392, 756};
+constexpr int kQuestionX = 700, kQuestionY = 242;    // the communication screen's question row
+constexpr ui::Rect kTipArea{kQuestionX, kQuestionY + 22, kQuestionX + 40, kQuestionY + 34}; // under the pointer
+constexpr ui::Pixel kTipBack = 0xFFFFFFE1;           // a tip's background
+// Strips of the picture panel (32, 125) - (494, 749) beside a centred picture.
+constexpr ui::Rect kPictureLeftOfCentre{40, 300, 60, 600};
+constexpr ui::Rect kPictureRightOfCentre{466, 300, 486, 600};
 
 class BasicVocabularyWalk : public ProgramRun, public ::testing::WithParamInterface<bool> {
 protected:
@@ -70,6 +79,10 @@ TEST_P(BasicVocabularyWalk, TheDrillIsScoredAndThePagesListTheLesson) {
         << Spoken("sun.wav", "the sun") << "wait-log Current Score 3/4 30\n"
         << "wait-log CCanvasBasicVoc: drill results 3/4 30\n" << Shot("324-results.png")
         << "click-control 6\n" << Shot("324-after.png")
+        << "# DRILL again, one answer scored, and the learner leaves by Inicio: the results come over home\n"
+        << Spoken("wrong-again.wav", "banana split") << "click-control 112\nwait-log Current Score 0/1 30\n"
+        << clickGlobal(kHome) << "wait-screen 102 20\nwait-log CCanvasBasicVoc: drill results 0/1 30\n"
+        << Shot("102-results.png") << "click-control 6\n" << Shot("102.png")
         << "# the basic lessons menu, lesson 50, and the lesson bar on to its vocabulary pages\n"
         << "navigate 322\nwait-screen 322 30\n" << click(kHubLessonsX, kHubLessonsY) << "wait-screen 341 30\n"
         << click(kLesson50X, kLesson50Y) << "wait-screen 330 30\n" << click(kRightArrowX, kLessonBarY)
@@ -99,6 +112,8 @@ TEST_P(BasicVocabularyWalk, TheDrillIsScoredAndThePagesListTheLesson) {
     EXPECT_GT(countDiffering(results, after, kResultsDialog, 2), 5000);
     EXPECT_EQ(countDiffering(drill, after, kDrillPicture, 2), 0);
     EXPECT_GT(testsupport::countRed(after, kDrillFirstRow), 10);
+    // Left mid-drill: the results over the home screen, gone with OK.
+    EXPECT_GT(countDiffering(loadShot("102-results.png"), loadShot("102.png"), kHomeResults, 2), 12000);
 
     const ui::Bitmap words = loadShot("226.png");
     const ui::Bitmap expressions = loadShot("226-expressions.png");
@@ -128,7 +143,8 @@ TEST_P(BasicVocabularyWalk, CommunicationAndGrammarOfLesson50) {
         << "wait-log CBasicCom ==> Looing For :Got 30\n" << Shot("332-wrong.png")
         << Spoken("thanks.wav", "thank you") << "click-control 111\n"
         << "wait-log CBasicCom ==> Looing For :Got thank you 30\n" << Shot("332-answered.png")
-        << "# on to the grammar lesson\n"
+        << "# the question's tip, then on to the grammar lesson by the lesson bar: the tip goes with the screen\n"
+        << "hover " << kQuestionX << " " << kQuestionY << "\nwait-log CBasicCom ==> the tip of row 0\n" << Shot("332-tip.png")
         << click(kRightArrowX, kLessonBarY) << "wait-screen 334 30\n" << Shot("334.png")
         << "click-control 111\nwait-log CBasicGram: sentence 3 of point 1 at frame 60 30\n" << Shot("334-movie.png")
         << "click-control 112\n" << Shot("334-page.png")
@@ -145,6 +161,9 @@ TEST_P(BasicVocabularyWalk, CommunicationAndGrammarOfLesson50) {
     const ui::Bitmap com = loadShot("332.png");
     const ui::Bitmap wrong = loadShot("332-wrong.png");
     const ui::Bitmap answered = loadShot("332-answered.png");
+    // The picture in the middle of its panel: the panel's black on both sides of it.
+    EXPECT_EQ(countColour(com, 0xFF000000, kPictureLeftOfCentre), kPictureLeftOfCentre.width() * kPictureLeftOfCentre.height());
+    EXPECT_EQ(countColour(com, 0xFF000000, kPictureRightOfCentre), kPictureRightOfCentre.width() * kPictureRightOfCentre.height());
     // Not an answer: "UNRECOGNIZABLE" in the message line, no row changed. An answer: its row
     // green and the reply in the fifth row.
     EXPECT_GT(countDiffering(com, wrong, kMessageLine, 2), 200);
@@ -152,6 +171,9 @@ TEST_P(BasicVocabularyWalk, CommunicationAndGrammarOfLesson50) {
     // The answers' order is drawn anew at every visit.
     EXPECT_GT(std::max(countDiffering(com, answered, kSecondRow, 2), countDiffering(com, answered, kThirdRow, 2)), 2000);
     EXPECT_GT(countDiffering(com, answered, kReplyRow, 2), 2000);
+    // The tip under the pointer on 332, and none of it over 334.
+    EXPECT_GT(countColour(loadShot("332-tip.png"), kTipBack, kTipArea), 100);
+    EXPECT_EQ(countColour(loadShot("334.png"), kTipBack, kTipArea), 0);
 
     const ui::Bitmap grammar = loadShot("334.png");
     const ui::Bitmap movie = loadShot("334-movie.png");

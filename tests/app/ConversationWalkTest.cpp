@@ -4,8 +4,8 @@
 // passport by voice (espeak-ng's recording through the real recognizer); in live mode the other
 // two turns start by themselves. The grade gauge shows, the intro screen comes back, and after a
 // restart the result is still in the learner's progress. A run with "/SimsDebug" stops at the first
-// state change in the debug panel. Checked by the log, the pixels of the shots and the learner's file.
-#include "tests/app/ProgramRun.h"
+// state change in the debug panel, and runs on with the engine's traces one a line in its log. Checked by the log, the pixels of the shots and the learner's file.
+#include "tests/app/SimsWalk.h"
 
 #include "data/InfoManager.h"
 #include "data/UserRecords.h"
@@ -31,21 +31,26 @@ constexpr int kFirstChapterX = 600, kFirstChapterY = 310;
 constexpr int kTravelAirportX = 94, kTravelAirportY = 532;
 constexpr ui::Rect kGuidedConversationScore{778, 437, 835, 455}; // ": 100%"
 constexpr ui::Pixel kHintBoxFill = 0xFFF2EEE8; // 242, 238, 232
+// The debug panel's log box (the panel stands at the main window's top left).
+constexpr ui::Rect kDebugLog{100, 77, 382, 262};
 
-class ConversationWalk : public ProgramRun, public ::testing::WithParamInterface<bool> {
+// The text lines of a box: the bands of rows that hold dark pixels, each with its rightmost one.
+std::vector<int> LineEnds(const ui::Bitmap& shot, const ui::Rect& box) {
+    std::vector<int> ends;
+    bool inLine = false;
+    for (int y = box.top; y < box.bottom; ++y) {
+        int right = -1;
+        for (int x = box.left; x < box.right; ++x)
+            if (testsupport::red(shot.at(x, y)) < 90 && testsupport::green(shot.at(x, y)) < 90) right = x;
+        if (right >= 0 && !inLine) ends.push_back(right);
+        if (right >= 0 && inLine) ends.back() = std::max(ends.back(), right);
+        inLine = right >= 0;
+    }
+    return ends;
+}
+
+class ConversationWalk : public SimsWalk, public ::testing::WithParamInterface<bool> {
 protected:
-    void SetUp() override {
-        ProgramRun::SetUp();
-        if (!testsupport::haveProgram("espeak-ng")) GTEST_SKIP() << "no espeak-ng";
-        std::ofstream(dir_ / "leaks.supp", std::ios::app) << "leak:libsphinxbase\nleak:libpocketsphinx\n";
-        setLibraryFolder(kCourse / "TRL");
-    }
-    std::string Shot(const std::string& name) const { return "shot " + (dir_ / name).string() + "\n"; }
-    std::string Spoken(const std::string& name, const std::string& phrase) const {
-        const fs::path file = dir_ / name;
-        EXPECT_TRUE(speakToWave(file, phrase));
-        return file.string();
-    }
     // From the home screen to the conversation's intro screen, as a learner goes there.
     static std::string ReachIntro() {
         return "navigate 321\nwait-screen 321 30\n" + click(kTravelRadioX, kRadioY) + click(kContinueX, kContinueY) +
@@ -134,13 +139,20 @@ TEST_P(ConversationWalk, TheDebugPanelStopsAtTheFirstStateChange) {
     if (display.empty()) GTEST_SKIP() << "no Xvfb";
     const fs::path script = dir_ / "debug.txt";
     std::ofstream(script) << reachHome("Ana") << ReachIntro() << "click-control 1201\n"
-                          << "wait-log SimsDebug: break before state 1 30\n" << Shot("panel.png") << "log walked\nquit\n";
+                          << "wait-log SimsDebug: break before state 1 30\n" << Shot("panel.png")
+                          // Step Execute off: the conversation runs on to the learner's turn.
+                          << "click-control 1568\nclick-control 1570\nwait-log CONV: CheckPlayMode 40\n"
+                          << Shot("panel-log.png") << "log walked\nquit\n";
     run("/SimsDebug --script " + script.string(), display);
     const std::string text = log();
     EXPECT_NE(text.find("walked"), std::string::npos) << text.substr(text.size() > 3000 ? text.size() - 3000 : 0);
     // The panel in front of the screen, with its caption of a break.
     const ui::Bitmap panel = loadShot("panel.png");
     EXPECT_GT(countWhite(panel, 0, 40, 1024, 768), 5000) << "the log's white box";
+    // Its log shows one trace a line: many lines, several of them short.
+    const std::vector<int> ends = LineEnds(loadShot("panel-log.png"), kDebugLog);
+    EXPECT_GE(ends.size(), 10u);
+    EXPECT_GE(std::count_if(ends.begin(), ends.end(), [](int right) { return right < 300; }), 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Display, ConversationWalk, ::testing::ValuesIn(walkDisplays()),

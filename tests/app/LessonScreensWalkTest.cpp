@@ -1,7 +1,8 @@
 // Walks of the vocabulary lesson and the pronunciation drills on the sample course, the way a learner
-// reaches them: chapter 01's introduction and its lesson bar's arrow to the vocabulary, where a word
-// is clicked and heard with its translation, its sentences are played and stepped through both
-// movies, the extra words shown and the word recorded on the recognizer; the pronunciation menu to
+// reaches them: chapter 01's introduction and its lesson bar's arrow to the vocabulary, where Down
+// takes the next word before anything is clicked, a word is clicked and heard with its translation,
+// its sentences are played and stepped through both movies, the word recorded on the recognizer and
+// the extra words shown, Down working there too; the pronunciation menu to
 // the alphabet's second page and to the vowels, where an item is heard and a vowel spoken. Each
 // screen is checked by its log and the pixels of its shots; nothing is recorded in the learner's file.
 #include "tests/app/ProgramRun.h"
@@ -51,6 +52,8 @@ protected:
                               << "wait-screen 317 30\n"
                               // The lesson bar's right arrow: from the introduction to the vocabulary.
                               << click(kRightArrowX, kLessonBarY) << "wait-screen 146 30\n" << Shot("146-open.png")
+                              // Down before anything is clicked: the next word, heard.
+                              << "key Down\nwait-log CCanvasVocabulary: play SND_VS_EN01VSS0012\n" << Shot("146-down.png")
                               << click(kPassportX, kPassportY) << "wait-log CCanvasVocabulary: play SND_VS_EN01VSS0014\n"
                               << "wait-log CCanvasVocabulary: play SND_VS_EN01VSNS0014\n" << Shot("146-passport.png")
                               << "click-control 1061\n" << Shot("146-context.png")
@@ -58,7 +61,10 @@ protected:
                               << "key Down\nwait-log CCanvasVocabulary: play SND_VS_EN01VSS0015\n"
                               << "speak " << spoken.string() << "\nclick-control 50\n"
                               << "wait-log TSpeechRec::SetGaugePercentage 20\n"
-                              << "click-control 1445\n" << Shot("146-extra.png") << "quit\n";
+                              << "click-control 1445\n" << Shot("146-extra.png")
+                              // Down after the tab: past the heading to the next word.
+                              << "key Down\nwait-log CCanvasVocabulary: play SND_VS_EN01VSS0047\n"
+                              << Shot("146-extra-down.png") << "quit\n";
         ASSERT_EQ(run("--script " + script.string(), display), 0) << log();
 
         const ui::Bitmap open = loadShot("146-open.png");
@@ -69,6 +75,11 @@ protected:
         // The first word selected (its row in the selected colours), no other row.
         EXPECT_GT(testsupport::countRed(open, kFirstWordRow), 10);
         EXPECT_EQ(testsupport::countRed(open, kSecondWordRow), 0);
+        // Down took the second word; after the EXTRA tab, the word past the heading.
+        const ui::Bitmap down = loadShot("146-down.png");
+        EXPECT_EQ(testsupport::countRed(down, kFirstWordRow), 0);
+        EXPECT_GT(testsupport::countRed(down, kSecondWordRow), 10);
+        EXPECT_GT(countDiffering(extra, loadShot("146-extra-down.png"), kWordList, 2), 100);
         // The passport's picture in place of the airplane's.
         EXPECT_GT(countDiffering(open, passport, kPicture, 2), 1000);
         // Its first sentence's movie frame, then the action movie's for its third.
@@ -82,13 +93,16 @@ protected:
     }
 };
 
-TEST_F(LessonScreensWalk, TheVocabularyFromTheChapterIntroduction) { WalkVocabulary("PARLAVO_UI=headless"); }
+class VocabularyWalk : public LessonScreensWalk, public ::testing::WithParamInterface<bool> {};
 
-TEST_F(LessonScreensWalk, TheVocabularyUnderADisplay) {
-    const std::string display = displayFor(true);
+TEST_P(VocabularyWalk, TheVocabularyFromTheChapterIntroduction) {
+    const std::string display = displayFor(GetParam());
     if (display.empty()) GTEST_SKIP() << "no Xvfb";
     WalkVocabulary(display);
 }
+
+INSTANTIATE_TEST_SUITE_P(Display, VocabularyWalk, ::testing::ValuesIn(walkDisplays()),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "UnderXvfb" : "Headless"; });
 
 TEST_F(LessonScreensWalk, ThePronunciationDrillsFromTheirMenu) {
     setLibraryFolder(kCourse / "TRL");

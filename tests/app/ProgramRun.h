@@ -180,7 +180,10 @@ constexpr int kCloseHelpX = 732, kCloseHelpY = 563;
 // 15 ms); false when it could not be made.
 inline bool speakToWave(const fs::path& file, const std::string& phrase) {
     const std::string raw = file.string() + ".raw.wav";
-    const std::string command = "espeak-ng -v en-us -w '" + raw + "' '" + phrase + "' >/dev/null 2>&1 && sox '" + raw +
+    // The phrase in single quotes for the shell, its own apostrophes ("I'm") closed and quoted apart.
+    std::string quoted;
+    for (char c : phrase) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    const std::string command = "espeak-ng -v en-us -w '" + raw + "' '" + quoted + "' >/dev/null 2>&1 && sox '" + raw +
                                 "' '" + file.string() + "' pad 0.3 0 >/dev/null 2>&1";
     const bool made = std::system(command.c_str()) == 0;
     std::error_code ec;

@@ -1,6 +1,7 @@
 // Walks of the cultural theater, the home screen's tour, the chapter introduction and the
 // orientation tour on the sample course, the way a learner reaches them: the cultural movies menu's
-// first movie played, stepped to its next note and its text hidden; the home screen's tour played;
+// first movie (its first frame shown before PLAY) played, stepped to its next note and its text
+// hidden; the home screen's tour (its first frame shown at once) played;
 // lesson 50 from the basic lessons menu, its points appearing and PLAY showing them all; the basic
 // course's orientation tour played, paused and stopped. Each screen is checked by its log and the
 // pixels of its shots; nothing is written to the learner's file.
@@ -22,7 +23,7 @@ constexpr ui::Rect kIntroMovie{40, 180, 440, 500};
 constexpr ui::Rect kOrientMovie{195, 268, 829, 602};
 constexpr ui::Rect kOrientPlay{634, 608, 730, 640};
 
-class TheaterWalk : public ProgramRun {
+class TheaterWalk : public ProgramRun, public ::testing::WithParamInterface<bool> {
 protected:
     std::string Shot(const std::string& name) const { return "shot " + (dir_ / name).string() + "\n"; }
     // The pointer back on empty backdrop, then a click (a hovered menu entry lets it go).
@@ -37,13 +38,13 @@ protected:
         std::ofstream(script)
             << reachHome("Ana")
             // The cultural theater: the first movie, PLAY, the next note, TEXT off.
-            << "click-control 201\nwait-screen 201 20\n" << Press(kFirstMovieX, kFirstMovieY)
+            << "click-control 201\nwait-screen 201 20\n" << Shot("201.png") << Press(kFirstMovieX, kFirstMovieY)
             << "wait-screen 335 20\nwait-log CCanvasCulturalTheater ==> note 1 of 3\n" << Shot("335-open.png")
             << "click-control 1014\nwait-log CCanvasCulturalTheater ==> playing\n" << Shot("335-play.png")
             << "click-control 1026\nwait-log CCanvasCulturalTheater ==> note 2 of 3\n" << Shot("335-next.png")
             << "click-control 43\n" << Shot("335-text-off.png")
             // The home screen's tour.
-            << clickGlobal(kHome) << "wait-screen 102 20\nclick-control 308\nwait-screen 308 20\n"
+            << clickGlobal(kHome) << "wait-screen 102 20\n" << Shot("102.png") << "click-control 308\nwait-screen 308 20\n"
             << Shot("308-open.png") << "click-control 1014\nwait-log CCanvasCulturalTheater ==> playing\n"
             << Shot("308-play.png")
             // Lesson 50's introduction from the basic lessons menu.
@@ -62,16 +63,21 @@ protected:
         const ui::Bitmap play = loadShot("335-play.png");
         const ui::Bitmap next = loadShot("335-next.png");
         const ui::Bitmap textOff = loadShot("335-text-off.png");
-        // A movie frame, not black, where the movie is; the next note's text in the pane; the pane
-        // emptied by TEXT.
+        // Before PLAY, the movie's first frame where the movie is: neither black nor the menu's pixels
+        // left there; the next note's text in the pane; the pane emptied by TEXT.
         EXPECT_GT(countNot(open, 0xFF000000, kTheaterMovie.left, kTheaterMovie.top, kTheaterMovie.right,
                            kTheaterMovie.bottom),
                   20000);
+        EXPECT_GT(countDiffering(loadShot("201.png"), open, kTheaterMovie, 2), 20000) << "the menu left in the movie";
         EXPECT_GT(countDiffering(play, next, kForeignPane, 2), 100) << "the second note's text";
         EXPECT_GT(countDiffering(next, textOff, kForeignPane, 2), 100) << "the pane emptied";
         EXPECT_GT(countNot(next, kWhite, kForeignPane.left, kForeignPane.top, kForeignPane.right, kForeignPane.bottom),
                   100);
-        // The tour movie shows a frame.
+        // The tour movie shows its first frame at once, then plays.
+        const ui::Bitmap tourOpen = loadShot("308-open.png");
+        EXPECT_GT(countDiffering(loadShot("102.png"), tourOpen, kTourMovie, 2), 50000) << "home left in the movie";
+        EXPECT_GT(countNot(tourOpen, 0xFF000000, kTourMovie.left, kTourMovie.top, kTourMovie.right, kTourMovie.bottom),
+                  50000);
         const ui::Bitmap tour = loadShot("308-play.png");
         EXPECT_GT(countNot(tour, 0xFF000000, kTourMovie.left, kTourMovie.top, kTourMovie.right, kTourMovie.bottom),
                   50000);
@@ -99,12 +105,13 @@ protected:
     }
 };
 
-TEST_F(TheaterWalk, MoviesIntroductionAndToursHeadless) { Walk("PARLAVO_UI=headless"); }
-
-TEST_F(TheaterWalk, MoviesIntroductionAndToursUnderADisplay) {
-    const std::string display = displayFor(true);
+TEST_P(TheaterWalk, MoviesIntroductionAndTours) {
+    const std::string display = displayFor(GetParam());
     if (display.empty()) GTEST_SKIP() << "no Xvfb";
     Walk(display);
 }
+
+INSTANTIATE_TEST_SUITE_P(Display, TheaterWalk, ::testing::ValuesIn(walkDisplays()),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "UnderXvfb" : "Headless"; });
 
 } // namespace

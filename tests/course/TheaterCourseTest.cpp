@@ -125,10 +125,29 @@ TEST(TheaterCourse, LessonIntroductionsReadTheirMovieAndSoundsFromTheChapter) {
             expectFound(*manager, 2, item->m_strSound);
     }
     EXPECT_EQ(silent, 1);
-    // Lesson 60: three points and no movie.
-    const auto sixty = loadCourse("60");
-    EXPECT_EQ(sixty->m_ChapterDataManager.m_dlIntroduction.GetCount(), 3);
-    EXPECT_FALSE(fs::exists(builtCourse() / "DATA" / "Movie" / "Chap60Intro.MOV"));
+    // Every other lesson of the basic lessons menu: its movie, palette, title and four points read
+    // aloud.
+    int lessons = 0;
+    info->m_GlobalDataManager.m_dlCourseItems.ForEach([&](const CDATABase* r) {
+        const auto* item = dynamic_cast<const CDATAGCourseItems*>(r);
+        if (!item || item->m_nCourse != 1 || item->m_strChapter == "50") return;
+        ++lessons;
+        const std::string chapter = item->m_strChapter;
+        SCOPED_TRACE(chapter);
+        EXPECT_EQ(item->m_nValue1, 99);
+        expectMovie(builtCourse() / "DATA" / "Movie" / ("Chap" + chapter + "Intro.MOV"));
+        auto library = withCurrent(builtCourse() / "DATA" / "Chapter Libraries" / ("Chap" + chapter + ".trl"));
+        expectFound(*library, 1, "ANI_INTRO" + chapter);
+        const auto lesson = loadCourse(chapter);
+        EXPECT_EQ(lesson->m_ChapterDataManager.m_dlIntroduction.GetCount(), 5);
+        lesson->m_ChapterDataManager.m_dlIntroduction.ForEach([&](const CDATABase* record) {
+            const auto* point = dynamic_cast<const CDATACIntroduction*>(record);
+            ASSERT_TRUE(point);
+            EXPECT_FALSE(point->m_strCaption.empty());
+            expectFound(*library, 2, point->m_strSound);
+        });
+    });
+    EXPECT_EQ(lessons, 10);
 }
 
 TEST(TheaterCourse, TheOrientationTourFindsItsMoviesAndPicture) {

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The course builder on faulty sources: a copy of course/src with one fault each (a grammar that
-does not parse, overlapping segments, an unknown emoji, a segment without a voice) must stop the
-build with the file and line, and leave the course folder as it was.
+does not parse, overlapping segments, an unknown emoji, a segment without a voice, a basic
+simulation's text with a character that code page 437 lacks) must stop the build with the file and
+line, and leave the course folder as it was.
 
     /usr/bin/python3 tests/course/buildfaults.py --tools BUILD_DIR --work DIR
 """
@@ -17,6 +18,18 @@ ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), 
 ARGS = None
 
 MOVIE_HEADER = "!title Faults\nstart\tlength\temoji\tsay\tvoice\tcaption\n"
+
+
+def simulation_text_with(old, new):
+    """The basic simulations' utterances with `new` in place of `old`, and the line of the change."""
+    with open(os.path.join(ROOT, "course", "src", "chapters", "51", "Utter.tsv"), encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    n = next(i for i, line in enumerate(lines) if old in line)
+    lines[n] = lines[n].replace(old, new)
+    return "\n".join(lines), f":{n + 1}:"
+
+
+CAPITAL_TEXT, CAPITAL_LINE = simulation_text_with("¿Tiene reserva?", "Óscar, ¿tiene reserva?")
 CASES = [
     ("a grammar that does not parse", "chapters/51/grammars/Lobby.bnf",
      '!grammar Lobby;\n!language "American English GI";\n!start <Lobby>;\n<Lobby>\n: "a room"\n| <Nowhere>\n;\n',
@@ -25,6 +38,7 @@ CASES = [
      MOVIE_HEADER + "0\t1200\t\U0001F3E8\tHello.\ten\tHello\n800\t1200\t\U0001F3E8\t\t\t\n", ":4:"),
     ("an unknown emoji", "movies/Faults.tsv", MOVIE_HEADER + "0\t1200\tq\tHello.\ten\tHello\n", ":3:"),
     ("a segment without a voice", "movies/Faults.tsv", MOVIE_HEADER + "0\t1200\t\U0001F3E8\tHello.\t\tHello\n", ":3:"),
+    ("a letter code page 437 lacks", "chapters/51/Utter.tsv", CAPITAL_TEXT, CAPITAL_LINE),
 ]
 
 

@@ -49,6 +49,7 @@ TEST_F(CenterPanelTest, ListedChildrenStayCentredAndLargerOnesOverhangEqually) {
     ASSERT_TRUE(wide.CreateBlank(0, Rect{0, 0, 260, 140}, &panel));
     ASSERT_TRUE(unlisted.CreateBlank(0, Rect{3, 4, 13, 14}, &panel));
     panel.AddCentred(&small);
+    EXPECT_EQ(InPanel(small), (Rect{80, 40, 120, 60})) << "centred as it is added";
     panel.AddCentred(&wide);
     ui::moveWindow(panel.GetSafeHwnd(), Rect{20, 20, 220, 120});
     EXPECT_EQ(InPanel(small), (Rect{80, 40, 120, 60}));

@@ -90,6 +90,12 @@ protected:
         factory.reset();
         platform::setClock(previous_);
     }
+    // A QuickTime movie in the test's folder made by ffmpeg from one of its sources; empty when it fails.
+    fs::path MakeMov(const std::string& name, const std::string& source) const {
+        const fs::path mov = dir / name;
+        const std::string cmd = "ffmpeg -y -v error -f lavfi -i " + source + " -c:v qtrle '" + mov.string() + "' >/dev/null 2>&1";
+        return std::system(cmd.c_str()) == 0 ? mov : fs::path();
+    }
     // Frame steps 20 ms apart until the movie reports its end.
     void PlayThrough(TSmackerWin& win, int limit = 100) {
         for (int i = 0; i < limit && (reports.empty() || reports.back().code != SMACKER_ENDED); ++i) {
@@ -255,10 +261,8 @@ TEST_F(Movies, OpeningASmackerMovieLeavesTheSoundDeviceForItsSound) {
 
 TEST_F(Movies, AMovSegmentReportsItsEndOnce) {
     if (!testsupport::haveProgram("ffmpeg")) GTEST_SKIP() << "ffmpeg missing";
-    const fs::path mov = dir / "movie.mov";
-    const std::string cmd = "ffmpeg -y -v error -f lavfi -i testsrc=size=64x48:rate=10:duration=2 -c:v qtrle '" +
-                            mov.string() + "' >/dev/null 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const fs::path mov = MakeMov("movie.mov", "testsrc=size=64x48:rate=10:duration=2");
+    ASSERT_FALSE(mov.empty());
     TQuickTimeWin win;
     EXPECT_FALSE(win.Play()) << "nothing open";
     ASSERT_TRUE(win.OpenMovie(mov.string()));
@@ -297,6 +301,34 @@ TEST_F(Movies, AMovSegmentReportsItsEndOnce) {
     win.Play();
     ExitQuickTime();
     EXPECT_FALSE(AnyMovieActive()) << "the window still exists, but no longer counts";
+}
+
+// Before PLAY a movie window shows the movie's first picture, or black without a movie, never what
+// was drawn under it.
+TEST_F(Movies, AnOpenedMovieShowsItsFirstPictureAndNoMovieShowsBlack) {
+    if (!testsupport::haveProgram("ffmpeg")) GTEST_SKIP() << "ffmpeg missing";
+    const fs::path mov = MakeMov("first.mov", "color=c=0x20C040:size=64x48:rate=10:duration=1");
+    ASSERT_FALSE(mov.empty());
+    const struct {
+        std::string path;
+        ui::Pixel shown;
+    } cases[] = {{mov.string(), ui::pixelFromRgb(0x20, 0xC0, 0x40)}, {(dir / "missing.mov").string(), ui::pixelFromRgb(0, 0, 0)}};
+    for (const auto& c : cases) {
+        // Something else drawn where the movie goes.
+        desk.pumpPending();
+        for (int y = 10; y < 58; ++y)
+            for (int x = 10; x < 74; ++x) desk.frameForDrawing().set(x, y, ui::pixelFromRgb(0xFF, 0, 0xFF));
+        TQuickTimeWin win;
+        win.OpenMovie(c.path);
+        ui::Rect rect{10, 10, 74, 58};
+        win.CreateMovieWindow(rect, &frame, 7, false, true, false);
+        ui::showWindow(win.GetSafeHwnd(), ui::SW_SHOW);
+        desk.pumpPending();
+        const ui::Pixel at = desk.frame().at(42, 34);
+        // Within the codec's rounding of the colour.
+        for (int shift : {0, 8, 16})
+            EXPECT_NEAR(static_cast<int>((at >> shift) & 0xFF), static_cast<int>((c.shown >> shift) & 0xFF), 4) << c.path;
+    }
 }
 
 // ---- on the screen, under a private Xvfb ----

@@ -8,6 +8,9 @@
 #include "framework/FrameWindow.h"
 #include "framework/Timer.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/WindowSystem.h"
+#include "platform/ui/controls/Controls.h"
+#include "platform/ui/controls/ToolTip.h"
 
 namespace {
 
@@ -242,6 +245,41 @@ TEST_F(Screens, OnlyScreensMarkedToGoAreOfferedWhenLeftAlsoWhenTheFrameMadeThem)
     frame.ShowCanvas(&own);
     frame.ShowCanvas(&kept);
     EXPECT_EQ(frame.offered, std::vector<std::string>{"Own"});
+}
+
+// A screen whose control has a tip, shown 1 ms after the mouse rests on it.
+class TipScreen : public RecordingScreen {
+public:
+    void ConstructObjects() override {
+        ui::registerStandardControls();
+        control = ui::createWindowEx(0, ui::WC_STATIC, "", ui::WS_CHILD | ui::WS_VISIBLE, {10, 10, 110, 40}, m_hWnd, 7);
+        tip = ui::createWindowEx(0, ui::TOOLTIPS_CLASS, "", ui::WS_POPUP, {}, control);
+        ui::TOOLINFO tool;
+        tool.hwnd = control;
+        tool.rect = {0, 0, 100, 30};
+        char text[] = "a tip";
+        tool.lpszText = text;
+        ui::sendMessage(tip, ui::TTM_ADDTOOL, 0, reinterpret_cast<ui::LPARAM>(&tool));
+        ui::sendMessage(tip, ui::TTM_SETDELAYTIME, ui::TTDT_INITIAL, 1);
+    }
+    ui::HWND control, tip;
+};
+
+TEST_F(Screens, LeavingAScreenHidesTheTipsOfItsControls) {
+    std::uint64_t now = 1000;
+    desk.setClock([&] { return now; });
+    frame.RegisterCanvas<TipScreen>("TipScreen", 1, 0, "");
+    frame.RegisterCanvas<ScreenB>("ScreenB", 2, 0, "");
+    ASSERT_TRUE(frame.ActivateCanvasById(1));
+    auto& screen = static_cast<TipScreen&>(*frame.GetCurrentCanvas());
+    ui::MSG move{screen.control, ui::WM_MOUSEMOVE, 0, 0, 0, ui::clientToScreen(screen.control, {5, 5})};
+    ui::sendMessage(screen.tip, ui::TTM_RELAYEVENT, 0, reinterpret_cast<ui::LPARAM>(&move));
+    now += 5;
+    desk.pumpPending();
+    ASSERT_TRUE(ui::isWindowVisible(screen.tip));
+    frame.ActivateCanvasById(2);
+    EXPECT_FALSE(ui::isWindowVisible(screen.tip));
+    desk.setClock({});
 }
 
 TEST_F(Screens, PaletteColourOfTheCurrentScreen) {

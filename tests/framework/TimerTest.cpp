@@ -172,6 +172,18 @@ TEST(TTimer, ListenerMayDeleteItsTimer) {
     EXPECT_EQ(listener.calls, 1);
 }
 
+TEST(TTimer, ARefusedEventIsReportedAndNeverFires) {
+    TimerQueue queue;
+    Listener listener;
+    TTimer timer(0, false); // the timer thread takes no event of 0 ms
+    const auto callback = MakeCallback(&listener, &Listener::OnTimer);
+    timer.SetListener(&callback);
+    EXPECT_FALSE(timer.StartTimer());
+    EXPECT_FALSE(timer.IsRunning());
+    OnTimerEvent(timer.m_wTimerID);
+    EXPECT_EQ(queue.waiting(), 0u) << "not in the timer map";
+}
+
 std::atomic<int> g_ticks{0};
 PeriodicTimer* g_selfStopping = nullptr;
 

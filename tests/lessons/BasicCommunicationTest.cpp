@@ -3,11 +3,15 @@
 // replied to and followed by the next group on the test's clock.
 #include "tests/lessons/LessonsFixture.h"
 
+#include <array>
+#include <cstdlib>
+
 #include "framework/ButtonFlex.h"
 #include "framework/EditBox.h"
 #include "framework/FrameworkApp.h"
 #include "framework/Picture.h"
 #include "framework/PushButton.h"
+#include "framework/ToolTip.h"
 #include "lessons/CBasicCom.h"
 #include "lessons/Register.h"
 #include "platform/core/CrtRandom.h"
@@ -184,12 +188,22 @@ protected:
         for (const auto& p : const_cast<BasicCommunication*>(this)->prompts().prompts) out.push_back(p.name);
         return out;
     }
+    // The picture's offsets from its panel's left and top edges and to its right and bottom edges.
+    static std::array<int, 4> PictureMargins(CBasicCom& s) {
+        const auto picture = ui::getWindowRect(s.GetPicture()->GetSafeHwnd());
+        const auto panel = ui::getWindowRect(ui::getParent(s.GetPicture()->GetSafeHwnd()));
+        return {picture.left - panel.left, picture.top - panel.top, panel.right - picture.right,
+                panel.bottom - picture.bottom};
+    }
     // The answer in row `row` (1 to 3) heard.
     static void Hear(CBasicCom& s, int row) { ui::sendMessage(s.GetSafeHwnd(), MSG_SR_DONE, static_cast<ui::WPARAM>(row - 1), 0); }
 };
 
 TEST_F(BasicCommunication, AGroupShowsItsQuestionAnswersAndTranslations) {
     WriteChapter();
+    // Reached from another lesson screen, as a learner does: the screen keeps its size.
+    Go(kIdBasicVocabulary);
+    desk.pumpPending();
     CBasicCom& s = Show();
     ASSERT_EQ(s.GetGroups().size(), 2u);
     EXPECT_EQ(s.GetCurGroup(), 0);
@@ -204,6 +218,10 @@ TEST_F(BasicCommunication, AGroupShowsItsQuestionAnswersAndTranslations) {
     EXPECT_TRUE(Visible(s.GetSpeaker(2)));
     EXPECT_FALSE(Visible(s.GetSpeaker(3)));
     EXPECT_EQ(s.GetPicture()->GetResourceName(), "ANI_CHECK");
+    const auto m = PictureMargins(s);
+    EXPECT_GT(m[0], 20) << "the picture is centred in its panel";
+    EXPECT_LE(std::abs(m[0] - m[2]), 1);
+    EXPECT_LE(std::abs(m[1] - m[3]), 1);
     EXPECT_EQ(s.GetGrammarPart(), 1) << "list kind 2 gives part b";
     EXPECT_EQ(s.Phrases().size(), 2u);
     EXPECT_FALSE(Enabled(s.GetPreviousArrow()));
@@ -220,6 +238,20 @@ TEST_F(BasicCommunication, AGroupShowsItsQuestionAnswersAndTranslations) {
     // No reply yet: its speaker plays nothing.
     Command(s, CBasicCom::kFirstSpeakerId + 4);
     EXPECT_EQ(PromptNames().size(), 2u);
+}
+
+TEST_F(BasicCommunication, ARowsTipGoesWhenTheScreenIsLeft) {
+    WriteChapter();
+    CBasicCom& s = Show();
+    const ui::Rect row = ui::getWindowRect(s.GetRow(0)->GetSafeHwnd());
+    desk.injectMouseMove({row.left + 10, (row.top + row.bottom) / 2});
+    Advance(30);
+    const ui::HWND tip = s.GetToolTip()->GetSafeHwnd();
+    ASSERT_TRUE(ui::isWindowVisible(tip));
+    EXPECT_EQ(ui::getWindowText(tip), "es-w1");
+    Go(kIdBasicMain);
+    desk.pumpPending();
+    EXPECT_FALSE(ui::isWindowVisible(tip));
 }
 
 TEST_F(BasicCommunication, EveryShowingStartsWithAnotherAnswer) {

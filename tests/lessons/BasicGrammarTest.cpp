@@ -71,6 +71,42 @@ TEST(GrammarPoints, TimesBecomeFramesAtTheMoviesRate) {
     for (const auto& c : cases) EXPECT_EQ(GrammarPoints::TimeToFrame(c.time, 20, c.field), c.frame) << c.time << " " << c.field;
 }
 
+// Damaged numbers in a chapter or its movie: a point number past the list is left out (it once sized
+// the points and ended the program), and no time overflows on its way to a frame.
+TEST(GrammarPoints, BadNumbersAreLeftOutAndTimesNeverOverflow) {
+    const struct {
+        const char* name;
+        std::uint32_t lastPoint; // of a last sentence record after point 1's two records
+        const char* time;        // of point 1's sentence
+        std::int32_t field;      // the movie's rate field
+        int points;
+        std::int64_t frame;
+        bool refused;
+    } cases[] = {
+        {"huge point", 4294967295u, "00:00:01:00", 0, 1, 20, true},
+        {"point 2^31", 2147483648u, "00:00:01:00", 0, 1, 20, true},
+        {"point past the list", 4, "00:00:01:00", 0, 1, 20, true},
+        {"point at the list's length", 3, "00:00:01:00", 0, 3, 20, false},
+        {"rate -1", 1, "00:00:01:00", -1, 1, 100000, false},
+        {"99:99:99 at rate -1", 1, "99:99:99", -1, 1, 36243900000, false},
+        {"99:99:99:99 at the default", 1, "99:99:99:99", 0, 1, 7248840, false},
+    };
+    for (const auto& c : cases) {
+        GrammarList list;
+        list.Add(Header(1, 1, "p.htm;T;m.smk;1"));
+        list.Add(Sentence(2, 1, 1, c.time, "s"));
+        list.Add(Sentence(3, c.lastPoint, 1, "00:00:02:00", "last"));
+        testsupport::LogCapture log;
+        GrammarPoints points;
+        ASSERT_EQ(points.Load(&list), GrammarPoints::Result::Loaded) << c.name;
+        EXPECT_EQ(points.points, c.points) << c.name;
+        EXPECT_EQ(points.title[0], "T") << c.name;
+        EXPECT_EQ(points.sentence[0], "s") << c.name;
+        EXPECT_EQ(log.Contains("more than the list's 3 records"), c.refused) << c.name;
+        EXPECT_EQ(GrammarPoints::TimeToFrame(c.time, 20, c.field), c.frame) << c.name;
+    }
+}
+
 TEST(GrammarPoints, TheFocusIsThePartBetweenTwoAsterisks) {
     const struct {
         const char* text;
@@ -322,6 +358,16 @@ TEST_F(BasicGrammar, OtherCourseAreasShowThePagesOnly) {
     EXPECT_EQ(s.GetCurPoint(), 1);
     Command(s, CBasicGram::kTextId); // no such button here
     EXPECT_FALSE(s.IsMovieMode());
+}
+
+TEST_F(BasicGrammar, ADamagedLastPointNumberLeavesTheOtherPointsShown) {
+    WriteChapter();
+    List("GrammarAction").Add(Sentence(7, 4294967295u, 1, "00:00:04:00", "damaged"));
+    CBasicGram& s = Show();
+    EXPECT_EQ(s.GetTabCount(), 2);
+    EXPECT_TRUE(s.IsMovieMode());
+    Command(s, CBasicGram::kTextId);
+    EXPECT_EQ(Rows(s.GetList()), (std::vector<std::string>{"list the *first*", "list second", "list the *third*"}));
 }
 
 TEST_F(BasicGrammar, WithoutDataOrPointsTheScreenStaysEmpty) {

@@ -254,19 +254,19 @@ TEST_F(BasicIntroProgram, LessonBarAndMovieOfLessonFifty) {
     intro->SetCanvasId(kIdGoals);
     EXPECT_EQ(bar.GetCurrentBarId(), shell::LESSON_BAR_EXTENDED);
 
-    // Lesson 60 has neither movie nor palette: the screen shows its three records, and PLAY and
-    // STOP act on no movie.
+    // Chapter 01, of the travel course, has neither introduction movie nor palette: PLAY and STOP
+    // act on no movie and show every point.
     Go(kIdHome);
-    ASSERT_TRUE(frame().OpenChapter("60"));
+    ASSERT_TRUE(frame().OpenChapter("01"));
     Go(kIdBasicIntro);
     intro = dynamic_cast<CBasicIntro*>(frame().GetCurrentCanvas());
     ASSERT_NE(intro, nullptr);
     EXPECT_EQ(intro->GetMovie()->GetState(), TQuickTimeWin::None);
-    EXPECT_EQ(intro->GetItemCount(), 3);
+    EXPECT_EQ(intro->GetItemCount(), 5);
+    EXPECT_FALSE(ui::isWindowVisible(intro->GetItemText(4)->GetSafeHwnd()));
     ui::sendMessage(intro->GetSafeHwnd(), MSG_FLEXBUTTON_UP, CBasicIntro::CMD_PLAY, 0);
     ui::sendMessage(intro->GetSafeHwnd(), MSG_FLEXBUTTON_UP, CBasicIntro::CMD_STOP, 0);
-    EXPECT_TRUE(ui::isWindowVisible(intro->GetItemText(2)->GetSafeHwnd()));
-    EXPECT_FALSE(ui::isWindowVisible(intro->GetItemText(3)->GetSafeHwnd()));
+    EXPECT_TRUE(ui::isWindowVisible(intro->GetItemText(4)->GetSafeHwnd()));
 }
 
 } // namespace

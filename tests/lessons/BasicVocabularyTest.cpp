@@ -283,26 +283,39 @@ TEST_F(BasicVocabulary, DrillOffEndsAtOnceAndLateMessagesAreDropped) {
     Command(s, CCanvasBasicVoc::CMD_DRILL);
 }
 
-TEST_F(BasicVocabulary, LeavingMidDrillShowsTheResultsOnTheNextScreen) {
+// Leaving ends the drill and shows its results once the next screen is up; when no timer can be
+// had to wait for that, at once.
+TEST_F(BasicVocabulary, LeavingMidDrillShowsTheResults) {
+    const struct {
+        bool timerRefused;
+        int shownOn;
+    } cases[] = {{false, kIdBasicMain}, {true, kIdBasicVocMenu}};
     WriteDrillChapter();
-    TestDrill& s = ShowDrill();
-    Command(s, CCanvasBasicVoc::CMD_DRILL);
-    Answer(s, 70);
-    Answer(s, 10);
-    s.SoundEnds();
-    desk.pumpPending();
-    int shownOn = -1;
-    ui::setModalDialogHook([&](ui::HWND dialog) {
-        ++dialogs;
-        shownOn = frame().GetCurrentCanvas() ? frame().GetCurrentCanvas()->GetCanvasIdValue() : -1;
-        ui::endDialog(dialog, ui::IDOK);
-    });
-    Command(s, CCanvasBasicVoc::CMD_BACK_TO_MAIN);
-    for (int i = 0; i < 5; ++i) Advance(10);
-    EXPECT_EQ(dialogs, 1);
-    EXPECT_EQ(shownOn, kIdBasicMain);
-    EXPECT_EQ(dynamic_cast<CCanvasBasicVoc*>(frame().GetCurrentCanvas()), nullptr);
-    EXPECT_EQ(timers->PendingOneShots(), 0u);
+    for (const auto& c : cases) {
+        TestDrill& s = ShowDrill();
+        Command(s, CCanvasBasicVoc::CMD_DRILL);
+        Answer(s, 70);
+        Answer(s, 10);
+        s.SoundEnds();
+        desk.pumpPending();
+        int shown = 0, shownOn = -1;
+        ui::setModalDialogHook([&](ui::HWND dialog) {
+            ++shown;
+            shownOn = frame().GetCurrentCanvas() ? frame().GetCurrentCanvas()->GetCanvasIdValue() : -1;
+            ui::endDialog(dialog, ui::IDOK);
+        });
+        testsupport::LogCapture log;
+        timers->refuseAll = c.timerRefused;
+        Command(s, CCanvasBasicVoc::CMD_BACK_TO_MAIN);
+        desk.pumpPending();
+        timers->refuseAll = false;
+        for (int i = 0; i < 5; ++i) Advance(10);
+        EXPECT_EQ(shown, 1) << c.timerRefused;
+        EXPECT_EQ(shownOn, c.shownOn) << c.timerRefused;
+        EXPECT_TRUE(log.Contains("CCanvasBasicVoc: drill results 1/2")) << c.timerRefused;
+        EXPECT_EQ(dynamic_cast<CCanvasBasicVoc*>(frame().GetCurrentCanvas()), nullptr);
+        EXPECT_EQ(timers->PendingOneShots(), 0u);
+    }
 }
 
 TEST_F(BasicVocabulary, TheModelIsPlayedOutsideADrillOnlyAndStopsThePause) {

@@ -27,12 +27,14 @@ namespace lessontest {
 namespace ui = platform::ui;
 
 // Timer events and the process clock, moved together by the test: `Advance` fires the events
-// that fall due, in order of their due time.
+// that fall due, in order of their due time. Like the timer thread, no event of 0 ms is taken; with
+// `refuseAll` none is (a timer thread that cannot start).
 class FakeTimers : public framework::TimerEventSource {
 public:
     explicit FakeTimers(platform::FakeClock& clock) : clock_(clock), previous_(framework::SetTimerEventSource(this)) {}
     ~FakeTimers() override { framework::SetTimerEventSource(previous_); }
     std::uint32_t Set(std::uint32_t delayMs, bool periodic, framework::TimerEventFunction function) override {
+        if (delayMs == 0 || !function || refuseAll) return 0;
         events_[++last_] = {clock_.monotonicMs() + delayMs, periodic ? delayMs : 0, std::move(function)};
         return last_;
     }
@@ -61,6 +63,7 @@ public:
         for (const auto& [id, e] : events_) n += e.period == 0;
         return n;
     }
+    bool refuseAll = false;
 
 private:
     struct Event {

@@ -3,6 +3,8 @@
 // its translation, the context sentences with their movies, the toggles and the model sound.
 #include "tests/lessons/LessonsFixture.h"
 
+#include <functional>
+
 #include "framework/ButtonFlex.h"
 #include "framework/ButtonTab.h"
 #include "framework/Picture.h"
@@ -92,12 +94,27 @@ protected:
     void Command(TestVocabulary& s, int command) {
         ui::sendMessage(s.GetSafeHwnd(), MSG_FLEXBUTTON_UP, static_cast<ui::WPARAM>(command), 0);
     }
-    void Key(TestVocabulary& s, int key) {
-        ui::MSG m;
-        m.hwnd = s.GetWordList().GetSafeHwnd();
-        m.message = ui::WM_KEYDOWN;
-        m.wParam = static_cast<ui::WPARAM>(key);
-        EXPECT_TRUE(s.PreTranslateMessage(m));
+    // A key pressed (and held) or released as the keyboard sends it: to the window with the focus.
+    void Key(ui::InputKind kind, int key) {
+        ui::InputEvent e;
+        e.kind = kind;
+        e.vk = key;
+        desk.inject(e);
+        desk.pumpPending();
+    }
+    void KeyDown(int key) { Key(ui::InputKind::KeyDown, key); }
+    void KeyUp(int key) { Key(ui::InputKind::KeyUp, key); }
+    // A click in the middle of a control, or of a row of the word list, as the mouse gives it.
+    void ClickAt(const ui::Rect& r) {
+        desk.injectClick({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        desk.pumpPending();
+    }
+    void ClickOn(const TWnd& control) { ClickAt(ui::getWindowRect(control.GetSafeHwnd())); }
+    void ClickOnRow(TestVocabulary& s, int row) {
+        const ui::HWND list = s.GetWordList().GetSafeHwnd();
+        ui::Rect r;
+        ui::sendMessage(list, ui::LB_GETITEMRECT, static_cast<ui::WPARAM>(row), reinterpret_cast<ui::LPARAM>(&r));
+        ClickAt(ui::mapWindowRect(list, {}, r));
     }
     static std::string Text(const TEditBox& pane) { return ui::getWindowText(pane.GetSafeHwnd()); }
     static bool Visible(const TWnd* w) { return w && w->HasWindow() && ui::isWindowVisible(w->GetSafeHwnd()); }
@@ -179,24 +196,60 @@ TEST_F(Vocabulary, HeadingClickTakesTheWordBelowWithItsSound) {
 TEST_F(Vocabulary, ArrowKeysSkipHeadingsAndStaySilentUntilRelease) {
     WriteChapter();
     TestVocabulary& s = Show();
-    Key(s, ui::VK_UP); // on the first word: nothing
+    KeyDown(ui::VK_UP); // on the first word: nothing, but the release sounds it again
+    KeyUp(ui::VK_UP);
     EXPECT_EQ(Selection(s), 1);
-    Key(s, ui::VK_DOWN); // over the heading "Greetings"
+    EXPECT_EQ(s.GetPendingSound(), "SND_VS_EN01VSS2002");
+    Advance(200);
+    ASSERT_EQ(s.GetWordTimer(), 0u);
+    KeyDown(ui::VK_DOWN); // over the heading "Greetings"
     EXPECT_EQ(Selection(s), 3);
-    Key(s, ui::VK_DOWN); // over the empty heading
+    KeyDown(ui::VK_DOWN); // over the empty heading
     EXPECT_EQ(Selection(s), 5);
-    Key(s, ui::VK_DOWN); // the last row
+    KeyDown(ui::VK_DOWN); // the last row
     EXPECT_EQ(Selection(s), 5);
     // Held, nothing was shown or heard.
     EXPECT_EQ(Text(s.GetForeignWordPane()), "passport, the");
     EXPECT_EQ(s.GetWordTimer(), 0u);
     // The release shows and sounds the word reached.
-    ui::sendMessage(s.GetSafeHwnd(), MSG_LIST_ARROW_KEY, ui::VK_DOWN, 0);
+    KeyUp(ui::VK_DOWN);
     EXPECT_EQ(Text(s.GetForeignWordPane()), "go,-went");
     EXPECT_EQ(s.GetSpeechRec()->GetExpectedPhrase(), "go");
     EXPECT_EQ(s.GetPendingSound(), "SND_VS_EN01S2004");
-    Key(s, ui::VK_UP);
+    KeyDown(ui::VK_UP);
+    KeyUp(ui::VK_UP);
     EXPECT_EQ(Selection(s), 3);
+    EXPECT_EQ(Text(s.GetForeignWordPane()), "hello");
+}
+
+// The arrows move through the list whatever the learner clicked last: nothing yet, a tab (also
+// after a word), the note or a toggle.
+TEST_F(Vocabulary, ArrowKeysReachTheListWhereverTheLearnerClickedLast) {
+    WriteChapter();
+    using Click = std::function<void(TestVocabulary&)>;
+    const Click word = [this](TestVocabulary& s) { ClickOnRow(s, 1); };
+    const Click tab = [this](TestVocabulary& s) { ClickOn(*s.GetEssentialTab()); };
+    const struct {
+        const char* clicked;
+        std::vector<Click> clicks;
+    } cases[] = {
+        {"nothing", {}},
+        {"the ESSENTIAL tab", {tab}},
+        {"a word, then the ESSENTIAL tab", {word, tab}},
+        {"the note", {[this](TestVocabulary& s) { ClickOn(s.GetNotePane()); }}},
+        {"the NATIVE toggle", {[this](TestVocabulary& s) { ClickOn(*s.GetNativeToggle()); }}},
+    };
+    for (const auto& c : cases) {
+        Go(kIdBasicMain);
+        desk.pumpPending();
+        TestVocabulary& s = Show();
+        for (const Click& click : c.clicks) click(s);
+        ASSERT_EQ(Selection(s), 1) << c.clicked;
+        KeyDown(ui::VK_DOWN);
+        KeyUp(ui::VK_DOWN);
+        EXPECT_EQ(Selection(s), 3) << c.clicked;
+        EXPECT_EQ(Text(s.GetForeignWordPane()), "hello") << c.clicked;
+    }
 }
 
 TEST_F(Vocabulary, WordSoundThenItsTranslation) {

@@ -15,6 +15,8 @@
 #include "framework/NamedValueTable.h"
 #include "framework/PushButton.h"
 #include "framework/QuickTimeWin.h"
+#include "data/InfoManager.h"
+#include "platform/core/Cp1252.h"
 #include "platform/ui/Palette.h"
 #include "resources/LibraryWriter.h"
 #include "resources/TResourceManager.h"
@@ -254,13 +256,7 @@ TEST_F(BasicSims, TheIntroPromptPlaysOncePerRunWhenIntroPromptsAreOn) {
         app_->GetAppVariables()->SetIntroPromptSwitch(on);
         if (CanvasEntry* entry = frame().FindCanvasEntry(kIdBasicSims)) entry->flags &= ~CANVAS_INTRO_PLAYED;
         for (int visit = 0; visit < 2; ++visit) {
-            Go(kIdBasicSimsMenu);
-            auto* menu = Shown<CCanvasBasicSimsMenu>();
-            ASSERT_NE(menu, nullptr);
-            ui::setWindowText(menu->GetAgeBox(), "30");
-            Send(*menu, MSG_BUTTON_UP, CCanvasBasicSimsMenu::kIdSim1);
-            auto* sims = Shown<CCanvasBasicSims>();
-            ASSERT_NE(sims, nullptr);
+            auto* sims = &Choose(GoToMenu());
             const bool prompt = visit == 0 || !on;
             EXPECT_EQ(sims->GetRunState(), prompt ? CCanvasBasicSims::kReset : CCanvasBasicSims::kRunning) << visit;
             frame().StopPrompt();
@@ -272,6 +268,33 @@ TEST_F(BasicSims, TheIntroPromptPlaysOncePerRunWhenIntroPromptsAreOn) {
             EXPECT_EQ(sims->GetRunState(), CCanvasBasicSims::kRunning) << visit;
         }
     }
+}
+
+// The intro prompt's end comes after the learner has left the screen: the simulation does not start
+// behind the learner's back, so nothing holds the simulations' records when another chapter's data
+// replaces them (under the sanitizers that read showed as a use after free).
+TEST_F(BasicSims, AStartArrivingAfterTheLearnerLeftRunsNothing) {
+    testsupport::LogLines log;
+    platform::setLogSink(&log);
+    Start<NoSpeechWaitApp>();
+    app_->GetAppVariables()->SetIntroPromptSwitch(true);
+    if (CanvasEntry* entry = frame().FindCanvasEntry(kIdBasicSims)) entry->flags &= ~CANVAS_INTRO_PLAYED;
+    auto* sims = &Choose(GoToMenu());
+    ASSERT_EQ(sims->GetRunState(), CCanvasBasicSims::kReset) << "the prompt plays";
+    Go(kIdHome);
+    // The prompt's end, as its listener reports it.
+    ui::postMessage(sims->GetSafeHwnd(), MSG_SIM_START, 0, 0);
+    Advance(3000);
+    EXPECT_EQ(StateId(*sims), 0);
+    EXPECT_EQ(sims->Data().m_queue.GetWaitingCount(), 0u);
+    EXPECT_EQ(Count(log, "BSIMS : OnStartMovie"), 0u);
+    ASSERT_TRUE(frame().OpenChapter("01"));
+    Advance(3000);
+    // Back on the café, it starts afresh.
+    auto& again = StartCafe();
+    ASSERT_TRUE(UntilListening(again));
+    EXPECT_EQ(StateId(again), 12);
+    platform::setLogSink(nullptr);
 }
 
 // The scene's palette names what is wrong with its picture and leaves the screen's palette alone:
@@ -506,3 +529,66 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// ---- a damaged copy of the simulations' data ----
+
+// The simulations' lists of the copy's chapter file, changed by `change` and written back.
+void ChangeSimulationData(const fs::path& copy, const std::function<void(ChapterDataManager&)>& change) {
+    InfoManager info("");
+    info.m_strChapterPath = (copy / "DATA" / "CHAPTER51.PLV").string();
+    ASSERT_TRUE(info.m_ChapterDataManager.LoadAll());
+    change(info.m_ChapterDataManager);
+    ASSERT_TRUE(info.m_ChapterDataManager.SaveAll());
+}
+
+class BasicSimsDataDamaged : public BasicSimsDamaged {};
+
+// A simulation whose states cannot be followed tells the learner so and goes back to the menu,
+// instead of standing before empty panels with nothing playing.
+TEST_P(BasicSimsDataDamaged, TheLearnerIsToldAndGoesBackToTheMenu) {
+    Start<NoSpeechWaitApp>();
+    const bool noStates = GetParam().name == std::string("nostates");
+    for (const int sim : {CCanvasBasicSimsMenu::kIdSim1, CCanvasBasicSimsMenu::kIdSim2}) {
+        SCOPED_TRACE(sim);
+        boxes.clear();
+        log.clear();
+        auto& menu = OpenMenu();
+        ui::setWindowText(menu.GetAgeBox(), "30");
+        Send(menu, MSG_BUTTON_UP, sim);
+        CCanvasBasicSims* sims = nullptr;
+        for (TCanvas* screen : frame().GetCanvasList())
+            if (auto* basic = dynamic_cast<CCanvasBasicSims*>(screen)) sims = basic;
+        ASSERT_NE(sims, nullptr);
+        for (int t = 0; t < 100 && boxes.empty() && sims->Data().m_nPlayState != 600; ++t) Advance(100);
+        // The hotel of the copy whose café points nowhere is whole: it listens.
+        if (!noStates && sim == CCanvasBasicSimsMenu::kIdSim2) {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(sims->Data().m_nPlayState, 600);
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], platform::cp1252::fromUtf8("No se pudieron leer los datos de esta conversación."));
+        EXPECT_TRUE(Logged(noStates ? "State Not Found: 1" : "State Not Found: 99"));
+        EXPECT_EQ(sims->GetRunState(), CCanvasBasicSims::kEnded);
+        EXPECT_NE(Shown<CCanvasBasicSimsMenu>(), nullptr) << "back on the menu";
+        EXPECT_FALSE(g_bSimPlaybackAvailable);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, BasicSimsDataDamaged,
+    ::testing::Values(Damage{"nostates",
+                             [](const fs::path& c) {
+                                 ChangeSimulationData(c, [](ChapterDataManager& data) { data.m_dlState.RemoveAll(); });
+                             }},
+                      Damage{"nowhere",
+                             [](const fs::path& c) {
+                                 ChangeSimulationData(c, [](ChapterDataManager& data) {
+                                     data.m_dlState.ForEach([](CDATABase* record) {
+                                         auto* state = dynamic_cast<CDATACSimSTATE*>(record);
+                                         if (state != nullptr && state->m_nSimID == 511 && state->m_iSTATE_ID == 1)
+                                             state->m_nNextState = 99;
+                                     });
+                                 });
+                             }}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -58,20 +58,29 @@ protected:
     }
     // The menu, with the simulation screen's intro prompt counted as played.
     CCanvasBasicSimsMenu& OpenMenu() {
-        Go(kIdBasicSimsMenu);
+        CCanvasBasicSimsMenu& menu = GoToMenu();
         if (CanvasEntry* entry = frame().FindCanvasEntry(kIdBasicSims)) entry->flags |= CANVAS_INTRO_PLAYED;
+        return menu;
+    }
+    // Simulation `id` chosen on the menu as it stands, with `age` in the age box.
+    CCanvasBasicSims& Choose(CCanvasBasicSimsMenu& menu, int id = CCanvasBasicSimsMenu::kIdSim1,
+                             const std::string& age = "30") {
+        ui::setWindowText(menu.GetAgeBox(), age);
+        Send(menu, MSG_BUTTON_UP, id);
+        auto* sims = Shown<CCanvasBasicSims>();
+        if (!sims) throw std::runtime_error("the simulation is not shown");
+        return *sims;
+    }
+    // The menu as the learner reaches it, with the intro prompt as the run left it.
+    CCanvasBasicSimsMenu& GoToMenu() {
+        Go(kIdBasicSimsMenu);
         auto* menu = Shown<CCanvasBasicSimsMenu>();
         if (!menu) throw std::runtime_error("the menu is not shown");
         return *menu;
     }
     // Simulation 1 chosen on the menu with `age` in the age box.
     CCanvasBasicSims& StartCafe(const std::string& age = "30") {
-        auto& menu = OpenMenu();
-        ui::setWindowText(menu.GetAgeBox(), age);
-        Send(menu, MSG_BUTTON_UP, CCanvasBasicSimsMenu::kIdSim1);
-        auto* sims = Shown<CCanvasBasicSims>();
-        if (!sims) throw std::runtime_error("the simulation is not shown");
-        return *sims;
+        return Choose(OpenMenu(), CCanvasBasicSimsMenu::kIdSim1, age);
     }
     // The café with the coffee clicked at the first question: the engine has left state 12.
     CCanvasBasicSims& ClickCoffee() {

@@ -4,9 +4,11 @@
 #include "tests/sims/BasicSimsFixture.h"
 #include "tests/support/LogLines.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <thread>
 
@@ -20,6 +22,7 @@
 #include "framework/NamedValueTable.h"
 #include "framework/PushButton.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Cp1252.h"
 #include "platform/ui/WindowSystem.h"
 #include "shell/ScreenIds.h"
 #include "sims/CanvasBasicSims.h"
@@ -40,6 +43,8 @@ TEST(BasicSimsClick, TheClickedResponseSendsItsActionAsOneJump) {
         {"12", 0, "J-12"},         {"J12", 0, "J-12"},          {"j12", 0, "J-12"},
         {"J-12", 0, "J-12"},       {"12 K3=2", 0, "J-12 K3=2"}, {"J13 K3=1, J13 K3=2", 1, "J-13 K3=2"},
         {"J13,J14", 2, ""},        {"", 0, ""},
+        // Each comma is looked for from one character after the item before it starts.
+        {"J13,,J15", 1, ""},       {"J13,,J15", 2, ""},         {",J14", 1, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(CCanvasBasicSims::ClickAction(c.actions, c.slot), c.action) << c.actions;
 }
@@ -159,6 +164,51 @@ TEST_F(BasicSims, AClickedResponseIsHighlightedAndLeadsOnThroughTheBranch) {
     EXPECT_EQ(sims.Data().m_nAnswerMode, 900);
 }
 
+// Each simulation of the menu asks its questions with their own answers; the learner clicks the
+// first answer each time and the simulation ends on the menu. One after the other, as a learner
+// goes from the café to the hotel and the taxi (the panels move into each new scene).
+TEST_F(BasicSims, EverySimulationAsksItsQuestionsWithTheirOwnAnswers) {
+    struct Question {
+        int state;
+        const char* line;
+        std::vector<std::string> answers;
+    };
+    const struct {
+        int sim;
+        std::vector<Question> questions;
+    } cases[] = {
+        {CCanvasBasicSimsMenu::kIdSim1,
+         {{12, "What would you like to drink?", {"A coffee, please", "A tea, please", "Water, please"}},
+          {14, "Would you like milk in your coffee?", {"Yes, please", "No, thank you"}},
+          {16, "Anything to eat?", {"A muffin, please", "A sandwich, please", "No, that's all"}}}},
+        {CCanvasBasicSimsMenu::kIdSim2,
+         {{2, "Do you have a reservation?", {"Yes, I do", "No, I don't"}},
+          {3, "May I have your name, please?", {"My name is Smith", "My name is Brown"}}}},
+        {CCanvasBasicSimsMenu::kIdSim3,
+         {{12, "Where would you like to go?", {"To the airport, please", "To the train station, please", "Downtown, please"}},
+          {13, "Are you in a hurry?", {"Yes, I am", "No, I'm not"}}}},
+    };
+    Start<NoSpeechWaitApp>();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sim);
+        auto& sims = Choose(OpenMenu(), c.sim);
+        for (const Question& q : c.questions) {
+            for (int t = 0; t < 300 && (StateId(sims) != q.state || sims.Data().m_nPlayState != 600); ++t) Advance(100);
+            ASSERT_EQ(StateId(sims), q.state);
+            ASSERT_EQ(sims.Data().m_nPlayState, 600);
+            EXPECT_EQ(sims.GetHelpText()->GetText(), q.line);
+            EXPECT_TRUE(Visible(sims.GetResponsesPanel()));
+            for (std::size_t i = 0; i < 3; ++i)
+                EXPECT_EQ(sims.GetResponse(static_cast<int>(i))->GetText(), i < q.answers.size() ? q.answers[i] : "") << i;
+            if (sims.Data().m_nAnswerMode == 900) Send(sims, MSG_FLEXBUTTON_UP, CCanvasBasicSims::kIdMicrophone);
+            Send(sims, MSG_BUTTON_UP, CCanvasBasicSims::kIdResponse1);
+            ASSERT_TRUE(UntilLeft(sims, q.state));
+        }
+        for (int t = 0; t < 300 && Shown<CCanvasBasicSimsMenu>() == nullptr; ++t) Advance(100);
+        EXPECT_NE(Shown<CCanvasBasicSimsMenu>(), nullptr) << "the end leads back to the menu";
+    }
+}
+
 TEST_F(BasicSims, SteppingBackShowsTheRecordedLineAndLeavingKeepsTheReplay) {
     Start<NoSpeechWaitApp>();
     auto& sims = ClickCoffee();
@@ -206,6 +256,62 @@ TEST_F(BasicSims, SteppingBackShowsTheRecordedLineAndLeavingKeepsTheReplay) {
     Go(kIdBasicSimsMenu);
     EXPECT_FALSE(g_bSimPlaybackAvailable);
     EXPECT_FALSE(Visible(Shown<CCanvasBasicSimsMenu>()->GetPlaybackButton()));
+}
+
+// Resuming from a step of the history takes that step's answer again and counts it once; nothing
+// is the learner's turn until the resumed step's movie has played.
+TEST_F(BasicSims, ResumingInsideTheHistoryCountsTheStepAndWaitsForItsMovie) {
+    testsupport::LogLines lines;
+    platform::setLogSink(&lines);
+    Start<NoSpeechWaitApp>();
+    auto& sims = ClickCoffee();
+    ASSERT_TRUE(UntilListening(sims));
+    Send(sims, MSG_BUTTON_UP, CCanvasBasicSims::kIdResponse1); // milk: yes
+    ASSERT_TRUE(UntilLeft(sims, 14));
+    ASSERT_TRUE(UntilListening(sims));
+    ASSERT_EQ(StateId(sims), 16);
+    EXPECT_EQ(sims.Data().m_nTotalAnswers, 2);
+    // Back to the coffee's step, on from there.
+    Send(sims, MSG_FLEXBUTTON_UP, CCanvasBasicSims::kIdBack);
+    Send(sims, MSG_FLEXBUTTON_UP, CCanvasBasicSims::kIdBack);
+    ASSERT_EQ(sims.History().GetPlayIndex(), 1);
+    const std::size_t resumedAt = lines.lines().size();
+    Send(sims, MSG_FLEXBUTTON_UP, CCanvasBasicSims::kIdPauseResume);
+    EXPECT_EQ(StateId(sims), 14);
+    EXPECT_EQ(sims.Data().m_nTotalAnswers, 1) << "the coffee counted again";
+    EXPECT_NE(sims.Data().m_nPlayState, 600);
+    ASSERT_TRUE(UntilListening(sims));
+    // The turn in state 14 is logged once the movie has started, not at the resume.
+    std::vector<std::string> after = lines.lines();
+    after.erase(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(resumedAt));
+    const auto movie = std::find_if(after.begin(), after.end(),
+                                    [](const std::string& l) { return l.find("BSIMS : OnStartMovie") != std::string::npos; });
+    const auto turn = std::find_if(after.begin(), after.end(), [](const std::string& l) {
+        return l.find("the learner's turn in state 14") != std::string::npos;
+    });
+    ASSERT_NE(turn, after.end());
+    EXPECT_LT(movie, turn);
+    Send(sims, MSG_BUTTON_UP, CCanvasBasicSims::kIdResponse1); // milk: yes
+    ASSERT_TRUE(UntilLeft(sims, 14));
+    EXPECT_EQ(sims.Data().m_nTotalAnswers, 2);
+    platform::setLogSink(nullptr);
+}
+
+// The help panel's title names the line it shows: a replay (or a visit) after the translation was
+// on shows the English line under "TEXT".
+TEST_F(BasicSims, TheHelpTitleNamesTheLineShownAfterAReplay) {
+    Start<NoSpeechWaitApp>();
+    auto& sims = ClickCoffee();
+    Send(sims, MSG_FLEXBUTTON_UP, CCanvasBasicSims::kIdTranslation);
+    EXPECT_EQ(sims.GetHelpTitle()->GetText(), GetAppString("TRANSLATION"));
+    auto& menu = OpenMenu();
+    Send(menu, MSG_BUTTON_UP, CCanvasBasicSimsMenu::kIdPlayback);
+    auto* replay = Shown<CCanvasBasicSims>();
+    ASSERT_NE(replay, nullptr);
+    ASSERT_TRUE(replay->History().GetPlayBackMode());
+    for (int t = 0; t < 100 && replay->Data().m_nPlayState != 602; ++t) Advance(100);
+    EXPECT_EQ(replay->GetHelpText()->GetText(), "Hi! Welcome to the Corner Cafe.");
+    EXPECT_EQ(replay->GetHelpTitle()->GetText(), GetAppString("TEXT"));
 }
 
 TEST_F(BasicSims, TheReplayOfAHistoryOfOneEntryRunsLive) {
@@ -293,30 +399,29 @@ TEST_F(BasicSims, EveryNameOfTheSimulationChapterResolves) {
     EXPECT_TRUE(found(RES_SOUND, "SND_PROMPT_SCRINTRO" + GetAppString("SimConvMenuSound")));
 }
 
-// Simulation 3 has no states, no scene and no panels: the screen says so in the log, stays usable
-// and the menu is reached again.
-TEST_F(BasicSims, TheThirdSimulationWithoutDataLeavesTheScreenUsable) {
-    testsupport::LogLines lines;
-    platform::setLogSink(&lines);
+// The café's first question and its translation stand on the help panel as the course's source
+// writes them, accents included (the simulation lists are stored in the OEM code page).
+TEST_F(BasicSims, TheHelpPanelShowsTheSourceLinesWithTheirAccents) {
+    std::string line, translation;
+    std::ifstream source(fs::path(PARLAVO_SOURCE_DIR) / "course" / "src" / "chapters" / "51" / "Utter.tsv");
+    for (std::string row; std::getline(source, row);) {
+        std::vector<std::string> cells;
+        for (std::size_t start = 0;;) {
+            const std::size_t tab = row.find('\t', start);
+            cells.push_back(row.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+            if (tab == std::string::npos) break;
+            start = tab + 1;
+        }
+        if (cells.size() > 15 && cells[0] == "511" && cells[2] == "2") {
+            line = cells[10];
+            translation = cells[15];
+        }
+    }
+    ASSERT_EQ(translation, "\u00bfQu\u00e9 quiere tomar?");
     Start<NoSpeechWaitApp>();
-    auto& menu = OpenMenu();
-    Send(menu, MSG_BUTTON_UP, CCanvasBasicSimsMenu::kIdSim3);
-    auto* sims = Shown<CCanvasBasicSims>();
-    ASSERT_NE(sims, nullptr);
-    Advance(2000);
-    const auto logged = [&](const std::string& text) {
-        for (const auto& l : lines.lines())
-            if (l.find(text) != std::string::npos) return true;
-        return false;
-    };
-    EXPECT_TRUE(logged("Goal Picture Not Found"));
-    EXPECT_TRUE(logged("FindSimsData: State Not Found: 1"));
-    EXPECT_EQ(sims->GetHelpPanel()->GetResourceName(), "ANI_BSIMS_HELP_5103");
-    Send(*sims, MSG_FLEXBUTTON_UP, CCanvasBasicSims::kIdPauseResume);
-    Send(*sims, MSG_FLEXBUTTON_UP, CCanvasBasicSims::kIdBack);
-    Send(*sims, MSG_FLEXBUTTON_UP, CCanvasBasicSims::kIdMicrophone);
-    Go(kIdBasicSimsMenu);
-    EXPECT_NE(Shown<CCanvasBasicSimsMenu>(), nullptr);
-    EXPECT_FALSE(g_bSimPlaybackAvailable);
-    platform::setLogSink(nullptr);
+    auto& sims = StartCafe();
+    ASSERT_TRUE(UntilListening(sims));
+    EXPECT_EQ(sims.GetHelpText()->GetText(), platform::cp1252::fromUtf8(line));
+    Send(sims, MSG_FLEXBUTTON_UP, CCanvasBasicSims::kIdTranslation);
+    EXPECT_EQ(sims.GetHelpText()->GetText(), platform::cp1252::fromUtf8(translation));
 }

@@ -456,8 +456,18 @@ TEST_F(SimsDebug, StepLetsOneChangeThroughAndRunGoesToTheEnd) {
     EXPECT_FALSE(ui::isWindowEnabled(ui::getDlgItem(panel->GetSafeHwnd(), CSimsDebugPanel::kIdStep)));
     EXPECT_TRUE(ui::isWindowEnabled(frame().GetSafeHwnd()));
     EXPECT_EQ(StateId(conv), 1) << "exactly one change went through";
-    EXPECT_NE(Text(panel->GetSafeHwnd(), CSimsDebugPanel::kIdLog).find("New Current State: 1"), std::string::npos)
-        << "the engine's traces reach the panel's log";
+    // The engine's traces reach the panel's log, one a line.
+    const std::string text = Text(panel->GetSafeHwnd(), CSimsDebugPanel::kIdLog);
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find("\r\n", start), text.size());
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    EXPECT_GT(lines.size(), 3u) << text;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "StateEngine, ChangeState: Setting New Current State: 1"), lines.end())
+        << text;
+    for (const std::string& line : lines) EXPECT_EQ(line.find("StateEngine", 1), std::string::npos) << line;
     // The next change breaks again; Step Execute off there, and the conversation runs to its end.
     ASSERT_TRUE(Until([&] { return breaks.size() == 2; }));
     EXPECT_EQ(breaks[1], 2);

@@ -4,6 +4,8 @@
 
 #include "sims/SimsQueue.h"
 
+#include <functional>
+
 using namespace simstest;
 
 namespace {
@@ -40,9 +42,14 @@ public:
     };
     std::vector<Event> events;
     CSimsQueue* queue = nullptr;
+    std::function<void()> onApp; // what a posted WM_APP does
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == ui::WM_APP && onApp) {
+            onApp();
+            return 0;
+        }
         if (queue != nullptr) queue->Service();
         if (message == MSG_SIM_EVENT) {
             Event e{static_cast<int>(wParam), false, {}};
@@ -118,6 +125,62 @@ TEST_F(Queue, ItemsAddedWhileTheListIsLockedFollowInTheirOrder) {
     q.AddObject(q.Item("y"));
     q.Service();
     EXPECT_EQ(q.GetWaitingCount(), 0u);
+}
+
+// A start that handles messages between its tries: an empty or the time-out handled there finds the
+// item locked; it is carried out when the start returns, so the item ends and the next one starts.
+TEST_F(Queue, AnEndAskedForDuringAStartIsCarriedOutWhenTheStartReturns) {
+    struct Case {
+        const char* what;
+        std::function<void(TestQueue&)> during;
+        int status; // of the time-out callback
+    };
+    const Case cases[] = {
+        {"emptied", [](TestQueue& q) { q.EmptyQueue(); }, 0},
+        {"timed out", [this](TestQueue&) { advance(10100, 100); }, 1},
+    };
+    for (const auto& c : cases) {
+        TestQueue q;
+        bool done = true;
+        std::vector<int> ends;
+        auto item = q.Item("listen");
+        item->m_mfnIsDone = [&](SimsQueueRequest*) { return done ? 1 : 0; };
+        item->m_mfnTimedOut = [&](SimsQueueRequest* r) {
+            ends.push_back(r->m_nStatus);
+            done = true;
+            return 1;
+        };
+        item->m_mfnStart = [&](SimsQueueRequest*) {
+            done = false;
+            c.during(q);
+            return 0;
+        };
+        q.AddObject(std::move(item));
+        q.Service();
+        EXPECT_EQ(ends, std::vector<int>{c.status}) << c.what;
+        q.AddObject(q.Item("answer"));
+        q.Service();
+        EXPECT_EQ(q.started, std::vector<std::string>{"answer"}) << c.what;
+        advance(11000, 500);
+        EXPECT_EQ(ends.size(), 1u) << c.what << ": ended once";
+    }
+}
+
+// The learner switches to clicks while the microphone is tried: the turn stops trying and ends
+// silently, and the clicked answer's sound starts.
+TEST_F(Queue, AListeningTurnEmptiedBetweenItsTriesEndsAndTheAnswerPlays) {
+    window.onApp = [this] { queue.EmptyQueue(); };
+    ui::postMessage(window.GetSafeHwnd(), ui::WM_APP, 0, 0);
+    StartListening();
+    EXPECT_EQ(queue.InternalIsDone(nullptr), 1);
+    EXPECT_EQ(log.count("Stopping Movie, timed out"), 1u);
+    ASSERT_EQ(queue.AddObject(queue.MakeSoundItem("SND_X", "", SIMS_SOURCE_RESOURCE, SIMS_SOUND_ANSWER, nullptr)), 1);
+    queue.ReadyEvent().set();
+    advance(100, 10);
+    ASSERT_NE(queue.GetCurrentItem(), nullptr);
+    EXPECT_EQ(queue.GetCurrentItem()->m_pPayload->m_eType, 2);
+    advance(11000, 500);
+    for (const auto& e : window.events) EXPECT_NE(e.code, SIM_EVENT_SR) << "the emptied turn posts nothing";
 }
 
 TEST_F(Queue, ARecognitionResultAndATimeOutRacingPostOneEvent) {

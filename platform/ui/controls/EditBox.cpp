@@ -40,6 +40,8 @@ struct EditState final : WindowExtra {
     std::size_t undoAnchor = 0, undoCaret = 0;
     bool canUndo = false;
     ThumbDrag thumb;
+    // The Return key was handled as a key; the character it is translated into is not a second line end.
+    bool returnKeyDown = false;
 };
 
 bool multiLine(HWND h) { return (getStyle(h) & ES_MULTILINE) != 0; }
@@ -275,6 +277,7 @@ void keyDown(HWND h, EditState& s, int vk) {
     const bool shift = getKeyState(VK_SHIFT) < 0;
     const bool ctrl = getKeyState(VK_CONTROL) < 0;
     const bool ro = readOnly(h);
+    s.returnKeyDown = vk == VK_RETURN;
     switch (vk) {
     case VK_LEFT:
         if (!shift && selMin(s) != selMax(s)) moveCaret(h, s, selMin(s), false);
@@ -347,7 +350,14 @@ void keyDown(HWND h, EditState& s, int vk) {
 }
 
 void charTyped(HWND h, EditState& s, unsigned char c) {
+    const bool fromReturnKey = s.returnKeyDown;
+    s.returnKeyDown = false;
     if (readOnly(h)) return;
+    if (c == '\r') {
+        // A carriage return sent by the program starts a new line of a multi-line box.
+        if (!fromReturnKey && multiLine(h)) replaceSelection(h, s, "\r\n", true);
+        return;
+    }
     if (c == '\b') {
         if (selMin(s) == selMax(s)) s.anchor = stepLeft(s, s.caret);
         replaceSelection(h, s, "", true);

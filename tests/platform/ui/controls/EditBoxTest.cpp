@@ -108,6 +108,10 @@ TEST_F(EditBox, MultiLineLinesWrapAndScrollToCaret) {
     key(VK_RETURN);
     type("four");
     EXPECT_EQ(getWindowText(e), "one\r\ntwo\r\nthree\r\nfour") << "Enter breaks the line outside a dialog";
+    // A carriage return the program sends as a character breaks the line too (Enter's own breaks it once).
+    sendMessage(e, WM_CHAR, '\r', 0);
+    EXPECT_EQ(getWindowText(e), "one\r\ntwo\r\nthree\r\nfour\r\n");
+    key(VK_BACK);
     key(VK_UP);
     key(VK_HOME);
     EXPECT_EQ(selection(e), std::make_pair(10, 10));

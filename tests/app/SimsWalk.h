@@ -1,0 +1,32 @@
+#pragma once
+// What the walks of the simulations share: a run on the sample course that listens (the recognizer's
+// libraries keep caches the leak checker is told of), shots and spoken answers in the test's folder.
+#include "tests/app/ProgramRun.h"
+
+namespace apptest {
+
+class SimsWalk : public ProgramRun {
+protected:
+    void SetUp() override {
+        ProgramRun::SetUp();
+        if (!testsupport::haveProgram("espeak-ng") || !testsupport::haveProgram("sox"))
+            GTEST_SKIP() << "no espeak-ng or sox";
+        std::ofstream(dir_ / "leaks.supp", std::ios::app) << "leak:libsphinxbase\nleak:libpocketsphinx\n";
+        setLibraryFolder(kCourse / "TRL");
+    }
+    // The script line that saves a shot into the test's folder.
+    std::string Shot(const std::string& name) const { return "shot " + (dir_ / name).string() + "\n"; }
+    // A phrase spoken by espeak-ng into the test's folder.
+    std::string Spoken(const std::string& name, const std::string& phrase) const {
+        const fs::path file = dir_ / name;
+        EXPECT_TRUE(speakToWave(file, phrase));
+        return file.string();
+    }
+    // Waits for the learner's turn in a state of the basic simulation's run (counted from 1).
+    static std::string Turn(int run, int state, bool voice, int seconds = 40) {
+        return "wait-log run " + std::to_string(run) + ": the learner's turn in state " + std::to_string(state) +
+               (voice ? ", by voice " : ", by click ") + std::to_string(seconds) + "\n";
+    }
+};
+
+} // namespace apptest
