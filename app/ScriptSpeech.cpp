@@ -1,5 +1,6 @@
 #include "app/ScriptSpeech.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include "platform/audio/Microphone.h"
@@ -21,7 +22,10 @@ bool SpeakIntoMicrophone(const std::string& file, std::string& error) {
     microphone.waveFile = ec ? std::filesystem::path(file) : path;
     platform::audio::setMicrophoneOptions(microphone);
     const double seconds = static_cast<double>(wave->samples.size()) / wave->format.avgBytesPerSec();
-    LogInfo("speak: the speech server's next listening hears %s (%.2f s)", microphone.waveFile.c_str(), seconds);
+    char length[32];
+    std::snprintf(length, sizeof length, " (%.2f s)", seconds);
+    const std::string said = "speak: the speech server's next listening hears " + microphone.waveFile.string() + length;
+    LogInfo("%s", ScriptRunner::FitForLog(said, {microphone.waveFile.string()}).c_str());
     return true;
 }
 

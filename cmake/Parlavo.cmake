@@ -94,6 +94,13 @@ function(parlavo_library name)
   target_link_libraries(${name} PUBLIC ${L_PUBLIC_LIBS} PRIVATE ${L_PRIVATE_LIBS})
 endfunction()
 
+# Where the tests write their files: a short folder of this build's own, however deep the checkout
+# lies. Tools the tests drive cut longer paths (espeak-ng writes no file past 199 characters), and a
+# log line naming a test's file keeps 255 characters.
+string(MD5 parlavo_build_hash "${CMAKE_BINARY_DIR}")
+string(SUBSTRING "${parlavo_build_hash}" 0 12 parlavo_build_hash)
+set(PARLAVO_TEST_ROOT "/tmp/parlavo-tests-${parlavo_build_hash}")
+
 # parlavo_test(NAME SOURCES ... LIBS ... [SERIAL] [LABELS ...] [ENVIRONMENT ...])
 # A GoogleTest binary; each test case becomes one CTest test. Tests find the source tree through
 # PARLAVO_SOURCE_DIR and may write below PARLAVO_TEST_TMP (one folder per binary). SERIAL runs its
@@ -126,7 +133,7 @@ function(parlavo_test name)
   target_compile_definitions(${name} PRIVATE
     PARLAVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     PARLAVO_BINARY_DIR="${CMAKE_BINARY_DIR}"
-    PARLAVO_TEST_TMP="${CMAKE_BINARY_DIR}/test-tmp/${name}")
+    PARLAVO_TEST_TMP="${PARLAVO_TEST_ROOT}/${name}")
   if(PARLAVO_TSAN)
     # Other folders add plain CTest tests as well: the label picks out the threaded binaries.
     add_dependencies(parlavo_tsan_tests ${name})

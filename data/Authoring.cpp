@@ -426,7 +426,7 @@ bool ChapterDataManager::OpenBNFFile(std::FILE*& file, std::uint32_t group, cons
                                    0);
         return false;
     }
-    file = std::fopen(confined->c_str(), "wb");
+    file = std::fopen(confined->c_str(), "wbe");
     if (file == nullptr) {
         m_pInfoManager->LogMessage(
             "OpenBNFFile:\n" + format("BNF File %s could not be created %d\n", path.c_str(),

@@ -22,7 +22,7 @@ InfoManager::InfoManager(std::string debugLogName)
     std::filesystem::path log;
     std::error_code ec;
     if (!m_strDebugLogName.empty() && platform::updatePath(m_strDebugLogName, log, ec)) {
-        m_DebugLog = std::fopen(log.c_str(), "ab");
+        m_DebugLog = std::fopen(log.c_str(), "abe");
     }
 }
 

@@ -1,12 +1,11 @@
 #include "framework/CDLocation.h"
 
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <system_error>
 
 #include "framework/FrameworkApp.h"
+#include "platform/core/WholeFile.h"
 
 namespace framework {
 namespace {
@@ -92,12 +91,10 @@ std::vector<MountedVolume> ParseMountInfo(std::string_view mountInfo,
 }
 
 std::vector<MountedVolume> ScanMountedVolumes() {
-    std::ifstream in("/proc/self/mountinfo");
-    if (!in) return {};
-    std::ostringstream text;
-    text << in.rdbuf();
+    std::string text;
+    if (platform::readWholeFile("/proc/self/mountinfo", text)) return {};
     const auto labels = labelsFromDisk();
-    return ParseMountInfo(text.str(), [&labels](const std::string& device) {
+    return ParseMountInfo(text, [&labels](const std::string& device) {
         std::error_code ec;
         const auto real = std::filesystem::canonical(device, ec);
         const auto it = labels.find(ec ? device : real.string());

@@ -1,9 +1,8 @@
 #include "framework/StringTable.h"
 
-#include <fstream>
-#include <sstream>
 
 #include "platform/core/Cp1252.h"
+#include "platform/core/WholeFile.h"
 
 namespace framework {
 
@@ -62,11 +61,9 @@ std::vector<StringTable::Problem> StringTable::Parse(std::string_view text) {
 }
 
 bool StringTable::LoadFile(const std::filesystem::path& file, std::vector<Problem>* problems) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    auto found = Parse(bytes.str());
+    std::string bytes;
+    if (platform::readWholeFile(file, bytes)) return false;
+    auto found = Parse(bytes);
     if (problems) *problems = std::move(found);
     return true;
 }

@@ -131,19 +131,21 @@ bool DownloadDialog::OnInitDialog() {
 
 void DownloadDialog::StartDownload(const std::string& link) {
     if (m_nStage != 0) return; // one download per dialog
-    m_strHost = link;
     m_strLessonPath = CurrentInternetIdentity(m_settings).serverHost;
-    if (link.size() > 6 && platform::cp1252::equalNoCase(link.substr(0, 6), "FTP://")) {
-        const auto slash = link.find('/', 6);
-        if (slash != std::string::npos) {
-            m_strLessonPath = link.substr(slash + 1);
-            m_strHost = link.substr(6, slash - 6);
-        }
-    }
+    SplitLink(link, m_strHost, m_strLessonPath);
     if (HasWindow()) ui::updateWindow(m_hWnd);
     ReportDownloadStatus(1);
     SetStage(1);
     ui::postMessage(m_hWnd, MSG_DOWNLOAD_CONNECT, 0, 0);
+}
+
+void DownloadDialog::SplitLink(const std::string& link, std::string& host, std::string& lessonPath) {
+    host = link;
+    if (link.size() <= 6 || !platform::cp1252::equalNoCase(link.substr(0, 6), "FTP://")) return;
+    const auto slash = link.find('/', 6);
+    if (slash == std::string::npos) return;
+    lessonPath = link.substr(slash + 1);
+    host = link.substr(6, slash - 6);
 }
 
 void DownloadDialog::ReportDownloadStatus(int status) {

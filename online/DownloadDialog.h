@@ -68,6 +68,9 @@ public:
     bool OnInitDialog() override;
     // Takes the part of a catalog link after "FTP=": "FTP://host/folder/file" in any letter case.
     void StartDownload(const std::string& link);
+    // A download link "FTP://host/path" as its host and the lesson path under the lesson folder;
+    // anything else leaves the whole link as the host and the lesson path as it was.
+    static void SplitLink(const std::string& link, std::string& host, std::string& lessonPath);
     // Queues one report of the status to the web service (1 started, 2 installed, 3 nothing new).
     void ReportDownloadStatus(int status);
 

@@ -37,6 +37,9 @@ OnlineSettings ReadOnlineSettings() {
     s.httpPort = profileNumber("HttpPort", s.httpPort, 1, 65535);
     s.httpTimeoutMs = profileNumber("HttpTimeout", s.httpTimeoutMs, 100, 600000);
     s.exportPort = profileNumber("ExportPort", s.exportPort, 1, 65535);
+    s.transferLimits.connectTimeoutMs =
+        profileNumber("ConnectTimeout", static_cast<int>(s.transferLimits.connectTimeoutMs), 100, 600000);
+    s.transferLimits.stallSeconds = profileNumber("StallSeconds", static_cast<int>(s.transferLimits.stallSeconds), 1, 600);
     s.opener = profileText("Opener", s.opener);
     s.anonymousPassword = profileText("AnonymousPassword", s.anonymousPassword);
     s.publisherCertificateFile = profileText("PublisherCertificate", "");

@@ -6,12 +6,16 @@
 #include <string>
 
 #include "online/FtpClient.h"
+#include "platform/net/TransferLimits.h"
 
 struct OnlineSettings {
     std::string serverHost = "online.quillmark.example";
     FtpTimings ftp;                  // port 21, waits of 5 and 15 s, socket time-outs of 30 s
     int httpPort = 80;
     int httpTimeoutMs = 15000;       // one status report, connection included
+    // Transfers with the online host: the catalog's pages (a host that does not connect within the
+    // time, or stalls, ends in the browser's error page) and the progress export's connection.
+    platform::net::TransferLimits transferLimits;
     int exportPort = 99;             // the progress export's service
     // The program that opens a web address in the learner's browser (given the address as its
     // one argument).

@@ -69,8 +69,8 @@ int StatusReporter::Send(const StatusReport& report) {
     platform::net::HttpRequest request;
     request.url = RequestUrl(report);
     request.headers = {"Accept: text/*", "User-Agent: PLV Client"};
-    request.totalTimeoutMs = report.timeoutMs;
-    request.connectTimeoutMs = std::min(report.timeoutMs, 5000);
+    request.limits.totalTimeoutMs = report.timeoutMs;
+    request.limits.connectTimeoutMs = std::min(report.timeoutMs, 5000);
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (platform::net::httpGet(request).status == 200) return 1;
     }

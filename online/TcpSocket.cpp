@@ -231,7 +231,7 @@ int TcpSocket::ReceiveToFile(const std::string& path, int mode, std::int32_t* re
                              std::int64_t limit) {
     std::int64_t count = 0;
     if (received) *received = 0;
-    const char* how = mode == 1 ? "w+b" : mode == 2 ? "a+b" : nullptr;
+    const char* how = mode == 1 ? "w+be" : mode == 2 ? "a+be" : nullptr;
     if (!how) return 1;
     std::FILE* file = std::fopen(path.c_str(), how);
     if (!file) return 2;

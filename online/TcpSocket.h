@@ -54,6 +54,7 @@ public:
     int Receive(char* buffer, int size, int waitSeconds = 0);
     void SetReceiveTimeout(int milliseconds);
     void SetSendTimeout(int milliseconds);
+    int GetSendTimeout() const { return m_nSendTimeout; }
     int SetNonBlocking(bool on);
     // One line into `buffer` (terminated); the bytes stored, line end included; 0 nothing read.
     int ReceiveLine(char* buffer, int size, int waitSeconds);

@@ -1,8 +1,8 @@
 #include "resources/TCacheManager.h"
 
+#include "platform/core/WholeFile.h"
 #include "resources/ResourceMessageBox.h"
 
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -12,7 +12,9 @@ namespace {
 
 // The memory load in percent and the available physical bytes, from the kernel's account.
 bool readMemoryStatus(std::uint32_t& loadPercent, std::uint64_t& available) {
-    std::ifstream in("/proc/meminfo");
+    std::string text;
+    if (platform::readWholeFile("/proc/meminfo", text)) text.clear();
+    std::istringstream in(text);
     std::string line;
     std::uint64_t total = 0;
     available = 0;

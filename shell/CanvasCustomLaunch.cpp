@@ -67,11 +67,17 @@ pid_t spawnProgram(const std::vector<std::string>& arguments) {
     for (std::string& text : texts) argv.push_back(text.data());
     argv.push_back(nullptr);
     pid_t pid = -1;
+    // The child gets standard input, output and error and nothing else of the program's: no file,
+    // socket or pipe, whoever opened it and however.
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     // A name without a folder that is not beside the program is looked for on PATH, as the
     // desktop's "open" finds a program.
     const int error = file.find('/') == std::string::npos
-                          ? ::posix_spawnp(&pid, file.c_str(), nullptr, nullptr, argv.data(), environ)
-                          : ::posix_spawn(&pid, file.c_str(), nullptr, nullptr, argv.data(), environ);
+                          ? ::posix_spawnp(&pid, file.c_str(), &actions, nullptr, argv.data(), environ)
+                          : ::posix_spawn(&pid, file.c_str(), &actions, nullptr, argv.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {
         LogError("The program \"%s\" could not be started (error %d)", arguments.front().c_str(), error);
         return -1;

@@ -1,5 +1,7 @@
 #include "shell/CourseCheck.h"
 
+#include <algorithm>
+
 #include "framework/NamedValueTable.h"
 #include "framework/StringTable.h"
 #include "platform/core/Cp1252.h"
@@ -36,8 +38,10 @@ constexpr std::size_t kNamesShown = 8;
 
 } // namespace
 
-const std::vector<std::string_view>& RequiredAppVariables() {
-    static const std::vector<std::string_view> names = {
+namespace {
+
+std::vector<std::string_view>& requiredNames() {
+    static std::vector<std::string_view> names = {
         "ARE_YOU_SURE", "BASICLESSON_TEXT", "BASIC_ORIENT_DESC", "BLACK", "BLACK_TEXT", "BOOKMARK", "BRODCAST_KEY",
         "BRODCAST_VAL", "BUSINESS", "BasLessonMenu", "BasicSound", "CANVAS_CACHE_COUNT", "CCanvasConversation",
         "CCanvasExtCourseMain", "CCanvasSignIn", "CCanvasTour1", "CHANGE_COURSE", "CHARBAR_BTNS", "CHARBAR_LAST",
@@ -55,6 +59,18 @@ const std::vector<std::string_view>& RequiredAppVariables() {
         "TRAVEL", "VOG_BTN", "VOLUME_LABEL", "WELCOME_PRON", "WHITE", "WHITE_BACKGROUND", "WHITE_TEXT", "YES",
     };
     return names;
+}
+
+} // namespace
+
+const std::vector<std::string_view>& RequiredAppVariables() { return requiredNames(); }
+
+void AddRequiredAppVariables(std::initializer_list<std::string_view> names) {
+    std::vector<std::string_view>& all = requiredNames();
+    for (const std::string_view name : names)
+        if (std::find(all.begin(), all.end(), name) == all.end()) all.push_back(name);
+    // Listed as the shell's own are, so a box names the lacking ones in one order.
+    std::sort(all.begin(), all.end());
 }
 
 std::optional<CourseProblem> CheckAppVariables(const NamedValueTable& table, const std::filesystem::path& file) {

@@ -4,6 +4,7 @@
 // unreadable or lacking what the program reads is named in one box, from the program's own
 // string table (a damaged App.plv cannot give the texts), and the start ends.
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,8 +17,11 @@ struct CourseProblem {
     std::string what; // what is wrong with it, in the course's language (cp1252)
 };
 
-// The variables the program reads by name; a course whose App.plv lacks one cannot be used.
+// The variables the program reads by name; a course whose App.plv lacks one cannot be used. The
+// shell's own, and those each screen folder adds from its registration function (the names must
+// live for the run: literals).
 const std::vector<std::string_view>& RequiredAppVariables();
+void AddRequiredAppVariables(std::initializer_list<std::string_view> names);
 
 // App.plv at `file` as `table` holds it after loading: the file must be readable, give TITLE and
 // every required variable.

@@ -197,6 +197,23 @@ void CMainFrame::ForgetChapter(const std::string& chapterId) {
     LogInfo("CMainFrame: chapter %s is no longer open", chapterId.c_str());
     m_strChapterId.clear();
     m_strChapterLibrary.clear();
+    m_infoManager.m_ChapterDataManager.ClearAll();
+    m_infoManager.m_strChapterPath.clear();
+    // With no chapter open a screen shown again would not read its data again: the screens made
+    // while a chapter was open go, but the current one and those the cache keeps for the run (the
+    // catalog with its download), which a learner reaches only through a chapter opened anew.
+    for (auto it = m_screenChapters.begin(); it != m_screenChapters.end();) {
+        CanvasEntry* entry = it->second.empty() ? nullptr : FindCanvasEntry(it->first);
+        if (!entry || (entry->flags & CANVAS_NEVER_EVICT) || (entry->screen && entry->screen.get() == GetCurrentCanvas())) {
+            ++it;
+            continue;
+        }
+        if (entry->screen) LogInfo("CMainFrame: the screen %d made with chapter %s is dropped", it->first, it->second.c_str());
+        entry->screen.reset();
+        it = m_screenChapters.erase(it);
+    }
+    // No downloaded lesson is open any more: the lesson bar and the speech database follow.
+    if (CMainApp* app = GetMainApp(); app && app->m_nCourseMode == 2) app->m_nCourseMode = 0;
 }
 
 bool CMainFrame::OpenChapterLibrary(const std::string& chapterId) {

@@ -4,6 +4,7 @@
 // with its caption buttons, and the navigation between screens with its history and back.
 #include <cstdint>
 #include <list>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -40,7 +41,9 @@ public:
     bool OpenChapterNumber(int number);
     bool OpenChapterLibrary(const std::string& chapterId);
     // A chapter whose files were removed (an uninstalled download) is no longer the open one, so
-    // the next OpenChapter of its id reads it again, and fails, instead of answering TRUE.
+    // the next OpenChapter of its id reads it again, and fails, instead of answering TRUE. Its data
+    // is let go, the registered screens made while a chapter was open are dropped (but the current
+    // one and those never evicted), and a downloaded lesson's course mode ends.
     void ForgetChapter(const std::string& chapterId);
     // Chapter ids come from course data and downloads and name files: only short ids of letters
     // and digits are taken.
@@ -122,6 +125,8 @@ protected:
     NavRecord CurrentRecord(int screenId) const;
 
     std::list<NavRecord> m_lstHistory;
+    // The chapter open when each registered screen was last activated, by screen id.
+    std::map<std::uint16_t, std::string> m_screenChapters;
     std::string m_strCulturalMovie;
     std::string m_strTitle;
     std::string m_strUserName;

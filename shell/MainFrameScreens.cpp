@@ -122,7 +122,11 @@ void CMainFrame::ShowGlobalBar(bool show) {
 }
 
 void CMainFrame::OnCanvasActivated(TCanvas* screen) {
-    if (screen) shell::ArrangeNavBars(*screen, m_globalBar, m_lessonBar, *this);
+    if (!screen) return;
+    // A registered screen loads its data from the chapter open now (ForgetChapter drops it).
+    if (FindCanvasEntry(static_cast<std::uint16_t>(screen->GetCanvasIdValue())))
+        m_screenChapters[static_cast<std::uint16_t>(screen->GetCanvasIdValue())] = m_strChapterId;
+    shell::ArrangeNavBars(*screen, m_globalBar, m_lessonBar, *this);
 }
 
 ui::Point CMainFrame::ShowCharBar(bool show, const ui::Point* position) {

@@ -107,7 +107,10 @@ std::vector<NavBarItem> LessonBarItems(int barId, int layoutMode) {
 }
 
 int LessonBackValue(int barId, const NavigationView& view) {
-    if (!view.hasFrame || !view.hasCurrentScreen || !view.hasPreviousScreen) return 0;
+    if (!view.hasFrame || !view.hasCurrentScreen) return 0;
+    // A course's sections lead to its menu whatever came before: a section reached from one that
+    // is deleted once it is left has no previous screen, and restoring the saved navigation there
+    // would only lead back into the chapter.
     switch (barId) {
     case LESSON_BAR_EXTENDED:
     case LESSON_BAR_EXTENDED_FULL: return kIdExtendedCourse;
@@ -116,6 +119,7 @@ int LessonBackValue(int barId, const NavigationView& view) {
     case LESSON_BAR_CHANGE: break;
     default: return 0;
     }
+    if (!view.hasPreviousScreen) return 0;
     const int current = view.currentId;
     if (current == view.backId) return kIdHome;
     if (isSideScreen(current)) return isSideScreen(view.backId) ? kIdHome : 0;

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -13,9 +12,11 @@
 
 #include "framework/ButtonFlex.h"
 #include "framework/ButtonText.h"
+#include "framework/DataBarToolBar.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Cp1252.h"
 #include "platform/core/Log.h"
+#include "platform/core/WholeFile.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/ShownText.h"
 #include "platform/ui/TypedText.h"
@@ -121,6 +122,23 @@ std::optional<ui::Point> aimAt(ui::HWND h) {
 
 } // namespace
 
+std::string ScriptRunner::FitForLog(std::string line, std::vector<std::string> files) {
+    std::sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    for (const std::string& file : files) {
+        if (line.size() <= platform::kLogMessageMax) break;
+        const std::size_t at = file.empty() ? std::string::npos : line.find(file);
+        if (at == std::string::npos) continue;
+        // What stays of the file: its end, at least its own name with the slash before it, after "...".
+        const std::size_t slash = file.find_last_of('/');
+        const std::size_t name = slash == std::string::npos ? file.size() : file.size() - slash;
+        const std::size_t excess = line.size() - platform::kLogMessageMax + 3;
+        const std::size_t kept = std::max(name, file.size() > excess ? file.size() - excess : std::size_t{0});
+        if (kept + 3 >= file.size()) continue;
+        line.replace(at, file.size(), "..." + file.substr(file.size() - kept));
+    }
+    return line;
+}
+
 // The window the steps run from: posted steps and the poll timer arrive through the message loop,
 // between the program's own messages.
 class ScriptRunner::Window {
@@ -219,15 +237,13 @@ int ScriptRunner::VirtualKeyFromName(const std::string& name) {
 }
 
 bool ScriptRunner::Load(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (platform::readWholeFile(file, text)) {
         m_error = "script " + file + ": cannot be read";
         m_failed = true;
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return LoadText(text.str(), file);
+    return LoadText(text, file);
 }
 
 bool ScriptRunner::LoadText(const std::string& text, const std::string& name) {
@@ -289,7 +305,9 @@ ui::Point ScriptRunner::ToScreen(int x, int y) const { return ui::clientToScreen
 void ScriptRunner::Fail(const Command& command, const std::string& why) {
     m_failed = true;
     m_error = "script " + m_name + " line " + std::to_string(command.line) + ": " + command.name + ": " + why;
-    LogError("%s", m_error.c_str());
+    std::vector<std::string> files{m_name};
+    if (!command.args.empty()) files.push_back(command.args.front());
+    LogError("%s", FitForLog(m_error, files).c_str());
     End();
 }
 
@@ -347,6 +365,12 @@ bool ScriptRunner::Settled() {
            !ui::peekMessage(m, {}, ui::WM_TIMER + 1, 0xFFFFFFFF, ui::PM_NOREMOVE);
 }
 
+bool ScriptRunner::NavigationPending() {
+    // A bar's arrow navigates when its step is committed, a while after the click.
+    CMainFrame* frame = GetMainFrame();
+    return frame && (frame->GetLessonBar().IsCommitPending() || frame->GetGlobalBar().IsCommitPending());
+}
+
 void ScriptRunner::Arm(unsigned ms) {
     // A timer message comes only when no posted message, input or painting waits.
     if (m_window) ui::setTimer(m_window->hwnd, kStepTimer, std::max(ms, 1u));
@@ -367,11 +391,14 @@ void ScriptRunner::Step() {
     }
     const Command& command = m_commands[m_next];
     if (!m_waiting) {
-        // The next command starts once what the previous one caused has been handled; a program
-        // that never stops posting does not hold the run up for more than the default wait.
+        // The next command starts once what the previous one caused has been handled, including a
+        // navigation still to come; a program that never stops posting does not hold the run up for
+        // more than the default wait.
         if (m_settleSince == 0) m_settleSince = steadyMs();
-        if (!Settled() && steadyMs() - m_settleSince < static_cast<std::uint64_t>(kDefaultWaitSeconds * 1000)) {
-            Arm(1);
+        const bool settled = Settled();
+        if ((!settled || NavigationPending()) &&
+            steadyMs() - m_settleSince < static_cast<std::uint64_t>(kDefaultWaitSeconds * 1000)) {
+            Arm(settled ? kPollMs : 1);
             return;
         }
         m_settleSince = 0;
@@ -426,6 +453,26 @@ bool ScriptRunner::FindControl(const std::string& what, ui::Point& at, std::stri
     roots.push_back(m_frame);
     bool hidden = false;
     for (const ui::HWND root : roots) {
+        // An item of a navigation bar is no window of its own: it answers to its value or title.
+        if (root == m_frame) {
+            CMainFrame* frame = GetMainFrame();
+            const std::vector<TDataBarToolBar*> bars = {frame ? &frame->GetLessonBar() : nullptr,
+                                                        frame ? &frame->GetGlobalBar() : nullptr};
+            for (TDataBarToolBar* bar : bars) {
+                if (!bar || !bar->HasWindow() || !ui::isWindowVisible(bar->GetSafeHwnd()) || !bar->GetCurrentBar()) continue;
+                for (const auto& item : bar->GetCurrentBar()->GetItems()) {
+                    if (item->m_rect.empty() ||
+                        !(byId ? item->m_nValue == number : item->m_strTitle == caption))
+                        continue;
+                    const ui::Point middle{(item->m_rect.left + item->m_rect.right) / 2,
+                                           (item->m_rect.top + item->m_rect.bottom) / 2};
+                    at = ui::clientToScreen(bar->GetSafeHwnd(), middle);
+                    if (ui::desktop().windowFromPoint(at) == bar->GetSafeHwnd()) return true;
+                    why = "the bar item \"" + what + "\" is covered by another window";
+                    return false;
+                }
+            }
+        }
         std::vector<ui::HWND> pending{root};
         while (!pending.empty()) {
             const ui::HWND h = pending.back();

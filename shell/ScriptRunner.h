@@ -4,8 +4,9 @@
 // same paths as real input, headless and under a display. Commands:
 //   click X Y            a left click at client coordinates of the main window
 //   click-control ID     a left click at the middle of the shown control with that id (a window's
-//                        control id, or a button's command id), or with that caption, on the box or
-//                        dialog in front, else on the current screen, else anywhere in the main window;
+//                        control id, a button's command id, or the value of an item in a navigation
+//                        bar's shown row), or with that caption, on the box or dialog in front, else
+//                        on the current screen, else on the bars, else anywhere in the main window;
 //                        with no control of that caption, a text a control shows (a list's row)
 //   hover X Y            the pointer moved there without a button, from two pixels to the right: a
 //                        control that held the mouse lets it go, the one below sees it enter and move
@@ -25,7 +26,8 @@
 //                        and their count go to the log; the run goes on
 //   quit                 ends the program
 // Blank lines and lines starting with '#' are skipped. A command starts once the program has handled
-// everything the previous one caused (its input and the messages posted on from it). A modal box or
+// everything the previous one caused (its input, the messages posted on from it, and the navigation
+// a step of a bar's arrows commits a while later). A modal box or
 // dialog does not stop the run: its loop runs the next commands, so `click-control` and `key` answer
 // it. The first command that fails ends the run with "script FILE line N: ..." in the log; the
 // program then closes. After the last command the program closes too.
@@ -70,6 +72,9 @@ public:
     static void SetSpeakHook(SpeakHook hook);
     // The SDL name of a key as a virtual key; 0 for an unknown name.
     static int VirtualKeyFromName(const std::string& name);
+    // A line for the log, which keeps 255 characters: when `line` is longer, the files it names give
+    // up the start of their paths, the longest first, down to their own names (".../file.wav").
+    static std::string FitForLog(std::string line, std::vector<std::string> files);
 
 private:
     class Window;
@@ -80,6 +85,8 @@ private:
     void Arm(unsigned ms);
     // Nothing posted, no input and no painting waits in the queue.
     static bool Settled();
+    // A navigation bar waits to commit a step of its arrows.
+    static bool NavigationPending();
     // The middle of the shown control named by `what` (screen coordinates); false with `why`.
     bool FindControl(const std::string& what, platform::ui::Point& at, std::string& why) const;
     // Lets modal boxes and dialogs run their own loops during the run, so the script reaches them.

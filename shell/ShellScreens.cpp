@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr std::uint32_t kEvict = CANVAS_NEVER_EVICT;
+constexpr std::uint32_t kNeverEvicted = CANVAS_NEVER_EVICT;
 constexpr std::uint32_t kSpeech = CANVAS_USES_SPEECH;
 constexpr std::uint32_t kMovies = CANVAS_USES_QUICKTIME;
 constexpr std::uint32_t kBar = CANVAS_LESSON_BAR;
@@ -16,9 +16,9 @@ constexpr std::uint32_t kChange = CANVAS_LESSON_BAR_CHANGE;
 constexpr std::uint32_t kDelete = CANVAS_DELETE_ON_LEAVE;
 
 const std::vector<ShellScreen> kScreens = {
-    {kIdLessonsDownload, "CCanvasLessonsDownload", kChange | kCarried | kEvict, "BCK_KEYS"},
+    {kIdLessonsDownload, "CCanvasLessonsDownload", kChange | kCarried | kNeverEvicted, "BCK_KEYS"},
     {kIdNetpacksMenu, "CCanvasNetpacksMenu", kChange | kCarried, "BCK_KEYS"},
-    {kIdHome, "CCanvasHome", kCarried | kEvict, "BCK_HOME"},
+    {kIdHome, "CCanvasHome", kCarried | kNeverEvicted, "BCK_HOME"},
     {kIdPronunciationMenu, "CCanvasPronunc", kChange | kCarried, "BCK_PRONUN"},
     {kIdProgress, "CCanvasProgress", kChange | kCarried, "BCK_MEDIA"},
     {kIdSettings, "CCanvasCustom", kChange | kBuilt, "BCK_EXTEND"},
@@ -26,7 +26,7 @@ const std::vector<ShellScreen> kScreens = {
     {kIdBasicMain, "CCanvasBasicMain", kChange | kCarried, "BCK_BASIC"},
     {kIdOnline, "CCanvasOnline", kChange | kBuilt, "BCK_KEYS"},
     {kIdLessonsMain, "CCanvasLessonsMain", kBuilt, "BCK_KEYS"},
-    {kIdVocabulary, "CCanvasVocabulary", kCarried | kBar | kMovies | kSpeech | kEvict, "BCK_EXTEND"},
+    {kIdVocabulary, "CCanvasVocabulary", kCarried | kBar | kMovies | kSpeech | kNeverEvicted, "BCK_EXTEND"},
     {kIdStory, "CCanvasStory", kCarried | kBar | kMovies | kSpeech, "BCK_EXTEND"},
     {kIdConversationIntro, "CCanvasConversationIntro", kCarried | kBar | kMovies | kSpeech, "BCK_TAN33"},
     {kIdPractice, "CCanvasExercise", kCarried | kBar, "BCK_EXTEND"},
@@ -52,8 +52,8 @@ const std::vector<ShellScreen> kScreens = {
     {kIdPronunciationLesson4, "CPronCanvas", kDelete | kChange | kCarried | kSpeech, "BCK_PRONUN"},
     {kIdPronunciationLesson5, "CPronCanvas", kDelete | kChange | kCarried | kSpeech, "BCK_PRONUN"},
     {kIdPreTest, "CCanvasPreTest", kChange | kCarried | kSpeech, "BCK_BASIC"},
-    {kIdBasicSimsMenu, "CCanvasBasicSimsMenu", kChange | kCarried | kMovies | kSpeech | kEvict, "BCK_BASIC"},
-    {kIdBasicSims, "CCanvasBasicSims", kChange | kBuilt | kMovies | kSpeech | kEvict, "BCK_BASIC"},
+    {kIdBasicSimsMenu, "CCanvasBasicSimsMenu", kChange | kCarried | kMovies | kSpeech | kNeverEvicted, "BCK_BASIC"},
+    {kIdBasicSims, "CCanvasBasicSims", kChange | kBuilt | kMovies | kSpeech | kNeverEvicted, "BCK_BASIC"},
     {kIdGoals, "CCanvasIntro", kCarried | kBar, "BCK_EXTEND"},
 };
 

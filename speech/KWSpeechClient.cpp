@@ -2,11 +2,11 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/CourseFolders.h"
+#include "platform/core/WholeFile.h"
 #include "speech/KWSpeechServer.h"
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <new>
 
 namespace speech = platform::speech;
@@ -85,28 +85,23 @@ int CKWSpeechClient::PauseMic() { return m_pServer ? m_pServer->ServerPauseMic()
 int CKWSpeechClient::ResumeMic() { return m_pServer ? m_pServer->ServerResumeMic() : 1; }
 
 int CKWSpeechClient::RecognizeFile(const std::string& path) {
-    // Only a regular file is read: a folder opens as a stream too, with no size to read.
     const std::filesystem::path found = platform::readPath(path);
-    std::error_code error;
-    std::ifstream file;
-    if (std::filesystem::is_regular_file(found, error)) file.open(found, std::ios::binary | std::ios::ate);
-    if (!file || file.tellg() < 0) {
-        LogInfo("KWSC: Wave file '%s' does not exist", path.c_str());
-        return SRC_NO_WAVE_FILE;
-    }
-    const auto size = static_cast<long>(file.tellg());
-    LogInfo("KWSC: File Recognize size: %ld", size);
     m_fileData.clear();
     m_fileData.shrink_to_fit();
+    std::error_code error;
     try {
-        m_fileData.resize(static_cast<std::size_t>(size));
+        // Only a regular file is read: a folder or a device is no wave file.
+        error = platform::readWholeFile(found, m_fileData);
     } catch (const std::bad_alloc&) {
+        m_fileData.clear();
         LogInfo("KWSC: Buffer New Failed");
         return SRC_NO_MEMORY_FOR_WAVE;
     }
-    file.seekg(0);
-    file.read(reinterpret_cast<char*>(m_fileData.data()), size);
-    file.close();
+    if (error) {
+        LogInfo("KWSC: Wave file '%s' does not exist", path.c_str());
+        return SRC_NO_WAVE_FILE;
+    }
+    LogInfo("KWSC: File Recognize size: %ld", static_cast<long>(m_fileData.size()));
     if (!m_pServer) return SRC_NOTHING;
     return m_pServer->ServerPassWaveBuffer(m_fileData.data(), static_cast<std::uint32_t>(m_fileData.size()));
 }

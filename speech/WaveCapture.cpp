@@ -113,7 +113,7 @@ bool WaveCapture::CreateRecordFile(const speech::WaveFormat& format) {
     // The learner's voice goes to the learner's writable copy when the path lies in the course.
     std::filesystem::path path;
     std::error_code error;
-    if (platform::writePath(m_strRecordFile, path, error)) m_file = std::fopen(path.c_str(), "wb");
+    if (platform::writePath(m_strRecordFile, path, error)) m_file = std::fopen(path.c_str(), "wbe");
     if (!m_file) {
         LogError("KWWave: cannot create the record file %s", m_strRecordFile.c_str());
         return false;

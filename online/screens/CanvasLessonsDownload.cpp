@@ -11,7 +11,7 @@
 #include "online/ShellHooks.h"
 #include "online/StatusReporter.h"
 #include "platform/core/Log.h"
-#include "platform/core/TextCase.h"
+#include "platform/web/WebSettings.h"
 #include "platform/ui/WindowSystem.h"
 #include "shell/MainApp.h"
 #include "shell/MainFrame.h"
@@ -39,30 +39,6 @@ CCanvasLessonsDownload::~CCanvasLessonsDownload() {
 
 std::string CCanvasLessonsDownload::GetIntroPromptName() {
     return "SND_PROMPT_SCRINTRO" + GetAppString("DownloadLesson");
-}
-
-std::string CCanvasLessonsDownload::CatalogAddress(const std::string& host, int port, const std::string& clientId,
-                                                   const std::string& signInName, const std::string& programId) {
-    std::string address = "http://" + host;
-    if (port != 80) address += ":" + std::to_string(port);
-    return address + "/Netpacks/Catalog.asp?ClientID=" + PercentEncode(clientId) +
-           "&SignInName=" + PercentEncode(signInName) + "&ProgramID=" + PercentEncode("PV" + programId) +
-           "&Version=" + PercentEncode("8.0");
-}
-
-std::string CCanvasLessonsDownload::HostOf(const std::string& address) {
-    const auto scheme = address.find("://");
-    if (scheme == std::string::npos) return {};
-    std::string rest = address.substr(scheme + 3);
-    rest = rest.substr(0, rest.find_first_of("/?#"));
-    if (const auto at = rest.rfind('@'); at != std::string::npos) rest = rest.substr(at + 1);
-    if (!rest.empty() && rest.front() == '[') {
-        const auto close = rest.find(']');
-        rest = close == std::string::npos ? std::string() : rest.substr(1, close - 1);
-    } else {
-        rest = rest.substr(0, rest.find(':'));
-    }
-    return platform::cp1252::toLower(rest);
 }
 
 void CCanvasLessonsDownload::ConstructObjects() {
@@ -102,6 +78,9 @@ void CCanvasLessonsDownload::EnableBack(bool enable) {
 
 void CCanvasLessonsDownload::OnCanvasSetActive() {
     const OnlineSettings settings = ReadOnlineSettings();
+    platform::web::WebSettings web = platform::web::webSettings();
+    web.limits = settings.transferLimits;
+    platform::web::setWebSettings(web);
     const InternetIdentity identity = CurrentInternetIdentity(settings);
     if (m_strOnlineHost.empty()) m_strOnlineHost = identity.serverHost;
     std::string program;
@@ -127,8 +106,8 @@ void CCanvasLessonsDownload::OnCanvasKillActive() {
 }
 
 bool CCanvasLessonsDownload::OnBeforeNavigate(const std::string& address) {
-    const auto ftp = address.find("FTP=");
-    if (ftp == std::string::npos) {
+    const std::optional<std::string> link = DownloadLinkOf(address);
+    if (!link) {
         m_strCurrentAddress = address;
         EnableBack(address != m_strStartAddress);
         return false;
@@ -139,7 +118,7 @@ bool CCanvasLessonsDownload::OnBeforeNavigate(const std::string& address) {
         LogError("CCanvasLessonsDownload: a download link on a page of %s is not taken", pageHost.c_str());
         return true;
     }
-    StartDownload(address.substr(ftp + 4));
+    StartDownload(*link);
     return true;
 }
 

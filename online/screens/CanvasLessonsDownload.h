@@ -3,6 +3,7 @@
 // host's pages whose address holds "FTP=" starts that chapter's download in the download dialog
 // instead of being followed; Back steps back through the pages opened.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "shell/CanvasMenuBase.h"
@@ -32,6 +33,8 @@ public:
                                       const std::string& signInName, const std::string& programId);
     // The host of an address (no scheme, user or port), lower-cased; empty when it has none.
     static std::string HostOf(const std::string& address);
+    // The download link an address carries: the text after its "FTP=", if it holds one.
+    static std::optional<std::string> DownloadLinkOf(const std::string& address);
     // What the browser is about to open; true when the navigation is to be cancelled.
     bool OnBeforeNavigate(const std::string& address) override;
 

@@ -28,6 +28,7 @@ struct DataTransferDialog::Job {
     ui::HWND dialog{};
     std::string host;
     int port = 0;
+    int connectTimeoutMs = 0;
     std::string request;
     std::unique_ptr<CPLVSocket> socket;
     platform::net::AbortSignal abort;
@@ -78,6 +79,7 @@ void DataTransferDialog::StartTransfer() {
     job->dialog = m_hWnd;
     job->host = m_strHost;
     job->port = m_nPort;
+    job->connectTimeoutMs = m_nConnectTimeoutMs;
     job->request = m_strRequest;
     {
         std::lock_guard guard(g_factoryLock);
@@ -100,6 +102,7 @@ void DataTransferDialog::Transfer(const std::shared_ptr<Job>& job) {
         return;
     }
     socket->SetAbortSignal(&job->abort);
+    socket->SetConnectTimeout(job->connectTimeoutMs);
     switch (socket->Open(job->host, job->port)) {
     case CPLVSocket::OpenResult::Connected: break;
     case CPLVSocket::OpenResult::NoSocket: post(MSG_TRANSFER_STATUS, 0, "Socket creation failed."); job->running = false; return;

@@ -44,6 +44,8 @@ public:
 
     void SetHost(const std::string& host) { m_strHost = host; }
     void SetPort(int port) { m_nPort = port; }
+    // How long finding the host and connecting to it may take before the connection has failed.
+    void SetConnectTimeout(int milliseconds) { m_nConnectTimeoutMs = milliseconds; }
     void SetRequest(const std::string& request) { m_strRequest = request; }
     void SetAutoClose(bool on) { m_bAutoClose = on; }
 
@@ -64,6 +66,7 @@ private:
 
     std::string m_strHost = "localhost";
     int m_nPort = 80;
+    int m_nConnectTimeoutMs = 10000;
     std::string m_strRequest = "GET / HTTP/1.0\r\n\r\n";
     std::string m_strReply;
     std::string m_strStatus;

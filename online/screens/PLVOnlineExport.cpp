@@ -13,7 +13,6 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/CourseFolders.h"
 #include "platform/core/Log.h"
-#include "platform/core/TextCase.h"
 #include "platform/core/TimeText.h"
 #include "platform/ui/WindowSystem.h"
 #include "shell/UserPreferences.h"
@@ -21,8 +20,6 @@
 namespace ui = platform::ui;
 
 namespace {
-
-constexpr std::string_view kCoursePrefix = "OK;STUDYPLAN=YES;COURSENAME=";
 
 // A line break in a name would start a line of its own in the export.
 std::string oneLine(std::string text) {
@@ -78,17 +75,6 @@ std::string CPLVOnlineExport::BuildExportText(const Identity& identity, const st
     return text;
 }
 
-bool CPLVOnlineExport::ReplyIsFailure(const std::string& reply) { return reply.find("ERROR") != std::string::npos; }
-
-std::string CPLVOnlineExport::CourseNameOf(const std::string& reply) {
-    if (reply.size() <= kCoursePrefix.size() ||
-        !platform::cp1252::equalNoCase(reply.substr(0, kCoursePrefix.size()), kCoursePrefix))
-        return {};
-    std::string name = reply.substr(kCoursePrefix.size());
-    if (const auto semicolon = name.find(';'); semicolon != std::string::npos && semicolon != 0) name.resize(semicolon);
-    return name;
-}
-
 int CPLVOnlineExport::BuildExportFile() {
     m_strExport.clear();
     Identity identity;
@@ -129,6 +115,7 @@ int CPLVOnlineExport::Export() {
     DataTransferDialog dialog(GetFrameWindow());
     dialog.SetHost(CurrentInternetIdentity(settings).serverHost);
     dialog.SetPort(settings.exportPort);
+    dialog.SetConnectTimeout(static_cast<int>(settings.transferLimits.connectTimeoutMs));
     dialog.SetRequest(m_strExport);
     dialog.SetAutoClose(true);
     if (dialog.DoModal() != ui::IDOK) return 0;

@@ -1,6 +1,8 @@
 #include "online/screens/PLVSocket.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -19,8 +21,9 @@ namespace {
 constexpr int kReceiveSliceMs = 1000;
 
 // The host's dotted address. A name is looked up on a thread of its own, as a lookup cannot be cut
-// short: the caller's wait for it still ends at once when the transfer is stopped.
-std::optional<std::string> lookUp(const std::string& host, const net::AbortSignal* abort) {
+// short: the caller's wait for it still ends at once when the transfer is stopped, or after
+// `timeoutMs`.
+std::optional<std::string> lookUp(const std::string& host, const net::AbortSignal* abort, int timeoutMs) {
     if (TcpSocket::IsDottedAddress(host)) return host;
     struct Lookup {
         net::AbortSignal done; // raised when the answer is in
@@ -37,7 +40,7 @@ std::optional<std::string> lookUp(const std::string& host, const net::AbortSigna
         }
         lookup->done.raise();
     }).detach();
-    if (net::waitFor(lookup->done.descriptor(), false, -1, abort) != net::WaitResult::Ready) return std::nullopt;
+    if (net::waitFor(lookup->done.descriptor(), false, timeoutMs, abort) != net::WaitResult::Ready) return std::nullopt;
     std::lock_guard guard(lookup->lock);
     return lookup->address;
 }
@@ -54,13 +57,21 @@ void CPLVSocket::SetAbortSignal(const net::AbortSignal* abort) {
 }
 
 CPLVSocket::OpenResult CPLVSocket::Open(const std::string& host, int port) {
-    const std::optional<std::string> address = lookUp(host, m_abort);
+    const auto start = std::chrono::steady_clock::now();
+    const std::optional<std::string> address = lookUp(host, m_abort, m_nConnectTimeoutMs);
     if (m_abort && m_abort->raised()) return OpenResult::Aborted;
     if (!address) {
         LogError("CPLVSocket: the host %s is not known", host.c_str());
         return OpenResult::Failed;
     }
-    switch (m_socket.Connect(port, *address, AF_INET, SOCK_STREAM)) {
+    // The connection has what the look-up left of the time; the connected socket's sends keep
+    // their own time-out.
+    const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    const int sendTimeout = m_socket.GetSendTimeout();
+    m_socket.SetSendTimeout(std::max(1, m_nConnectTimeoutMs - static_cast<int>(spent.count())));
+    const int connected = m_socket.Connect(port, *address, AF_INET, SOCK_STREAM);
+    m_socket.SetSendTimeout(sendTimeout);
+    switch (connected) {
     case 0: return OpenResult::Connected;
     case 2: return OpenResult::NoSocket;
     default: return m_abort && m_abort->raised() ? OpenResult::Aborted : OpenResult::Failed;

@@ -24,6 +24,9 @@ public:
     CPLVSocket& operator=(const CPLVSocket&) = delete;
 
     void SetAbortSignal(const platform::net::AbortSignal* abort);
+    // The time the look-up and the connection may take together (an offline machine may wait long
+    // for a name server, a host behind a silent route for ever).
+    void SetConnectTimeout(int milliseconds) { m_nConnectTimeoutMs = milliseconds; }
     // Looks `host` up (a name or a dotted address) and connects to it.
     virtual OpenResult Open(const std::string& host, int port);
     // Sends all of `text`; false when it could not be sent whole.
@@ -39,4 +42,5 @@ public:
 protected:
     TcpSocket m_socket;
     const platform::net::AbortSignal* m_abort = nullptr;
+    int m_nConnectTimeoutMs = 10000;
 };

@@ -2,8 +2,11 @@
 
 #include "platform/media/MediaDecoder.h"
 
+#include <cerrno>
 #include <cstring>
-#include <fstream>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace platform::media {
 
@@ -20,13 +23,19 @@ std::uint32_t le32(const unsigned char* p) {
 std::unique_ptr<SmackerMovie> SmackerMovie::open(const std::filesystem::path& path, audio::SoundDevice* device,
                                                  std::string& error) {
     unsigned char header[kHeaderSize];
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         error = path.string() + ": cannot open the file";
         return nullptr;
     }
-    if (!in.read(reinterpret_cast<char*>(header), kHeaderSize) ||
-        (std::memcmp(header, "SMK2", 4) != 0 && std::memcmp(header, "SMK4", 4) != 0)) {
+    std::size_t got = 0;
+    for (ssize_t n = 1; got < kHeaderSize && n > 0;) {
+        n = ::read(fd, header + got, kHeaderSize - got);
+        if (n > 0) got += static_cast<std::size_t>(n);
+        else if (n < 0 && errno == EINTR) n = 1;
+    }
+    ::close(fd);
+    if (got < kHeaderSize || (std::memcmp(header, "SMK2", 4) != 0 && std::memcmp(header, "SMK4", 4) != 0)) {
         error = path.string() + ": not a Smacker movie";
         return nullptr;
     }

@@ -26,4 +26,11 @@ bool loadCurlLibrary(CurlLibrary& table, std::string& error) {
 
 const CurlLibrary* curlLibrary(std::string* error) { return loadedOnFirstUse<CurlLibrary, loadCurlLibrary>(error); }
 
+void applyTransferLimits(const CurlLibrary& library, CURL* transfer, const TransferLimits& limits) {
+    library.easy_setopt(transfer, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
+    library.easy_setopt(transfer, CURLOPT_LOW_SPEED_LIMIT, limits.stallBytesPerSecond);
+    library.easy_setopt(transfer, CURLOPT_LOW_SPEED_TIME, limits.stallSeconds);
+    library.easy_setopt(transfer, CURLOPT_TIMEOUT_MS, limits.totalTimeoutMs);
+}
+
 } // namespace platform::net

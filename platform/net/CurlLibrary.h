@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/net/TransferLimits.h"
+
 namespace platform::net {
 
 // Every libcurl call made through the table: member `easy_init` is curl_easy_init, and so on.
@@ -36,5 +38,9 @@ struct CurlLibrary {
 // The library, loaded and globally initialised once for the life of the process (from any thread,
 // platform/core/LoadableModule.h); null when it cannot be loaded, with the reason in `error`.
 const CurlLibrary* curlLibrary(std::string* error = nullptr);
+
+// Sets a transfer's connection and stall limits (TransferLimits.h): the one place they are given to
+// the library.
+void applyTransferLimits(const CurlLibrary& library, CURL* transfer, const TransferLimits& limits);
 
 } // namespace platform::net

@@ -27,8 +27,7 @@ HttpAnswer httpGet(const HttpRequest& request) {
     lib->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     lib->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     lib->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    lib->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
-    lib->easy_setopt(curl, CURLOPT_TIMEOUT_MS, request.totalTimeoutMs);
+    applyTransferLimits(*lib, curl, request.limits);
     lib->easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     lib->easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
     const CURLcode code = lib->easy_perform(curl);

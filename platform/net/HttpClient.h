@@ -4,13 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/net/TransferLimits.h"
+
 namespace platform::net {
 
 struct HttpRequest {
     std::string url;
     std::vector<std::string> headers; // "Name: value"
-    long connectTimeoutMs = 5000;
-    long totalTimeoutMs = 15000;
+    TransferLimits limits{5000, 100, 15, 15000};
 };
 
 struct HttpAnswer {

@@ -34,7 +34,7 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 } // namespace
 
 bool savePng(const Bitmap& bitmap, const std::filesystem::path& path) {
-    File file(std::fopen(path.c_str(), "wb"));
+    File file(std::fopen(path.c_str(), "wbe"));
     if (!file || bitmap.width() == 0 || bitmap.height() == 0) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -113,7 +113,7 @@ std::optional<Bitmap> readPng(std::FILE* stream) {
 
 } // namespace
 
-std::optional<Bitmap> loadPng(const std::filesystem::path& path) { return readPng(std::fopen(path.c_str(), "rb")); }
+std::optional<Bitmap> loadPng(const std::filesystem::path& path) { return readPng(std::fopen(path.c_str(), "rbe")); }
 
 std::optional<Bitmap> loadPngFromMemory(const void* data, std::size_t size) {
     if (!data || size == 0) return std::nullopt;

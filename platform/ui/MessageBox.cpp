@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/Cp1252.h"
+#include "platform/core/UserLanguage.h"
 #include "platform/ui/WindowSystem.h"
 
 namespace platform::ui {
@@ -58,18 +59,11 @@ constexpr ButtonTexts kButtonTexts[] = {
     {"pt", "OK", "Cancelar", "&Sim", "&N\xE3o", "&Anular", "&Repetir", "&Ignorar"},
 };
 
-// The user's language as the C library's locale variables name it (LC_ALL, then LC_MESSAGES, then
-// LANG); English when none names one of the table.
+// The user's language (platform/core/UserLanguage.h); English when it is none of the table.
 const ButtonTexts& userButtonTexts() {
-    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = std::getenv(variable);
-        if (value == nullptr || *value == '\0') continue;
-        const std::string_view locale(value);
-        const std::string_view language = locale.substr(0, locale.find_first_of("_.@"));
-        for (const ButtonTexts& texts : kButtonTexts)
-            if (language == texts.language) return texts;
-        break;
-    }
+    const std::string language = userLanguage();
+    for (const ButtonTexts& texts : kButtonTexts)
+        if (language == texts.language) return texts;
     return kButtonTexts[0];
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/core/Cp1252.h"
 #include "platform/core/Log.h"
+#include "platform/core/UserLanguage.h"
 #include "platform/ui/controls/ControlSupport.h"
 #include "platform/web/Charset.h"
 #include "platform/web/HttpFetcher.h"
@@ -19,7 +20,36 @@ namespace {
 // Posted by the fetcher when a transfer of this browser ended (wParam: its id).
 constexpr UINT kMsgFetched = WM_USER + 0x101;
 
-constexpr const char* kErrorTitle = "Page not available";
+// The error page's own texts in the user's language (cp1252), as the message boxes choose theirs;
+// the technical reason stays as the transfer or the file gave it.
+struct ErrorTexts {
+    const char* language; // ISO 639-1
+    const char* title;
+    const char* heading;
+    const char* failed;
+    const char* network; // added for a page from the web
+};
+constexpr ErrorTexts kErrorTexts[] = {
+    {"en", "Page not available", "This page cannot be shown", "The page could not be loaded.",
+     "Check the connection to the Internet and try again later."},
+    {"es", "P\xE1gina no disponible", "No se puede mostrar esta p\xE1gina", "No se ha podido cargar la p\xE1gina.",
+     "Compruebe la conexi\xF3n a Internet y vuelva a intentarlo m\xE1s tarde."},
+    {"fr", "Page non disponible", "Impossible d'afficher cette page", "La page n'a pas pu \xEAtre charg\xE9" "e.",
+     "V\xE9rifiez la connexion \xE0 Internet et r\xE9" "essayez plus tard."},
+    {"de", "Seite nicht verf\xFCgbar", "Diese Seite kann nicht angezeigt werden", "Die Seite konnte nicht geladen werden.",
+     "Pr\xFC" "fen Sie die Verbindung zum Internet und versuchen Sie es sp\xE4ter erneut."},
+    {"it", "Pagina non disponibile", "Impossibile visualizzare questa pagina", "Non \xE8 stato possibile caricare la pagina.",
+     "Controllare la connessione a Internet e riprovare pi\xF9 tardi."},
+    {"pt", "P\xE1gina indispon\xEDvel", "N\xE3o \xE9 poss\xEDvel mostrar esta p\xE1gina", "N\xE3o foi poss\xEDvel carregar a p\xE1gina.",
+     "Verifique a liga\xE7\xE3o \xE0 Internet e tente novamente mais tarde."},
+};
+
+const ErrorTexts& errorTexts() {
+    const std::string language = userLanguage();
+    for (const ErrorTexts& texts : kErrorTexts)
+        if (language == texts.language) return texts;
+    return kErrorTexts[0];
+}
 
 std::string escapedHtml(std::string_view cp1252Text) {
     std::string out;
@@ -35,12 +65,17 @@ std::string escapedHtml(std::string_view cp1252Text) {
     return out;
 }
 
-// Our own page for an address that could not be shown.
-std::string errorPageHtml(const std::string& address, const std::string& reason) {
-    return std::string("<html><head><title>") + kErrorTitle +
+// Our own page for an address that could not be shown: what happened in the user's language, the
+// address, and the technical reason below.
+std::string errorPageHtml(const Address& address, const std::string& reason) {
+    const ErrorTexts& t = errorTexts();
+    std::string explanation = t.failed;
+    if (address.scheme == Scheme::Http) explanation += std::string(" ") + t.network;
+    return "<html><head><title>" + escapedHtml(t.title) +
            "</title></head><body style=\"font-family: Arial; font-size: 14px; margin: 16px\">"
-           "<h2 style=\"font-size: 18px; color: #800000\">This page cannot be shown</h2>"
-           "<p><b>" + escapedHtml(address) + "</b></p><p>" + escapedHtml(reason) + "</p></body></html>";
+           "<h2 style=\"font-size: 18px; color: #800000\">" + escapedHtml(t.heading) + "</h2>"
+           "<p>" + escapedHtml(explanation) + "</p><p><b>" + escapedHtml(address.text) + "</b></p>"
+           "<p style=\"font-size: 12px; color: #606060\">" + escapedHtml(reason) + "</p></body></html>";
 }
 
 } // namespace
@@ -90,7 +125,7 @@ LRESULT Browser::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETCURSOR:
         if (HWND::fromParam(wParam) != h || static_cast<std::int16_t>(LOWORD(static_cast<std::uintptr_t>(lParam))) != HTCLIENT)
             return defWindowProc(h, msg, wParam, lParam);
-        setCursor(loadCursor(page_ && page_->wantsHandCursor() ? SystemCursor::Hand : SystemCursor::Arrow));
+        setCursor(cursorNow());
         return 1;
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_MOUSEMOVE: {
@@ -98,8 +133,7 @@ LRESULT Browser::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (controls::dragThumb(h, thumb_, lParam, scrollRange(), [this](int y) { scrollTo(y); })) return 0;
         if (!page_) return 0;
         if (page_->mouseMove(pagePoint(p), p)) redraw();
-        if (getCapture() != h && getClientRect(h).contains(p))
-            setCursor(loadCursor(page_->wantsHandCursor() ? SystemCursor::Hand : SystemCursor::Arrow));
+        if (getCapture() != h && getClientRect(h).contains(p)) setCursor(cursorNow());
         return 0;
     }
     case WM_LBUTTONDOWN: {
@@ -213,6 +247,8 @@ void Browser::load(const Address& address, Origin origin, int backIndex) {
     }
     case Scheme::Http:
         pending_ = PendingPage{fetcher().fetch(requestUrl(address)), address.text, backIndex};
+        LogInfo("Browser: %s is loading", address.text.c_str());
+        refreshCursor();
         return;
     }
 }
@@ -224,6 +260,7 @@ void Browser::onFetched(std::uint64_t id) {
     if (pending_ && pending_->fetch == id) {
         const PendingPage page = *pending_;
         pending_.reset();
+        refreshCursor();
         // A page from the network comes later than asked for: its arrival is logged.
         if (result->ok) LogInfo("Browser: %s arrived", page.address.c_str());
         else LogInfo("Browser: %s failed: %s", page.address.c_str(), result->error.c_str());
@@ -270,7 +307,7 @@ void Browser::showPage(const Address& address, const std::string& bytes, const s
 
 void Browser::showError(const Address& address, const std::string& reason, int backIndex) {
     dropResources();
-    std::string text = errorPageHtml(address.text, reason);
+    std::string text = errorPageHtml(address, reason);
     auto page = std::make_unique<Page>(text, address, nullptr);
     errorPage_ = true;
     install(std::move(page), std::move(text), backIndex);
@@ -359,6 +396,17 @@ void Browser::paint() {
     const Rect area = dc.getClipBox().intersect(getClientRect(hwnd_));
     dc.fillSolidRect(area, RGB(255, 255, 255));
     if (page_) page_->draw(dc, {0, -scroll_}, area);
+}
+
+Cursor Browser::cursorNow() const {
+    // While a page loads the pointer says so, as the system's browser control shows it.
+    if (pending_) return loadCursor(SystemCursor::AppStarting);
+    return loadCursor(page_ && page_->wantsHandCursor() ? SystemCursor::Hand : SystemCursor::Arrow);
+}
+
+void Browser::refreshCursor() {
+    if (getCapture() == hwnd_ || windowFromPoint(getCursorPos()) != hwnd_) return;
+    setCursor(cursorNow());
 }
 
 std::string Browser::locationName() const {

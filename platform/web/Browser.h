@@ -112,6 +112,10 @@ private:
     void setScrollBar(bool on);
     void paint();
     void redraw();
+    // The pointer over the browser: busy while a page loads, else a hand over a link, else the arrow.
+    ui::Cursor cursorNow() const;
+    // Shows it at once when the pointer is over the browser.
+    void refreshCursor();
     ui::controls::ScrollRange scrollRange() const;
     ui::Point pagePoint(ui::Point client) const { return {client.x, client.y + scroll_}; }
     HttpFetcher& fetcher();

@@ -61,7 +61,7 @@ std::uint64_t HttpFetcher::fetch(const std::string& url) {
     {
         std::lock_guard lock(mutex_);
         id = nextId_++;
-        requests_.push_back({id, url, settings.connectTimeoutMs, settings.transferTimeoutMs, settings.maxResourceBytes});
+        requests_.push_back({id, url, settings.limits, settings.maxResourceBytes});
     }
     if (!worker_.joinable()) {
         std::string why;
@@ -133,8 +133,7 @@ void HttpFetcher::run() {
             curl().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http");
             curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
             curl().easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
-            curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(r.connectTimeoutMs));
-            curl().easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(r.transferTimeoutMs));
+            net::applyTransferLimits(curl(), e, r.limits);
             curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
             curl().easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
             curl().easy_setopt(e, CURLOPT_USERAGENT, "Parlavo");

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/net/TransferLimits.h"
 #include "platform/ui/Messages.h"
 
 namespace platform::web {
@@ -57,8 +58,7 @@ private:
     struct Request {
         std::uint64_t id = 0;
         std::string url;
-        int connectTimeoutMs = 0;
-        int transferTimeoutMs = 0;
+        net::TransferLimits limits;
         std::size_t maxBytes = 0;
     };
     std::deque<Request> requests_;

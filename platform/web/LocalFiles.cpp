@@ -1,9 +1,8 @@
 #include "platform/web/LocalFiles.h"
 
-#include <fstream>
-#include <iterator>
 
 #include "platform/core/CourseFolders.h"
+#include "platform/core/WholeFile.h"
 #include "platform/web/WebSettings.h"
 
 namespace fs = std::filesystem;
@@ -65,13 +64,7 @@ LocalFile readLocalFile(std::string_view cp1252Path) {
         out.error = ec ? "The file cannot be read." : "The file is too large to show.";
         return out;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        out.error = "The file cannot be read.";
-        return out;
-    }
-    out.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    if (platform::readWholeFile(file, out.bytes)) {
         out.bytes.clear();
         out.error = "The file cannot be read.";
     }

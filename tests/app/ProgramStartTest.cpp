@@ -341,15 +341,23 @@ TEST_F(ProgramStart, AFailedScriptCommandNamesItsLine) {
     EXPECT_NE(log().find("line 2: key: unknown key"), std::string::npos) << log();
 
     // `speak` hands a wave file to the speech server's next listening; a file that is none fails.
-    const fs::path wave = dir_ / "hello.wav", missing = dir_ / "missing.wav";
-    const std::vector<std::uint8_t> samples(2000, 0);
-    const auto bytes = platform::audio::makeWave({1, 11025, 16}, samples);
-    std::ofstream(wave, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    std::ofstream(script) << "wait-screen 141 60\nspeak " << wave.string() << "\nspeak " << missing.string() << "\n";
-    EXPECT_EQ(run("--script " + script.string()), 4);
-    EXPECT_NE(log().find("speak: the speech server's next listening hears " + wave.string() + " (0.09 s)"), std::string::npos)
-        << log();
-    EXPECT_NE(log().find("line 3: speak: " + missing.string() + ": "), std::string::npos) << log();
+    // A log line keeps 255 characters: however deep the files lie, the lines name them by their ends.
+    for (const fs::path& folder : {dir_, dir_ / std::string(200, 'd')}) {
+        fs::create_directories(folder);
+        const fs::path wave = folder / "hello.wav", missing = folder / "missing.wav";
+        const std::vector<std::uint8_t> samples(2000, 0);
+        const auto bytes = platform::audio::makeWave({1, 11025, 16}, samples);
+        std::ofstream(wave, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(script) << "wait-screen 141 60\nspeak " << wave.string() << "\nspeak " << missing.string() << "\n";
+        EXPECT_EQ(run("--script " + script.string()), 4);
+        const std::string said = log();
+        const std::size_t heard = said.find("speak: the speech server's next listening hears ");
+        ASSERT_NE(heard, std::string::npos) << said;
+        EXPECT_TRUE(said.substr(heard, said.find('\n', heard) - heard).ends_with("/hello.wav (0.09 s)")) << said;
+        const std::size_t failed = said.find("line 3: speak: ");
+        ASSERT_NE(failed, std::string::npos) << said;
+        EXPECT_NE(said.find("/missing.wav: ", failed), std::string::npos) << said;
+    }
 }
 
 namespace {

@@ -41,7 +41,7 @@ struct Env {
         writeFile(dir / "other.html", "<html><head><title>Other</title></head><body>other</body></html>");
         web::WebSettings s;
         s.localRoots = {dir};
-        s.transferTimeoutMs = 2000;
+        s.limits.totalTimeoutMs = 2000;
         web::setWebSettings(s);
         app.SetMainWindow(&frame);
         frame.CreateFrame(0);
@@ -150,7 +150,8 @@ TEST(SharedBrowser, PagesFromAServerAndThePagesOfFailure) {
     };
     Env env(freshFolder("server"));
     web::WebSettings s = web::webSettings();
-    s.transferTimeoutMs = 300;
+    s.limits.stallSeconds = 1; // a silent server has stalled after a second, whatever the total
+    s.limits.totalTimeoutMs = 0;
     web::setWebSettings(s);
     const Case cases[] = {
         {"an http page", server.url("/Netpacks/Catalog.asp?ClientID=0&SignInName=Ana%20Mar%C3%ADa"), false, "Cat\xE1logo"},

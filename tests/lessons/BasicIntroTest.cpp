@@ -63,6 +63,9 @@ protected:
     BasicIntroTest() : ShellWindowTest(theatertest::kVariables, theatertest::Artwork) {}
 
     void SetUp() override {
+        // The window timers wait for a clock that stands: the tests step the reading themselves, so
+        // however long a step takes, the screen's own timer never reads a point in between.
+        desk.setClock([] { return std::uint64_t{0}; });
         ShellWindowTest::SetUp();
         theatertest::AddStyles(app);
         frame.SetCurrentChapterId("50");

@@ -329,25 +329,33 @@ public:
     std::vector<std::pair<std::int32_t, std::int32_t>> updates; // position, received
 };
 
+// Every 10000 bytes and at the end, also when the last step is shorter: the learner sees the whole
+// file counted ("268 KB de 268 KB") before the next stage.
 TEST(FtpProgressClient, ProgressEveryTenThousandBytesAndTheBarBackAtTheEnd) {
-    FakeFtpServer server;
-    server.addFile("a.zip", std::string(30720, 'p'));
-    FtpProgressClient client;
-    RecordingView view;
-    client.Attach(&view);
-    client.SetTimings(fastTimings(server.port()));
-    ASSERT_EQ(client.Login("127.0.0.1", "anonymous", "pw", ""), 0);
-    ASSERT_EQ(client.GetFile("a.zip", (scratch("Progress") / "a").string()), 0);
-    EXPECT_EQ(view.starts, std::vector<std::int32_t>{30720});
-    ASSERT_GE(view.updates.size(), 2u);
-    ASSERT_LE(view.updates.size(), 3u);
-    std::int32_t shown = 0;
-    for (const auto& [position, received] : view.updates) {
-        EXPECT_GE(received - shown, 10000);
-        EXPECT_EQ(position, received == 30720 ? 0 : received); // the whole file in: the bar starts again
-        shown = received;
+    for (const std::int32_t size : {30720, 25600}) {
+        SCOPED_TRACE(size);
+        FakeFtpServer server;
+        server.addFile("a.zip", std::string(static_cast<std::size_t>(size), 'p'));
+        FtpProgressClient client;
+        RecordingView view;
+        client.Attach(&view);
+        client.SetTimings(fastTimings(server.port()));
+        ASSERT_EQ(client.Login("127.0.0.1", "anonymous", "pw", ""), 0);
+        ASSERT_EQ(client.GetFile("a.zip", (scratch("Progress") / "a").string()), 0);
+        EXPECT_EQ(view.starts, std::vector<std::int32_t>{size});
+        ASSERT_GE(view.updates.size(), 2u);
+        ASSERT_LE(view.updates.size(), 3u);
+        std::int32_t shown = 0;
+        for (const auto& [position, received] : view.updates) {
+            if (received != size) {
+                EXPECT_GE(received - shown, 10000);
+            }
+            EXPECT_EQ(position, received == size ? 0 : received); // the whole file in: the bar starts again
+            shown = received;
+        }
+        EXPECT_EQ(view.updates.back().second, size);
+        EXPECT_EQ(client.GetBytesReceived(), size);
     }
-    EXPECT_EQ(client.GetBytesReceived(), 30720);
 }
 
 // Each client answers its own poll: cancelling one stops its transfer, not a newer client's.

@@ -29,7 +29,8 @@ inline int bindLoopback(int& port) {
 // A service on 127.0.0.1 that takes one export and answers as its mode says.
 class ExportPeer {
 public:
-    enum class Mode { Good, Split, Silent, Slow, Closing, Refusing, Flood, Refuse };
+    // Unanswered: a host whose waiting connections are full; a new connection is never answered.
+    enum class Mode { Good, Split, Silent, Slow, Closing, Refusing, Flood, Refuse, Unanswered };
 
     explicit ExportPeer(Mode mode) : mode_(mode) {
         listener_ = bindLoopback(port_);
@@ -37,6 +38,19 @@ public:
             // Nobody listens on the port: the connection is refused.
             ::close(listener_);
             listener_ = -1;
+            return;
+        }
+        if (mode == Mode::Unanswered) {
+            // Nobody takes the connections: two of the peer's own fill the queue.
+            ::listen(listener_, 0);
+            sockaddr_in at{};
+            at.sin_family = AF_INET;
+            at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            at.sin_port = htons(static_cast<std::uint16_t>(port_));
+            for (int& filler : fillers_) {
+                filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+                ::connect(filler, reinterpret_cast<sockaddr*>(&at), sizeof at);
+            }
             return;
         }
         ::listen(listener_, 1);
@@ -47,6 +61,8 @@ public:
         if (listener_ >= 0) ::shutdown(listener_, SHUT_RDWR);
         if (thread_.joinable()) thread_.join();
         if (listener_ >= 0) ::close(listener_);
+        for (int filler : fillers_)
+            if (filler >= 0) ::close(filler);
     }
     int port() const { return port_; }
     std::string received() {
@@ -89,7 +105,8 @@ private:
             holding_ = false;
             break;
         case Mode::Closing:
-        case Mode::Refusing: break;
+        case Mode::Refusing:
+        case Mode::Unanswered: break;
         }
         ::close(fd);
     }
@@ -98,6 +115,7 @@ private:
     int listener_ = -1;
     int port_ = 0;
     std::thread thread_;
+    int fillers_[2] = {-1, -1};
     std::mutex lock_; // guards received_
     std::string received_;
     std::atomic<bool> release_{false};

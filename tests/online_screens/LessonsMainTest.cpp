@@ -98,6 +98,7 @@ namespace {
 fs::path CourseWithoutMovie() {
     const fs::path dir = fs::path(PARLAVO_TEST_TMP) / "course-without-intro-movie";
     fs::remove_all(dir);
+    fs::create_directories(dir); // the binary's folder may not be there yet
     fs::copy(shelltest::kCourse, dir, fs::copy_options::recursive);
     fs::remove(dir / "Movie" / "IntroMovie320.smk");
     return dir;

@@ -4,6 +4,8 @@
 // program that still goes where the learner asks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/socket.h>
 #include <netinet/in.h>
 #include <unistd.h>
@@ -22,6 +24,7 @@
 #include "platform/core/RegistryStore.h"
 #include "platform/web/Browser.h"
 #include "resources/TResourceManager.h"
+#include "shell/CourseCheck.h"
 #include "shell/ScreenIds.h"
 #include "shell/ShellMessages.h"
 #include "tests/online_screens/InstalledChapter.h"
@@ -140,6 +143,8 @@ fs::path ReadOnlyCourse() {
         fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
         fs::remove_all(dir);
     }
+    // The binary's folder may not be there yet: this suite may be the first of it to run.
+    fs::create_directories(dir.parent_path());
     fs::copy(shelltest::kCourse, dir, fs::copy_options::recursive);
     for (const auto& e : fs::recursive_directory_iterator(dir))
         fs::permissions(e.path(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
@@ -174,4 +179,35 @@ TEST_F(OnlineReadOnlyCourse, ScreensWorkAndAChapterComesAndGoesInTheLearnersCopy
     EXPECT_TRUE(boxes.empty());
     EXPECT_FALSE(fs::exists(data / "ChapterA1.plv"));
     EXPECT_EQ(testsupport::snapshotTree(courseDir), before) << "nothing was written into the course folder";
+}
+
+namespace {
+
+// A table that holds every required variable but one.
+class TableLacking : public NamedValueTable {
+public:
+    explicit TableLacking(std::string_view lacking) {
+        Add(AppVariable{"TITLE", AppVariable::Text, 0, "Parlavo", 0});
+        for (const std::string_view name : RequiredAppVariables())
+            if (name != lacking) Add(AppVariable{std::string(name), AppVariable::Text, 0, "x", 0});
+    }
+};
+
+} // namespace
+
+// The online screens' texts are among those a course must give: a course lacking one is named at
+// start, as one lacking a text of the shell is.
+TEST(OnlineScreensTexts, ACourseLackingOneIsNamed) {
+    RegisterOnlineScreens();
+    const auto& required = RequiredAppVariables();
+    for (const char* name : {"NETPACK_TEXT", "GET_DL_LESSONS", "MORE_MSG", "STUDY_PLAN_MSG", "NO_LESSONS_AVAIL", "GO_BACK"})
+        EXPECT_NE(std::find(required.begin(), required.end(), name), required.end()) << name;
+    EXPECT_TRUE(std::is_sorted(required.begin(), required.end()));
+    const fs::path file = shelltest::kCourse / "DATA" / "App.plv";
+    for (const char* lacking : {"NETPACK_TEXT", "YES"}) {
+        const auto problem = CheckAppVariables(TableLacking(lacking), file);
+        ASSERT_TRUE(problem) << lacking;
+        EXPECT_NE(problem->what.find(lacking), std::string::npos) << problem->what;
+    }
+    EXPECT_FALSE(CheckAppVariables(TableLacking(""), file));
 }

@@ -254,6 +254,19 @@ TEST_F(ProgressExport, NoConnectionWaitsForCancel) {
     EXPECT_EQ(exporter.Export(), 0);
 }
 
+// A host that never answers the connection (offline, a silent route): the connection fails once its
+// time has passed and the dialog says so, rather than showing nothing for half a minute.
+TEST_F(ProgressExport, AConnectionNeverAnsweredFailsInItsTime) {
+    CMainApp& app = StartSignedIn();
+    testsupport::ExportPeer peer(testsupport::ExportPeer::Mode::Unanswered);
+    PointAt(app, peer.port());
+    SetOnline(app, "ConnectTimeout", "300");
+    CancelWhen([](const std::string& status) { return status == "Connection to 127.0.0.1 failed."; });
+    CPLVOnlineExport exporter;
+    EXPECT_EQ(exporter.Export(), 0);
+    SetOnline(app, "ConnectTimeout", "");
+}
+
 TEST_F(ProgressExport, CancelEndsTheDialogWhileTheServiceStillHoldsTheConnection) {
     CMainApp& app = StartSignedIn();
     testsupport::ExportPeer peer(testsupport::ExportPeer::Mode::Silent);

@@ -5,6 +5,7 @@
 
 #include "resources/TLibrary.h"
 #include "resources/TResourceManager.h"
+#include "shell/ScreenIds.h"
 
 using namespace shelltest;
 
@@ -96,4 +97,39 @@ TEST(ShellChapters, AFailureKeepsTheOpenChapter) {
             app.ExitInstance();
         }
     }
+}
+
+// An uninstalled chapter that was open goes with its data, the screens made while it was open and
+// the downloaded lesson's course mode: nothing shown afterwards holds what was removed.
+TEST_F(ShellTest, AForgottenChapterTakesItsDataScreensAndCourseModeAlong) {
+    CMainApp& app = Start();
+    Go(kIdHome);
+    ASSERT_TRUE(frame().OpenChapter("01"));
+    app.m_nCourseMode = 2;
+    for (int id : {kIdBasicVocabulary, kIdBasicDialogue, kIdNetpacksMenu}) Go(id);
+    const auto screenOf = [&](int id) { return frame().FindCanvasEntry(static_cast<std::uint16_t>(id))->screen.get(); };
+    ASSERT_NE(screenOf(kIdBasicVocabulary), nullptr);
+    TCanvas* menu = screenOf(kIdNetpacksMenu);
+    TCanvas* home = screenOf(kIdHome);
+    InfoManager& info = *frame().GetInfoManager();
+    ASSERT_GT(info.m_ChapterDataManager.m_dlVocabulary.GetCount(), 0);
+
+    frame().ForgetChapter("02"); // not the open one: nothing changes
+    EXPECT_EQ(frame().GetChapter(), "01");
+    EXPECT_NE(screenOf(kIdBasicDialogue), nullptr);
+    EXPECT_EQ(app.m_nCourseMode, 2);
+
+    frame().ForgetChapter("01");
+    EXPECT_EQ(frame().GetChapter(), "");
+    EXPECT_EQ(info.m_ChapterDataManager.m_dlVocabulary.GetCount(), 0);
+    EXPECT_EQ(screenOf(kIdBasicVocabulary), nullptr);
+    EXPECT_EQ(screenOf(kIdBasicDialogue), nullptr);
+    EXPECT_EQ(screenOf(kIdNetpacksMenu), menu) << "the screen shown stays";
+    EXPECT_EQ(screenOf(kIdHome), home) << "a screen kept for the run stays";
+    EXPECT_EQ(app.m_nCourseMode, 0);
+    // The basic lesson bar now leads to the basic lessons menu.
+    EXPECT_EQ(frame().GetLessonBar().GetBackValue(6), kIdBasicLessonsMenu);
+    Go(kIdBasicVocabulary);
+    EXPECT_EQ(frame().GetCurrentId(), kIdBasicVocabulary);
+    EXPECT_TRUE(boxes.empty());
 }

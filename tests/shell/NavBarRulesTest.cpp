@@ -141,7 +141,7 @@ TEST(LessonBackValue, ChangeBarByTheCurrentScreenAndTheSavedBackTarget) {
     }
 }
 
-TEST(LessonBackValue, WithoutFrameCurrentOrPreviousScreenIsZero) {
+TEST(LessonBackValue, WithoutFrameOrCurrentScreenIsZero) {
     for (int bar : {3, 5, 7}) {
         NavigationView v = view(347, 160, 160);
         EXPECT_NE(shell::LessonBackValue(bar, v), 0);
@@ -150,9 +150,16 @@ TEST(LessonBackValue, WithoutFrameCurrentOrPreviousScreenIsZero) {
         v = view(347, 160, 160);
         v.hasCurrentScreen = false;
         EXPECT_EQ(shell::LessonBackValue(bar, v), 0);
-        v = view(347, 160, 160);
+    }
+    // Without a previous screen (the one before was deleted when it was left) a course's bars still
+    // lead to its menu; the "Change" bar restores the saved navigation.
+    const struct {
+        int bar, courseMode, expected;
+    } cases[] = {{3, 1, 321}, {4, 1, 321}, {5, 0, 341}, {6, 0, 341}, {6, 2, 339}, {7, 0, 0}};
+    for (const auto& c : cases) {
+        NavigationView v = view(226, 330, 330, c.courseMode);
         v.hasPreviousScreen = false;
-        EXPECT_EQ(shell::LessonBackValue(bar, v), 0);
+        EXPECT_EQ(shell::LessonBackValue(c.bar, v), c.expected) << "bar " << c.bar;
     }
 }
 

@@ -9,7 +9,9 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "shell/CanvasCustomLaunch.h"
 
@@ -68,6 +70,33 @@ TEST_F(ProgramLaunchTest, DetachedStartsRunSideBySide) {
     EXPECT_EQ(Lines(second), std::vector<std::string>{"2"});
     EXPECT_FALSE(fs::exists(release)) << "neither start waited for its program's end";
     std::ofstream(release).put('x');
+}
+
+// A started program holds none of the program's descriptors, even those opened without
+// close-on-exec (as a library may): only its standard input, output and error come along.
+TEST_F(ProgramLaunchTest, TheProgramStartedHoldsNoneOfOurDescriptors) {
+    const fs::path held = dir / "held.txt", out = dir / "fds";
+    const int file = ::open(held.c_str(), O_RDWR | O_CREAT, 0600);
+    int pipe[2] = {-1, -1};
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(::pipe(pipe), 0);
+    struct stat pipeStat {};
+    ASSERT_EQ(::fstat(pipe[0], &pipeStat), 0);
+    const fs::path script = dir / "fds.sh";
+    std::ofstream(script) << "#!/bin/sh\nfor f in /proc/$$/fd/*; do readlink \"$f\"; done > '" << out.string()
+                          << ".part'\nmv '" << out.string() << ".part' '" << out.string() << "'\n";
+    ::chmod(script.c_str(), 0755);
+    ASSERT_TRUE(ProgramLaunch::StartDetached({script.string()}));
+    const std::vector<std::string> targets = Lines(out);
+    ::close(file);
+    ::close(pipe[0]);
+    ::close(pipe[1]);
+    ASSERT_FALSE(targets.empty());
+    const std::string ourPipe = "pipe:[" + std::to_string(pipeStat.st_ino) + "]";
+    for (const std::string& target : targets) {
+        EXPECT_NE(target, held.string());
+        EXPECT_NE(target, ourPipe);
+    }
 }
 
 TEST_F(ProgramLaunchTest, WhatCannotStartIsRefused) {

@@ -4,6 +4,7 @@
 // a response sound or the movie missing).
 #include "tests/sims/BasicSimsFixture.h"
 #include "tests/support/LogLines.h"
+#include "tests/support/PumpUntil.h"
 
 #include <fstream>
 #include <functional>
@@ -160,8 +161,7 @@ TEST_F(BasicSims, TheSameBackgroundAgainKeepsItsPictureAndShowsTheMovieAgain) {
 TEST_F(BasicSims, TheHighlightKeepsTheAnswerWhileTheNextLinePlays) {
     Start<NoSpeechWaitApp>();
     auto& sims = ClickCoffee();
-    for (int t = 0; t < 200 && sims.Data().m_nPlayState != 602; ++t) Advance(10);
-    ASSERT_EQ(sims.Data().m_nPlayState, 602) << "the milk question plays";
+    ASSERT_TRUE(PlayUntil([&] { return sims.Data().m_nPlayState == 602; }, 10, 1)) << "the milk question plays";
     ASSERT_EQ(sims.Data().m_nMatched, 0);
     EXPECT_EQ(sims.Data().m_astrResponse[0], "Yes, please") << "the next responses are loaded";
     EXPECT_TRUE(Visible(sims.GetHighlight()));
@@ -184,8 +184,8 @@ TEST_F(BasicSims, TheSpeakersDoNothingWhileAMoviePlaysOrTheScreenIsIdle) {
     const int first = sims.Data().m_nPlayState;
     ASSERT_TRUE(first == 603 || first == 602) << first;
     if (first == 603) Send(sims, MSG_BUTTON_UP, CCanvasBasicSims::kIdSpeaker1);
-    for (int t = 0; t < 100 && sims.Data().m_nPlayState != 602; ++t) Advance(50);
-    ASSERT_EQ(sims.Data().m_nPlayState, 602) << "the welcome movie plays";
+    // The movie's start is reported from its own thread, in real time.
+    ASSERT_TRUE(testsupport::pumpUntil(desk, [&] { return sims.Data().m_nPlayState == 602; })) << "the welcome movie plays";
     for (int i = 0; i < 3; ++i) Send(sims, MSG_BUTTON_UP, CCanvasBasicSims::kIdSpeaker1 + i);
     EXPECT_EQ(sims.Data().m_nPlayState, 602);
     EXPECT_EQ(sims.Data().m_nPendingSounds, 0);
@@ -234,12 +234,13 @@ TEST_F(BasicSims, TheReplayGoesLiveAtTheEndOfTheHistoryWithItsAnswerTimer) {
     Send(*Shown<CCanvasBasicSimsMenu>(), MSG_BUTTON_UP, CCanvasBasicSimsMenu::kIdPlayback);
     ASSERT_EQ(Shown<CCanvasBasicSims>(), &sims);
     ASSERT_TRUE(sims.History().GetPlayBackMode());
-    for (int t = 0; t < 600 && sims.History().GetPlayBackMode(); ++t) {
-        EXPECT_NE(sims.Data().m_nIndicator, 802) << "state " << StateId(sims);
-        Advance(50);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_FALSE(sims.History().GetPlayBackMode()) << "the replay ends with the history";
+    ASSERT_TRUE(PlayUntil(
+        [&] {
+            EXPECT_NE(sims.Data().m_nIndicator, 802) << "state " << StateId(sims);
+            return !sims.History().GetPlayBackMode();
+        },
+        50, 5))
+        << "the replay ends with the history";
     ASSERT_TRUE(UntilListening(sims));
     EXPECT_EQ(StateId(sims), 16);
     EXPECT_NE(sims.Data().m_nAnswerTimer, 0u);
@@ -261,10 +262,7 @@ TEST_F(BasicSims, TheIntroPromptPlaysOncePerRunWhenIntroPromptsAreOn) {
             EXPECT_EQ(sims->GetRunState(), prompt ? CCanvasBasicSims::kReset : CCanvasBasicSims::kRunning) << visit;
             frame().StopPrompt();
             // The prompt's end starts the simulation.
-            for (int t = 0; t < 500 && sims->GetRunState() == CCanvasBasicSims::kReset; ++t) {
-                Advance(10);
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
+            EXPECT_TRUE(PlayUntil([&] { return sims->GetRunState() != CCanvasBasicSims::kReset; }, 10, 10)) << visit;
             EXPECT_EQ(sims->GetRunState(), CCanvasBasicSims::kRunning) << visit;
         }
     }

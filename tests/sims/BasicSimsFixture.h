@@ -4,6 +4,7 @@
 #include "tests/shell/ProgramFixture.h"
 
 #include <chrono>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 
@@ -91,22 +92,32 @@ protected:
         if (!UntilLeft(sims, 12)) throw std::runtime_error("the café stays at the first question");
         return sims;
     }
-    // Plays on until the screen listens (or `ms` have passed).
+    // Plays on until `done` holds: the test's clock moves `stepMs` at a time, and after each step
+    // the threads that work in real time (the sound device, a movie starting on its own thread) have
+    // `sleepMs` of it. Only real time bounds the wait, so a loaded machine does not make it give up
+    // early: a run that never gets there ends after a minute.
+    bool PlayUntil(const std::function<bool()>& done, std::uint64_t stepMs, int sleepMs) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            Advance(stepMs);
+            std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
+        }
+        return true;
+    }
+    // Plays on until the screen listens: `ms` of the test's clock at once, then on with real time
+    // for what the threads have still to report.
     bool UntilListening(CCanvasBasicSims& sims, std::uint64_t ms = 15000) {
         for (std::uint64_t t = 0; t < ms; t += 100) {
             if (sims.Data().m_nPlayState == 600) return true;
             Advance(100);
         }
-        return sims.Data().m_nPlayState == 600;
+        return PlayUntil([&] { return sims.Data().m_nPlayState == 600; }, 100, 5);
     }
     // Plays on until the engine has left `state`: sounds play in real time on the sound device's
     // thread, movies and timers on the test's clock.
     bool UntilLeft(CCanvasBasicSims& sims, int state) {
-        for (int t = 0; t < 1000 && StateId(sims) == state; ++t) {
-            Advance(50);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return StateId(sims) != state;
+        return PlayUntil([&] { return StateId(sims) != state; }, 50, 10);
     }
     static int StateId(CCanvasBasicSims& sims) {
         CSimsStateEngine* engine = sims.Manager().GetStateEngine();

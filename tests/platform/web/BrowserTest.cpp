@@ -2,6 +2,7 @@
 // cursors, error pages, and http pages from a server started here.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 #include "WebTestSupport.h"
@@ -39,7 +40,7 @@ protected:
         writePages(dir / "HTML");
         web::WebSettings s;
         s.localRoots = {dir};
-        s.transferTimeoutMs = 2000;
+        s.limits.totalTimeoutMs = 2000;
         web::setWebSettings(s);
         ui::WindowClass cls;
         cls.name = "BrowserTestOwner";
@@ -274,19 +275,65 @@ TEST_F(HttpBrowserTest, RedirectsStayWithinHttpAndFailuresShowTheErrorPage) {
     }
 }
 
+// A server that takes the connection and never answers: the pointer over the browser shows it is
+// busy while the page loads, the stall limit ends the wait, and the error page says what happened.
 TEST_F(HttpBrowserTest, ASilentServerTimesOutIntoTheErrorPageWhileTheInterfaceRuns) {
     ASSERT_TRUE(server.ready());
     server.route("/silent", {200, "text/html", "", "", true});
     web::WebSettings s = web::webSettings();
-    s.transferTimeoutMs = 300;
+    s.limits.stallSeconds = 1; // a silent server has stalled after a second, whatever the total
+    s.limits.totalTimeoutMs = 0;
     web::setWebSettings(s);
+    b().navigate(page("index.html"));
+    desk.injectMouseMove(screen(200, 200));
+    desk.pumpPending();
+    const ui::Cursor arrow = ui::loadCursor(ui::SystemCursor::Arrow);
+    ASSERT_EQ(desk.getCursor(), arrow);
     int ticks = 0;
     ui::setTimer({}, 0, 10, [&](ui::HWND, ui::UINT, ui::UINT_PTR, ui::DWORD) { ++ticks; });
     b().navigate(server.url("/silent"));
+    EXPECT_EQ(desk.getCursor(), ui::loadCursor(ui::SystemCursor::AppStarting)) << "busy as the page loads";
+    desk.injectMouseMove(screen(201, 200));
+    desk.pumpPending();
+    EXPECT_EQ(desk.getCursor(), ui::loadCursor(ui::SystemCursor::AppStarting)) << "and while the pointer moves";
     ASSERT_TRUE(waitFor([&] { return !b().busy(); }));
     EXPECT_TRUE(b().showsErrorPage());
+    EXPECT_EQ(desk.getCursor(), arrow) << "no longer busy";
+    EXPECT_NE(b().pageText().find("This page cannot be shown"), std::string::npos) << b().pageText();
     EXPECT_NE(b().pageText().find("did not answer in time"), std::string::npos);
     EXPECT_GT(ticks, 5) << "the interface's timers ran while the server kept silent";
+}
+
+// The error page speaks the user's language as the message boxes do (LC_ALL, LC_MESSAGES, LANG),
+// the technical reason below it as it came.
+TEST_F(HttpBrowserTest, TheErrorPageSpeaksTheUsersLanguage) {
+    ASSERT_TRUE(server.ready());
+    server.route("/gone", {404, "text/html", "<p>gone</p>", "", false});
+    const struct {
+        const char* lcAll;
+        const char* lcMessages;
+        const char* lang;
+        const char* heading;
+    } cases[] = {
+        {"es_ES.UTF-8", "de_DE", "fr_FR", "No se puede mostrar esta p\xE1gina"},
+        {"", "de_DE.UTF-8", "es_ES", "Diese Seite kann nicht angezeigt werden"},
+        {"", "", "fr_FR.UTF-8", "Impossible d'afficher cette page"},
+        {"", "", "C.UTF-8", "This page cannot be shown"},
+    };
+    const auto keep = [](const char* name) { const char* v = std::getenv(name); return std::string(v ? v : ""); };
+    const std::string saved[] = {keep("LC_ALL"), keep("LC_MESSAGES"), keep("LANG")};
+    for (const auto& c : cases) {
+        ::setenv("LC_ALL", c.lcAll, 1);
+        ::setenv("LC_MESSAGES", c.lcMessages, 1);
+        ::setenv("LANG", c.lang, 1);
+        b().navigate(server.url("/gone"));
+        ASSERT_TRUE(waitFor([&] { return !b().busy(); }));
+        EXPECT_NE(b().pageText().find(c.heading), std::string::npos) << b().pageText();
+        EXPECT_NE(b().pageText().find("status 404"), std::string::npos) << "the reason below";
+    }
+    ::setenv("LC_ALL", saved[0].c_str(), 1);
+    ::setenv("LC_MESSAGES", saved[1].c_str(), 1);
+    ::setenv("LANG", saved[2].c_str(), 1);
 }
 
 } // namespace
