@@ -155,6 +155,11 @@ TDataBarItem* TDataBarToolBar::Step(int barId, bool forward) {
     return result;
 }
 
+void TDataBarToolBar::ForgetSteps() {
+    m_strCurrentText.clear();
+    for (const auto& bar : m_bars) bar->m_pSteppedItem = nullptr;
+}
+
 // ---- timers ----
 
 std::uint32_t TDataBarToolBar::StartTimer(std::uint32_t delayMs, TimerKind kind) {

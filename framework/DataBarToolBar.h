@@ -72,6 +72,9 @@ public:
     TDataBar* GetSteppingBar() const { return m_pSteppingBar; }
     int GetPendingBarId() const { return m_nPendingBarId; }
     const std::string& GetCurrentText() const { return m_strCurrentText; }
+    // Forgets what the arrows stepped to: the current text and every bar's stepped item (a commit
+    // still pending then posts nothing, as after a click).
+    void ForgetSteps();
     std::uint16_t GetDefaultStyle(int look) const { return m_wDefaultStyles[static_cast<std::size_t>(look)]; }
     bool IsShown() const { return m_bShown; }
     bool HasCapture() const { return m_bCaptured; }

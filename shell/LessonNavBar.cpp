@@ -47,6 +47,9 @@ void ArrangeNavBars(TCanvas& screen, CGlobalNavBar& global, CLessonNavBar& lesso
         show(lesson, false);
     }
     if (!plan.showLesson) {
+        // The learner has left the lesson: the section its arrows stepped to last no longer stands
+        // for the bar's title or its selection, which the next lesson's screen sets.
+        lesson.ForgetSteps();
         lesson.SetBarState(0);
         screen.SetBarOffset(0);
         return;
@@ -54,6 +57,9 @@ void ArrangeNavBars(TCanvas& screen, CGlobalNavBar& global, CLessonNavBar& lesso
     screen.SetBarOffset(lesson.GetHeight());
     lesson.SetBarState(screen.GetLessonBarState());
     show(lesson, true);
+    // A screen picks its section before it shows, while the bar may still be hidden (coming from a
+    // screen without it), when a selection does nothing: selected now, the arrows step on from it.
+    lesson.SelectItemByValue(screen.GetCanvasIdValue());
 }
 
 } // namespace shell

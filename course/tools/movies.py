@@ -528,6 +528,10 @@ def make_all(src, dest, cache, speak):
     # Every movie is made apart from the others, so they are made side by side.
     movies = []
     prefix = "EN"
+    glob = coursedata.load_dir(os.path.join(src, "global"))
+    # A story or action movie is headed by the name of its activity's category ("Historia",
+    # "Acción"); a simulation's or conversation's movie has no heading of its own.
+    categories = {r["m_nID"].strip(): r["m_strText2"].strip() for r in glob["ChapterActivitiesCategories"].records()}
     chapters = os.path.join(src, "chapters")
     for ch in sorted(os.listdir(chapters)):
         tables = coursedata.load_dir(os.path.join(chapters, ch))
@@ -548,14 +552,14 @@ def make_all(src, dest, cache, speak):
                              r["m_strText"].strip(), "en", emo))
             if segs:
                 segs.sort(key=lambda s: s[0])
-                title = acts.get(activity, {}).get("m_strText1", "")
+                title = categories.get(acts.get(activity, {}).get("m_nCategory", "").strip(), "")
                 movies.append(lambda path=os.path.join(dest, f"{prefix}{ch}{suffix}.MOV"), segs=segs, title=title:
                               kept_movie(path, segs, title, cache, speak))
         for name, segs in sorted(simulation_movies(os.path.join(chapters, ch), ch, prefix).items()):
             segs = check_segments(segs, 15, os.path.join(chapters, ch, "Utter.tsv"))
             if segs:
-                movies.append(lambda path=os.path.join(dest, name), segs=segs, title=name[:-4]:
-                              kept_segment_movie(path, segs, title, (W, H), FPS, cache, speak))
+                movies.append(lambda path=os.path.join(dest, name), segs=segs:
+                              kept_segment_movie(path, segs, "", (W, H), FPS, cache, speak))
     tables_dir = os.path.join(src, "movies")
     if os.path.isdir(tables_dir):
         for fn in sorted(os.listdir(tables_dir)):
@@ -567,7 +571,6 @@ def make_all(src, dest, cache, speak):
                 if segs:
                     movies.append(lambda path=os.path.join(dest, fn[:-4] + ".MOV"), segs=segs, title=title,
                                   size=size, fps=fps: kept_segment_movie(path, segs, title, size, fps, cache, speak))
-    glob = coursedata.load_dir(os.path.join(src, "global"))
     for movie in glob["CulturalMovies"].records():
         notes = [r for r in glob["CulturalMovieNotes"].records() if r["m_nMovie"].strip() == movie["m_nID"].strip()]
         segs = cultural_segments(notes, movie["m_strTitle"])
@@ -616,7 +619,7 @@ def main():
                 for name, segs in sorted(simulation_movies(args.chapter, args.id, "EN").items()):
                     segs = check_segments(segs, FPS, os.path.join(args.chapter, "Utter.tsv"))
                     if segs:
-                        build_segment_movie(os.path.join(args.out, name), segs, name[:-4], (W, H), FPS, cache,
+                        build_segment_movie(os.path.join(args.out, name), segs, "", (W, H), FPS, cache,
                                             generate.speak)
                     print(f"{name}: {len(segs)} segments")
         except coursedata.SourceError as e:

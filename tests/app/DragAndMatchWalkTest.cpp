@@ -99,7 +99,7 @@ TEST_P(DragAndMatchWalk, EachKindIsDraggedJudgedAndRecorded) {
         Shot("13-right.png") + Drag(kLongX, LongPieceY(0), kLongX, LongBoxY(0)) + Dropped(700, 742, 711, "right") +
         "click-control 21574\nwait-log Drag and match 700 deals boxes 711 710; pieces 742 741\n" +
         "# words beside pictures: ticket (715), map (714), key (713) boxes; pieces the ticket, map, key from the bottom\n"
-        "click-control Arrastrar junto a la imagen\nwait-log Drag and match 701 deals boxes 715 714 713; pieces 745 744 743\n" +
+        "click-control Junto a la imagen\nwait-log Drag and match 701 deals boxes 715 714 713; pieces 745 744 743\n" +
         Shot("14.png") + "click-control 21596\nwait-log Drag and match 701 plays SND_VS_EN01VSS0701\nclick-control 21597\n" +
         Drag(kShortPieceX, ShortY(1), kShortBoxX, ShortY(1)) + Dropped(701, 744, 714, "right") +
         Drag(kShortPieceX, ShortY(0), kShortBoxX, ShortY(0)) + Dropped(701, 743, 715, "wrong") + Shot("14-drops.png") +
@@ -192,7 +192,7 @@ TEST_P(DragAndMatchWalk, EachKindIsDraggedJudgedAndRecorded) {
     // After a restart: the progress screen checks the four kinds it names in the dialog category.
     Walk("again.txt", signInAgain() + "navigate 161\nwait-screen 161 30\n" + click(kTravelAirportX, kTravelAirportY) +
                           "wait-log Progress report of lesson 01: [done] Arrastrar y escuchar\n" + Shot("161.png") + "quit\n");
-    for (const char* name : {"Arrastrar y unir", "Arrastrar junto a la imagen", "Escuchar y arrastrar", "Arrastrar y escuchar"})
+    for (const char* name : {"Arrastrar y unir", "Junto a la imagen", "Escuchar y arrastrar", "Arrastrar y escuchar"})
         EXPECT_NE(log().find(std::string("Progress report of lesson 01: [done] ") + name), std::string::npos) << name;
     const ui::Bitmap progress = loadShot("161.png");
     EXPECT_GT(green(progress, kChecks), 150);

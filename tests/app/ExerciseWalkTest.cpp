@@ -109,16 +109,14 @@ TEST_P(ExerciseWalk, ChaptersReachTheirExercisesThroughTheLessonBar) {
     EXPECT_TRUE(unselected("164.png", 2));
     EXPECT_TRUE(selected("164-second.png", 2));
     EXPECT_TRUE(unselected("164-second.png", 1));
-    // The practice screen: the see-and-say record of order 0 above "Dialog", its three rows, then
-    // the drag-and-match and fill-in-the-blank rows, then "Historia" over the story; the first row
-    // shown, then the first drag-and-match row.
-    for (int header : {1, 11}) EXPECT_GT(dark(shots.at("313.png"), HeaderText(header)), 100) << header;
+    // The practice screen: the see-and-say record of order 0 above "Dialog", its rows, the
+    // drag-and-match and fill-in-the-blank rows, then "Historia" over the story's reading; the first
+    // row shown, then the drag-and-match row, whose boxes and pieces show.
+    for (int header : {1, 10}) EXPECT_GT(dark(shots.at("313.png"), HeaderText(header)), 100) << header;
     EXPECT_TRUE(selected("313.png", 0));
     for (int row : {2, 3, 4, 6}) EXPECT_TRUE(unselected("313.png", row)) << row;
-    // Two rows are named so (the activity without pairs and the chapter's first drag and match):
-    // the button finds the later one, whose boxes and pieces show.
-    EXPECT_TRUE(selected("313-choice.png", 6));
-    EXPECT_TRUE(unselected("313-choice.png", 4));
+    EXPECT_TRUE(selected("313-choice.png", 4));
+    EXPECT_TRUE(unselected("313-choice.png", 6));
     EXPECT_TRUE(unselected("313-choice.png", 0));
     // Back from the progress screen the list is built again and its first row shown.
     EXPECT_TRUE(selected("313-again.png", 0));

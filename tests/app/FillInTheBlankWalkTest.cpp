@@ -36,8 +36,8 @@ constexpr ui::Rect kSecondBox{276, 186, 334, 210};
 // The grammar drill's fill-in-the-blank row: its first box (question 896: "They [are] in the taxi.").
 constexpr int kDrillBoxX = 310, kDrillBoxY = 159;
 constexpr ui::Rect kDrillBox{286, 148, 336, 172};
-// The practice screen's reading row (the second row under "Historia") and the reading area.
-constexpr int kReadingRowX = 29, kReadingRowY = 643;
+// The practice screen's reading row (the story's, the row under "Historia") and the reading area.
+constexpr int kReadingRowX = 29, kReadingRowY = 567;
 constexpr ui::Rect kReadingText{228, 144, 970, 252};
 // The reading text's first run, which a hover turns white, and where its tip shows below the pointer.
 constexpr int kFirstRunX = 280, kFirstRunY = 154;
@@ -93,7 +93,7 @@ protected:
                shot("typed.png") + "click-control 21569\n" + shot("answers.png") + "click-control 21569\n" +
                shot("hidden.png") + "click-control Escribir la palabra\nwait-log activity 892 shows questions\n" +
                step(135) + step(166) + step(313) + click(kReadingRowX, kReadingRowY) +
-               "wait-log activity 898 shows questions\n" + shot("reading.png") + "hover " + std::to_string(kFirstRunX) +
+               "wait-log activity 6 shows questions\n" + shot("reading.png") + "hover " + std::to_string(kFirstRunX) +
                " " + std::to_string(kFirstRunY) + "\nwait-log Fill in the blank: tip \"Ana Torres llega a Nueva York\n" +
                shot("tip.png") + "click-control 1652\n" +
                shot("reading2.png") + "# the grammar drill's typed exercise under topic 5\n" + step(168) + step(336) +

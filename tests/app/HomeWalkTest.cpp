@@ -38,15 +38,8 @@ constexpr int kPronEntryX = 640;
 constexpr int kPronEntryY[] = {332, 386, 440, 494, 548};
 constexpr int kMovieX = 750;
 constexpr int kMovieY[] = {223, 269};
-// Empty backdrop in the bottom-right corner of every screen walked.
-constexpr int kEmptyX = 960, kEmptyY = 740;
 
 std::string hover(int x, int y) { return "hover " + std::to_string(x) + " " + std::to_string(y) + "\n"; }
-// The mouse back on empty backdrop (the hovered entry lets it go), then a click.
-std::string press(int x, int y) {
-    return "drag " + std::to_string(kEmptyX) + " " + std::to_string(kEmptyY) + " " + std::to_string(kEmptyX - 8) + " " +
-           std::to_string(kEmptyY) + "\n" + click(x, y);
-}
 
 class HomeWalk : public ProgramRun {
 protected:

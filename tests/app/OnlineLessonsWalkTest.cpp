@@ -12,9 +12,7 @@
 
 #include "platform/ui/Bitmap.h"
 #include "tests/app/ProgramRun.h"
-#include "tests/online/LocalServers.h"
-#include "tests/online/TestPublisher.h"
-#include "tests/support/LocalHttpServer.h"
+#include "tests/app/LessonServer.h"
 #include "tests/support/WalkPixels.h"
 #include "tests/support/Xvfb.h"
 
@@ -27,7 +25,6 @@ namespace online_walk {
 // centred on the window); the menu's list lines (heading, then the chapter), its picture and the
 // uninstall dialog with its first line.
 constexpr int kHomeEntryX = 160, kDownloadsY = 528;
-constexpr int kEmptyX = 960, kEmptyY = 740;
 constexpr int kLinkX = 300, kLinkY = 200;
 constexpr int kDialogCloseX = 562, kDialogCloseY = 543;
 constexpr int kListX = 700;
@@ -45,23 +42,10 @@ constexpr ui::Rect kMovieWindow{18, 77, 532, 480};
 constexpr ui::Rect kMainPage{552, 77, 1004, 718};
 
 std::string hover(int x, int y) { return "hover " + std::to_string(x) + " " + std::to_string(y) + "\n"; }
-std::string press(int x, int y) {
-    return "drag " + std::to_string(kEmptyX) + " " + std::to_string(kEmptyY) + " " + std::to_string(kEmptyX - 8) + " " +
-           std::to_string(kEmptyY) + "\n" + click(x, y);
-}
 
 class OnlineLessonsWalk : public ProgramRun, public ::testing::WithParamInterface<bool> {
 protected:
     std::string Shot(const std::string& name) const { return "shot " + (dir_ / name).string() + "\n"; }
-    // The learner's settings: the online host and its ports are the test's servers, the chapter
-    // packages' publisher its throwaway one.
-    void PointAtServers(int httpPort, int ftpPort, const fs::path& certificate) {
-        std::ofstream out(dir_ / "config" / "parlavo" / "registry.reg");
-        out << "[Software\\Quillmark\\Parlavo English\\Online]\n"
-            << "\"ServerHost\"=\"127.0.0.1\"\n\"HttpPort\"=\"" << httpPort << "\"\n\"FtpPort\"=\"" << ftpPort << "\"\n"
-            << "\"PublisherCertificate\"=\"" << certificate.string() << "\"\n\"PublisherName\"=\"" << testsupport::kPublisherName
-            << "\"\n";
-    }
     // The files of chapter A1 in the learner's writable copy of the course.
     std::vector<std::string> ChapterFiles() const {
         std::vector<std::string> found;
@@ -79,23 +63,11 @@ TEST_P(OnlineLessonsWalk, CatalogDownloadMenuChapterAndUninstall) {
     const std::string display = displayFor(underX);
     ASSERT_FALSE(display.empty());
 
-    // The lesson server's folder: the sample course's package of A1, signed.
-    testsupport::TestPublisher publisher(dir_ / "publisher");
-    ASSERT_TRUE(publisher.ok());
-    const fs::path served = dir_ / "ftp";
-    fs::create_directories(served / "Netpacks" / "A1");
-    fs::copy_file(kCourse / "Netpacks" / "A1" / "ChapterA1.zip", served / "Netpacks" / "A1" / "ChapterA1.zip");
-    ASSERT_TRUE(publisher.sign(served / "Netpacks" / "A1" / "ChapterA1.zip"));
-    testsupport::PyFtpServer ftp(served);
-    ASSERT_GT(ftp.port(), 0);
-    testsupport::LocalHttpServer web;
-    ASSERT_TRUE(web.ready());
-    testsupport::LocalHttpServer::Response catalog;
-    catalog.body = "<html><body style=\"margin:0\"><a href=\"/Netpacks/get.asp?FTP=ftp://127.0.0.1/A1/ChapterA1.zip\" "
-                   "style=\"display:block;height:300px;background:#203c78;color:#ffffff;font-size:40px\">"
-                   "En la estaci&oacute;n</a></body></html>";
-    web.route("/Netpacks/Catalog.asp", catalog);
-    PointAtServers(web.port(), ftp.port(), publisher.rootCertificate());
+    // The lesson server: the sample course's package of A1, signed; a catalog page whose one big
+    // download link fills its top.
+    LessonServer server(dir_, {"A1"}, 300, "En la estaci&oacute;n");
+    ASSERT_TRUE(server.ready());
+    pointAtLessonServers(server.httpPort(), server.ftpPort(), server.certificate(), LessonServer::publisherName());
 
     std::string script = reachHome();
     script += "# no chapter downloaded: the menu moves on to the catalog\n" + press(kHomeEntryX, kDownloadsY) +

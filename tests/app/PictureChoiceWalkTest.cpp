@@ -196,7 +196,7 @@ TEST_P(PictureChoiceWalk, ChapterOnesPracticeChoicePlaysItsQuestion) {
                           << click(kFirstChapterX, kFirstChapterY) << "wait-screen 317 30\n" << step(146) << step(164)
                           << step(135) << step(166) << step(313)
                           << "click-control 3\nwait-log Exercise type 30: item 0 shown\n"
-                          << "wait-log Exercise type 30: play SND_VS_EN01VSS0011\n" << Shot("313-choice.png")
+                          << "wait-log Exercise type 30: play SND_VS_EN01VSS0042\n" << Shot("313-choice.png")
                           << "log walked\nquit\n";
     ASSERT_EQ(run("--script " + script.string(), display), 0) << log();
     EXPECT_NE(log().find("walked"), std::string::npos);

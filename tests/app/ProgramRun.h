@@ -91,6 +91,14 @@ protected:
         std::ifstream in(dir_ / "log.txt");
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
+    // The learner's settings: the online host and its ports are a test's own servers, the chapter
+    // packages' publisher its throwaway one (of that name).
+    void pointAtLessonServers(int httpPort, int ftpPort, const fs::path& certificate, const std::string& publisherName) {
+        std::ofstream out(dir_ / "config" / "parlavo" / "registry.reg");
+        out << "[Software\\Quillmark\\Parlavo English\\Online]\n"
+            << "\"ServerHost\"=\"127.0.0.1\"\n\"HttpPort\"=\"" << httpPort << "\"\n\"FtpPort\"=\"" << ftpPort << "\"\n"
+            << "\"PublisherCertificate\"=\"" << certificate.string() << "\"\n\"PublisherName\"=\"" << publisherName << "\"\n";
+    }
     // The parts of the sample course that start-up reads, to be damaged one at a time.
     fs::path copyCourse() const {
         const fs::path course = dir_ / "course";
@@ -193,6 +201,13 @@ inline bool speakToWave(const fs::path& file, const std::string& phrase) {
 
 inline std::string click(int x, int y) { return "click " + std::to_string(x) + " " + std::to_string(y) + "\n"; }
 inline std::string clickGlobal(GlobalItem item) { return click(kGlobalItemX[item], kBarY); }
+// Empty backdrop in the bottom-right corner of every screen.
+constexpr int kEmptyX = 960, kEmptyY = 740;
+// The pointer back on empty backdrop (a hovered menu entry lets it go), then a click.
+inline std::string press(int x, int y) {
+    return "drag " + std::to_string(kEmptyX) + " " + std::to_string(kEmptyY) + " " + std::to_string(kEmptyX - 8) + " " +
+           std::to_string(kEmptyY) + "\n" + click(x, y);
+}
 
 // The script lines that take a learner from the program's start to the home screen (102), the way a
 // learner gets there: a new learner's name typed on the sign-in screen and Enter. Walks of later

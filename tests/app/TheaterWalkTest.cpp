@@ -13,7 +13,6 @@ using namespace apptest;
 namespace {
 
 // Where the walk clicks and looks, in the main window's client area on a 1024 x 768 screen.
-constexpr int kEmptyX = 960, kEmptyY = 740;
 constexpr int kFirstMovieX = 750, kFirstMovieY = 223; // the cultural menu's first movie
 constexpr ui::Rect kTheaterMovie{30, 175, 500, 520};
 constexpr ui::Rect kForeignPane{540, 180, 990, 330};
@@ -26,11 +25,6 @@ constexpr ui::Rect kOrientPlay{634, 608, 730, 640};
 class TheaterWalk : public ProgramRun, public ::testing::WithParamInterface<bool> {
 protected:
     std::string Shot(const std::string& name) const { return "shot " + (dir_ / name).string() + "\n"; }
-    // The pointer back on empty backdrop, then a click (a hovered menu entry lets it go).
-    static std::string Press(int x, int y) {
-        return "drag " + std::to_string(kEmptyX) + " " + std::to_string(kEmptyY) + " " + std::to_string(kEmptyX - 8) +
-               " " + std::to_string(kEmptyY) + "\n" + click(x, y);
-    }
 
     void Walk(const std::string& display) {
         setLibraryFolder(kCourse / "TRL");
@@ -38,7 +32,7 @@ protected:
         std::ofstream(script)
             << reachHome("Ana")
             // The cultural theater: the first movie, PLAY, the next note, TEXT off.
-            << "click-control 201\nwait-screen 201 20\n" << Shot("201.png") << Press(kFirstMovieX, kFirstMovieY)
+            << "click-control 201\nwait-screen 201 20\n" << Shot("201.png") << press(kFirstMovieX, kFirstMovieY)
             << "wait-screen 335 20\nwait-log CCanvasCulturalTheater ==> note 1 of 3\n" << Shot("335-open.png")
             << "click-control 1014\nwait-log CCanvasCulturalTheater ==> playing\n" << Shot("335-play.png")
             << "click-control 1026\nwait-log CCanvasCulturalTheater ==> note 2 of 3\n" << Shot("335-next.png")

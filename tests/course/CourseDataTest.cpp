@@ -391,8 +391,8 @@ TEST(CourseData, ChapterOneHoldsItsLessonsAndFindsTheirResources) {
     EXPECT_GE(headings.size(), 1U);
     const auto words = records<CDATACVocabulary>(c.m_dlVocabulary);
     EXPECT_GE(words.size(), 30U);
-    // One word stands under a heading without a record (the vocabulary lesson's empty heading row);
-    // some extra words come without a picture.
+    // Every word stands under a heading of the chapter (none shows under an empty heading row); some
+    // extra words come without a picture.
     int withoutHeading = 0;
     for (const auto* w : words) {
         SCOPED_TRACE(w->m_strText2);
@@ -403,7 +403,7 @@ TEST(CourseData, ChapterOneHoldsItsLessonsAndFindsTheirResources) {
         }
         EXPECT_TRUE(found(*manager, kSoundType, w->m_strSound)) << w->m_strSound;
     }
-    EXPECT_EQ(withoutHeading, 1);
+    EXPECT_EQ(withoutHeading, 0);
 
     // Story and action sentences are segments of the chapter's two movies (segment type 6 the
     // story movie, 7 the action movie, each the chapter activity of that movie), timed in
@@ -652,7 +652,7 @@ TEST(CourseData, ChapterFiftyPictureAndChoiceItemsResolveAsTheActivitiesReadThem
             }
         }
         if (type == 30) {
-            EXPECT_LT(questions.size(), items.size()) << "a question asked in two groups";
+            EXPECT_EQ(questions.size(), items.size()) << "a question asked in two groups";
         }
         // The progress report lists the activity under the lesson, so its recorded score is shown.
         bool listed = false;
@@ -795,7 +795,8 @@ TEST(CourseData, FillInTheBlankQuestionsSoundsAndReadingText) {
             }
         }
     }
-    for (std::uint32_t activity = 890; activity <= 899; ++activity) {
+    // The vocabulary and dialog drills' activities, the story's reading (6) and the grammar drill's.
+    for (std::uint32_t activity : {890U, 891U, 892U, 893U, 894U, 895U, 896U, 897U, 6U, 899U}) {
         EXPECT_EQ(perActivity[activity], 8) << activity;
     }
     const auto reading = records<CDATACReadingActivities>(c.m_dlReadingActivities);

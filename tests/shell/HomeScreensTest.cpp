@@ -453,7 +453,7 @@ TEST_F(HomeScreens, CreditStripsStartApartRiseAndRecycle) {
             EXPECT_EQ(credits.GetStrip(i)->y, c.startY);
             EXPECT_EQ(credits.GetStrip(i)->nBlur, 25);
         }
-        EXPECT_EQ(credits.GetStrip(0)->strFirst, "Course Design");
+        EXPECT_EQ(credits.GetStrip(0)->strFirst, "Dise\xF1o del curso"); // in code page 1252
         EXPECT_EQ(credits.GetStrip(0)->strSecond, "") << "a section heading";
         EXPECT_EQ(credits.GetTextsLeft(), static_cast<std::size_t>(196 - 2 * c.strips));
         // Sharp after 12 ticks, blurring again once the hold has run out.
@@ -478,7 +478,7 @@ TEST_F(HomeScreens, CreditStripsStartApartRiseAndRecycle) {
         credits.Stop();
         EXPECT_EQ(credits.GetStrip(0), nullptr);
         credits.Start();
-        EXPECT_EQ(credits.GetStrip(0)->strFirst, "Course Design");
+        EXPECT_EQ(credits.GetStrip(0)->strFirst, "Dise\xF1o del curso"); // in code page 1252
     }
 }
 

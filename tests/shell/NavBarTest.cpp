@@ -256,6 +256,33 @@ TEST_F(NavBars, ScreenFlagsArrangeTheBars) {
     }
 }
 
+// A lesson left after its arrows stepped to its last section, and entered again: the lesson's
+// introduction picks its section while the bar is still hidden (a hidden bar selects nothing), and
+// once the bar shows it names that section and its arrow steps on to the next one, not to the
+// section stepped to before.
+TEST_F(NavBars, ALessonEnteredAgainShowsAndStepsFromItsOwnSection) {
+    Screen intro("CBasicIntro", 330, 0x20);
+    Screen home("CCanvasHome", 102, 0x41);
+    lesson.SelectBar(6);
+    shell::ArrangeNavBars(intro, global, lesson, frame);
+    lesson.SelectItemByValue(330);
+    for (int step = 0; step < 4; ++step) lesson.StepNext(5);
+    ASSERT_TRUE(lesson.FindBar(5)->FindItem(333)->m_bSelected);
+    shell::ArrangeNavBars(home, global, lesson, frame);
+
+    // The introduction as it is created again: its bar, its section's title and its selection.
+    lesson.SelectBar(6);
+    lesson.SetItemTitle(5, "Introduction");
+    lesson.SelectItemByValue(330);
+    shell::ArrangeNavBars(intro, global, lesson, frame);
+    EXPECT_EQ(lesson.FindBar(6)->FindItem(327)->m_strTitle, "Introduction");
+    EXPECT_TRUE(lesson.FindBar(5)->FindItem(330)->m_bSelected);
+    EXPECT_FALSE(lesson.FindBar(5)->FindItem(333)->m_bSelected);
+    const TDataBarItem* next = lesson.StepNext(5);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->m_nValue, 226);
+}
+
 class NavBars640 : public NavBars {
 protected:
     NavBars640() : NavBars(0) {}

@@ -305,9 +305,10 @@ TEST_F(ConversationScreen, TheEndShowsTheGradeRecordsItAndTheEndTimerGoesBack) {
     EXPECT_NE(Shown<CCanvasConversationIntro>(), nullptr);
 }
 
+// A lesson of the basic course has no conversation of its own.
 TEST_F(ConversationScreen, AChapterWithoutAConversationLogsWhatIsMissingAndQuitLeadsBack) {
     Start<NoSpeechWaitApp>();
-    auto& intro = OpenIntro("02");
+    auto& intro = OpenIntro("50");
     EXPECT_TRUE(log.has("Goal Picture Not Found"));
     ASSERT_NE(intro.GetPicture(), nullptr);
     Send(intro, MSG_BUTTON_UP, CCanvasConversationIntro::kIdBegin);

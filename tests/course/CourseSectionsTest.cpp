@@ -1,0 +1,526 @@
+// Every chapter and lesson the menus reach, section by section of its lesson bar, read from the
+// built course as the screens read it: the rows each list shows and the items behind every row, the
+// pictures and sounds those name (found with the library the screen makes current), the movies,
+// pages and speech grammars, under the names the screens build. A section that would open empty,
+// or on a name the course lacks, is reported with its chapter and screen.
+#include "data/ChapterRecords.h"
+#include "data/DictionaryRecords.h"
+#include "data/ExerciseRecords.h"
+#include "data/GlobalRecords.h"
+#include "data/InfoManager.h"
+#include "data/SimulationRecords.h"
+#include "data/StoryRecords.h"
+#include "exercises/activities/DialogItems.h"
+#include "framework/NamedValueTable.h"
+#include "framework/Utility.h"
+#include "lessons/ComGroup.h"
+#include "lessons/GrammarPoints.h"
+#include "platform/core/TextCase.h"
+#include "platform/core/WindowsPath.h"
+#include "platform/zip/ZipArchive.h"
+#include "resources/TResourceManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace course_sections {
+
+namespace fs = std::filesystem;
+
+const fs::path kBuilt = fs::path(PARLAVO_SOURCE_DIR) / "course" / "built";
+
+constexpr std::int32_t kAnimation = 1;
+constexpr std::int32_t kSound = 2;
+
+template <class Record>
+std::vector<const Record*> records(const DataList& list) {
+    std::vector<const Record*> out;
+    list.ForEach([&out](CDATABase* r) {
+        if (const auto* record = dynamic_cast<const Record*>(r)) out.push_back(record);
+    });
+    return out;
+}
+
+std::string text(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The course's application variables, read as start-up reads them.
+const NamedValueTable& variables() {
+    static const std::unique_ptr<NamedValueTable> table = [] {
+        auto t = std::make_unique<NamedValueTable>();
+        EXPECT_TRUE(framework::LoadAppVariablesFile(*t, (kBuilt / "DATA" / "App.plv").string(), nullptr));
+        return t;
+    }();
+    return *table;
+}
+
+// A chapter opened as the frame opens it: its data file and its library made current over the
+// start-up libraries; a downloaded chapter unpacked from its package as the program installs it.
+// Every name a section reads is checked here; what is missing is collected with its section.
+class Chapter {
+public:
+    Chapter(const std::string& id, bool downloaded) : id_(id), downloaded_(downloaded) {
+        info_.m_strGlobalPath = (kBuilt / "DATA" / "global.plv").string();
+        EXPECT_TRUE(info_.m_GlobalDataManager.LoadAll());
+        fs::path data = kBuilt / "DATA" / ("CHAPTER" + id + ".PLV");
+        fs::path library = kBuilt / "DATA" / "Chapter Libraries" / ("Chap" + id + ".trl");
+        grammars_ = platform::resolvePath(kBuilt.string() + "\\" + variables().GetString("SpeechDatabase"));
+        if (downloaded) {
+            const fs::path unpacked = fs::path(PARLAVO_TEST_TMP) / "packages" / id;
+            fs::remove_all(unpacked);
+            fs::create_directories(unpacked);
+            EXPECT_TRUE(platform::zip::extractArchive(kBuilt / "Netpacks" / id / ("Chapter" + id + ".zip"), unpacked, true));
+            data = unpacked / ("Chapter" + id + ".plv");
+            library = unpacked / ("Chap" + id + ".trl");
+            grammars_ = unpacked;
+        }
+        info_.m_strChapterPath = data.string();
+        opened_ = info_.m_ChapterDataManager.LoadAll();
+        EXPECT_NE(manager_.OpenLibrary((kBuilt / "TRL" / "interface.trl").string(), 1, 0x40, 1), nullptr);
+        EXPECT_NE(manager_.OpenLibrary((kBuilt / "TRL" / "global.trl").string(), 0, 0x40, 1), nullptr);
+        library_ = manager_.OpenLibrary(library.string(), 0, 0x40, 1) != nullptr ? library.string() : std::string();
+        if (!library_.empty()) manager_.SetCurrentLibrary(library_, 0x40);
+        if (!opened_) Problem("the chapter", "its data file does not open");
+        if (library_.empty()) Problem("the chapter", "its library does not open");
+    }
+
+    const std::string& Id() const { return id_; }
+    bool Downloaded() const { return downloaded_; }
+    bool Opened() const { return opened_ && !library_.empty(); }
+    InfoManager& Info() { return info_; }
+    ChapterDataManager& Data() { return info_.m_ChapterDataManager; }
+    const std::vector<std::string>& Problems() const { return problems_; }
+
+    void Problem(const std::string& section, const std::string& what) { problems_.push_back(section + ": " + what); }
+
+    // Chapter pictures and sounds are looked up with the chapter's library current, then the
+    // global one (an installed chapter's word sounds are there); the screens' own art is in global.trl.
+    void Resource(const std::string& section, std::int32_t type, const std::string& name) {
+        if (name.empty()) {
+            Problem(section, std::string("a ") + (type == kSound ? "sound" : "picture") + " without a name");
+            return;
+        }
+        TResource* found = manager_.FindResourceByName(type, name, 0, 1, 0);
+        if (found == nullptr) {
+            Problem(section, "no resource " + name);
+            return;
+        }
+        manager_.ReleaseResource(found);
+    }
+    // A speech grammar the screen opens by name, with at least one phrase.
+    void Grammar(const std::string& section, const std::string& name) {
+        const std::string body = text(grammars_ / (name + ".bnf"));
+        if (body.empty())
+            Problem(section, "no grammar " + name);
+        else if (body.find('"') == std::string::npos)
+            Problem(section, "the grammar " + name + " holds no phrase");
+    }
+    // A file of the course folder, a Windows path below it as the program names it.
+    void File(const std::string& section, const std::string& windowsPath) {
+        if (!fs::is_regular_file(platform::resolvePath(kBuilt.string() + "\\" + windowsPath)))
+            Problem(section, "no file " + windowsPath);
+    }
+    std::string GrammarName(std::uint32_t group) {
+        std::string name;
+        Data().GetGrammarName(name, group);
+        return name;
+    }
+    const CDATACVocabulary* Word(std::uint32_t key) {
+        const SortedDataMap* map = Data().m_dlVocabulary.GetMap();
+        return map ? dynamic_cast<const CDATACVocabulary*>(map->Lookup(key)) : nullptr;
+    }
+
+private:
+    std::string id_;
+    bool downloaded_;
+    InfoManager info_{""};
+    TResourceManager manager_;
+    fs::path grammars_;
+    std::string library_;
+    bool opened_ = false;
+    std::vector<std::string> problems_;
+};
+
+std::string Section(int screen, const std::string& row = {}) {
+    return std::to_string(screen) + (row.empty() ? "" : " \"" + row + "\"");
+}
+
+// The items of one exercise row, as its activity dialog reads them.
+void CheckActivity(Chapter& c, int screen, const CDATACActivitiesManager& a) {
+    const std::string at = Section(screen, std::to_string(a.m_nID) + " type " + std::to_string(a.m_nActivityType));
+    ChapterDataManager& d = c.Data();
+    const auto words = records<CDATACVocabulary>(d.m_dlVocabulary);
+    const int type = static_cast<int>(a.m_nActivityType);
+    switch (type) {
+    case 4:
+    case 5: {
+        // Listen and click deals four pictures a question; see and say a series of pictured words.
+        const std::uint32_t flag = type == 4 ? 1 : 2;
+        int pictured = 0, drilled = 0;
+        for (const auto* w : words) {
+            if (w->m_strPicture.empty()) continue;
+            ++pictured;
+            if (!(w->m_nFlags & flag)) continue;
+            ++drilled;
+            c.Resource(at, kAnimation, w->m_strPicture);
+            c.Resource(at, kSound, w->m_strSound);
+        }
+        if (pictured < 4 || drilled == 0) c.Problem(at, "too few pictured words marked for it");
+        if (type == 5) c.Grammar(at, c.GrammarName(20));
+        break;
+    }
+    case 8:
+    case 9:
+    case 10:
+    case 11: {
+        int questions = 0;
+        for (const auto* q : records<CDATACQuestions>(d.m_dlFillInTheBlankQuestions)) {
+            if (q->m_nGroup != a.m_nID) continue;
+            ++questions;
+            if (q->m_strText1.find('[') == std::string::npos) c.Problem(at, "question " + std::to_string(q->m_nID) + " has no gap");
+            for (const std::string* s : {&q->m_strSound, &q->m_strSound2})
+                if (!s->empty()) c.Resource(at, kSound, *s);
+        }
+        if (questions == 0) c.Problem(at, "no questions");
+        if (a.m_nCategory == 5 && d.m_dlReadingActivities.GetCount() == 0) c.Problem(at, "no reading text");
+        break;
+    }
+    case 12: {
+        const auto items = records<CDATACHowDoYouSay>(d.m_dlHowDoYouSay);
+        if (items.empty()) c.Problem(at, "no items");
+        for (const auto* h : items) {
+            if (h->m_strAnswer.empty()) c.Problem(at, "item " + std::to_string(h->m_nID) + " accepts no answer");
+            for (const std::string* s : {&h->m_strSound, &h->m_strSound2}) c.Resource(at, kSound, *s);
+            if (!h->m_strPicture.empty()) c.Resource(at, kAnimation, h->m_strPicture);
+        }
+        c.Grammar(at, c.GrammarName(22) + "01");
+        break;
+    }
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 17: {
+        const CDATACDragAndMatch* dm = nullptr;
+        for (const auto* r : records<CDATACDragAndMatch>(d.m_dlDragAndMatch))
+            if (!dm && r->m_nActivityID == a.m_nID) dm = r;
+        if (!dm) {
+            c.Problem(at, "no pairs");
+            break;
+        }
+        if (!dm->m_strSound.empty()) c.Resource(at, kSound, dm->m_strSound);
+        std::map<std::uint32_t, const CDATACStaticPrompts*> boxes;
+        std::map<std::uint32_t, const CDATACDraggablePrompts*> pieces;
+        for (const auto* b : records<CDATACStaticPrompts>(d.m_dlStaticPrompts))
+            if (b->m_nExerciseID == dm->m_nID) boxes[b->m_nID] = b;
+        for (const auto* p : records<CDATACDraggablePrompts>(d.m_dlDraggablePrompts))
+            if (p->m_nExerciseID == dm->m_nID) pieces[p->m_nID] = p;
+        int pairs = 0;
+        for (const auto* row : records<CDATACDragManager>(d.m_dlDragManager)) {
+            if (!boxes.count(row->m_nStaticPromptID) || !pieces.count(row->m_nDraggablePromptID)) continue;
+            ++pairs;
+            const auto* box = boxes[row->m_nStaticPromptID];
+            const auto* piece = pieces[row->m_nDraggablePromptID];
+            if (type == 17 || !piece->m_strPicture.empty()) c.Resource(at, kAnimation, piece->m_strPicture);
+            if (!box->m_strPicture.empty()) c.Resource(at, kAnimation, box->m_strPicture);
+            if (type == 15 || !box->m_strSound.empty()) c.Resource(at, kSound, box->m_strSound);
+            if (!row->m_strSound.empty()) c.Resource(at, kSound, row->m_strSound);
+        }
+        if (pairs < 2) c.Problem(at, "fewer than two pairs");
+        break;
+    }
+    case 28:
+    case 30: {
+        const std::vector<DialogItem> items = LoadDialogItems(c.Info(), a.m_nID, type == 28 ? 5 : 4);
+        if (items.empty()) c.Problem(at, "no items");
+        std::set<std::uint32_t> questions;
+        for (const DialogItem& item : items) {
+            const std::string q = "the question \"" + item.word + "\"";
+            if (!questions.insert(item.question).second) c.Problem(at, q + " is asked twice");
+            c.Resource(at, kSound, item.sound);
+            if (type == 28) c.Resource(at, kAnimation, item.picture);
+            const auto right = std::count_if(item.answers.begin(), item.answers.end(), [](const DialogAnswer& x) { return x.IsRight(); });
+            if (right != 1) c.Problem(at, q + " has " + std::to_string(right) + " right answers");
+            for (const DialogAnswer& answer : item.answers) {
+                c.Resource(at, kSound, answer.answer->m_strSound);
+                // A multiple-choice question is answered by its reply, another phrase of the lesson.
+                if (type == 30 && answer.IsRight() && answer.answer->m_nID == item.question)
+                    c.Problem(at, q + " is its own right answer");
+            }
+            if (type == 28 && !item.answers.empty()) {
+                const std::uint32_t kind = item.answers.back().answer->m_nKind;
+                c.Grammar(at, c.GrammarName(20) + (kind == 4 || kind == 1 ? "a" : kind == 2 ? "b" : "c"));
+            }
+        }
+        break;
+    }
+    default: c.Problem(at, "no activity shows for this type");
+    }
+}
+
+// The rows of an exercise screen's list (categories 2, 5 and 8 as the screen's mode lists them),
+// each with what its dialog reads; at least one row.
+void CheckExerciseList(Chapter& c, int screen, const std::set<std::uint32_t>& categories) {
+    int rows = 0;
+    std::map<std::string, int> names;
+    for (const auto* a : records<CDATACActivitiesManager>(c.Data().m_dlChapterActivitiesManager)) {
+        if (!categories.count(a->m_nCategory)) continue;
+        ++rows;
+        const std::string caption = a->m_nCategory == 2 || a->m_nCategory == 8
+                                        ? variables().GetString("Implementation" + std::to_string(a->m_nActivityType))
+                                        : variables().GetString("Category" + std::to_string(a->m_nCategory));
+        if (caption.empty()) c.Problem(Section(screen, std::to_string(a->m_nID)), "the row has no caption");
+        if (++names[caption] == 2) c.Problem(Section(screen), "two rows are named \"" + caption + "\"");
+        CheckActivity(c, screen, *a);
+    }
+    if (rows == 0) c.Problem(Section(screen), "no rows");
+}
+
+// The grammar topics of the chapter's grammar links: pages on the grammar screen (168), exercises on
+// the grammar drill (336).
+void CheckGrammarLinks(Chapter& c) {
+    const SortedDataMap* activities = c.Data().m_dlChapterActivitiesManager.GetMap();
+    std::map<std::uint32_t, const CDATAGGrammar*> topics;
+    for (const auto* t : records<CDATAGGrammar>(c.Info().m_GlobalDataManager.m_dlGrammar)) topics[t->m_nID] = t;
+    int pages = 0, exercises = 0;
+    for (const auto* link : records<CDATACGrammarManager>(c.Data().m_dlChapterGrammarManager)) {
+        const auto* activity =
+            activities ? dynamic_cast<const CDATACActivitiesManager*>(activities->Lookup(link->m_nValue1)) : nullptr;
+        const auto topic = topics.find(link->m_nValue2);
+        if (topic == topics.end()) {
+            c.Problem(Section(activity ? 336 : 168), "no grammar topic " + std::to_string(link->m_nValue2));
+            continue;
+        }
+        if (activity) {
+            ++exercises;
+            CheckActivity(c, 336, *activity);
+            continue;
+        }
+        ++pages;
+        const std::string reference = platform::cp1252::toUpper(topic->second->m_strPage);
+        char numbered[32];
+        std::snprintf(numbered, sizeof numbered, "EEGR%02u.html", static_cast<unsigned>(topic->first));
+        const std::string page = reference.find("FILE:") != std::string::npos
+                                     ? reference.substr(reference.find(':') + 1) + "." + variables().GetString("GRAMMAR_EXT")
+                                     : std::string(numbered);
+        c.File(Section(168, topic->second->m_strText1), "DATA\\HTML\\" + page);
+    }
+    if (pages == 0) c.Problem(Section(168), "no grammar pages");
+    if (exercises == 0) c.Problem(Section(336), "no grammar exercises");
+}
+
+// A conversation's or simulation's states: the movies their lines play, the grammars they listen
+// with, and the course-wide commands' grammar.
+void CheckStates(Chapter& c, int screen, const std::string& moviePrefix) {
+    const auto states = records<CDATACSimSTATE>(c.Data().m_dlState);
+    if (states.empty()) c.Problem(Section(screen), "no states");
+    for (const auto* s : states) {
+        if (!s->m_strMovie.empty()) c.File(Section(screen), "Movie\\" + moviePrefix + s->m_strMovie);
+        if (s->m_nStateType == 0) c.Grammar(Section(screen, "state " + std::to_string(s->m_iSTATE_ID)), s->m_strContext);
+    }
+    c.Grammar(Section(screen), "Command");
+}
+
+// The sections of the extended course's lesson bar: goals, vocabulary, vocabulary drill, story,
+// action, practice, grammar, grammar drill, conversation and games.
+void CheckExtendedChapter(Chapter& c) {
+    ChapterDataManager& d = c.Data();
+    const std::string& id = c.Id();
+    // 317: the heading and the goals.
+    if (d.m_dlIntroduction.GetCount() < 2) c.Problem(Section(317), "no goals");
+    c.Resource(Section(317), kAnimation, "ANI_GOALS_PIC");
+    // 146: the words under their headings, with pictures, sounds and translations; what the
+    // record control listens for; the story segments the words are heard in.
+    const auto words = records<CDATACVocabulary>(d.m_dlVocabulary);
+    if (words.empty()) c.Problem(Section(146), "no words");
+    std::set<std::uint32_t> headings;
+    for (const auto* h : records<CDATACHeadings>(d.m_dlHeadings))
+        if (!h->m_strHeading.empty()) headings.insert(h->m_nID);
+    for (const auto* w : words) {
+        if (!headings.count(w->m_nHeadingID)) c.Problem(Section(146, w->m_strText2), "under no heading");
+        c.Resource(Section(146), kSound, w->m_strSound);
+        std::string translation = w->m_strSound;
+        if (const auto at = translation.find("VSS"); at != std::string::npos) translation.replace(at, 3, "VSNS");
+        c.Resource(Section(146), kSound, translation);
+        if (!w->m_strPicture.empty()) c.Resource(Section(146), kAnimation, w->m_strPicture);
+    }
+    c.Grammar(Section(146), c.GrammarName(20));
+    const SortedDataMap* segments = d.m_dlStoryAndAction.GetMap();
+    for (const auto* heard : records<CDATACHearInContext>(d.m_dlHearInContext))
+        if (!segments || !segments->Lookup(heard->m_nSegmentID))
+            c.Problem(Section(146), "no story segment " + std::to_string(heard->m_nSegmentID));
+    if (d.m_dlHearInContext.GetCount() == 0) c.Problem(Section(146), "no word is heard in the story");
+    // 164 and 313.
+    CheckExerciseList(c, 164, {2});
+    CheckExerciseList(c, 313, {5, 8});
+    // 135 and 166: the movie of each and its sentences; the characters' pictures.
+    std::map<std::string, std::uint32_t> categories;
+    for (const auto* k : records<CDATAGActivityCategory>(c.Info().m_GlobalDataManager.m_dlChapterActivitiesCategories))
+        categories[platform::cp1252::toUpper(k->m_strCategory)] = k->m_nID;
+    for (const auto& [screen, name, suffix] : {std::tuple{135, "STORY", "ST"}, std::tuple{166, "ACTION", "AC"}}) {
+        std::uint32_t activity = 0;
+        for (const auto* a : records<CDATACActivitiesManager>(d.m_dlChapterActivitiesManager))
+            if (activity == 0 && a->m_nCategory == categories[name]) activity = a->m_nID;
+        int sentences = 0;
+        for (const auto* s : records<CDATACStoryAndAction>(d.m_dlStoryAndAction))
+            sentences += activity != 0 && s->m_nActivityID == activity && !s->m_strText.empty();
+        if (sentences == 0) c.Problem(Section(screen), "no sentences");
+        c.File(Section(screen), "Movie\\" + variables().GetString("LanguagePrefix") + id + suffix + ".MOV");
+    }
+    for (const auto* ch : records<CDATACStoryAndActionCharacters>(d.m_dlCharacters)) c.Resource(Section(135), kAnimation, ch->m_strPicture);
+    // 168 and 336.
+    CheckGrammarLinks(c);
+    // 337 and the conversation it begins (170).
+    c.Resource(Section(337), kAnimation, "ANI_CONV_INTRO_BKGD");
+    c.Resource(Section(170), kAnimation, "ANI_CONV_BCK_1" + id + "0");
+    CheckStates(c, 170, "");
+    // 137: the crossword's words up to this chapter and the card game's marked words.
+    int crossword = 0;
+    for (const auto* pair : records<CDATAGCrossword>(c.Info().m_GlobalDataManager.m_dlCrossword))
+        crossword += pair->m_strChapter == id;
+    if (crossword < 5) c.Problem(Section(319), "fewer than five crossword words of the chapter");
+    int cards = 0;
+    const std::string grammar = text(platform::resolvePath(kBuilt.string() + "\\" + variables().GetString("SpeechDatabase")) /
+                                     (c.GrammarName(20) + ".bnf"));
+    for (const auto* w : words) {
+        if (!(w->m_nFlags & 8)) continue;
+        ++cards;
+        c.Resource(Section(177), kAnimation, w->m_strPicture);
+        c.Resource(Section(177), kSound, w->m_strSound);
+        const std::string answer = w->m_strText1.empty() ? w->m_strText2 : w->m_strText1 + " " + w->m_strText2;
+        if (grammar.find("\"" + answer.substr(0, answer.find(", -")) + "\"") == std::string::npos)
+            c.Problem(Section(177), "\"" + answer + "\" is not in the words' grammar");
+    }
+    if (cards < 6) c.Problem(Section(177), "fewer than six words for the card game");
+}
+
+// The sections of the basic course's lesson bar, also a downloaded lesson's: introduction,
+// vocabulary pages, dialogue, grammar and drill.
+void CheckBasicLesson(Chapter& c) {
+    ChapterDataManager& d = c.Data();
+    const std::string& id = c.Id();
+    // 330: the title and the points with their sounds, the movie, the palette picture.
+    const auto points = records<CDATACIntroduction>(d.m_dlIntroduction);
+    if (points.size() < 2) c.Problem(Section(330), "no points");
+    for (const auto* p : points)
+        if (!p->m_strSound.empty()) c.Resource(Section(330), kSound, p->m_strSound);
+    c.File(Section(330), "DATA\\Movie\\Chap" + id + "Intro.MOV");
+    c.Resource(Section(330), kAnimation, "ANI_INTRO" + id);
+    // 226: three pages by list kind, each heading with its title, each page listening with its
+    // grammar; the words' pictures and sounds.
+    std::map<std::uint32_t, std::string> titles;
+    for (const auto* h : records<CDATACHeadings>(d.m_dlHeadings)) titles[h->m_nID] = h->m_strText1;
+    std::set<std::uint32_t> pages;
+    for (const auto* w : records<CDATACVocabulary>(d.m_dlVocabulary)) {
+        if (w->m_nKind < 1 || w->m_nKind > 3) continue;
+        pages.insert(w->m_nKind);
+        if (w->m_nHeadingID != 0 && titles[w->m_nHeadingID].empty()) c.Problem(Section(226, w->m_strText2), "under no heading");
+        c.Resource(Section(226), kSound, w->m_strSound);
+        if (!w->m_strPicture.empty()) c.Resource(Section(226), kAnimation, w->m_strPicture);
+    }
+    if (!pages.count(1)) c.Problem(Section(226), "no words");
+    for (std::uint32_t page : pages) c.Grammar(Section(226), c.GrammarName(20) + std::string(1, static_cast<char>('a' + page - 1)));
+    // 332: the groups of the communication activity, each with its picture and answers.
+    std::string first;
+    const auto groups = BuildComGroups(&d.m_dlChapterActivitiesManager, &d.m_dlDialogManager, &d.m_dlVocabulary,
+                                       c.Downloaded(), &first);
+    if (groups.empty()) c.Problem(Section(332), "no groups");
+    for (const auto& g : groups) {
+        c.Resource(Section(332), kSound, g->m_strSound);
+        c.Resource(Section(332), kAnimation, g->m_strPicture);
+        for (const CComAnswer& answer : g->answers) {
+            c.Resource(Section(332), kSound, answer.answer->m_strSound);
+            if (answer.reply) c.Resource(Section(332), kSound, answer.reply->m_strSound);
+            const std::uint32_t kind = answer.answer->m_nKind;
+            c.Grammar(Section(332), c.GrammarName(20) + (kind == 4 || kind == 1 ? "a" : kind == 2 ? "b" : "c"));
+        }
+    }
+    // 334: the points, a movie each in the basic course, a page each in a downloaded lesson.
+    GrammarPoints grammar;
+    if (grammar.Load(&d.m_dlGrammarAction) != GrammarPoints::Result::Loaded) {
+        c.Problem(Section(334), "no grammar points");
+    } else {
+        for (int i = 0; i < grammar.points; ++i) {
+            const auto at = static_cast<std::size_t>(i);
+            if (c.Downloaded())
+                c.File(Section(334, grammar.title[at]), "DATA\\HTML\\" + grammar.page[at]);
+            else
+                c.File(Section(334, grammar.title[at]), "Movie\\" + grammar.movie[at]);
+        }
+    }
+    // 333: every row of the drill.
+    CheckExerciseList(c, 333, {2, 5, 8});
+}
+
+// The chapters the menus reach: the basic course's lessons and the themed courses' chapters from
+// the course items, the downloadable lessons from the lesson server's folder.
+struct Reached {
+    std::string id;
+    bool basic;
+    bool downloaded;
+};
+
+std::vector<Reached> ReachedChapters() {
+    InfoManager info("");
+    info.m_strGlobalPath = (kBuilt / "DATA" / "global.plv").string();
+    EXPECT_TRUE(info.m_GlobalDataManager.LoadAll());
+    std::vector<Reached> out;
+    std::set<std::string> seen;
+    for (const auto* item : records<CDATAGCourseItems>(info.m_GlobalDataManager.m_dlCourseItems))
+        if (seen.insert(item->m_strChapter).second) out.push_back({item->m_strChapter, item->m_nCourse == 1, false});
+    for (const auto& folder : fs::directory_iterator(kBuilt / "Netpacks")) out.push_back({folder.path().filename().string(), true, true});
+    return out;
+}
+
+std::string Listed(const std::vector<std::string>& problems) {
+    std::string out;
+    for (const std::string& p : problems) out += "\n  " + p;
+    return out;
+}
+
+TEST(CourseSections, EveryChapterTheMenusReachHasWhatEachOfItsSectionsReads) {
+    const std::vector<Reached> chapters = ReachedChapters();
+    // The themed courses, the basic lessons and both downloadable lessons.
+    for (const char* id : {"01", "02", "50", "A1", "B1"})
+        EXPECT_TRUE(std::any_of(chapters.begin(), chapters.end(), [&](const Reached& r) { return r.id == id; })) << id;
+    for (const Reached& reached : chapters) {
+        Chapter c(reached.id, reached.downloaded);
+        if (c.Opened()) {
+            if (reached.basic)
+                CheckBasicLesson(c);
+            else
+                CheckExtendedChapter(c);
+        }
+        EXPECT_TRUE(c.Problems().empty()) << "chapter " << reached.id << ":" << Listed(c.Problems());
+    }
+}
+
+// The hub's pre-test runs lesson 50's see-it-say-it and multiple-choice activities; the basic
+// simulations listen with their states' grammars, and the lesson bar's vocabulary (reachable from a
+// simulation) with the simulations' chapter's own.
+TEST(CourseSections, ThePreTestAndTheSimulationsHaveTheirItemsAndGrammars) {
+    Chapter lesson("50", false);
+    ASSERT_TRUE(lesson.Opened());
+    for (const auto* a : records<CDATACActivitiesManager>(lesson.Data().m_dlChapterActivitiesManager))
+        if (a->m_nCategory == 8 && (a->m_nActivityType == 28 || a->m_nActivityType == 30)) CheckActivity(lesson, 328, *a);
+    EXPECT_TRUE(lesson.Problems().empty()) << Listed(lesson.Problems());
+
+    Chapter sims("51", false);
+    ASSERT_TRUE(sims.Opened());
+    CheckStates(sims, 348, variables().GetString("LanguagePrefix").substr(0, 1) + "51");
+    sims.Grammar(Section(146), sims.GrammarName(20));
+    EXPECT_TRUE(sims.Problems().empty()) << Listed(sims.Problems());
+}
+
+} // namespace course_sections
