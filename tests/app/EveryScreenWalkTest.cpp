@@ -92,7 +92,7 @@ public:
         Go(135);
         Go(166);
         Go(313);
-        Rows("313", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13});
+        Rows("313", {2, 3, 4, 5, 6, 7, 8, 9, 11}); // row 0 is shown first; 1 and 10 are headers
         Go(168);
         Rows("168", {1, 2, 3});
         // The games: the card game dealt, the crossword.
