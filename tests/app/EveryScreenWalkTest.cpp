@@ -120,9 +120,7 @@ public:
         Click("341", 341);
         Click("Saludos", 330);
         for (int screen : {226, 332, 334, 333}) Go(screen);
-        // Row 2 (see and say) asks for a grammar the course lacks, in a box: its activity type is
-        // walked on 164 and 313.
-        Rows("333", {1, 4, 5});
+        Rows("333", {1, 2, 4, 5}); // row 3 is a header
         Go(324);
         Go(322, "322-again");
         Click("325", 325);
