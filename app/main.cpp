@@ -71,6 +71,18 @@ int main(int argc, char** argv) {
     // the window manager's and is the screen the frame fills.
     ui::DesktopOptions display;
     display.borderless = true;
+    // The screen a run takes: headless, all of it; under a display, the most the window may be. Tests
+    // walk each layout this way.
+    if (const char* size = std::getenv("PARLAVO_SCREEN")) {
+        int width = 0, height = 0;
+        char end = 0;
+        if (std::sscanf(size, "%dx%d%c", &width, &height, &end) == 2 && width >= 320 && height >= 240 && width <= 4096 &&
+            height <= 4096)
+            display.screen = {width, height};
+        else
+            std::fprintf(stderr, "parlavo: PARLAVO_SCREEN=\"%s\" is no WIDTHxHEIGHT; the screen stays %dx%d\n", size,
+                         display.screen.cx, display.screen.cy);
+    }
     display.window = display.screen;
     // The screen follows the display (and so does the layout chosen at start-up); the window lies
     // wholly inside the display's usable area.

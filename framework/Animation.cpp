@@ -262,6 +262,14 @@ void CAnimation::DrawDibFrame(ui::DeviceContext& dc, const TFrame& frame, const 
 }
 
 int CAnimation::DrawFrame(ui::DeviceContext& dc, int frame, const Rect* dest, const BOOL* stretchOverride) {
+    return drawFrame(dc, frame, dest, stretchOverride, false);
+}
+
+int CAnimation::DrawFrameKeyed(ui::DeviceContext& dc, int frame, const Rect* dest, const BOOL* stretchOverride) {
+    return drawFrame(dc, frame, dest, stretchOverride, true);
+}
+
+int CAnimation::drawFrame(ui::DeviceContext& dc, int frame, const Rect* dest, const BOOL* stretchOverride, bool keyed) {
     // Frames outside the animation draw nothing: there are no pixels to read there.
     const TFrame* f = FrameAt(frame);
     if (!f) return 0;
@@ -271,7 +279,10 @@ int CAnimation::DrawFrame(ui::DeviceContext& dc, int frame, const Rect* dest, co
     }
     const Rect to = dest ? *dest : HasWindow() ? ui::getClientRect(m_hWnd) : Rect{0, 0, f->m_nWidth, f->m_nHeight};
     const bool stretch = stretchOverride ? *stretchOverride != 0 : m_bStretch != 0;
-    DrawDibFrame(dc, *f, to, stretch);
+    if (keyed)
+        DrawDibPictureKeyed(dc, *f, *m_pAnimation, to, stretch);
+    else
+        DrawDibFrame(dc, *f, to, stretch);
     return 1;
 }
 

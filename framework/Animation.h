@@ -90,6 +90,9 @@ public:
     // destination's top-left corner (the client rectangle when null), stretched when the override
     // (else the stretch field) says so. Draw mode 1 answers 1, the others 0; nothing drawn answers 0.
     int DrawFrame(platform::ui::DeviceContext& dc, int frame, const Rect* dest, const BOOL* stretchOverride);
+    // The same, leaving the pixels in the artwork's transparent colour (ARTWORK_KEY) as they were,
+    // for artwork drawn over something of its owner's (a card over its panel).
+    int DrawFrameKeyed(platform::ui::DeviceContext& dc, int frame, const Rect* dest, const BOOL* stretchOverride);
 
     // The window takes the region of `frame`'s pixels that differ from the key colour. 1.
     int SetRegionFromFrame(int frame, COLORREF keyColour);
@@ -174,6 +177,7 @@ protected:
 
 private:
     void drawBitmapFrame(platform::ui::DeviceContext& dc, int frame);
+    int drawFrame(platform::ui::DeviceContext& dc, int frame, const Rect* dest, const BOOL* stretchOverride, bool keyed);
 
     // The device bitmaps of the bitmap path, one per frame, rows from the top.
     std::vector<platform::ui::Bitmap> m_bitmaps;

@@ -8,6 +8,7 @@
 #include "platform/core/CrtParse.h"
 #include "platform/core/Log.h"
 #include "platform/ui/DeviceContext.h"
+#include "platform/ui/ShownText.h"
 #include "platform/ui/WindowSystem.h"
 #include "resources/TResourceAnimation.h"
 
@@ -215,19 +216,32 @@ void TButton::DrawFrame(ui::DeviceContext& dc, const Rect& dest, int frame) {
 
 void TButton::Paint(ui::DeviceContext& dc) { DrawFrame(dc, m_rcDraw, m_nCurrentFrame); }
 
-void TButton::DrawLabel(ui::DeviceContext& dc, const Rect& rect) {
-    if (m_strCaption.empty()) return;
+ui::UINT TButton::CaptionFormat() const {
     static constexpr UINT kFormats[] = {
         ui::DT_LEFT | ui::DT_TOP,      ui::DT_CENTER, ui::DT_RIGHT,
         ui::DT_VCENTER,                ui::DT_CENTER | ui::DT_VCENTER, ui::DT_RIGHT | ui::DT_VCENTER,
         ui::DT_BOTTOM,                 ui::DT_BOTTOM | ui::DT_CENTER, ui::DT_BOTTOM | ui::DT_RIGHT};
     const UINT format = m_nCaptionAlignment >= 0 && m_nCaptionAlignment <= 8 ? kFormats[m_nCaptionAlignment] : kFormats[0];
+    return format | ui::DT_SINGLELINE;
+}
+
+void TButton::DrawLabel(ui::DeviceContext& dc, const Rect& rect) {
+    if (m_strCaption.empty()) return;
     ui::DcStateSaver saver(dc);
     dc.setTextColor(m_crCaption);
     dc.setBkMode(ui::TRANSPARENT);
     if (m_pCaptionFont) dc.selectFont(m_pCaptionFont);
     Rect box = rect;
-    dc.drawText(m_strCaption, box, format | ui::DT_SINGLELINE);
+    dc.drawText(m_strCaption, box, CaptionFormat());
+}
+
+void TButton::ReportShownTexts(std::vector<ui::ShownText>& texts) {
+    if (m_strCaption.empty() || !HasWindow()) return;
+    // The caption is drawn in the button's shape, in the context a paint starts with.
+    ui::DeviceContext dc = ui::desktop().clientDC(m_hWnd);
+    dc.setTextColor(m_crCaption);
+    if (m_pCaptionFont) dc.selectFont(m_pCaptionFont);
+    texts.push_back(ui::drawnText(dc, m_strCaption, m_shapeRegion.bounds(), CaptionFormat()));
 }
 
 void TButton::PaintWindow(ui::DeviceContext& dc) {

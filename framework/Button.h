@@ -57,9 +57,13 @@ public:
     virtual void Paint(platform::ui::DeviceContext& dc);
     // The caption in the rectangle, placed by the caption alignment (0-8).
     virtual void DrawLabel(platform::ui::DeviceContext& dc, const Rect& rect);
+    // How the caption is aligned in the shape (the caption alignment code), on one line.
+    platform::ui::UINT CaptionFormat() const;
 
     void SetCaption(const std::string& caption) { m_strCaption = caption; }
     const std::string& GetCaption() const { return m_strCaption; }
+    // The caption inside the button's shape.
+    void ReportShownTexts(std::vector<platform::ui::ShownText>& texts) override;
     void SetCaptionColour(COLORREF colour) { m_crCaption = colour; }
     void SetCaptionAlignment(int alignment) { m_nCaptionAlignment = alignment; }
     void SetCaptionFont(platform::ui::FontPtr font) { m_pCaptionFont = std::move(font); }

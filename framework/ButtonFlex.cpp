@@ -2,6 +2,7 @@
 
 #include "framework/ArtworkFrame.h"
 #include "framework/FrameworkApp.h"
+#include "framework/ShownTexts.h"
 #include "framework/TextManager.h"
 #include "platform/core/Log.h"
 #include "platform/ui/WindowSystem.h"
@@ -184,7 +185,13 @@ ui::Point TButtonFlex::TextPosition() const {
     const int tw = m_rcText.width(), th = m_rcText.height();
     const int code = m_nTextAlignment;
     if (code < 0 || code > 8) return {10, 10};
-    const int columns[] = {10, (W - tw) / 2, W - tw - 10};
+    int centre = (W - tw) / 2;
+    // A centred text that would run over a lamp at the left end is centred in the room beside it.
+    if (m_bUseLamp && m_pLamp && m_nLampPlacement == 1) {
+        const int lampRight = 10 + m_rcLamp.width();
+        if (centre < lampRight) centre = lampRight + (W - lampRight - tw) / 2;
+    }
+    const int columns[] = {10, centre, W - tw - 10};
     const int rows[] = {10, (H - th) / 2, H - th - 10};
     return {columns[code % 3], rows[code / 3]};
 }
@@ -204,6 +211,35 @@ void TButtonFlex::DrawTexts() {
         put(4, m_pHoverText, 0);
         put(5, m_pHoverText, -1);
     }
+}
+
+TButtonFlex::ShownLabel TButtonFlex::CurrentLabel() const {
+    const int f = m_nCurrentFrame;
+    const framework::COLORREF normal = m_pNormalStyle ? m_pNormalStyle->GetTextColor() : 0;
+    const TTextStyle* hoverStyle = m_pHoverStyle ? m_pHoverStyle : m_pNormalStyle;
+    const framework::COLORREF hover = hoverStyle ? hoverStyle->GetTextColor() : 0;
+    if (f == 1 || f == 4) return {m_pHoverText.get(), m_nFill, 0, hover};
+    if (f == 2 || f == 5) return {m_pHoverText.get(), m_nFill, -1, hover};
+    if (f == 3 && m_nKind == 4) return {m_pDisabledText.get(), m_nFill, 0, GetAppColor("DISABLED_TEXT")};
+    return {m_pNormalText.get(), m_nFill, 0, normal};
+}
+
+void TButtonFlex::ReportShownTexts(std::vector<ui::ShownText>& texts) {
+    const ShownLabel label = CurrentLabel();
+    if (m_strText.empty() || !label.picture || !m_pArtwork) return;
+    // A text drawn in its ground's own colour leaves no ink: it is reported where it lies all the same.
+    Rect ink = framework::InkBounds(*label.picture, label.ground);
+    if (ink.empty()) ink = {0, 0, label.picture->GetWidth() - 1, label.picture->GetHeight() - 1};
+    const ui::Point at = TextPosition();
+    ui::ShownText shown;
+    shown.text = m_strText;
+    shown.needed = ink.offset(at.x + label.shift, at.y + label.shift);
+    constexpr int kBevel = 2;
+    shown.room = m_rcOwn.inflate(-kBevel, -kBevel);
+    // A lamp at the left end takes that part of the button.
+    if (m_bUseLamp && m_pLamp && m_nLampPlacement == 1) shown.room.left = 10 + m_rcLamp.width();
+    shown.ink = framework::SmoothTextInk(label.colour, m_pOwner);
+    texts.push_back(std::move(shown));
 }
 
 void TButtonFlex::SetFrame(int frame, BOOL force) {

@@ -43,8 +43,19 @@ public:
     std::uint8_t GetFillColour() const { return m_nFill; }
     BOOL UsesLamp() const { return m_bUseLamp; }
     const Rect& GetTextRect() const { return m_rcText; }
+    // The text of the current look, against the button inside its bevel and beside its lamp.
+    void ReportShownTexts(std::vector<platform::ui::ShownText>& texts) override;
 
 protected:
+    // The text picture the current look shows, its ground colour, its shift (the pressed looks move
+    // it up and left) and the colour it was drawn in.
+    struct ShownLabel {
+        const TBackDrop* picture = nullptr;
+        std::uint8_t ground = 0;
+        int shift = 0;
+        framework::COLORREF colour = 0;
+    };
+    virtual ShownLabel CurrentLabel() const;
     // Loads the artwork and, with a lamp, the lamp artwork; false without the artwork.
     bool LoadArtworks(const std::string& artwork, const std::string& lamp);
     void ReleaseArtworks();

@@ -66,6 +66,12 @@ void TButtonTab::DrawTexts() {
     if (m_statePictures.size() > 1) CopyPicture(*m_statePictures[1], m_pBackText.get(), at.x, at.y);
 }
 
+TButtonFlex::ShownLabel TButtonTab::CurrentLabel() const {
+    const framework::COLORREF colour = m_pNormalStyle ? m_pNormalStyle->GetTextColor() : 0;
+    if (m_nTabState == 0) return {m_pNormalText.get(), m_nFill, 0, colour};
+    return {m_pBackText.get(), m_nBackFill, 0, colour};
+}
+
 void TButtonTab::SetFrame(int frame, BOOL force) {
     if (!m_pArtwork || (frame == m_nCurrentFrame && !force)) return;
     TBackDrop* surface = GetSurface();

@@ -27,6 +27,9 @@ public:
     void RenderTexts() override;
     void DrawTexts() override;
 
+protected:
+    ShownLabel CurrentLabel() const override;
+
 private:
     int m_nTabState = 1; // 0 front, 1 back
     std::unique_ptr<TBackDrop> m_pBackText;

@@ -2,6 +2,7 @@
 
 #include "framework/ArtworkFrame.h"
 #include "framework/FrameworkApp.h"
+#include "framework/ShownTexts.h"
 #include "framework/Sound.h"
 #include "framework/TextManager.h"
 #include "platform/ui/WindowSystem.h"
@@ -46,6 +47,10 @@ int TButtonText::Create(std::uint16_t styleId, const std::string& text, int left
     if (!m_bUseArtwork || !LoadArtwork(artwork)) {
         PlaceText(m_nAlignmentCode, 0);
         m_rcHit = m_rcText.offset(m_nTextX, m_nTextY);
+    } else if (m_nFormatFlags & TM_WORDBREAK) {
+        // A wrapped text wraps in the room the artwork leaves, now that its width is known.
+        RenderTexts(kind);
+        PlaceBesideArtwork();
     }
     Compose();
     m_bRendered = 1;
@@ -73,7 +78,9 @@ int TButtonText::CreateLabel(std::uint16_t styleId, const std::string& text, int
 
 void TButtonText::RenderTexts(int kind) {
     m_textPictures.clear();
-    Rect box{0, 0, m_nSurfaceWidth, m_nSurfaceHeight};
+    // The text has the button's room less its artwork's column.
+    const int artwork = m_pArtwork ? m_rcArtwork.width() : 0;
+    Rect box{0, 0, m_nSurfaceWidth - artwork, m_nSurfaceHeight};
     const ui::Size size = m_pTextManager ? m_pTextManager->MeasureTextInBox(m_pNormalStyle, m_strText, box, m_nFormatFlags)
                                          : ui::Size{};
     m_nTextWidth = size.cx;
@@ -122,11 +129,7 @@ bool TButtonText::LoadArtwork(const std::string& name) {
     if (!m_pArtwork) return false;
     const TFrame& first = m_pArtwork->GetFrames().front();
     m_rcArtwork = {0, 0, first.m_nWidth, first.m_nHeight};
-    PlaceText(m_nAlignmentCode, first.m_nWidth);
-    m_rcHit = m_rcText.offset(m_nTextX, m_nTextY);
-    m_nArtworkY = (m_rcHit.height() - m_rcArtwork.height()) / 2;
-    m_nArtworkX = 0;
-    m_rcHit.left = 0;
+    PlaceBesideArtwork();
     const auto key = framework::ArtworkKey(*m_pArtwork);
     std::fill(std::begin(m_artworkKey), std::end(m_artworkKey), key.value_or(0));
     // Without a key pixel the frames are copied whole.
@@ -146,6 +149,34 @@ bool TButtonText::LoadArtwork(const std::string& name) {
     return true;
 }
 
+std::size_t TButtonText::ShownTextPicture() const {
+    const int f = m_nCurrentFrame;
+    return (f == 0 || f == 3 || m_textPictures.size() < 2) ? 0 : 1;
+}
+
+void TButtonText::ReportShownTexts(std::vector<ui::ShownText>& texts) {
+    const std::size_t which = ShownTextPicture();
+    if (m_strText.empty() || which >= m_textPictures.size()) return;
+    const Rect ink = framework::InkBounds(*m_textPictures[which], kTextKey);
+    if (ink.empty()) return;
+    const TTextStyle* style = which == 1 && m_pHoverStyle ? m_pHoverStyle : m_pNormalStyle;
+    ui::ShownText shown;
+    shown.text = m_strText;
+    const int down = (m_nCurrentFrame == 2 || m_nCurrentFrame == 5) ? 1 : 0;
+    shown.needed = ink.offset(m_nTextX, m_nTextY + down);
+    shown.room = {m_bUseArtwork && m_pArtwork ? m_rcArtwork.width() : 0, 0, m_nSurfaceWidth, m_nSurfaceHeight};
+    shown.ink = style ? framework::SmoothTextInk(style->GetTextColor(), m_pOwner) : 0;
+    texts.push_back(std::move(shown));
+}
+
+void TButtonText::PlaceBesideArtwork() {
+    PlaceText(m_nAlignmentCode, m_rcArtwork.width());
+    m_rcHit = m_rcText.offset(m_nTextX, m_nTextY);
+    m_nArtworkY = (m_rcHit.height() - m_rcArtwork.height()) / 2;
+    m_nArtworkX = 0;
+    m_rcHit.left = 0;
+}
+
 void TButtonText::Compose() {
     TBackDrop* surface = GetSurface();
     if (!surface) return;
@@ -156,7 +187,7 @@ void TButtonText::Compose() {
         surface->Blit(m_nArtworkX, m_nArtworkY, &picture, {0, 0, picture.GetWidth(), picture.GetHeight()},
                       m_artworkSettings);
     }
-    const std::size_t which = (f == 0 || f == 3 || m_textPictures.size() < 2) ? 0 : 1;
+    const std::size_t which = ShownTextPicture();
     if (which < m_textPictures.size()) {
         const TBackDrop& text = *m_textPictures[which];
         const int down = (f == 2 || f == 5) ? 1 : 0;

@@ -42,6 +42,8 @@ public:
     void OnSized() override;
     void CopyBackground() override;
     BOOL HitTest(int x, int y) override;
+    // The text's ink where the current look puts it, against the button less its artwork.
+    void ReportShownTexts(std::vector<platform::ui::ShownText>& texts) override;
 
     const Rect& GetTextRect() const { return m_rcText; }
     const Rect& GetHitRect() const { return m_rcHit; }
@@ -59,8 +61,12 @@ private:
     // The text placed by the format flags, at the top.
     void PlaceByFlags();
     bool LoadArtwork(const std::string& name);
+    // The text placed after the artwork, the artwork centred on the text's height, both in the hit area.
+    void PlaceBesideArtwork();
     void ReleaseArtwork();
     void Compose();
+    // The text picture the current look shows: [1] for the hover and pressed looks of kinds 2 and up.
+    std::size_t ShownTextPicture() const;
 
     std::string m_strText;
     TButtonArray m_textPictures;

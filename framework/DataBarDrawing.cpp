@@ -7,8 +7,10 @@
 #include "framework/DataBarToolBar.h"
 #include "framework/FrameWindow.h"
 #include "framework/FrameworkApp.h"
+#include "framework/ShownTexts.h"
 #include "framework/TextManager.h"
 #include "platform/ui/DeviceContext.h"
+#include "platform/ui/ShownText.h"
 #include "platform/ui/WindowSystem.h"
 #include "resources/TResourceAnimation.h"
 
@@ -128,6 +130,26 @@ void TDataBarToolBar::Repaint(ui::DeviceContext& dc, const Rect& source) {
     if (m_bPressPending && current.m_pHoverItem) {
         m_bPressPending = false;
         EnterItem(current, *current.m_pHoverItem, dc);
+    }
+}
+
+void TDataBarToolBar::ReportShownTexts(std::vector<ui::ShownText>& texts) {
+    TTextManager* text = GetTextManager();
+    if (!m_pCurrentBar || !text || !HasWindow()) return;
+    const Rect client = ui::getClientRect(m_hWnd);
+    for (const auto& owned : m_pCurrentBar->m_items) {
+        const TDataBarItem& item = *owned;
+        const TTextStyle* style = text->GetStyle(item.m_wStyles[TDataBarItem::LOOK_NORMAL]);
+        if (item.IsArtwork() || !style || item.m_nWidth <= 0) continue;
+        // The look's image is the item's rectangle with the text drawn in it from its top-left corner.
+        const Rect box = Rect::fromSize(item.m_rect.left, item.m_rect.top, item.m_nWidth, item.m_nHeight);
+        ui::ShownText shown;
+        shown.text = item.m_strTitle;
+        shown.needed = text->TextBounds(style, item.m_strTitle, box.left, box.top, box.right, item.TextFlags());
+        if (shown.needed.empty()) continue;
+        shown.room = box.intersect(client);
+        shown.ink = framework::SmoothTextInk(style->GetTextColor(), this);
+        texts.push_back(std::move(shown));
     }
 }
 

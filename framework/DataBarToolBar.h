@@ -32,6 +32,8 @@ public:
     bool CreateSurface(int width, int height, std::uint8_t colour, bool force) override;
     void Draw(platform::ui::DeviceContext& dc, const Rect& rect) override;
     void SetBackground(TBackDrop* surface) override;
+    // The current bar's text items, each in its place.
+    void ReportShownTexts(std::vector<platform::ui::ShownText>& texts) override;
 
     // ---- the hooks, in their order; the frame's bars fill them in ----
     virtual int GetTitleItemValue(int barId) { return 0; }

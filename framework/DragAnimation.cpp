@@ -9,6 +9,7 @@
 #include "framework/StringTable.h"
 #include "platform/core/Log.h"
 #include "platform/ui/DeviceContext.h"
+#include "platform/ui/ShownText.h"
 #include "platform/ui/WindowSystem.h"
 #include "resources/TResourceAnimation.h"
 #include "resources/TResourceManager.h"
@@ -16,6 +17,9 @@
 namespace ui = platform::ui;
 
 namespace {
+
+// A caption's lines, each centred.
+constexpr unsigned kCaptionFormat = platform::ui::DT_WORDBREAK | platform::ui::DT_CENTER;
 
 constexpr const char* kClassName = "PlvDragWindow";
 
@@ -165,6 +169,25 @@ void CDragAnimation::DrawFrame(ui::DeviceContext& dc, int frame, const Rect& rec
     DrawDibPictureKeyed(dc, f, *m_pPicture, rect, true);
 }
 
+ui::Rect CDragAnimation::CaptionBox(ui::DeviceContext& dc, const Rect& client) const {
+    // The caption wraps in the width and stands in the middle of the height.
+    Rect measured = client;
+    dc.drawText(m_strCaption, measured, ui::DT_CALCRECT | kCaptionFormat);
+    return client.offset(0, (client.height() - measured.height()) / 2);
+}
+
+void CDragAnimation::ReportShownTexts(std::vector<ui::ShownText>& texts) {
+    // Painting draws the caption over the picture only.
+    if (m_strCaption.empty() || !m_pPicture || !HasWindow()) return;
+    ui::Bitmap scratch(1, 1);
+    ui::DeviceContext dc(scratch);
+    if (m_pFont) dc.selectFont(m_pFont);
+    const Rect client = ui::getClientRect(m_hWnd);
+    ui::ShownText shown = ui::drawnText(dc, m_strCaption, CaptionBox(dc, client), kCaptionFormat);
+    shown.room = client;
+    texts.push_back(std::move(shown));
+}
+
 void CDragAnimation::paint() {
     ui::PaintDC paint(m_hWnd);
     if (!m_pPicture) return;
@@ -175,10 +198,8 @@ void CDragAnimation::paint() {
         const int mode = dc.setBkMode(ui::TRANSPARENT);
         ui::FontPtr previous;
         if (m_pFont) previous = dc.selectFont(m_pFont);
-        Rect measured = client;
-        dc.drawText(m_strCaption, measured, ui::DT_CALCRECT | ui::DT_WORDBREAK | ui::DT_CENTER);
-        Rect text = client.offset(0, (client.height() - measured.height()) / 2);
-        dc.drawText(m_strCaption, text, ui::DT_WORDBREAK | ui::DT_CENTER);
+        Rect text = CaptionBox(dc, client);
+        dc.drawText(m_strCaption, text, kCaptionFormat);
         if (m_pFont) dc.selectFont(previous);
         dc.setBkMode(mode);
     }

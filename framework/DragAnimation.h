@@ -79,10 +79,15 @@ public:
     // "%s" are filled, anything else in the text is shown as it stands.
     static std::string MissingPictureText(const std::string& format, const std::string& name, bool global);
 
+    // The caption, wrapped in the window's width and centred in its height.
+    void ReportShownTexts(std::vector<platform::ui::ShownText>& texts) override;
+
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // Where the caption's lines go in the client area `client`, as `dc` measures them.
+    Rect CaptionBox(platform::ui::DeviceContext& dc, const Rect& client) const;
     void paint();
     void onButtonDown(Point client);
     void onMouseMove(Point client);

@@ -7,6 +7,7 @@
 #include "framework/Sound.h"
 #include "framework/SoundManager.h"
 #include "framework/ProgramIcons.h"
+#include "framework/ScreenCheck.h"
 #include "framework/Timer.h"
 #include "resources/TResourceManager.h"
 #include "resources/TResourceSound.h"
@@ -257,6 +258,19 @@ void TFrameWindow::ActivateCanvas(TCanvas* screen) {
     screen->OnActivateComplete();
     GetCanvasTimings().frameActivate += platform::tickCount64() - start;
     m_bBusy = false;
+    RequestScreenCheck();
+}
+
+std::vector<std::string> TFrameWindow::CheckScreen() {
+    std::string label = "none";
+    if (m_pCurrentCanvas) label = std::to_string(m_pCurrentCanvas->GetCanvasIdValue()) + " " + m_pCurrentCanvas->GetName();
+    std::vector<std::string> lines = framework::CheckShownControls(m_hWnd, label);
+    LogInfo("Screen check: %s: %d findings", label.c_str(), static_cast<int>(lines.size()));
+    return lines;
+}
+
+void TFrameWindow::RequestScreenCheck() {
+    if (framework::ScreenCheckEnabled() && HasWindow()) ui::postMessage(m_hWnd, MSG_SCREEN_CHECK, 0, 0);
 }
 
 ui::LRESULT TFrameWindow::OnNcHitTest(LPARAM lParam) {
@@ -425,6 +439,9 @@ ui::LRESULT TFrameWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case MSG_OPEN_SOUND_DEVICE:
         if (SoundManager* sounds = GetSoundManager()) sounds->OpenWaiting();
+        return 0;
+    case MSG_SCREEN_CHECK:
+        CheckScreen();
         return 0;
     case kWmDeviceChange: {
         // lParam says whether the event concerns a volume with media in it.

@@ -36,10 +36,12 @@ struct CanvasEntry {
 inline constexpr unsigned MSG_SR_MIC_ON = 0x8006;
 // Opens the sound device that start-up left waiting for the first frame.
 inline constexpr unsigned MSG_OPEN_SOUND_DEVICE = 0x80F0;
+// Runs the screen check (framework/ScreenCheck.h) once what the activation or the dialog caused is done.
+inline constexpr unsigned MSG_SCREEN_CHECK = 0x80F1;
 
 // What the frame receives (platform/ui/ReceivedMessages.h).
 inline constexpr std::array kFrameWindowMessages =
-    std::array{PARLAVO_RECEIVED(MSG_TIMER), PARLAVO_RECEIVED(MSG_SR_MIC_ON), PARLAVO_RECEIVED(MSG_OPEN_SOUND_DEVICE),
+    std::array{PARLAVO_RECEIVED(MSG_TIMER), PARLAVO_RECEIVED(MSG_SR_MIC_ON), PARLAVO_RECEIVED(MSG_OPEN_SOUND_DEVICE), PARLAVO_RECEIVED(MSG_SCREEN_CHECK),
                PARLAVO_RECEIVED(MSG_MOVIE_STARTED)};
 static_assert(platform::ui::firstRepeatedNumber(kFrameWindowMessages) == nullptr);
 
@@ -137,6 +139,11 @@ public:
     virtual std::string GetChapterLibraryName() { return m_strChapterLibrary; }
     void SetChapterLibraryName(std::string name) { m_strChapterLibrary = std::move(name); }
     bool IsBusy() const { return m_bBusy; }
+    // The screen check of what the frame shows now, its lines naming the current screen by its id
+    // and name (framework/ScreenCheck.h).
+    std::vector<std::string> CheckScreen();
+    // Asks for the check once what waits in the queue is done, when the check is on.
+    void RequestScreenCheck();
 
     // The live screens, most recently created first (screens enter and leave it themselves).
     const std::vector<TCanvas*>& GetCanvasList() const { return m_canvasList; }

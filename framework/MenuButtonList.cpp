@@ -1,5 +1,7 @@
 #include "framework/MenuButtonList.h"
 
+#include <algorithm>
+
 #include "data/GlobalRecords.h"
 #include "data/InfoManager.h"
 #include "framework/ButtonFlex.h"
@@ -64,7 +66,10 @@ void TMenuButtonList::AddEntry(const std::string& text, int commandId, int userV
         ++page;
     }
     Page& target = m_pages[static_cast<std::size_t>(page)];
-    const Rect start{m_nX, m_nY, m_nX + m_nWidth, m_nY + m_nEntryHeight};
+    // An anchored entry ends at the reference area's right edge: the screens that place a list near
+    // it give widths that would reach past the window.
+    const int right = m_bAnchored ? std::min(m_nX + m_nWidth, kReference.right) : m_nX + m_nWidth;
+    const Rect start{m_nX, m_nY, right, m_nY + m_nEntryHeight};
     auto anchor = std::make_unique<LayoutAnchor>(m_pScreen);
     if (!target.anchors.empty()) {
         anchor->m_nPositionMode = 4;

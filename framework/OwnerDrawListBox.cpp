@@ -10,6 +10,7 @@
 #include "platform/core/TextCase.h"
 #include "platform/core/Log.h"
 #include "platform/ui/DeviceContext.h"
+#include "platform/ui/ShownText.h"
 
 namespace ui = platform::ui;
 
@@ -19,6 +20,7 @@ constexpr int kTextLeftWithNote = 30;
 constexpr int kTextLeftWithoutValue = 5;
 // The note-hover zone at a line's top-left corner.
 constexpr int kNoteZone = 32;
+constexpr unsigned kLineFormat = platform::ui::DT_SINGLELINE;
 } // namespace
 
 TOWNERDRAWLB::TOWNERDRAWLB()
@@ -176,16 +178,8 @@ void TOWNERDRAWLB::DrawItem(const ui::DRAWITEMSTRUCT& item) {
     if (!record->m_strText.empty()) DrawItemText(dc, *record, item.rcItem, text, noteHover);
 }
 
-void TOWNERDRAWLB::DrawItemText(ui::DeviceContext& dc, const Record& record, const Rect& rect, COLORREF text,
-                                bool noteHover) {
+TOWNERDRAWLB::LineText TOWNERDRAWLB::PlaceLineText(const Record& record, const Rect& rect) const {
     const bool heading = record.m_nKind == LINE_HEADING;
-    if (record.m_nValue != 0) {
-        if (auto note = framework::LoadProgramBitmap(noteHover ? m_strHoverNote : m_strNote)) {
-            const int h = note->height();
-            const int y = h < rect.height() ? rect.top + (rect.height() - h) / 2 : rect.top;
-            dc.bitBlt(kNoteX, y, note->width(), std::min(h, rect.height()), *note, 0, 0, ui::SRCCOPY);
-        }
-    }
     Rect r = rect;
     if (!heading) r.left = kTextLeftWithNote;
     if (record.m_nValue == 0) r.left = kTextLeftWithoutValue;
@@ -194,11 +188,54 @@ void TOWNERDRAWLB::DrawItemText(ui::DeviceContext& dc, const Record& record, con
         if (!heading) LogInfo("!!!TOWNERDRAWLB: font member pointer is NULL switching to fixed font!!!");
         font = ui::Font::ansiFixed();
     }
+    return {r, font};
+}
+
+void TOWNERDRAWLB::ReportShownTexts(std::vector<ui::ShownText>& texts) {
+    if (!HasWindow()) return;
+    const Rect client = ui::getClientRect(m_hWnd);
+    const int selection = static_cast<int>(ui::sendMessage(m_hWnd, ui::LB_GETCURSEL, 0, 0));
+    const int count = Count();
+    // Rows that show whole: one the bottom edge cuts is scrolled to, not cut.
+    for (int i = static_cast<int>(ui::sendMessage(m_hWnd, ui::LB_GETTOPINDEX, 0, 0)); i < count; ++i) {
+        const Rect row = LineRect(i);
+        if (row.bottom > client.bottom) break;
+        const Record* record = GetRecord(i);
+        if (record && !record->m_strText.empty()) ReportLine(*record, row, i == selection, i == m_nHoverIndex, texts);
+    }
+}
+
+void TOWNERDRAWLB::ReportLine(const Record& record, const Rect& row, bool selected, bool hover,
+                              std::vector<ui::ShownText>& texts) const {
+    const bool heading = record.m_nKind == LINE_HEADING;
+    COLORREF text = heading ? m_crHeadingText : m_crNormalText;
+    if (selected && !heading) text = m_crSelectedText;
+    else if (hover && !heading) text = m_crHoverText;
+    const LineText place = PlaceLineText(record, row);
+    ui::Bitmap scratch(1, 1);
+    ui::DeviceContext dc(scratch);
+    framework::SelectPalette(dc, framework::CopyActivePalette());
+    dc.selectFont(place.font);
+    dc.setTextColor(text);
+    texts.push_back(ui::drawnText(dc, record.m_strText, place.box, kLineFormat));
+}
+
+void TOWNERDRAWLB::DrawItemText(ui::DeviceContext& dc, const Record& record, const Rect& rect, COLORREF text,
+                                bool noteHover) {
+    if (record.m_nValue != 0) {
+        if (auto note = framework::LoadProgramBitmap(noteHover ? m_strHoverNote : m_strNote)) {
+            const int h = note->height();
+            const int y = h < rect.height() ? rect.top + (rect.height() - h) / 2 : rect.top;
+            dc.bitBlt(kNoteX, y, note->width(), std::min(h, rect.height()), *note, 0, 0, ui::SRCCOPY);
+        }
+    }
+    const LineText place = PlaceLineText(record, rect);
     ui::DcStateSaver keep(dc);
-    dc.selectFont(font);
+    dc.selectFont(place.font);
     dc.setBkMode(ui::TRANSPARENT);
     dc.setTextColor(text);
-    dc.drawText(record.m_strText, r, ui::DT_SINGLELINE);
+    Rect r = place.box;
+    dc.drawText(record.m_strText, r, kLineFormat);
 }
 
 ui::Rect TOWNERDRAWLB::LineRect(int index) const {

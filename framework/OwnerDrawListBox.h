@@ -58,6 +58,10 @@ public:
     bool OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     virtual void DrawItemText(platform::ui::DeviceContext& dc, const Record& record, const Rect& rect, COLORREF text,
                               bool noteHover);
+    // The rows shown whole, each as ReportLine says it is drawn.
+    void ReportShownTexts(std::vector<platform::ui::ShownText>& texts) override;
+    virtual void ReportLine(const Record& record, const Rect& row, bool selected, bool hover,
+                            std::vector<platform::ui::ShownText>& texts) const;
 
     // Set by the owner: while 0, presses, key releases and hover tracking are ignored.
     BOOL m_bEnabled = 1;
@@ -73,12 +77,20 @@ public:
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+protected:
+    int Count() const;
+    Rect LineRect(int index) const;
+
 private:
+    // Where a line's text goes in its row and in which font: drawing and the check both ask here.
+    struct LineText {
+        Rect box;
+        platform::ui::FontPtr font;
+    };
+    LineText PlaceLineText(const Record& record, const Rect& rect) const;
     void TrackHover(platform::ui::Point p);
     // Line `index` filled and drawn, clipped to the client area's bottom.
     void PaintLine(platform::ui::DeviceContext& dc, int index, const Rect& client, COLORREF back, COLORREF text);
-    int Count() const;
-    Rect LineRect(int index) const;
     TTextStyle* Style(std::uint16_t id) const;
 
     TTextManager* m_pTextManager;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/Animation.h"
+#include "framework/FrameWindow.h"
 #include "framework/FrameworkApp.h"
 #include "framework/PushButton.h"
 #include "platform/core/Log.h"
@@ -83,6 +84,8 @@ ui::LRESULT PLVDialog::OnCtlColorDialog(ui::DeviceContext& dc) {
 }
 
 void PLVDialog::OnShow(bool show) {
+    // The check looks at a shown dialog with the screen under it.
+    if (TFrameWindow* frame = show ? TFrameWindow::GetMain() : nullptr) frame->RequestScreenCheck();
     if (show && m_pBackdropFrame) {
         const Rect window = ui::getWindowRect(m_hWnd);
         const HWND parent = ui::getParent(m_hWnd);

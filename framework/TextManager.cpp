@@ -127,30 +127,37 @@ ui::Size TTextManager::MeasureTextInBox(const TTextStyle* style, std::string_vie
     return size;
 }
 
-void TTextManager::DrawText(TBackDrop* surface, const TTextStyle* style, std::string_view text, int left, int top,
-                            int right, int bottom, unsigned flags) {
-    if (text.empty() || !surface || !style || !surface->GetBits()) return;
-    std::lock_guard lock(m_mutex);
+ui::Rect TTextManager::TextBounds(const TTextStyle* style, std::string_view text, int left, int top, int right,
+                                  unsigned flags) {
+    if (text.empty() || !style) return {};
     const ui::FontPtr& font = style->GetSmoothFont();
-    if (!font) return;
+    if (!font) return {};
     ui::Rect measured{0, 0, 2 * (right - left), 0};
-    {
-        ui::Bitmap scratch(1, 1);
-        ui::DeviceContext dc(scratch);
-        dc.selectFont(font);
-        dc.setTextCharacterExtra(style->GetCharacterExtra());
-        dc.drawText(text, measured, flags | ui::DT_CALCRECT);
-    }
+    ui::Bitmap scratch(1, 1);
+    ui::DeviceContext dc(scratch);
+    dc.selectFont(font);
+    dc.setTextCharacterExtra(style->GetCharacterExtra());
+    dc.drawText(text, measured, flags | ui::DT_CALCRECT);
     const int W = evenUp(measured.width()), H = evenUp(measured.height());
-    if (W <= 0 || H <= 0) return;
-
+    if (W <= 0 || H <= 0) return {};
     int x = left;
     if (flags & TM_CENTER) {
         x = left + ((right - left) - W / 2) / 2;
     } else if (flags & TM_RIGHT) {
         x = right - W / 2;
     }
-    const ui::Rect output{x, top, x + W / 2, top + H / 2};
+    return {x, top, x + W / 2, top + H / 2};
+}
+
+void TTextManager::DrawText(TBackDrop* surface, const TTextStyle* style, std::string_view text, int left, int top,
+                            int right, int bottom, unsigned flags) {
+    if (text.empty() || !surface || !style || !surface->GetBits()) return;
+    std::lock_guard lock(m_mutex);
+    const ui::FontPtr& font = style->GetSmoothFont();
+    if (!font) return;
+    const ui::Rect output = TextBounds(style, text, left, top, right, flags);
+    if (output.empty()) return;
+    const int W = 2 * output.width(), H = 2 * output.height();
     const ui::Rect box{left, top, right, bottom};
     m_filter.SetClipRect(box);
     // Only the part that can show is rendered: a long text outside its box costs nothing more.

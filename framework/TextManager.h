@@ -58,6 +58,15 @@ public:
     // from any thread: drawing is serialised.
     void DrawText(TBackDrop* surface, const TTextStyle* style, std::string_view text, int left, int top, int right,
                   int bottom, unsigned flags);
+    // Where DrawText puts the text in a box from `left` to `right` with its top at `top`: the whole
+    // text, which may reach past the box; empty for a text that shows nothing.
+    platform::ui::Rect TextBounds(const TTextStyle* style, std::string_view text, int left, int top, int right,
+                                  unsigned flags);
+
+    // The palette index a pixel of solid text in `colour` is reduced to, as DrawText reduces it.
+    std::uint8_t InkIndex(framework::COLORREF colour) const {
+        return m_filter.Lookup((colour & 0xFF) >> 3, ((colour >> 8) & 0xFF) >> 3, ((colour >> 16) & 0xFF) >> 3);
+    }
 
     // The palette the current screen realised; the nearest-colour stretch uses it.
     void SetScreenPalette(const platform::ui::Palette* palette) { m_filter.SetScreenPalette(palette); }

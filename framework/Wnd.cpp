@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "platform/ui/ShownText.h"
 #include "platform/ui/controls/ControlMessages.h"
 
 namespace ui = platform::ui;
@@ -63,6 +64,11 @@ ui::LRESULT TWnd::BoundProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     if (!self) return ui::defWindowProc(hwnd, message, wParam, lParam);
     LRESULT result = 0;
     if (ReflectChildNotify(hwnd, message, wParam, lParam, &result)) return result;
+    if (message == ui::WM_GETSHOWNTEXTS) {
+        // Every framework window answers for itself, whatever its own procedure handles.
+        self->ReportShownTexts(*reinterpret_cast<std::vector<ui::ShownText>*>(lParam));
+        return 0;
+    }
     const UINT outer = t_currentMessage;
     t_currentMessage = message;
     result = self->WindowProc(message, wParam, lParam);
@@ -170,6 +176,11 @@ bool TWnd::CreateSurface(int width, int height, std::uint8_t fillIndex, bool for
 ui::LRESULT TWnd::Default(UINT message, WPARAM wParam, LPARAM lParam) {
     if (m_oldProc) return ui::callWindowProc(m_oldProc, m_hWnd, message, wParam, lParam);
     return ui::defWindowProc(m_hWnd, message, wParam, lParam);
+}
+
+void TWnd::ReportShownTexts(std::vector<platform::ui::ShownText>& texts) {
+    // A standard control bound to this object says what it shows itself.
+    if (m_oldProc) ui::callWindowProc(m_oldProc, m_hWnd, ui::WM_GETSHOWNTEXTS, 0, reinterpret_cast<LPARAM>(&texts));
 }
 
 ui::LRESULT TWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

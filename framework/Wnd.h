@@ -7,10 +7,15 @@
 // to that child's OnChildNotify before handling them itself.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/BackDrop.h"
 #include "platform/ui/Palette.h"
 #include "platform/ui/WindowSystem.h"
+
+namespace platform::ui {
+struct ShownText;
+}
 
 class TWnd {
 public:
@@ -63,6 +68,10 @@ public:
     virtual bool OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) { return false; }
     // Offers `message`, as the parent `parent` received it, to the bound child that sent it.
     static bool ReflectChildNotify(HWND parent, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+
+    // The texts the window shows (WM_GETSHOWNTEXTS), each laid out as the window draws it. A bound
+    // standard control answers by its own procedure; controls that draw their own texts override.
+    virtual void ReportShownTexts(std::vector<platform::ui::ShownText>& texts);
 
     // A message taken by the message loop, before it is translated and dispatched: first to the
     // object of the window it is for, then to those of its parents; true drops it.

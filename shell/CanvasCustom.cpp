@@ -138,7 +138,8 @@ void CCanvasCustom::ConstructObjects() {
     LayoutAnchor* business = radio(m_pBusiness, GetAppString(french ? "SHOPPING" : "BUSINESS"), kBusiness, 25,
                                    {{100, 50, 300, 80}, 0, 4, courseLabel, 3, 0, 10});
     radio(m_pTravel, GetAppString("TRAVEL"), kTravel, 25, {{100, 50, 300, 80}, 0, 4, business, 5});
-    radio(m_pEveryday, GetAppString("EVERYDAY"), kEveryday, 25, {{400, 50, 635, 80}, 0, 4, business, 0});
+    // 215 wide rather than 235: beside the middle radio it then ends inside the 640 layout's window too.
+    radio(m_pEveryday, GetAppString("EVERYDAY"), kEveryday, 25, {{400, 50, 615, 80}, 0, 4, business, 0});
 
     // The course's picture and its lessons.
     auto pictureAnchor = makeAnchor(this, {{20, 100, 200, 280}, 5, 3}, r);
@@ -168,10 +169,12 @@ void CCanvasCustom::ConstructObjects() {
         int right;
     } levels[] = {{"SRSENS_LOW", kSensitivityLow, 205}, {"SRSENS_MED", kSensitivityMedium, 230},
                   {"SRSENS_HGH", kSensitivityHigh, 205}};
+    // The 640 layout's rows are closer together, so that the last one ends above the window's bottom.
+    const int gap = GetLayoutMode() == 0 ? 2 : 5;
     LayoutAnchor* above = sensitivity;
     for (std::size_t i = 0; i < 3; ++i)
         above = radio(m_pSensitivity[i], GetAppString(levels[i].key), levels[i].command, 28,
-                      {{130, 335, levels[i].right, 335 + row}, 1, 4, above, 10, 0, 5});
+                      {{130, 335, levels[i].right, 335 + row}, 1, 4, above, 10, 0, i == 0 ? 5 : gap});
     LayoutAnchor* mic = textButton(m_pMicTest, "MIC_TEST", kMicTest, {{430, 345 - row, 600, 345}, 1, 4, sensitivity, 0, 20, 0});
     textButton(m_pCredits, "CREDITS_BTN", kCredits, {{430, 345 - row, 600, 345}, 1, 4, mic, 9, 0, 5});
 }

@@ -90,7 +90,8 @@ void CCanvasExtCourseMain::ConstructObjects() {
     LayoutAnchor* business = makeRadio(m_pBusinessButton, PlaceOnMenu({216, 50, 416, 90}, 0, 3),
                                        GetAppString(isFrench() ? "SHOPPING" : "BUSINESS"), 3);
     makeRadio(m_pTravelButton, PlaceOnMenu({100, 50, 300, 90}, 0, 4, business, 5), GetAppString("TRAVEL"), 2);
-    makeRadio(m_pEverydayButton, PlaceOnMenu({400, 50, 635, 90}, 0, 4, business, 0), GetAppString("EVERYDAY"), 4);
+    // 215 wide rather than 235: beside the middle radio it then ends inside the 640 layout's window too.
+    makeRadio(m_pEverydayButton, PlaceOnMenu({400, 50, 615, 90}, 0, 4, business, 0), GetAppString("EVERYDAY"), 4);
 
     MenuAnchor heading = PlaceOnMenu({88, 10, 543, 40}, 3, 3);
     const Rect& h = heading.rect;

@@ -91,8 +91,11 @@ void CCanvasExtCourseSubMenu::OnCanvasSetActive() {
     const Rect picture = m_pItemPicture ? ClientRectOf(*m_pItemPicture) : Rect{};
     const int height = entryHeight();
     LogInfo("Pic Rect %d %d %d %d", picture.left, picture.top, picture.right, picture.bottom);
-    LogInfo("NewDimens %d %d %d %d", picture.right + 40, picture.top, 300, height);
-    m_pMenu->SetRect(picture.right + 40, picture.top, 300, height);
+    // 300 wide, or what is left of the screen's width where that is less (the 640 layout).
+    const int left = picture.right + 40;
+    const int width = HasWindow() ? std::max(0, std::min(300, ui::getClientRect(m_hWnd).width() - left)) : 300;
+    LogInfo("NewDimens %d %d %d %d", left, picture.top, width, height);
+    m_pMenu->SetRect(left, picture.top, width, height);
     m_pMenu->SetAnchored(0);
     m_pMenu->FillChapters(course, 1, 0, 0);
     if (m_pTitle) m_pTitle->SetText(GetAppString(GetTitleKey()));

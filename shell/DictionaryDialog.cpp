@@ -80,7 +80,7 @@ bool CDictionaryDialog::OnInitDialog() {
     if (CMainFrame* frame = GetMainFrame()) frame->ShowCharBar(true, &kCharBarAt);
     CreateControls();
     m_rcHot = {Rect{79, 21, 127, 39}, Rect{152, 21, 203, 39}, Rect{79, 45, 127, 58}, Rect{152, 45, 203, 58}};
-    if (m_pEdit && m_pEdit->HasWindow()) ui::setFocus(m_pEdit->GetSafeHwnd());
+    TakeKeyboard();
     LogInfo("Dictionary: open with %zu rows", m_rows.size());
     return false;
 }
@@ -148,6 +148,19 @@ void CDictionaryDialog::ApplyVisibility() {
     if (m_pEdit) show(m_pEdit->GetSafeHwnd(), state.topic == 0);
     if (m_pLabelNative) show(m_pLabelNative->GetSafeHwnd(), !sameLanguage && state.topic == 0 && state.direction == 0);
     if (m_pLabelForeign) show(m_pLabelForeign->GetSafeHwnd(), !sameLanguage && state.topic == 0 && state.direction == 1);
+    // The keyboard stays with the shown window when the search field it was in goes.
+    const HWND focus = ui::getFocus();
+    if (HasWindow() && ui::isWindowVisible(m_hWnd) && (!ui::isSelfOrDescendant(focus, m_hWnd) || !ui::isWindowVisible(focus)))
+        TakeKeyboard();
+}
+
+void CDictionaryDialog::TakeKeyboard() {
+    // The search field while it is there, else the list: the arrows move in the list and Escape
+    // still reaches the window.
+    if (State().topic == 0 && m_pEdit && m_pEdit->HasWindow())
+        ui::setFocus(m_pEdit->GetSafeHwnd());
+    else if (m_pList && m_pList->HasWindow())
+        ui::setFocus(m_pList->GetSafeHwnd());
 }
 
 void CDictionaryDialog::FillRows(std::vector<DictionaryRow> rows) {
@@ -280,6 +293,14 @@ void CDictionaryDialog::OnCancel() {
         ui::postMessage(frame->GetSafeHwnd(), MSG_DICTIONARY_CLOSED, 0, 0);
     }
     DestroyWindow();
+}
+
+bool CDictionaryDialog::PreTranslateMessage(const ui::MSG& message) {
+    if (message.message == ui::WM_KEYDOWN && static_cast<int>(message.wParam) == ui::VK_ESCAPE && HasWindow()) {
+        OnCancel();
+        return true;
+    }
+    return PLVDialog::PreTranslateMessage(message);
 }
 
 bool CDictionaryDialog::OnCommand(WPARAM wParam, LPARAM lParam) {

@@ -38,6 +38,8 @@ public:
 
     bool OnInitDialog() override;
     void OnCancel() override;
+    // Escape closes the window as its close button does; Enter stays dropped, as in every dialog.
+    bool PreTranslateMessage(const platform::ui::MSG& message) override;
 
     // The choices kept between openings (user-interface thread only).
     static dictionary::DictionaryState& State();
@@ -65,6 +67,8 @@ private:
     Lists CourseLists() const;
     void CreateControls();
     void ApplyVisibility();
+    // The keyboard focus to the search field, or to the list while the field is hidden.
+    void TakeKeyboard();
     void ListWords();
     void ShowTopicChooser();
     void FillRows(std::vector<dictionary::DictionaryRow> rows);

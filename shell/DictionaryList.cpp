@@ -2,6 +2,7 @@
 
 #include "framework/ControlPalette.h"
 #include "platform/ui/DeviceContext.h"
+#include "platform/ui/ShownText.h"
 #include "platform/ui/WindowSystem.h"
 #include "shell/DictionaryWords.h"
 
@@ -59,19 +60,46 @@ void CDictionaryList::DrawItem(const ui::DRAWITEMSTRUCT& item) {
     DrawMarkedText(dc, record->m_strText, {row.left, full.top, row.right, full.bottom});
 }
 
+ui::FontPtr CDictionaryList::SegmentFont(const dictionary::MarkedSegment& segment) const {
+    ui::FontPtr font = m_font;
+    if (segment.marked && m_font) {
+        ui::LOGFONT lf = m_font->logFont();
+        lf.lfWeight = segment.bold ? ui::FW_BOLD : ui::FW_NORMAL;
+        lf.lfItalic = segment.italic;
+        lf.lfUnderline = segment.underline;
+        font = ui::Font::create(lf);
+    }
+    return font ? font : ui::Font::ansiFixed();
+}
+
+void CDictionaryList::ReportLine(const Record& record, const Rect& row, bool selected, bool,
+                                 std::vector<ui::ShownText>& texts) const {
+    ui::Bitmap scratch(1, 1);
+    ui::DeviceContext dc(scratch);
+    framework::SelectPalette(dc, framework::CopyActivePalette());
+    ui::ShownText shown;
+    shown.room = row;
+    // The segments one after another, as DrawMarkedText puts them, however far they reach.
+    int x = row.left;
+    for (const dictionary::MarkedSegment& segment : dictionary::SplitMarks(record.m_strText)) {
+        dc.selectFont(SegmentFont(segment));
+        const ui::Rect one = dc.textBounds(segment.text, {x, row.top, row.right, row.bottom},
+                                           ui::DT_SINGLELINE | ui::DT_NOPREFIX | ui::DT_VCENTER);
+        shown.text += segment.text;
+        if (one.empty()) continue;
+        shown.needed = shown.needed.empty() ? one : shown.needed.unite(one);
+        x = one.right;
+    }
+    if (shown.text.empty()) return;
+    shown.ink = dc.resolve(selected ? m_crBackground : m_crText);
+    texts.push_back(std::move(shown));
+}
+
 void CDictionaryList::DrawMarkedText(ui::DeviceContext& dc, const std::string& text, const Rect& rect) const {
     int x = rect.left;
     for (const dictionary::MarkedSegment& segment : dictionary::SplitMarks(text)) {
         if (rect.right - x <= kMinRoom) break;
-        ui::FontPtr font = m_font;
-        if (segment.marked && m_font) {
-            ui::LOGFONT lf = m_font->logFont();
-            lf.lfWeight = segment.bold ? ui::FW_BOLD : ui::FW_NORMAL;
-            lf.lfItalic = segment.italic;
-            lf.lfUnderline = segment.underline;
-            font = ui::Font::create(lf);
-        }
-        dc.selectFont(font ? font : ui::Font::ansiFixed());
+        dc.selectFont(SegmentFont(segment));
         const int width = dc.getTextExtent(segment.text).cx;
         Rect r{x, rect.top, rect.right, rect.bottom};
         dc.drawText(segment.text, r, ui::DT_SINGLELINE | ui::DT_NOPREFIX | ui::DT_VCENTER);

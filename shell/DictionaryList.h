@@ -5,6 +5,10 @@
 #include "framework/OwnerDrawListBox.h"
 #include "platform/ui/Font.h"
 
+namespace dictionary {
+struct MarkedSegment;
+}
+
 class CDictionaryList : public TOWNERDRAWLB {
 public:
     CDictionaryList();
@@ -17,6 +21,8 @@ public:
     void DrawItem(const platform::ui::DRAWITEMSTRUCT& item) override;
     void MeasureItem(platform::ui::MEASUREITEMSTRUCT& item) override;
     bool OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    void ReportLine(const Record& record, const Rect& row, bool selected, bool hover,
+                    std::vector<platform::ui::ShownText>& texts) const override;
 
     COLORREF GetTextColour() const { return m_crText; }
     COLORREF GetBackgroundColour() const { return m_crBackground; }
@@ -27,6 +33,8 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // The font of one segment of the mark-up.
+    platform::ui::FontPtr SegmentFont(const dictionary::MarkedSegment& segment) const;
     // The row's text from its left edge, one segment per mark, until the row's width is used up.
     void DrawMarkedText(platform::ui::DeviceContext& dc, const std::string& text, const Rect& rect) const;
 

@@ -10,6 +10,7 @@
 #include "framework/TextStyle.h"
 #include "platform/core/Log.h"
 #include "platform/ui/DeviceContext.h"
+#include "platform/ui/ShownText.h"
 #include "platform/ui/WindowSystem.h"
 #include "resources/TResourceAnimation.h"
 #include "shell/Progress.h"
@@ -22,6 +23,7 @@ namespace {
 constexpr int kDefaultRowHeight = 25;
 constexpr int kMarkMargin = 30;
 constexpr const char* kClassName = "IconListBox";
+constexpr unsigned kRowFormat = platform::ui::DT_SINGLELINE | platform::ui::DT_VCENTER | platform::ui::DT_NOCLIP;
 
 TTextStyle* findStyle(std::uint16_t id) {
     TTextManager* text = GetTextManager();
@@ -202,7 +204,7 @@ void IconListBox::DrawItem(ui::DeviceContext& dc, int index) {
     dc.setTextColor(hover ? m_crBack : m_crText);
     dc.setBkColor(hover ? m_crText : m_crBack);
     dc.setBkMode(ui::OPAQUE);
-    dc.drawText(item.text, rect, ui::DT_SINGLELINE | ui::DT_VCENTER | ui::DT_NOCLIP);
+    dc.drawText(item.text, rect, kRowFormat);
     if (item.marked && m_pCheck) {
         std::shared_ptr<const ui::Palette> previous;
         ui::Palette* palette = m_pOwner ? m_pOwner->GetPalette() : nullptr;
@@ -213,6 +215,24 @@ void IconListBox::DrawItem(ui::DeviceContext& dc, int index) {
         m_pCheck->Draw(dc, rect.left - m_nCheckWidth, rect.top + 5, m_nCheckWidth, m_nCheckHeight, 0, 0, m_nCheckWidth,
                        m_nCheckHeight);
         if (palette) dc.selectPalette(previous);
+    }
+}
+
+void IconListBox::ReportShownTexts(std::vector<ui::ShownText>& texts) {
+    if (!HasWindow()) return;
+    RefreshRowHeight();
+    ui::Bitmap scratch(1, 1);
+    ui::DeviceContext dc(scratch);
+    if (m_font) dc.selectFont(m_font);
+    const Rect client = ui::getClientRect(m_hWnd);
+    for (int i = 0; i < static_cast<int>(m_items.size()); ++i) {
+        const Rect rect = GetItemRect(i);
+        if (rect.empty() || m_items[static_cast<std::size_t>(i)].text.empty()) continue;
+        dc.setTextColor(i == m_nHover ? m_crBack : m_crText);
+        ui::ShownText shown = ui::drawnText(dc, m_items[static_cast<std::size_t>(i)].text, rect, kRowFormat);
+        // A row draws past its column's edge (it does not clip) but no further than the list.
+        shown.room = {rect.left, rect.top, rect.right, std::min(rect.bottom, client.bottom)};
+        texts.push_back(std::move(shown));
     }
 }
 

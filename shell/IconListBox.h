@@ -50,6 +50,8 @@ public:
     int GetRowHeight() const { return m_nRowHeight; }
     bool HasCheckMark() const { return m_pCheck != nullptr; }
     int GetHoverRow() const { return m_nHover; }
+    // Each row's title against its column.
+    void ReportShownTexts(std::vector<platform::ui::ShownText>& texts) override;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

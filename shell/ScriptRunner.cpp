@@ -18,6 +18,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/WholeFile.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/ShownText.h"
 #include "platform/ui/TypedText.h"
 #include "platform/ui/WindowSystem.h"
 #include "platform/ui/controls/Dialog.h"
@@ -75,6 +76,7 @@ const std::map<std::string, Shape>& shapes() {
         {"type", {1, 1, true}},      {"navigate", {1, 1, false}},   {"wait-screen", {1, 2, false}},
         {"wait-log", {1, 2, true}},  {"wait-file", {1, 2, false}}, {"shot", {1, 1, false}},       {"speak", {1, 1, false}},
         {"clock", {1, 1, false}},    {"log", {1, 1, true}},         {"quit", {0, 0, false}},
+        {"check-screen", {0, 0, false}},
     };
     return table;
 }
@@ -95,27 +97,10 @@ std::string captionOf(ui::HWND h) {
     return out;
 }
 
-// The part of a window the screen shows: its rectangle inside every ancestor's client area.
-ui::Rect shownRect(ui::HWND h) {
-    ui::Rect r = ui::getWindowRect(h);
-    for (ui::HWND p = ui::getParent(h); p && ui::isWindow(p); p = ui::getParent(p)) {
-        const ui::Rect c = ui::getClientRect(p);
-        const ui::Point o = ui::clientToScreen(p, {0, 0});
-        r = r.intersect(c.offset(o.x, o.y));
-    }
-    return r;
-}
-
-bool isSelfOrBelow(ui::HWND h, ui::HWND top) {
-    for (; h && ui::isWindow(h); h = ui::getParent(h))
-        if (h == top) return true;
-    return false;
-}
-
 // The point of a shown control a click aims at: its middle, or for a framework button the point of
 // its hit area nearest the middle (a text button answers only over its text).
 std::optional<ui::Point> aimAt(ui::HWND h) {
-    const ui::Rect r = shownRect(h);
+    const ui::Rect r = ui::shownWindowRect(h);
     if (r.empty()) return std::nullopt;
     const ui::Point middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     auto* button = dynamic_cast<TButtonBase*>(TWnd::FromHandle(h));
@@ -505,7 +490,7 @@ bool ScriptRunner::FindControl(const std::string& what, ui::Point& at, std::stri
                 continue;
             }
             const ui::HWND hit = ui::desktop().windowFromPoint(*point);
-            if (!isSelfOrBelow(hit, h)) {
+            if (!ui::isSelfOrDescendant(hit, h)) {
                 why = "the control \"" + what + "\" is covered by another window";
                 return false;
             }
@@ -513,6 +498,25 @@ bool ScriptRunner::FindControl(const std::string& what, ui::Point& at, std::stri
             return true;
         }
     }
+    // No control has that caption: a text a control shows, a list's row, is clicked at its middle.
+    if (!byId && !hidden)
+        for (const ui::HWND root : roots) {
+            std::vector<ui::HWND> pending{root};
+            while (!pending.empty()) {
+                const ui::HWND h = pending.back();
+                pending.pop_back();
+                if (!ui::isWindowVisible(h)) continue;
+                for (const ui::HWND child : ui::desktop().children(h)) pending.push_back(child);
+                for (const ui::ShownText& t : ui::shownTexts(h)) {
+                    const ui::Rect r = t.needed.intersect(t.room);
+                    if (t.text != caption || r.empty()) continue;
+                    const ui::Point point = ui::clientToScreen(h, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+                    if (!ui::isSelfOrDescendant(ui::desktop().windowFromPoint(point), h)) continue;
+                    at = point;
+                    return true;
+                }
+            }
+        }
     why = hidden ? "the control \"" + what + "\" is not shown" : "no control \"" + what + "\" on the screen";
     return false;
 }
@@ -607,6 +611,9 @@ bool ScriptRunner::Run(const Command& command) {
         m_clock = std::make_unique<StandingClock>(numbers[0] * 1000);
     } else if (command.name == "log") {
         LogInfo("%s", a[0].c_str());
+    } else if (command.name == "check-screen") {
+        // The findings go to the log; the run goes on, so a walk sees every screen's.
+        if (CMainFrame* frame = GetMainFrame()) frame->CheckScreen();
     } else if (command.name == "quit") {
         End();
     }

@@ -6,7 +6,8 @@
 //   click-control ID     a left click at the middle of the shown control with that id (a window's
 //                        control id, a button's command id, or the value of an item in a navigation
 //                        bar's shown row), or with that caption, on the box or dialog in front, else
-//                        on the current screen, else on the bars, else anywhere in the main window
+//                        on the current screen, else on the bars, else anywhere in the main window;
+//                        with no control of that caption, a text a control shows (a list's row)
 //   hover X Y            the pointer moved there without a button, from two pixels to the right: a
 //                        control that held the mouse lets it go, the one below sees it enter and move
 //   drag X1 Y1 X2 Y2     press, moves, release
@@ -21,6 +22,8 @@
 //   speak FILE.wav       the speech server's next listening hears the file (through the speak hook)
 //   clock SECONDS        the wall clock the program reads stands at that time (seconds since 1970)
 //   log TEXT             a line in the log
+//   check-screen         the screen check (framework/ScreenCheck.h) of what is shown: its findings
+//                        and their count go to the log; the run goes on
 //   quit                 ends the program
 // Blank lines and lines starting with '#' are skipped. A command starts once the program has handled
 // everything the previous one caused (its input, the messages posted on from it, and the navigation

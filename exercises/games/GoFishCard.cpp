@@ -79,9 +79,9 @@ void CGoFishCard::Draw(ui::DeviceContext& dc) {
     if (!m_bShown) return;
     const ui::Rect card = GetRect();
     const CAnimation::BOOL stretch = 1;
-    m_pBackground->DrawFrame(dc, m_bHighlighted ? 1 : 0, &card, &stretch);
+    m_pBackground->DrawFrameKeyed(dc, m_bHighlighted ? 1 : 0, &card, &stretch);
     const ui::Rect picture{card.left + 7, card.top + 7, card.right - 7, card.top + 85};
-    if (m_pPicture) m_pPicture->DrawFrame(dc, 0, &picture, &stretch);
+    if (m_pPicture) m_pPicture->DrawFrameKeyed(dc, 0, &picture, &stretch);
     ui::Rect text{card.left + 7, card.top + 85, card.right - 7, card.top + 125};
     dc.setBkMode(ui::TRANSPARENT);
     dc.setTextColor(m_textColour);

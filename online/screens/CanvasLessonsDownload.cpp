@@ -50,7 +50,9 @@ void CCanvasLessonsDownload::ConstructObjects() {
 
     const Rect panelPlace{kBrowserPlace.left, kBrowserPlace.bottom, kBrowserPlace.left + kPanelWidth,
                           kBrowserPlace.bottom + g_nFlexButtonHeight};
-    MenuAnchor panel = PlaceOnMenu(panelPlace, 3, 3, browserAnchor, 1, 0, 0);
+    // The panel and Back keep the layout's button height under the browser, whose bottom keeps its
+    // distance from the screen's: scaled with the screen they would run past its bottom edge.
+    MenuAnchor panel = PlaceOnMenu(panelPlace, 1, 3, browserAnchor, 1, 0, 0);
     m_pPanel = std::make_unique<TButtonFlex>();
     const Rect& p = panel.rect;
     m_pPanel->Create("", p.left, p.top, p.right, p.bottom, this, 12, 13, 1, "ANI_PANEL", "", 0);
@@ -59,7 +61,7 @@ void CCanvasLessonsDownload::ConstructObjects() {
 
     const Rect backPlace{kBrowserPlace.right - kBackWidth, kBrowserPlace.bottom, kBrowserPlace.right,
                          kBrowserPlace.bottom + g_nFlexButtonHeight};
-    MenuAnchor back = PlaceOnMenu(backPlace, 3, 3, browserAnchor, 9, 0, 0);
+    MenuAnchor back = PlaceOnMenu(backPlace, 1, 3, browserAnchor, 9, 0, 0);
     m_pBack = std::make_unique<TButtonFlex>();
     const Rect& b = back.rect;
     m_pBack->Create(GetAppString("GO_BACK"), b.left, b.top, b.right, b.bottom, this, 12, 13, 1, "DEFAULT", "", 0);

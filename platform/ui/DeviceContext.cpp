@@ -496,22 +496,44 @@ bool DeviceContext::textOut(int x, int y, std::string_view text) {
     return true;
 }
 
-namespace {
+int DeviceContext::tabWidth() const {
+    // Only text with tabs needs the average width, which measures every character of the font.
+    const FontPtr& f = activeFont();
+    return f ? 8 * f->metrics().tmAveCharWidth : 0;
+}
 
-struct Line {
-    std::string text;
-    std::vector<int> underlined; // byte positions of prefix-underlined characters
-};
-
-} // namespace
-
-int DeviceContext::drawText(std::string_view input, Rect& rect, UINT format) {
+int DeviceContext::runWidth(std::string_view s, UINT format) const {
     const FontPtr& f = activeFont();
     if (!f) return 0;
-    const int lineHeight = f->height() + ((format & DT_EXTERNALLEADING) ? f->externalLeading() : 0);
-    // Only text with tabs needs the average width, which measures every character of the font.
-    const auto tabWidth = [&f] { return 8 * f->metrics().tmAveCharWidth; };
+    int w = 0;
+    for (unsigned char c : s) {
+        if (c == '\t' && (format & DT_EXPANDTABS))
+            w = (w / tabWidth() + 1) * tabWidth();
+        else if (c == '\t')
+            w += f->charWidth(' ') + state_.charExtra;
+        else
+            w += f->charWidth(c) + state_.charExtra;
+    }
+    return w;
+}
 
+struct DeviceContext::TextLines {
+    struct Line {
+        std::string text;
+        std::vector<int> underlined; // byte positions of prefix-underlined characters
+        int width = 0;
+    };
+    std::vector<Line> lines;
+    int lineHeight = 0;
+    int widest = 0;
+};
+
+DeviceContext::TextLines DeviceContext::layoutText(std::string_view input, const Rect& rect, UINT format) const {
+    TextLines laid;
+    const FontPtr& f = activeFont();
+    if (!f) return laid;
+    const int lineHeight = f->height() + ((format & DT_EXTERNALLEADING) ? f->externalLeading() : 0);
+    laid.lineHeight = lineHeight;
     // Prefix characters: "&x" underlines x, "&&" is one "&".
     std::string text;
     std::vector<int> marks;
@@ -529,21 +551,10 @@ int DeviceContext::drawText(std::string_view input, Rect& rect, UINT format) {
         text += c;
     }
 
-    auto widthOf = [&](std::string_view s) {
-        int w = 0;
-        for (unsigned char c : s) {
-            if (c == '\t' && (format & DT_EXPANDTABS))
-                w = (w / tabWidth() + 1) * tabWidth();
-            else if (c == '\t')
-                w += f->charWidth(' ') + state_.charExtra;
-            else
-                w += f->charWidth(c) + state_.charExtra;
-        }
-        return w;
-    };
+    const auto widthOf = [&](std::string_view s) { return runWidth(s, format); };
 
     // Split into lines: hard breaks, then (with DT_WORDBREAK) wrapping at spaces.
-    std::vector<Line> lines;
+    std::vector<TextLines::Line>& lines = laid.lines;
     std::vector<std::pair<std::size_t, std::size_t>> paragraphs; // [begin, end) in `text`
     if (format & DT_SINGLELINE) {
         paragraphs.push_back({0, text.size()});
@@ -558,7 +569,7 @@ int DeviceContext::drawText(std::string_view input, Rect& rect, UINT format) {
         }
     }
     auto makeLine = [&](std::size_t b, std::size_t e) {
-        Line l;
+        TextLines::Line l;
         for (std::size_t i = b; i < e; ++i) {
             const char c = text[i];
             if ((format & DT_SINGLELINE) && (c == '\r' || c == '\n')) continue;
@@ -597,36 +608,62 @@ int DeviceContext::drawText(std::string_view input, Rect& rect, UINT format) {
             lineStart = next;
         }
     }
-    for (Line& l : lines) // trailing spaces never count towards a wrapped line's width
+    for (TextLines::Line& l : lines) // trailing spaces never count towards a wrapped line's width
         if (format & DT_WORDBREAK)
             while (!l.text.empty() && l.text.back() == ' ') l.text.pop_back();
 
-    int widest = 0;
-    for (const Line& l : lines) widest = std::max(widest, widthOf(l.text));
-    const int total = static_cast<int>(lines.size()) * lineHeight;
+    for (TextLines::Line& l : lines) {
+        l.width = widthOf(l.text);
+        laid.widest = std::max(laid.widest, l.width);
+    }
+    return laid;
+}
 
+int DeviceContext::lineLeft(const Rect& rect, int width, UINT format) {
+    if (format & DT_CENTER) return rect.left + (rect.width() - width) / 2;
+    if (format & DT_RIGHT) return rect.right - width;
+    return rect.left;
+}
+
+int DeviceContext::firstLineTop(const Rect& rect, int lineHeight, UINT format) {
+    if (format & DT_SINGLELINE) {
+        if (format & DT_VCENTER) return rect.top + (rect.height() - lineHeight) / 2;
+        if (format & DT_BOTTOM) return rect.bottom - lineHeight;
+    }
+    return rect.top;
+}
+
+Rect DeviceContext::textBounds(std::string_view text, const Rect& rect, UINT format) const {
+    const TextLines laid = layoutText(text, rect, format);
+    if (laid.lines.empty() || laid.widest == 0) return {};
+    const int top = firstLineTop(rect, laid.lineHeight, format);
+    Rect bounds{lineLeft(rect, laid.lines.front().width, format), top, 0, top + static_cast<int>(laid.lines.size()) * laid.lineHeight};
+    bounds.right = bounds.left + laid.lines.front().width;
+    for (const TextLines::Line& l : laid.lines) {
+        if (l.width == 0) continue;
+        const int x = lineLeft(rect, l.width, format);
+        bounds.left = std::min(bounds.left, x);
+        bounds.right = std::max(bounds.right, x + l.width);
+    }
+    return bounds;
+}
+
+int DeviceContext::drawText(std::string_view input, Rect& rect, UINT format) {
+    const FontPtr& f = activeFont();
+    if (!f) return 0;
+    const TextLines laid = layoutText(input, rect, format);
+    const int lineHeight = laid.lineHeight;
+    const int total = static_cast<int>(laid.lines.size()) * lineHeight;
     if (format & DT_CALCRECT) {
-        rect.right = rect.left + widest;
+        rect.right = rect.left + laid.widest;
         rect.bottom = rect.top + total;
         return total;
     }
-
-    int y = rect.top;
-    if (format & DT_SINGLELINE) {
-        if (format & DT_VCENTER)
-            y = rect.top + (rect.height() - lineHeight) / 2;
-        else if (format & DT_BOTTOM)
-            y = rect.bottom - lineHeight;
-    }
+    int y = firstLineTop(rect, lineHeight, format);
     DcStateSaver saver(*this);
     if (!(format & DT_NOCLIP)) intersectClipRect(rect);
-    for (const Line& l : lines) {
-        const int w = widthOf(l.text);
-        int x = rect.left;
-        if (format & DT_CENTER)
-            x = rect.left + (rect.width() - w) / 2;
-        else if (format & DT_RIGHT)
-            x = rect.right - w;
+    for (const TextLines::Line& l : laid.lines) {
+        const int x = lineLeft(rect, l.width, format);
         if (l.text.find('\t') == std::string::npos) {
             drawGlyphs(x, y, l.text, l.underlined);
         } else {
@@ -637,7 +674,7 @@ int DeviceContext::drawText(std::string_view input, Rect& rect, UINT format) {
                 if (i < l.text.size() && l.text[i] != '\t') continue;
                 const std::string_view run = std::string_view(l.text).substr(start, i - start);
                 drawGlyphs(x + px, y, run, {});
-                px += widthOf(run);
+                px += runWidth(run, format);
                 if (i < l.text.size())
                     px = (format & DT_EXPANDTABS) ? (px / tabWidth() + 1) * tabWidth() : px + f->charWidth(' ');
                 start = i + 1;

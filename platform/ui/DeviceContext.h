@@ -139,8 +139,19 @@ public:
     // Answers the height of the text; with DT_CALCRECT it only measures and sets `rect`'s right and
     // bottom.
     int drawText(std::string_view text, Rect& rect, UINT format);
+    // Where drawText(text, rect, format) puts its lines: the rectangle they cover, placed by the
+    // format's alignment, which may reach past `rect` (a word wider than a wrapped box, a text wider
+    // or taller than its box); empty for a text that shows nothing.
+    Rect textBounds(std::string_view text, const Rect& rect, UINT format) const;
 
 private:
+    struct TextLines;
+    // The lines drawText draws, split and measured as it does.
+    TextLines layoutText(std::string_view text, const Rect& rect, UINT format) const;
+    int runWidth(std::string_view run, UINT format) const;
+    int tabWidth() const;
+    static int lineLeft(const Rect& rect, int width, UINT format);
+    static int firstLineTop(const Rect& rect, int lineHeight, UINT format);
     struct State {
         COLORREF textColour = RGB(0, 0, 0);
         COLORREF bkColour = RGB(255, 255, 255);

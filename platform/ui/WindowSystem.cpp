@@ -20,6 +20,21 @@ Rect mapWindowRect(HWND from, HWND to, const Rect& r) {
     return Rect::fromSize(b.x, b.y, r.width(), r.height());
 }
 
+Rect shownWindowRect(HWND h) {
+    Rect r = getWindowRect(h);
+    for (HWND p = getParent(h); p && isWindow(p); p = getParent(p)) {
+        const Point o = clientToScreen(p, {0, 0});
+        r = r.intersect(getClientRect(p).offset(o.x, o.y));
+    }
+    return r;
+}
+
+bool isSelfOrDescendant(HWND h, HWND top) {
+    for (; h && isWindow(h); h = getParent(h))
+        if (h == top) return true;
+    return false;
+}
+
 bool postMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, std::shared_ptr<void> payload) {
     Desktop* d = Desktop::current();
     return d && d->postMessage(h, msg, wParam, lParam, std::move(payload));

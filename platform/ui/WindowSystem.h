@@ -53,6 +53,11 @@ inline Point clientToScreen(HWND h, Point p) { return desktop().clientToScreen(h
 inline Point screenToClient(HWND h, Point p) { return desktop().screenToClient(h, p); }
 // A rectangle in `from`'s client coordinates seen from `to`'s (null: the screen).
 Rect mapWindowRect(HWND from, HWND to, const Rect& r);
+// The part of a window the screen shows (screen coordinates): its rectangle inside every ancestor's
+// client area.
+Rect shownWindowRect(HWND h);
+// Whether `h` is `top` or one of its descendants.
+bool isSelfOrDescendant(HWND h, HWND top);
 inline bool setWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) {
     return desktop().setWindowPos(h, after, x, y, cx, cy, flags);
 }

@@ -273,6 +273,16 @@ TEST_F(Animation, PicturesLeaveTheirTransparentPixelsToWhatLiesBehind) {
     EXPECT_EQ(picture.at(1, 1), ui::pixelFromRgb(1, 2, 3));
     EXPECT_EQ(picture.at(2, 0), Colour(60));
     EXPECT_EQ(picture.at(7, 7), Colour(60));
+    // A frame an owner draws through the animation: keyed, its transparent corner shows what lay there.
+    const CAnimation::BOOL stretch = 1;
+    const ui::Rect whole{0, 0, 8, 8};
+    for (const bool keyed : {false, true}) {
+        ui::Bitmap panel(8, 8, ui::pixelFromRgb(1, 2, 3));
+        ui::DeviceContext panelDc(panel);
+        EXPECT_EQ(keyed ? card.DrawFrameKeyed(panelDc, 0, &whole, &stretch) : card.DrawFrame(panelDc, 0, &whole, &stretch), 1);
+        EXPECT_EQ(panel.at(0, 0) == ui::pixelFromRgb(1, 2, 3), keyed) << keyed;
+        EXPECT_EQ(panel.at(7, 7), Colour(60));
+    }
 }
 
 TEST_F(Animation, OutlinesWithoutAreaGiveNoRegion) {

@@ -6,6 +6,7 @@
 #include "framework/ButtonTab.h"
 #include "framework/ButtonText.h"
 #include "framework/ProgramCursors.h"
+#include "platform/ui/ShownText.h"
 #include "resources/TCacheManager.h"
 
 namespace controls_test {
@@ -238,6 +239,18 @@ TEST_F(ComposedButtons, TextButtonsComposeTheirPictures) {
     wrapped.SetText("Hi");
     EXPECT_EQ(wrapped.GetTextPosition(), (ui::Point{(90 - wrapped.GetTextRect().width()) / 2, 0}));
 
+    // With artwork, a wrapped text wraps in the room the artwork leaves: every line ends inside the
+    // button, however the words fall.
+    for (const char* text : {"Arrastrar junto a la imagen", "Escuche y ponga cada palabra junto a su imagen",
+                             "Imagenes sobre numeros", "Escuchar y completar la frase"}) {
+        SCOPED_TRACE(text);
+        TButtonText row(TM_WORDBREAK);
+        row.Create(kNormalStyle, text, 0, 100, 90, 200, &parent, 6, kHoverStyle, 1, "DEFAULT");
+        EXPECT_EQ(row.GetTextPosition().x, 8) << "after the artwork";
+        EXPECT_LE(row.GetTextPosition().x + row.GetTextRect().width(), 90);
+        EXPECT_GT(row.GetTextRect().height(), oneLine + oneLine / 2) << "wrapped";
+    }
+
     // Artwork: frames by kind, the key taken from the bottom row, the artwork inside the hit area.
     for (int kind : {4, 6}) {
         SCOPED_TRACE(kind);
@@ -319,6 +332,16 @@ TEST_F(ComposedButtons, ToggleFlexButtonsCarryTheirLamp) {
     toggle.Enable(1);
     toggle.SetSelected(0);
     EXPECT_EQ(toggle.GetCurrentFrame(), 0);
+
+    // A text too wide to be centred clear of the lamp is centred in the room beside it.
+    const int width = toggle.GetTextRect().width(); // "On"
+    TButtonFlex narrow;
+    narrow.Create("On", 10, 150, 10 + width + 20, 180, &parent, kNormalStyle, kHoverStyle, 6, "DEFAULT", "DEFAULT", 0);
+    const std::vector<ui::ShownText> shown = ui::shownTexts(narrow.GetSafeHwnd());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].room.left, 10 + 6) << "beside the lamp";
+    EXPECT_GE(shown[0].needed.left, shown[0].room.left);
+    EXPECT_LE(shown[0].needed.right, shown[0].room.right);
 
     const auto cached = CachedResources();
     for (int kind : {4, 6, 3, 6}) toggle.SetKind(kind);

@@ -148,6 +148,12 @@ TEST_F(Menus, EntriesGoToPageZeroOrAreLabels) {
             EXPECT_EQ(entries[i]->GetArtwork(), nullptr);
         }
     }
+    // A list placed near the right edge ends its entries at the reference area's edge, inside the screen.
+    TMenuButtonList right(360, 30, 290, 20, &screen, 10);
+    right.AddEntry("Plan de estudio", 1, 0, kNormalStyle, kHoverStyle, 0, 0, 0, 0, "");
+    right.AddEntry("Grupo de estudio", 2, 0, kNormalStyle, kHoverStyle, 0, 0, 0, 0, "");
+    for (const TButtonText* entry : right.GetEntries(0)) EXPECT_EQ(InScreen(entry), (ui::Rect{360, InScreen(entry).top, 632, InScreen(entry).bottom}));
+
     ui::Rect page;
     list.GetPageRect(page);
     EXPECT_EQ(page.topLeft(), ui::getWindowRect(entries.front()->GetSafeHwnd()).topLeft());

@@ -211,6 +211,28 @@ TEST_F(DictionaryTest, ClosingLetsTheFrameGoAndAReopenedWindowShowsTheLastChoice
     EXPECT_TRUE(visible(again.GetLabel(1)));
 }
 
+// The window has no parent: it stays over whatever screen the learner goes to, until Escape (or its
+// close button) closes it, wherever in it the keyboard is; Enter leaves it open.
+TEST_F(DictionaryTest, StaysOpenAcrossScreensUntilEscapeClosesIt) {
+    CDictionaryDialog& d = Open();
+    EXPECT_FALSE(ui::getParent(d.GetSafeHwnd()));
+    Go(160);
+    ASSERT_EQ(frame().GetCurrentId(), 160);
+    ASSERT_EQ(frame().GetDictionary(), &d);
+    EXPECT_TRUE(visible(&d));
+    // The topics: the search field goes, and the list takes the keyboard.
+    EXPECT_EQ(ui::getFocus(), d.GetEdit()->GetSafeHwnd());
+    Click(d, {170, 50});
+    ASSERT_TRUE(d.IsTopicChooserShown());
+    EXPECT_EQ(ui::getFocus(), d.GetList()->GetSafeHwnd());
+    desk.injectKey(ui::VK_RETURN);
+    desk.pumpPending();
+    EXPECT_TRUE(visible(frame().GetDictionary())) << "Enter";
+    desk.injectKey(ui::VK_ESCAPE);
+    desk.pumpPending();
+    EXPECT_EQ(frame().GetDictionary(), nullptr) << "Escape";
+}
+
 TEST_F(DictionaryTest, ACourseInTheLearnersOwnLanguageShowsOnlyItsWords) {
     auto* same = const_cast<AppVariable*>(GetAppVariables()->Find("FOREIGN_IS_NATIVE"));
     ASSERT_NE(same, nullptr);

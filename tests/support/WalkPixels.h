@@ -40,6 +40,11 @@ inline int countRed(const ui::Bitmap& b, const ui::Rect& r) {
     return countWhere(b, r, [](ui::Pixel p) { return red(p) > 150 && red(p) > green(p) + 100 && red(p) > blue(p) + 100; });
 }
 
+// The key colour of the course's artwork (magenta), which the program leaves transparent: a pixel
+// of it in a shot is artwork drawn without its key.
+inline constexpr ui::Pixel kKeyColour = 0xFF00FF;
+inline int countKeyColour(const ui::Bitmap& b) { return countColour(b, kKeyColour, b.bounds()); }
+
 // Where two shots of the same size differ inside `r` (every `step`-th pixel).
 inline int countDiffering(const ui::Bitmap& a, const ui::Bitmap& b, const ui::Rect& r, int step = 1) {
     int n = 0;

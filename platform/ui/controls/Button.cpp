@@ -2,6 +2,7 @@
 
 #include "platform/ui/controls/Button.h"
 
+#include "platform/ui/ShownText.h"
 #include "platform/ui/controls/ControlSupport.h"
 
 namespace platform::ui::controls {
@@ -31,6 +32,49 @@ void focusMark(DeviceContext& dc, const Rect& f) {
     }
 }
 
+constexpr int kMarkSize = 13;
+
+// Where a push button, check box or radio button draws its label, and how; painting and the check
+// both take it from here.
+struct LabelPlace {
+    Rect room;
+    UINT format;
+};
+LabelPlace labelPlace(HWND h, const ButtonState& s) {
+    const Rect client = getClientRect(h);
+    const DWORD k = kind(h);
+    if (isPush(k)) {
+        const Rect r = k == BS_DEFPUSHBUTTON ? client.inflate(-1, -1) : client;
+        return {s.pushed ? r.offset(1, 1) : r, DT_CENTER | DT_VCENTER | DT_SINGLELINE};
+    }
+    const bool leftText = (getStyle(h) & BS_LEFTTEXT) != 0;
+    const int boxX = leftText ? client.right - kMarkSize : 0;
+    return {leftText ? Rect{0, 0, boxX - 4, client.bottom} : Rect{kMarkSize + 4, 0, client.right, client.bottom},
+            DT_SINGLELINE | DT_VCENTER};
+}
+
+// The label's colours and font in `dc`; answers the fill colour.
+COLORREF prepareLabel(HWND h, const ButtonState& s, DeviceContext& dc) {
+    const DWORD k = kind(h);
+    const COLORREF back = requestColours(h, isPush(k) ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC, dc);
+    const COLORREF text = isWindowEnabled(h) ? dc.getTextColor() : getSysColor(COLOR_GRAYTEXT);
+    dc.selectFont(s.font ? s.font : Font::defaultGui());
+    dc.setBkMode(TRANSPARENT);
+    dc.setTextColor(text);
+    return back;
+}
+
+void reportLabel(HWND h, const ButtonState& s, std::vector<ShownText>& out) {
+    const DWORD k = kind(h);
+    const std::string label = getWindowText(h);
+    if (label.empty() || k == BS_OWNERDRAW || k == BS_GROUPBOX) return;
+    Bitmap scratch(1, 1);
+    DeviceContext dc(scratch);
+    prepareLabel(h, s, dc);
+    const LabelPlace place = labelPlace(h, s);
+    out.push_back(drawnText(dc, label, place.room, place.format));
+}
+
 void paint(HWND h, ButtonState& s) {
     PaintDC paintDc(h);
     DeviceContext& dc = paintDc.dc();
@@ -49,12 +93,9 @@ void paint(HWND h, ButtonState& s) {
         sendMessage(getParent(h), WM_DRAWITEM, di.CtlID, reinterpret_cast<LPARAM>(&di));
         return;
     }
-    const COLORREF back = requestColours(h, isPush(k) ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC, dc);
-    const COLORREF text = enabled ? dc.getTextColor() : getSysColor(COLOR_GRAYTEXT);
-    dc.selectFont(s.font ? s.font : Font::defaultGui());
-    dc.setBkMode(TRANSPARENT);
-    dc.setTextColor(text);
+    const COLORREF back = prepareLabel(h, s, dc);
     const std::string label = getWindowText(h);
+    const LabelPlace place = labelPlace(h, s);
     if (isPush(k)) {
         Rect r = client;
         dc.fillSolidRect(r, getSysColor(COLOR_BTNFACE));
@@ -68,8 +109,8 @@ void paint(HWND h, ButtonState& s) {
             dc.draw3dRect(r, getSysColor(COLOR_BTNHIGHLIGHT), getSysColor(COLOR_3DDKSHADOW));
             dc.draw3dRect(r.inflate(-1, -1), getSysColor(COLOR_3DLIGHT), getSysColor(COLOR_BTNSHADOW));
         }
-        Rect tr = s.pushed ? r.offset(1, 1) : r;
-        dc.drawText(label, tr, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        Rect tr = place.room;
+        dc.drawText(label, tr, place.format);
         if (s.focused) focusMark(dc, r.inflate(-3, -3));
         return;
     }
@@ -88,7 +129,7 @@ void paint(HWND h, ButtonState& s) {
         return;
     }
     dc.fillSolidRect(client, back);
-    constexpr int box = 13;
+    constexpr int box = kMarkSize;
     const bool leftText = (getStyle(h) & BS_LEFTTEXT) != 0;
     const int boxX = leftText ? client.right - box : 0;
     const Rect mark = Rect::fromSize(boxX, (client.height() - box) / 2, box, box);
@@ -117,8 +158,8 @@ void paint(HWND h, ButtonState& s) {
             }
         }
     }
-    Rect tr = leftText ? Rect{0, 0, boxX - 4, client.bottom} : Rect{box + 4, 0, client.right, client.bottom};
-    dc.drawText(label, tr, DT_SINGLELINE | DT_VCENTER);
+    Rect tr = place.room;
+    dc.drawText(label, tr, place.format);
     if (s.focused && !label.empty()) {
         Rect measure = tr;
         dc.drawText(label, measure, DT_SINGLELINE | DT_CALCRECT);
@@ -265,6 +306,7 @@ LRESULT handleButton(HWND h, ButtonState& s, UINT msg, WPARAM wParam, LPARAM lPa
     case WM_ENABLE: invalidateRect(h, nullptr, false); return 0;
     case WM_SETFONT: return setFont(h, s, wParam, lParam);
     case WM_GETFONT: return reinterpret_cast<LRESULT>(s.font.get());
+    case WM_GETSHOWNTEXTS: reportLabel(h, s, *reinterpret_cast<std::vector<ShownText>*>(lParam)); return 0;
     case WM_SETFOCUS: return onFocus(h, s, true);
     case WM_KILLFOCUS: return onFocus(h, s, false);
     case WM_LBUTTONDOWN:

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/TextCase.h"
+#include "platform/ui/ShownText.h"
 #include "platform/ui/controls/ControlSupport.h"
 
 namespace platform::ui::controls {
@@ -367,20 +368,61 @@ void charTyped(HWND h, EditState& s, unsigned char c) {
     replaceSelection(h, s, std::string(1, static_cast<char>(c)), true);
 }
 
+// The colours and font of the text in `dc`; answers the fill colour and, in `ink`, the text's colour.
+COLORREF prepareText(HWND h, EditState& s, DeviceContext& dc, COLORREF& ink) {
+    const bool disabled = !isWindowEnabled(h);
+    const COLORREF back = requestColours(h, readOnly(h) || disabled ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, dc);
+    dc.selectFont(fontOf(s));
+    dc.setBkMode(TRANSPARENT);
+    ink = disabled ? getSysColor(COLOR_GRAYTEXT) : dc.getTextColor();
+    return back;
+}
+
+// The top of the first line: a single-line box centres its line.
+int firstTop(HWND h, EditState& s) {
+    return multiLine(h) ? 0 : std::max(0, (getClientRect(h).height() - lineHeight(s)) / 2);
+}
+
+// The whole text as the box lays it out, unscrolled, against the client area; a box with a vertical
+// bar scrolls its lines.
+void reportText(HWND h, EditState& s, std::vector<ShownText>& out) {
+    if (s.text.empty()) return;
+    Bitmap scratch(1, 1);
+    DeviceContext dc(scratch);
+    COLORREF ink = 0;
+    prepareText(h, s, dc, ink);
+    ShownText report;
+    report.text = shown(h, s.text);
+    report.room = getClientRect(h);
+    report.ink = dc.resolve(ink);
+    // A box with a bar scrolls its lines, and so does one the learner types in that follows the caret.
+    report.scrolls = multiLine(h) && ((getStyle(h) & WS_VSCROLL) || (!readOnly(h) && (getStyle(h) & ES_AUTOVSCROLL)));
+    const int lh = lineHeight(s);
+    const int top = firstTop(h, s);
+    bool first = true;
+    for (int li = 0; li < static_cast<int>(s.lines.size()); ++li) {
+        const Line& line = s.lines[static_cast<std::size_t>(li)];
+        const int x = lineLeft(h, s, line) + (multiLine(h) ? 0 : s.scrollX);
+        const int w = textWidth(h, s, std::string_view(s.text).substr(line.start, line.length));
+        const Rect r{x, top + li * lh, x + w, top + (li + 1) * lh};
+        report.needed = first ? r : Rect{std::min(report.needed.left, r.left), report.needed.top,
+                                         std::max(report.needed.right, r.right), r.bottom};
+        first = false;
+    }
+    out.push_back(std::move(report));
+}
+
 void paint(HWND h, EditState& s) {
     PaintDC paintDc(h);
     DeviceContext& dc = paintDc.dc();
-    const bool disabled = !isWindowEnabled(h);
-    const COLORREF back = requestColours(h, readOnly(h) || disabled ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, dc);
+    COLORREF textColour = 0;
+    const COLORREF back = prepareText(h, s, dc, textColour);
     const Rect client = getClientRect(h);
     dc.fillSolidRect(client, back);
-    dc.selectFont(fontOf(s));
-    dc.setBkMode(TRANSPARENT);
-    const COLORREF textColour = disabled ? getSysColor(COLOR_GRAYTEXT) : dc.getTextColor();
     const int lh = lineHeight(s);
     const bool showSel = s.focused || (getStyle(h) & ES_NOHIDESEL);
     const std::size_t a = selMin(s), b = selMax(s);
-    const int single = multiLine(h) ? 0 : std::max(0, (client.height() - lh) / 2);
+    const int single = firstTop(h, s);
     for (int li = s.firstLine; li < static_cast<int>(s.lines.size()); ++li) {
         const int y = (li - s.firstLine) * lh + single;
         if (y >= client.bottom) break;
@@ -621,6 +663,7 @@ LRESULT handleEdit(HWND h, EditState& s, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_NCPAINT: return scrollBarNcPaint(h, wParam, lParam, scrollRange(h, s));
     case WM_SIZE: return onSize(h, s);
     case WM_PAINT: paint(h, s); return 0;
+    case WM_GETSHOWNTEXTS: reportText(h, s, *reinterpret_cast<std::vector<ShownText>*>(lParam)); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_GETDLGCODE: return dialogCode(h);
     case WM_SETFOCUS: return onFocus(h, s, true);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/TextCase.h"
+#include "platform/ui/ShownText.h"
 #include "platform/ui/controls/ControlSupport.h"
 
 namespace platform::ui::controls {
@@ -167,6 +168,23 @@ int insert(HWND h, ListState& s, int index, LPARAM lParam) {
     s.items[index].height = measure(h, s, index);
     redrawListBox(h);
     return index;
+}
+
+// The rows shown whole, as painting draws them; an owner-drawn list's owner answers for its rows.
+void reportRows(HWND h, ListState& s, std::vector<ShownText>& out) {
+    if (ownerDrawn(h)) return;
+    Bitmap scratch(1, 1);
+    DeviceContext dc(scratch);
+    requestColours(h, WM_CTLCOLORLISTBOX, dc);
+    const COLORREF text = isWindowEnabled(h) ? dc.getTextColor() : getSysColor(COLOR_GRAYTEXT);
+    dc.selectFont(fontOf(s));
+    const Rect client = getClientRect(h);
+    for (int i = s.top; i < count(s); ++i) {
+        const Rect r = itemRect(h, s, i);
+        if (r.bottom > client.bottom) break;
+        dc.setTextColor(i == s.selection ? getSysColor(COLOR_HIGHLIGHTTEXT) : text);
+        out.push_back(drawnText(dc, s.items[i].text, r.inflate(-2, 0), DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX));
+    }
 }
 
 void paint(HWND h, ListState& s) {
@@ -384,6 +402,7 @@ LRESULT handleList(HWND h, ListState& s, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_NCCALCSIZE: return scrollBarNcCalcSize(h, wParam, lParam);
     case WM_NCPAINT: return scrollBarNcPaint(h, wParam, lParam, scrollRange(h, s));
     case WM_PAINT: paint(h, s); return 0;
+    case WM_GETSHOWNTEXTS: reportRows(h, s, *reinterpret_cast<std::vector<ShownText>*>(lParam)); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_SIZE: setTop(h, s, s.top); redrawListBox(h); return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;

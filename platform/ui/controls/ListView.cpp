@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/TextCase.h"
+#include "platform/ui/ShownText.h"
 #include "platform/ui/controls/ControlSupport.h"
 
 namespace platform::ui::controls {
@@ -261,6 +262,52 @@ void endEdit(HWND h, bool commit) {
     }
 }
 
+// A cell's text: inside its cell by 4 pixels each side, in one line, aligned by its column.
+Rect cellTextRoom(const Rect& cell) { return cell.inflate(-4, 0); }
+UINT cellFormat(const Column& c) {
+    const UINT align = c.fmt == LVCFMT_RIGHT ? DT_RIGHT : c.fmt == LVCFMT_CENTER ? DT_CENTER : 0;
+    return DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | align;
+}
+
+// The headers and the cells of the rows shown whole, as painting draws them.
+void reportCells(HWND h, ListViewState& s, std::vector<ShownText>& out) {
+    Bitmap scratch(1, 1);
+    DeviceContext dc(scratch);
+    requestColours(h, WM_CTLCOLORLISTBOX, dc);
+    const COLORREF ink = dc.getTextColor();
+    dc.selectFont(fontOf(s));
+    const Rect client = getClientRect(h);
+    const auto add = [&](const std::string& text, const Rect& cell, UINT format) {
+        if (text.empty()) return;
+        ShownText shown = drawnText(dc, text, cellTextRoom(cell), format);
+        shown.room = shown.room.intersect(client);
+        out.push_back(std::move(shown));
+    };
+    const int hh = headerHeight(h, s);
+    int x = 0;
+    if (hh > 0) {
+        dc.setTextColor(getSysColor(COLOR_BTNTEXT));
+        for (const Column& c : s.columns) {
+            add(c.text, {x, 0, x + c.width, hh}, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+            x += c.width;
+        }
+    }
+    const bool fullRow = (s.exStyle & LVS_EX_FULLROWSELECT) != 0;
+    for (int i = s.top; i < count(s); ++i) {
+        const Rect r = rowRect(h, s, i);
+        if (r.bottom > client.bottom) break;
+        const Row& row = s.rows[i];
+        const bool selected = (row.state & LVIS_SELECTED) && s.focused;
+        x = 0;
+        for (int c = 0; c < static_cast<int>(s.columns.size()); ++c) {
+            const Rect cell{x, r.top, x + s.columns[c].width, r.bottom};
+            x = cell.right;
+            dc.setTextColor(selected && (fullRow || c == 0) ? getSysColor(COLOR_HIGHLIGHTTEXT) : ink);
+            add(textOf(row, c), cell, cellFormat(s.columns[c]));
+        }
+    }
+}
+
 void paint(HWND h, ListViewState& s) {
     PaintDC paintDc(h);
     DeviceContext& dc = paintDc.dc();
@@ -278,7 +325,7 @@ void paint(HWND h, ListViewState& s) {
             dc.fillSolidRect(cell, getSysColor(COLOR_BTNFACE));
             dc.draw3dRect(cell, getSysColor(COLOR_BTNHIGHLIGHT), getSysColor(COLOR_BTNSHADOW));
             dc.setTextColor(getSysColor(COLOR_BTNTEXT));
-            Rect tr = cell.inflate(-4, 0);
+            Rect tr = cellTextRoom(cell);
             dc.drawText(c.text, tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
             x += c.width;
         }
@@ -298,11 +345,10 @@ void paint(HWND h, ListViewState& s) {
             const bool lit = selected && (fullRow || c == 0);
             if (lit) dc.fillSolidRect(cell, s.focused ? getSysColor(COLOR_HIGHLIGHT) : getSysColor(COLOR_BTNFACE));
             dc.setTextColor(lit && s.focused ? getSysColor(COLOR_HIGHLIGHTTEXT) : ink);
-            Rect tr = cell.inflate(-4, 0);
-            const UINT align = s.columns[c].fmt == LVCFMT_RIGHT ? DT_RIGHT : s.columns[c].fmt == LVCFMT_CENTER ? DT_CENTER : 0;
+            Rect tr = cellTextRoom(cell);
             DcStateSaver keep(dc);
             dc.intersectClipRect(cell);
-            dc.drawText(textOf(row, c), tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | align);
+            dc.drawText(textOf(row, c), tr, cellFormat(s.columns[c]));
         }
         if (s.focused && (row.state & LVIS_FOCUSED)) {
             const Rect f = fullRow ? Rect{0, r.top, std::max(x, 1), r.bottom} : labelRect(h, s, i);
@@ -604,6 +650,7 @@ LRESULT handleListView(HWND h, ListViewState& s, UINT msg, WPARAM wParam, LPARAM
     case WM_NCCALCSIZE: return scrollBarNcCalcSize(h, wParam, lParam);
     case WM_NCPAINT: return scrollBarNcPaint(h, wParam, lParam, scrollRange(h, s));
     case WM_PAINT: paint(h, s); return 0;
+    case WM_GETSHOWNTEXTS: reportCells(h, s, *reinterpret_cast<std::vector<ShownText>*>(lParam)); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_SIZE: setTop(h, s, s.top); return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;

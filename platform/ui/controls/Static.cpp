@@ -2,6 +2,7 @@
 
 #include "platform/ui/controls/Static.h"
 
+#include "platform/ui/ShownText.h"
 #include "platform/ui/controls/ControlSupport.h"
 
 namespace platform::ui::controls {
@@ -10,6 +11,41 @@ namespace {
 struct StaticState final : WindowExtra {
     FontPtr font;
 };
+
+bool showsText(DWORD type) {
+    switch (type) {
+    case SS_BLACKRECT: case SS_GRAYRECT: case SS_WHITERECT: case SS_BLACKFRAME: case SS_ETCHEDHORZ: case SS_OWNERDRAW:
+        return false;
+    default: return true;
+    }
+}
+
+// The text's font, colours and format in `dc`: what painting draws with and the check measures with.
+UINT prepareText(HWND h, StaticState& s, DeviceContext& dc, COLORREF* back) {
+    const DWORD style = getStyle(h);
+    const DWORD type = style & SS_TYPEMASK;
+    const COLORREF fill = requestColours(h, WM_CTLCOLORSTATIC, dc);
+    if (back) *back = fill;
+    dc.selectFont(s.font ? s.font : Font::defaultGui());
+    dc.setBkMode(TRANSPARENT);
+    if (!isWindowEnabled(h)) dc.setTextColor(getSysColor(COLOR_GRAYTEXT));
+    UINT format = (style & SS_NOPREFIX) ? DT_NOPREFIX : 0;
+    if (type == SS_CENTER) format |= DT_CENTER;
+    else if (type == SS_RIGHT) format |= DT_RIGHT;
+    if (type == SS_LEFTNOWORDWRAP) format |= DT_SINGLELINE;
+    else if (style & SS_CENTERIMAGE) format |= DT_SINGLELINE | DT_VCENTER;
+    else format |= DT_WORDBREAK;
+    return format;
+}
+
+void reportText(HWND h, StaticState& s, std::vector<ShownText>& out) {
+    const std::string text = getWindowText(h);
+    if (text.empty() || !showsText(getStyle(h) & SS_TYPEMASK)) return;
+    Bitmap scratch(1, 1);
+    DeviceContext dc(scratch);
+    const UINT format = prepareText(h, s, dc, nullptr);
+    out.push_back(drawnText(dc, text, getClientRect(h), format));
+}
 
 void paint(HWND h, StaticState& s) {
     PaintDC paintDc(h);
@@ -39,17 +75,9 @@ void paint(HWND h, StaticState& s) {
     }
     default: break;
     }
-    const COLORREF back = requestColours(h, WM_CTLCOLORSTATIC, dc);
+    COLORREF back = 0;
+    const UINT format = prepareText(h, s, dc, &back);
     if (!(getExStyle(h) & WS_EX_TRANSPARENT)) dc.fillSolidRect(client, back);
-    dc.selectFont(s.font ? s.font : Font::defaultGui());
-    dc.setBkMode(TRANSPARENT);
-    if (!isWindowEnabled(h)) dc.setTextColor(getSysColor(COLOR_GRAYTEXT));
-    UINT format = (style & SS_NOPREFIX) ? DT_NOPREFIX : 0;
-    if (type == SS_CENTER) format |= DT_CENTER;
-    else if (type == SS_RIGHT) format |= DT_RIGHT;
-    if (type == SS_LEFTNOWORDWRAP) format |= DT_SINGLELINE;
-    else if (style & SS_CENTERIMAGE) format |= DT_SINGLELINE | DT_VCENTER;
-    else format |= DT_WORDBREAK;
     Rect r = client;
     dc.drawText(getWindowText(h), r, format);
     if (style & SS_SUNKEN) dc.draw3dRect(client, getSysColor(COLOR_BTNSHADOW), getSysColor(COLOR_BTNHIGHLIGHT));
@@ -75,6 +103,7 @@ LRESULT handleStatic(HWND h, StaticState& s, UINT msg, WPARAM wParam, LPARAM lPa
         if (lParam) invalidateRect(h, nullptr, true);
         return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(s.font.get());
+    case WM_GETSHOWNTEXTS: reportText(h, s, *reinterpret_cast<std::vector<ShownText>*>(lParam)); return 0;
     case WM_LBUTTONDOWN:
         if (getStyle(h) & SS_NOTIFY) notifyParent(h, STN_CLICKED);
         return 0;

@@ -197,3 +197,47 @@ TEST(Text, OpaqueBackgroundAndTransparentMode) {
     tdc.textOut(0, 0, "ab");
     EXPECT_EQ(t.at(1, 1), 0x00FF00u);
 }
+
+// Where a text is drawn, as the screen check reads it: the bounds hold every inked pixel (drawn with
+// DT_NOCLIP so that what runs past the box shows too) but for the smoothing of a glyph's edge, and
+// are the lines' advances, no wider.
+TEST(Text, BoundsHoldTheInkWhereverTheFormatPutsIt) {
+    struct Case {
+        const char* name;
+        const char* text;
+        Rect box;
+        UINT format;
+    };
+    const Case cases[] = {
+        {"left, one line", "Escuchar", {20, 20, 200, 60}, DT_SINGLELINE},
+        {"centred and in the middle", "Escuchar", {20, 20, 200, 60}, DT_SINGLELINE | DT_CENTER | DT_VCENTER},
+        {"right and at the bottom", "Escuchar", {20, 20, 200, 60}, DT_SINGLELINE | DT_RIGHT | DT_BOTTOM},
+        {"wider than its box, centred", "Arrastrar junto a la imagen", {150, 20, 200, 60}, DT_SINGLELINE | DT_CENTER},
+        {"wrapped, taller than its box", "Escuche y ponga cada palabra junto a su imagen", {20, 20, 120, 30}, DT_WORDBREAK},
+        {"wrapped, a word wider than the box", "Ocultar respuestas", {20, 20, 50, 200}, DT_WORDBREAK | DT_CENTER},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bitmap b(400, 300, 0xFFFFFF);
+        DeviceContext dc(b);
+        dc.selectFont(font("Arial", 12));
+        const Rect bounds = dc.textBounds(c.text, c.box, c.format);
+        Rect box = c.box;
+        dc.drawText(c.text, box, c.format | DT_NOCLIP);
+        Rect ink{400, 300, 0, 0};
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 400; ++x)
+                if (b.at(x, y) != 0xFFFFFF) ink = ink.empty() ? Rect{x, y, x + 1, y + 1} : ink.unite({x, y, x + 1, y + 1});
+        ASSERT_FALSE(ink.empty());
+        EXPECT_EQ(bounds.inflate(1, 0).intersect(ink), ink) << "ink outside the bounds";
+        EXPECT_LE(ink.left - bounds.left, 5) << "a side bearing at most";
+        EXPECT_LE(bounds.right - ink.right, 5);
+        Rect calc = c.box;
+        dc.drawText(c.text, calc, c.format | DT_CALCRECT);
+        EXPECT_EQ(bounds.height(), calc.height());
+        EXPECT_EQ(bounds.width(), calc.width());
+    }
+    Bitmap b(10, 10);
+    DeviceContext dc(b);
+    EXPECT_TRUE(dc.textBounds("", {0, 0, 10, 10}, 0).empty());
+}

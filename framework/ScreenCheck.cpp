@@ -1,0 +1,179 @@
+#include "framework/ScreenCheck.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <unordered_map>
+
+#include "framework/ButtonBase.h"
+#include "platform/core/Cp1252.h"
+#include "platform/core/Log.h"
+#include "platform/ui/ShownText.h"
+#include "platform/ui/WindowSystem.h"
+
+namespace ui = platform::ui;
+
+namespace framework {
+namespace {
+
+constexpr std::size_t kLongestText = 60; // bytes of a text quoted in a line, which the log keeps short
+
+double linear(int channel) {
+    const double v = channel / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
+
+double luminance(ui::Pixel p) {
+    return 0.2126 * linear(static_cast<int>((p >> 16) & 0xFF)) + 0.7152 * linear(static_cast<int>((p >> 8) & 0xFF)) +
+           0.0722 * linear(static_cast<int>(p & 0xFF));
+}
+
+std::string rectText(const ui::Rect& r) {
+    char out[64];
+    std::snprintf(out, sizeof out, "%d,%d-%d,%d", r.left, r.top, r.right, r.bottom);
+    return out;
+}
+
+std::string colourText(ui::Pixel p) {
+    char out[16];
+    std::snprintf(out, sizeof out, "#%06X", static_cast<unsigned>(p & 0xFFFFFF));
+    return out;
+}
+
+// The colour most of `area` of the frame shows, leaving out the text's own colour: the ground the
+// text stands on.
+std::optional<ui::Pixel> groundOf(const ui::Bitmap& frame, const ui::Rect& area, ui::Pixel ink) {
+    const ui::Rect r = area.intersect({0, 0, frame.width(), frame.height()});
+    std::unordered_map<ui::Pixel, int> counts;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            const ui::Pixel p = frame.at(x, y) & 0xFFFFFF;
+            if (p != (ink & 0xFFFFFF)) ++counts[p];
+        }
+    std::optional<ui::Pixel> best;
+    int most = 0;
+    for (const auto& [colour, count] : counts)
+        if (count > most || (count == most && best && colour < *best)) {
+            best = colour;
+            most = count;
+        }
+    return best;
+}
+
+class Checker {
+public:
+    Checker(ui::HWND frame, std::string label) : frame_(frame), label_(std::move(label)) {
+        const ui::Point o = ui::clientToScreen(frame, {0, 0});
+        client_ = ui::getClientRect(frame).offset(o.x, o.y);
+    }
+
+    std::vector<std::string> Run() {
+        std::vector<ui::HWND> roots{frame_};
+        for (const ui::HWND top : ui::desktop().children({}))
+            if (top != frame_ && ui::isWindowVisible(top)) roots.push_back(top);
+        for (const ui::HWND root : roots) ui::desktop().updateWindow(root);
+        picture_ = ui::desktop().composedFrame();
+        for (const ui::HWND root : roots) Visit(root, root == frame_, false);
+        return std::move(lines_);
+    }
+
+private:
+    void Visit(ui::HWND h, bool isFrame, bool parentOutside) {
+        if (!ui::isWindowVisible(h)) return;
+        const std::vector<ui::ShownText> texts = ui::shownTexts(h);
+        bool outside = parentOutside;
+        if (!isFrame && !parentOutside) {
+            const ui::Rect r = ui::getWindowRect(h);
+            if (!r.empty() && r.intersect(client_) != r) {
+                outside = true;
+                Report(h, texts.empty() ? OwnText(h) : texts.front().text,
+                       "outside the window: " + rectText(r.offset(-client_.left, -client_.top)) + " of " +
+                           rectText(client_.offset(-client_.left, -client_.top)));
+            }
+        }
+        // A control already found outside the window is not reported again for the text it cuts there.
+        for (const ui::ShownText& t : texts) CheckText(h, t, outside);
+        for (const ui::HWND child : ui::desktop().children(h)) Visit(child, false, outside);
+    }
+
+    void CheckText(ui::HWND h, const ui::ShownText& t, bool outside) {
+        if (t.text.find_first_not_of(" \t\r\n") == std::string::npos || t.needed.empty()) return;
+        const ui::Point o = ui::clientToScreen(h, {0, 0});
+        // What the learner can see of the room: the window's part the screen shows.
+        const ui::Rect shown = ui::shownWindowRect(h).offset(-o.x, -o.y);
+        const ui::Rect room = t.room.intersect(shown);
+        const bool wide = t.needed.left < room.left || t.needed.right > room.right;
+        const bool tall = !t.scrolls && (t.needed.top < room.top || t.needed.bottom > room.bottom);
+        if (wide || tall) {
+            if (!outside) Report(h, t.text, "cut: needs " + rectText(t.needed) + " in " + rectText(room));
+            return;
+        }
+        // The ground read from the screen where the text stands, when nothing else covers it.
+        const ui::Rect area = t.needed.offset(o.x, o.y);
+        const ui::Point middle{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+        if (!ui::isSelfOrDescendant(ui::desktop().windowFromPoint(middle), h)) return;
+        // Every pixel in the text's colour: the text does not stand out from its ground at all.
+        const ui::Pixel ground = groundOf(picture_, area, t.ink).value_or(t.ink & 0xFFFFFF);
+        const double ratio = ContrastRatio(t.ink, ground);
+        if (ratio >= kLeastContrast) return;
+        char what[96];
+        std::snprintf(what, sizeof what, "contrast %.1f:1 (%s on %s)", ratio, colourText(t.ink).c_str(),
+                      colourText(ground).c_str());
+        Report(h, t.text, what);
+    }
+
+    // The text of a window that shows none: a standard control's own; the framework's own windows
+    // carry only a name for their class.
+    static std::string OwnText(ui::HWND h) {
+        return ui::desktop().getClassName(h) == "CorvaneWindowClass" ? std::string() : ui::getWindowText(h);
+    }
+
+    void Report(ui::HWND h, const std::string& text, const std::string& what) {
+        int id = static_cast<int>(ui::getDlgCtrlID(h));
+        if (const auto* button = dynamic_cast<const TButtonBase*>(TWnd::FromHandle(h)); button && id == 0)
+            id = button->GetCommandId();
+        std::string quoted = platform::cp1252::toUtf8(text.substr(0, kLongestText));
+        for (char& c : quoted)
+            if (c == '\r' || c == '\n') c = ' ';
+        const std::string line =
+            "Screen check: " + label_ + ": control " + std::to_string(id) + " \"" + quoted + "\": " + what;
+        LogInfo("%s", line.c_str());
+        lines_.push_back(line);
+    }
+
+    ui::HWND frame_;
+    std::string label_;
+    ui::Rect client_;
+    ui::Bitmap picture_{1, 1};
+    std::vector<std::string> lines_;
+};
+
+bool& enabled() {
+    // Read once from the environment; user-interface thread only afterwards.
+    static bool on = [] {
+        const char* value = std::getenv("PARLAVO_SCREEN_CHECK");
+        return value && std::strcmp(value, "1") == 0;
+    }();
+    return on;
+}
+
+} // namespace
+
+double ContrastRatio(ui::Pixel a, ui::Pixel b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+std::vector<std::string> CheckShownControls(ui::HWND frame, const std::string& label) {
+    if (!ui::isWindow(frame)) return {};
+    return Checker(frame, label).Run();
+}
+
+bool ScreenCheckEnabled() { return enabled(); }
+
+void SetScreenCheckEnabled(bool on) { enabled() = on; }
+
+} // namespace framework

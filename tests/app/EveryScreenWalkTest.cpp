@@ -1,0 +1,293 @@
+// Every screen a learner reaches, walked in one run of the program per layout (640 x 480, 800 x 600,
+// 1024 x 768): each registered and frame-built screen, each activity of the exercise screens and both
+// games, the dictionary over a screen. At each the program's own screen check (check-screen) lists
+// what a learner would see as a flaw (a caption cut by its control, a control partly outside the
+// window, a text too close in colour to its ground) and a shot is counted for the artwork's key
+// colour. Every finding is printed; a finding fails the walk unless its screen is one of those the
+// known findings below still leave to be mended. Headless in the optimised build, under a private X
+// server of the layout's size in the sanitizer build. Reached by ids and captions only, so that one
+// walk serves every layout.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/core/CourseFolders.h"
+#include "platform/zip/ZipArchive.h"
+#include "tests/app/ProgramRun.h"
+#include "tests/support/WalkPixels.h"
+#include "tests/support/Xvfb.h"
+
+using namespace apptest;
+
+namespace {
+
+// The findings known today on screens that other work is changing (the exercise screens and games,
+// the lesson screens, the simulations) or that wait for the course's colours and art: for each
+// screen, what the walk finds there now, for the record. A screen listed here has its findings
+// printed but not asserted (an entry with an empty text lets any finding of its screen pass); every
+// other screen is asserted clean. The next phase mends these screens and empties this list.
+struct KnownFinding {
+    const char* screen;
+    const char* what; // a part of the finding's line; "" for any
+};
+const std::vector<KnownFinding> kKnownFindings = {
+    // The course: the locked global bar's DISABLED_TEXT (153, 153, 153) on the title strip, and
+    // the cultural movies' backdrop under the menu's black text in the 640 layout.
+    {"141", "contrast 3.9:1 (#999999 on #2D3E4F)"},
+    {"201", "\"Un día en Nueva York\": contrast"},
+    // exercises/: cut activity rows and instructions, buttons too narrow for their text, the grammar
+    // reference's topic list and heading, dialogs and game pieces past the window, the game
+    // selection's key colour.
+    {"137", ""}, {"164", ""}, {"167", ""}, {"168", ""}, {"177", ""}, {"313", ""}, {"319", ""}, {"328", ""},
+    {"333", ""}, {"336", ""},
+    // lessons/: the vocabulary's picture and note past the bottom, "Escuchar en contexto", the
+    // communication rows' black on dark teal, the theatre's toggle.
+    {"146", ""}, {"226", ""}, {"332", ""}, {"335", ""},
+    // sims/: the basic simulations' "Datos" panel, their toggles' captions, the suitcase's key colour.
+    {"170", ""}, {"325", ""}, {"348", ""},
+};
+
+bool known(const std::string& screen, const std::string& finding) {
+    for (const KnownFinding& k : kKnownFindings)
+        if (screen == k.screen && finding.find(k.what) != std::string::npos) return true;
+    return false;
+}
+
+struct Layout {
+    const char* name;
+    int width, height;
+};
+
+void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
+
+// The walk, step by step: each step ends where a learner sees a screen (or a dialog over it), which
+// is then checked and shot under the step's name ("164-row3" is screen 164).
+class Walk {
+public:
+    explicit Walk(fs::path shots) : shots_(std::move(shots)) {}
+
+    std::string Script() {
+        Add("wait-screen 141 60");
+        Look("141");
+        Add("click-control Nuevo alumno\ntype Ana\nkey Return\nwait-screen 102 20");
+        Look("102");
+        // The extended course: its courses, a course's chapters, the course menu, the first chapter.
+        Go(321, "321-courses");
+        Add("click-control Viajes\nclick-control Continuar\nwait-log ILB: adding a list item");
+        Look("321-chapters");
+        Click("Cambiar de curso", 346);
+        Go(321, "321-again");
+        Click("En el aeropuerto", 317);
+        Go(146);
+        Go(164);
+        Rows("164", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+        Go(135);
+        Go(166);
+        Go(313);
+        Rows("313", {2, 3, 4, 5, 6, 7, 8, 9, 11}); // row 0 is shown first; 1 and 10 are headers
+        Go(168);
+        Rows("168", {1, 2, 3});
+        // The games: the card game dealt, the crossword.
+        Go(137);
+        Click("1433", 177);
+        Add("wait-log GoFish ==> PlaySegment: 1700 30\nkey Space\nwait-log GoFish ==> Learner's move 1: 60");
+        Look("177-dealt");
+        Go(137, "137-back");
+        Click("1436", 319);
+        // The chapter's conversation.
+        Go(337);
+        Click("1201", 170);
+        Go(160);
+        Go(161);
+        Go(201);
+        Click("Un día en Nueva York", 335);
+        Go(320);
+        for (int lesson = 221; lesson <= 225; ++lesson) {
+            Add("navigate 320\nwait-screen 320 30");
+            Click(std::to_string(lesson), lesson);
+        }
+        // The basic course: its lessons, lesson 50's screens, its words, its simulations, the
+        // pre-test and the orientation tour.
+        Go(322);
+        Click("341", 341);
+        Click("Saludos", 330);
+        for (int screen : {226, 332, 334, 333}) Go(screen);
+        Rows("333", {1, 2, 4, 5}); // row 3 is a header
+        Go(324);
+        Go(322, "322-again");
+        Click("325", 325);
+        Click("169", 348);
+        // Left at the learner's first turn: leaving while the simulation still sets itself up can
+        // read its state after it is gone (a fault of the simulations' own, reported).
+        Add("wait-log the learner's turn in state 60");
+        Go(322, "322-3");
+        Click("328", 328);
+        Go(322, "322-4");
+        Click("338", 338);
+        Go(347);
+        // The online screens.
+        Go(307);
+        Go(310);
+        Go(326);
+        // Home, the downloaded chapter's menu and its uninstall dialog, the tour's movies, and the
+        // dictionary over the cultural movies' menu.
+        Go(102, "102-again");
+        Click("339", 339);
+        Add("click-control 9");
+        Look("339-uninstall");
+        Add("click-control 5\nwait-screen 339 30");
+        Go(102, "102-3");
+        Click("308", 308);
+        Go(201, "201-again");
+        Add("click-control Diccionario\nwait-log Dictionary: open with");
+        Look("345");
+        Add("click-control 1082");
+        Look("345-topics");
+        // Escape closes the dictionary; the grammar reference and its drill are checked without it.
+        Add("key Escape\nclick-control Gramática\nwait-screen 167 30");
+        Look("167");
+        Click("1248", 336);
+        Rows("336", {1, 2, 3});
+        Add("quit");
+        return script_.str();
+    }
+    const std::vector<std::string>& Steps() const { return steps_; }
+    fs::path Shot(const std::string& step) const { return shots_ / (step + ".png"); }
+
+private:
+    void Add(const std::string& lines) { script_ << lines << "\n"; }
+    void Look(const std::string& step) {
+        steps_.push_back(step);
+        Add("log walk: " + step + "\ncheck-screen\nshot " + Shot(step).string());
+    }
+    void Go(int screen, const std::string& step = {}) {
+        Add("navigate " + std::to_string(screen) + "\nwait-screen " + std::to_string(screen) + " 30");
+        Look(step.empty() ? std::to_string(screen) : step);
+    }
+    void Click(const std::string& control, int screen) {
+        Add("click-control " + control + "\nwait-screen " + std::to_string(screen) + " 30");
+        Look(std::to_string(screen));
+    }
+    // The rows of an exercise screen's activity list, each with its activity.
+    void Rows(const std::string& screen, std::initializer_list<int> rows) {
+        for (int row : rows) {
+            Add("click-control " + std::to_string(row));
+            Look(screen + "-row" + std::to_string(row));
+        }
+    }
+
+    fs::path shots_;
+    std::ostringstream script_;
+    std::vector<std::string> steps_;
+};
+
+class EveryScreenWalk : public ProgramRun, public ::testing::WithParamInterface<Layout> {
+protected:
+    // Chapter A1 as a finished download leaves it in the learner's copy of the course, which the
+    // program installs at its start: the downloaded lessons' menu lists it.
+    void InstallChapterA1() {
+        const fs::path unpacked = dir_ / "A1";
+        fs::create_directories(unpacked);
+        ASSERT_TRUE(platform::zip::extractArchive(kCourse / "Netpacks" / "A1" / "ChapterA1.zip", unpacked, true));
+        ::setenv("PARLAVO_DATA_HOME", (dir_ / "data").c_str(), 1);
+        const fs::path data = platform::writableRootFor(kCourse) / "DATA";
+        ::unsetenv("PARLAVO_DATA_HOME");
+        fs::create_directories(data / "Chapter Libraries");
+        fs::copy_file(unpacked / "ChapterA1.plv", data / "ChapterA1.plv");
+        fs::copy_file(unpacked / "ChapA1.trl", data / "Chapter Libraries" / "ChapA1.trl");
+    }
+};
+
+TEST_P(EveryScreenWalk, ShowsNoCutCaptionControlOutsideTheWindowKeyColourOrUnreadableText) {
+    const Layout& layout = GetParam();
+    const bool underX = walkDisplays().front();
+    if (underX && !testsupport::haveProgram("Xvfb")) GTEST_SKIP() << "no Xvfb";
+    const std::string size = std::to_string(layout.width) + "x" + std::to_string(layout.height);
+    std::unique_ptr<testsupport::Xvfb> xvfb;
+    std::string display = "PARLAVO_UI=headless PARLAVO_SCREEN=" + size;
+    if (underX) {
+        xvfb = std::make_unique<testsupport::Xvfb>(size + "x24");
+        ASSERT_TRUE(xvfb->ready());
+        display = xvfb->programEnvironment();
+    }
+    setLibraryFolder(kCourse / "TRL");
+    InstallChapterA1();
+    ASSERT_FALSE(HasFatalFailure());
+    Walk walk(dir_);
+    const fs::path script = dir_ / "walk.txt";
+    std::ofstream(script) << walk.Script();
+    ASSERT_EQ(run("--script " + script.string(), display), 0) << log();
+
+    // Each step's findings: the check's lines after the step's mark, and the key colour in its shot.
+    std::map<std::string, std::vector<std::string>> findings;
+    std::istringstream lines(log());
+    std::string step;
+    for (std::string line; std::getline(lines, line);) {
+        if (const auto at = line.find("walk: "); at != std::string::npos) {
+            step = line.substr(at + 6);
+            continue;
+        }
+        const auto at = line.find("Screen check: ");
+        if (at == std::string::npos || step.empty() || line.ends_with(" findings")) continue;
+        const auto control = line.find(": control ", at);
+        findings[step].push_back(line.substr(control == std::string::npos ? at : control + 2));
+    }
+    for (const std::string& s : walk.Steps()) {
+        const ui::Bitmap shot = loadShot(s + ".png");
+        EXPECT_EQ(shot.width(), layout.width) << s;
+        EXPECT_EQ(shot.height(), layout.height) << s;
+        if (const int key = testsupport::countKeyColour(shot))
+            findings[s].push_back("key colour: " + std::to_string(key) + " pixels");
+    }
+    int printed = 0, unknown = 0;
+    for (const std::string& s : walk.Steps()) {
+        const std::string screen = s.substr(0, s.find('-'));
+        for (const std::string& finding : findings[s]) {
+            const bool allowed = known(screen, finding);
+            std::cout << "[" << layout.name << "] " << s << ": " << finding << (allowed ? "" : "  <- not known") << "\n";
+            ++printed;
+            if (!allowed) {
+                ++unknown;
+                ADD_FAILURE() << layout.name << " " << s << ": " << finding;
+            }
+        }
+    }
+    std::cout << "[" << layout.name << "] " << walk.Steps().size() << " steps, " << printed << " findings, " << unknown
+              << " not known\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, EveryScreenWalk,
+                         ::testing::Values(Layout{"640", 640, 480}, Layout{"800", 800, 600}, Layout{"1024", 1024, 768}),
+                         [](const ::testing::TestParamInfo<Layout>& info) { return std::string("Layout") + info.param.name; });
+
+} // namespace
+
+namespace {
+
+// With PARLAVO_SCREEN_CHECK=1 the program checks each screen once it is shown, and again when a
+// dialog appears over it, with no command asking.
+class ScreenCheckSetting : public ProgramRun {};
+
+TEST_F(ScreenCheckSetting, ChecksEachScreenAndEachDialogByItself) {
+    setLibraryFolder(kCourse / "TRL");
+    const fs::path script = dir_ / "home.txt";
+    // The next command starts once the check the dictionary asked for has run.
+    std::ofstream(script) << reachHome() << "click-control Diccionario\nwait-log Dictionary: open with\nquit\n";
+    ASSERT_EQ(run("--script " + script.string(), "PARLAVO_UI=headless PARLAVO_SCREEN_CHECK=1"), 0) << log();
+    const std::string text = log();
+    EXPECT_NE(text.find("Screen check: 141 CCanvasSignIn: "), std::string::npos);
+    const auto dictionary = text.find("Dictionary: open with");
+    ASSERT_NE(dictionary, std::string::npos);
+    EXPECT_LT(text.find("Screen check: 102 CCanvasHome: "), dictionary) << "home, once shown";
+    EXPECT_NE(text.find("Screen check: 102 CCanvasHome: ", dictionary), std::string::npos) << "again under the dictionary";
+}
+
+} // namespace

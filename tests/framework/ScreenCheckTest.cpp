@@ -1,0 +1,124 @@
+// The screen check: captions that need more room than their control gives them (at their font and
+// wrap), controls that lie partly outside the window, and texts too close in colour to their ground,
+// each found as one line naming the control; what fits and reads well gives no line.
+#include "ControlsFixture.h"
+
+#include "framework/ButtonText.h"
+#include "framework/OwnerDrawListBox.h"
+#include "framework/ScreenCheck.h"
+#include "platform/ui/controls/ControlMessages.h"
+#include "platform/ui/controls/Controls.h"
+
+namespace controls_test {
+namespace {
+
+// The palette the window shows its indices with: the test palette, with the text style's index as
+// black and two grounds, white and a dark teal.
+constexpr std::uint8_t kInk = 0;   // the filter's nearest index to the style's colour (0, 255, 0)
+constexpr std::uint8_t kLight = 7;
+constexpr std::uint8_t kDark = 8;
+constexpr int kId = 42;
+
+class ScreenCheck : public ControlsTest {
+protected:
+    ScreenCheck() : ControlsTest(nullptr) {}
+    void SetUp() override {
+        ControlsTest::SetUp();
+        ASSERT_TRUE(ui::registerStandardControls());
+        std::vector<ui::PALETTEENTRY> entries;
+        for (const resources::Rgb& c : Palette()) entries.push_back({c.red, c.green, c.blue, 0});
+        entries[kInk] = {0, 0, 0, 0};
+        entries[kLight] = {255, 255, 255, 0};
+        entries[kDark] = {0, 70, 75, 0};
+        palette = ui::Palette(entries);
+        parent.SetPalette(&palette);
+        auto ink = std::make_unique<TTextStyle>(12, "Arial", 400, false, true, false, false, false);
+        ink->SetTextColor(framework::PALETTERGB(0, 255, 0));
+        app.GetTextManager()->AddStyle(std::move(ink), kInkStyle);
+    }
+    // A text button in the parent, shown, over the parent's ground.
+    std::unique_ptr<TButtonText> Caption(const std::string& text, const ui::Rect& r, unsigned flags = 0) {
+        auto b = std::make_unique<TButtonText>(flags);
+        b->CreateLabel(kInkStyle, text, r.left, r.top, r.right, r.bottom, &parent);
+        b->SetCommandId(kId);
+        ui::showWindow(b->GetSafeHwnd(), ui::SW_SHOW);
+        return b;
+    }
+    std::vector<std::string> Check() {
+        Pump();
+        return framework::CheckShownControls(parent.GetSafeHwnd(), "test");
+    }
+
+    static constexpr std::uint16_t kInkStyle = 20;
+    ui::Palette palette;
+};
+
+TEST_F(ScreenCheck, FindsWhatALearnerCannotReadAndNothingElse) {
+    struct Case {
+        const char* name;
+        std::uint8_t ground;
+        std::function<std::shared_ptr<void>()> make; // the control, kept while checked
+        const char* finding; // in the one line expected; null for none
+    };
+    const auto caption = [this](const char* text, ui::Rect r, unsigned flags = 0) {
+        return [=, this]() -> std::shared_ptr<void> { return Caption(text, r, flags); };
+    };
+    const auto staticText = [this](const char* text, ui::Rect r) {
+        return [=, this]() -> std::shared_ptr<void> {
+            const ui::HWND h = ui::createWindowEx(0, ui::WC_STATIC, text, ui::WS_CHILD | ui::WS_VISIBLE, r,
+                                                  parent.GetSafeHwnd(), kId);
+            return std::shared_ptr<void>(nullptr, [h](void*) { ui::destroyWindow(h); });
+        };
+    };
+    const auto list = [this](const char* row) {
+        return [=, this]() -> std::shared_ptr<void> {
+            auto l = std::make_shared<TOWNERDRAWLB>();
+            l->Create(ui::WS_VISIBLE, {10, 10, 110, 110}, &parent, kId, kInkStyle, kInkStyle, kInkStyle, kInkStyle);
+            l->AddItem("Hola", TOWNERDRAWLB::LINE_NORMAL, 0);
+            l->AddItem(row, TOWNERDRAWLB::LINE_NORMAL, 0);
+            return l;
+        };
+    };
+    const Case cases[] = {
+        {"a caption that fits", kLight, caption("Entrada", {10, 10, 110, 40}), nullptr},
+        {"a caption too long for its button", kLight, caption("Arrastrar junto a la imagen", {10, 10, 110, 40}),
+         "control 42 \"Arrastrar junto a la imagen\": cut"},
+        {"a wrapped caption that fits", kLight, caption("Ocultar respuestas", {10, 10, 110, 80}, TM_WORDBREAK), nullptr},
+        {"a wrapped caption taller than its button", kLight,
+         caption("Escuche y ponga cada palabra junto a su imagen", {10, 10, 110, 30}, TM_WORDBREAK), "cut"},
+        {"a button partly outside the window", kLight, caption("Datos", {290, 10, 390, 40}), "outside the window"},
+        {"dark text on a dark ground", kDark, caption("Sexo", {10, 10, 110, 40}), "\"Sexo\": contrast 2.0:1"},
+        {"a static text that fits", kLight, staticText("Mire la imagen", {10, 10, 200, 60}), nullptr},
+        {"a static text wrapped below its bottom", kLight, staticText("Mire la imagen y diga la palabra", {10, 10, 80, 25}),
+         "\"Mire la imagen y diga la palabra\": cut"},
+        {"list rows that fit", kLight, list("Adios"), nullptr},
+        {"a list row wider than its list", kLight, list("El presente simple de los verbos"), "cut"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        parent.CreateSurface(320, 240, c.ground, true);
+        ui::invalidateRect(parent.GetSafeHwnd(), nullptr, true);
+        const std::shared_ptr<void> control = c.make();
+        LogCapture log;
+        const std::vector<std::string> lines = Check();
+        if (!c.finding) {
+            EXPECT_TRUE(lines.empty()) << (lines.empty() ? "" : lines.front());
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1u) << (lines.empty() ? "none" : lines.back());
+        EXPECT_NE(lines[0].find("Screen check: test: "), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(c.finding), std::string::npos) << lines[0];
+        EXPECT_TRUE(log.Contains(lines[0]));
+    }
+}
+
+TEST(ContrastRatio, FollowsTheRelativeLuminanceOfBothColours) {
+    EXPECT_DOUBLE_EQ(framework::ContrastRatio(0x000000, 0xFFFFFF), 21.0);
+    EXPECT_DOUBLE_EQ(framework::ContrastRatio(0x00464B, 0x00464B), 1.0);
+    EXPECT_NEAR(framework::ContrastRatio(0x999999, 0x2D3E4F), 3.9, 0.05);
+    EXPECT_NEAR(framework::ContrastRatio(0x767676, 0xFFFFFF), 4.54, 0.01); // the lightest grey that passes on white
+    EXPECT_EQ(framework::ContrastRatio(0x123456, 0xFEDCBA), framework::ContrastRatio(0xFEDCBA, 0x123456));
+}
+
+} // namespace
+} // namespace controls_test
