@@ -18,6 +18,7 @@
 #include "framework/InternetManager.h"
 #include "framework/LayoutString.h"
 #include "framework/StringTable.h"
+#include "framework/TextManager.h"
 #include "framework/WaitCursor.h"
 #include "framework/WebBrowser.h"
 #include "platform/core/Log.h"
@@ -203,9 +204,31 @@ void CCanvasExercise::BuildActivityList() {
     }
 }
 
+int CCanvasExercise::ListRowHeight() const {
+    const int height = g_nFlexButtonHeight;
+    TTextManager* text = GetTextManager();
+    if (!text || (m_nMode & EXERCISE_PRETEST)) return height;
+    // The tallest instructions at the instruction area's width, and the tallest row caption.
+    Rect box{0, 0, m_rcActivity.left - kInstructionGap - kListLeft, m_rcActivity.height()};
+    int instructions = 0, least = 0;
+    for (const auto& item : m_lstActivities) {
+        const TTextStyle* row = text->GetStyle(item->IsHeader() ? kHeaderStyle : kRowStyle);
+        least = std::max(least, text->MeasureText(row, item->m_strText, 0).cy);
+        if (item->IsHeader()) continue;
+        Rect room = box;
+        instructions =
+            std::max(instructions, text->MeasureTextInBox(text->GetStyle(kInstructionStyle), InstructionsOf(*item), room,
+                                                          kWordBreak).cy);
+    }
+    // The rows and the empty row after them share what the instructions leave of the area.
+    const int rows = static_cast<int>(m_lstActivities.size()) + 1;
+    const int fits = (m_rcActivity.height() - instructions) / rows;
+    return std::clamp(fits, std::min(least, height), height);
+}
+
 void CCanvasExercise::BuildRadioList() {
     OpenLibrary(1);
-    const int height = g_nFlexButtonHeight;
+    const int height = ListRowHeight();
     int top = m_rcActivity.top;
     int index = 0;
     for (const auto& item : m_lstActivities) {
@@ -307,29 +330,38 @@ void CCanvasExercise::CreatePanelControls() {
         {m_pButton2, "BUTTON2", 1, kPanelValue, 2},
         {m_pButton3, "BUTTON3", 2, 3, kPanelValue},
     };
+    // The buttons' width is the reference client's: each anchor places its button in the client as
+    // it is, scaled with it, before the button is made there.
+    const Rect client = ui::getClientRect(m_hWnd);
+    const auto placed = [&client](LayoutAnchor& anchor, const Rect& rect) {
+        return anchor.Compute(rect, client.width(), client.height());
+    };
     LayoutAnchor* sibling = m_pAreaAnchor.get();
     LayoutAnchor* firstAnchor = nullptr;
     for (const Made& made : buttons) {
         const Rect rect{right - (made.offset + 1) * kPanelButtonWidth, top, right - made.offset * kPanelButtonWidth, bottom};
+        auto anchor = MakeAnchor(rect, kScaleWidth, sibling, made.offset == 0 ? kBelowRightAligned : kLeftOf);
+        const Rect at = placed(*anchor, rect);
         made.button = std::make_unique<TButtonFlex>();
-        made.button->Create(GetAppString(made.text), rect.left, top, rect.right, bottom, this, kPanelStyle,
+        made.button->Create(GetAppString(made.text), at.left, at.top, at.right, at.bottom, this, kPanelStyle,
                             kPanelHoverStyle, 4, "DEFAULT", "", 0);
         made.button->SetClickMode(TButtonBase::CLICK_MESSAGE);
         made.button->SetCommandId(made.command);
         made.button->SetUserValue(made.value);
-        sibling = AddAnchor(made.button->GetSafeHwnd(),
-                            MakeAnchor(rect, kScaleWidth, sibling, made.offset == 0 ? kBelowRightAligned : kLeftOf));
+        sibling = AddAnchor(made.button->GetSafeHwnd(), std::move(anchor));
         if (made.offset == 0) firstAnchor = sibling;
     }
 
     const Rect lampRect{right - 2 * kPanelButtonWidth, top, right - kPanelButtonWidth, bottom};
+    auto lampAnchor = MakeAnchor(lampRect, kScaleWidth, firstAnchor, kLeftOf);
+    const Rect lampAt = placed(*lampAnchor, lampRect);
     m_pLampButton = std::make_unique<TButtonFlex>();
-    m_pLampButton->Create("", lampRect.left, top, lampRect.right, bottom, this, kPanelStyle, kPanelHoverStyle, 6,
-                          "DEFAULT", "DEFAULT", 1);
+    m_pLampButton->Create("", lampAt.left, lampAt.top, lampAt.right, lampAt.bottom, this, kPanelStyle, kPanelHoverStyle,
+                          6, "DEFAULT", "DEFAULT", 1);
     m_pLampButton->SetClickMode(TButtonBase::CLICK_MESSAGE);
     m_pLampButton->SetCommandId(3);
     m_pLampButton->SetUserValue(kPanelValue);
-    AddAnchor(m_pLampButton->GetSafeHwnd(), MakeAnchor(lampRect, kScaleWidth, firstAnchor, kLeftOf));
+    AddAnchor(m_pLampButton->GetSafeHwnd(), std::move(lampAnchor));
 
     m_pHeadingTab = std::make_unique<TButtonTab>();
     m_pHeadingTab->Create(GetAppString("HEADING"), m_rcHeading.left, m_rcHeading.top, m_rcHeading.right,
@@ -461,8 +493,7 @@ void CCanvasExercise::ShowActivityDialog(const CActivityListItem& item) {
     ShowInstructions(item);
 }
 
-void CCanvasExercise::ShowInstructions(const CActivityListItem& item) {
-    if (m_nMode & EXERCISE_PRETEST) return;
+std::string CCanvasExercise::InstructionsOf(const CActivityListItem& item) const {
     std::string text;
     if (InfoManager* info = infoManager()) {
         if (const SortedDataMap* records = info->m_ChapterDataManager.m_dlChapterActivitiesManager.GetMap()) {
@@ -480,6 +511,12 @@ void CCanvasExercise::ShowInstructions(const CActivityListItem& item) {
             }
         }
     }
+    return text;
+}
+
+void CCanvasExercise::ShowInstructions(const CActivityListItem& item) {
+    if (m_nMode & EXERCISE_PRETEST) return;
+    const std::string text = InstructionsOf(item);
     m_strInstructions = text;
     m_pInstructionLabel = std::make_unique<TButtonText>(kWordBreak);
     m_pInstructionLabel->CreateLabel(kInstructionStyle, text, m_rcInstructions.left, m_rcInstructions.top,

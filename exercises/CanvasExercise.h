@@ -106,6 +106,11 @@ protected:
     void ShowGrammarPage(const CActivityListItem& item);
     void ShowActivityDialog(const CActivityListItem& item);
     void ShowInstructions(const CActivityListItem& item);
+    // The instructions of a row's activity: its record's own, else its type's.
+    std::string InstructionsOf(const CActivityListItem& item) const;
+    // The rows' height: the layout's button height, less where the rows, the empty row after them
+    // and the tallest instructions would not fit in the activity area; never less than a caption.
+    int ListRowHeight() const;
     // An anchor on the reference area, placed beside `sibling` by `relation` (none: kept in place).
     std::unique_ptr<LayoutAnchor> MakeAnchor(const Rect& rect, int sizeMode, LayoutAnchor* sibling, int relation);
 

@@ -124,6 +124,15 @@ void CCanvasGrammar::BuildScreen() {
     browser.top += tabHeight + kBrowserTopGap;
     browser.left += kBrowserLeftMargin;
     browser.bottom -= 2 * buttonHeight;
+    // The rectangle is the reference client's; the browser's anchor places it in the client as it is.
+    auto anchor = std::make_unique<LayoutAnchor>(this);
+    anchor->m_nSizeMode = kBrowserSizeMode;
+    anchor->m_nPositionMode = kBrowserPositionMode;
+    anchor->SetReference(Rect{0, 0, kReferenceWidth, kReferenceHeight}, browser);
+    if (HasWindow()) {
+        const Rect client = ui::getClientRect(m_hWnd);
+        browser = anchor->Compute(browser, client.width(), client.height());
+    }
     m_rcActivity = browser;
     m_rcBrowser = browser;
 
@@ -140,10 +149,6 @@ void CCanvasGrammar::BuildScreen() {
             ui::moveWindow(window, browser);
             ui::showWindow(window, ui::SW_SHOW);
             ui::setFocus(window);
-            auto anchor = std::make_unique<LayoutAnchor>(this);
-            anchor->m_nSizeMode = kBrowserSizeMode;
-            anchor->m_nPositionMode = kBrowserPositionMode;
-            anchor->SetReference(Rect{0, 0, kReferenceWidth, kReferenceHeight}, browser);
             browserAnchor = AddAnchor(window, std::move(anchor));
         }
     }

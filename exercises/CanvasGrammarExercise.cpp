@@ -1,5 +1,6 @@
 #include "exercises/CanvasGrammarExercise.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "data/ChapterRecords.h"
@@ -151,14 +152,19 @@ void CCanvasGrammarExercise::BuildRadioList() {
             item->m_btnRow->Create(kGrammarHeaderStyle, item->m_strText, kGrammarListLeft, top, right, top + height, this,
                                    1, kGrammarRowHover, 0, "");
         } else {
-            item->m_btnRow = std::make_unique<TButtonText>(kWrapped);
-            item->m_btnRow->Create(kGrammarRowStyle, item->m_strText, kGrammarListLeft, top, right, top + height, this,
-                                   6, kGrammarRowHover, 1, "ANI_RADIO");
+            const auto make = [&](int rowHeight) {
+                item->m_btnRow = std::make_unique<TButtonText>(kWrapped);
+                item->m_btnRow->Create(kGrammarRowStyle, item->m_strText, kGrammarListLeft, top, right, top + rowHeight,
+                                       this, 6, kGrammarRowHover, 1, "ANI_RADIO");
+            };
+            make(height);
+            // A caption that wraps onto more lines than a row holds gets a row as tall as its lines.
+            if (const int wrapped = item->m_btnRow->GetTextRect().height(); wrapped > height) make(wrapped);
             item->m_btnRow->SetClickMode(TButtonBase::CLICK_MESSAGE);
         }
         item->m_btnRow->SetCommandId(index++);
         if (item->m_btnRow->HasWindow()) ui::showWindow(item->m_btnRow->GetSafeHwnd(), ui::SW_SHOW);
-        top += height;
+        top += std::max(height, ui::getWindowRect(item->m_btnRow->GetSafeHwnd()).height());
     }
     m_rcInstructions = Rect{kGrammarListLeft, top, right, m_rcActivity.bottom};
     m_bRadioListBuilt = true;

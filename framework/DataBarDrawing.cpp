@@ -123,6 +123,7 @@ void TDataBarToolBar::Repaint(ui::DeviceContext& dc, const Rect& source) {
         shownBar = m_pSteppingBar;
     }
     if (shown) DrawItemSelected(*shown, *shownBar, nullptr, false);
+    m_pScreenItem = nullptr;
     const TBackDrop& image = *current.m_pImage;
     const ui::Point from = source.empty() ? ui::Point{0, 0} : source.topLeft();
     drawSurface(dc, image, {0, 0, image.GetWidth(), image.GetHeight()},
@@ -139,7 +140,12 @@ void TDataBarToolBar::ReportShownTexts(std::vector<ui::ShownText>& texts) {
     const Rect client = ui::getClientRect(m_hWnd);
     for (const auto& owned : m_pCurrentBar->m_items) {
         const TDataBarItem& item = *owned;
-        const TTextStyle* style = text->GetStyle(item.m_wStyles[TDataBarItem::LOOK_NORMAL]);
+        // The look drawn last on the screen over the bar's image, else the image's: a selected item's
+        // selected look, a static one's normal look.
+        const int look = &item == m_pScreenItem                   ? m_nScreenLook
+                         : item.m_bSelected && !item.IsStatic() ? TDataBarItem::LOOK_SELECTED
+                                                                : TDataBarItem::LOOK_NORMAL;
+        const TTextStyle* style = text->GetStyle(item.m_wStyles[static_cast<std::size_t>(look)]);
         if (item.IsArtwork() || !style || item.m_nWidth <= 0) continue;
         // The look's image is the item's rectangle with the text drawn in it from its top-left corner.
         const Rect box = Rect::fromSize(item.m_rect.left, item.m_rect.top, item.m_nWidth, item.m_nHeight);
@@ -247,7 +253,11 @@ void TDataBarToolBar::DrawLook(TDataBarItem& item, TDataBar& bar, int look, ui::
         }
         bar.m_pImage->Blit(item.m_rect.left, item.m_rect.top, image, whole, settings);
     }
-    if (onScreen && dc) drawSurface(*dc, *image, item.m_rect, whole, GetPalette());
+    if (onScreen && dc) {
+        drawSurface(*dc, *image, item.m_rect, whole, GetPalette());
+        m_pScreenItem = &item;
+        m_nScreenLook = look;
+    }
 }
 
 void TDataBarToolBar::DrawItemNormal(TDataBarItem& item, TDataBar& bar, ui::DeviceContext* dc, bool onScreen) {

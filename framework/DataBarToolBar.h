@@ -116,6 +116,10 @@ private:
     std::uint16_t m_wDefaultStyles[3] = {7, 7, 7};
     int m_nPendingBarId = 0;
     bool m_bPressPending = false;
+    // The item whose look was last drawn straight on the screen (a hover or pressed look), and that
+    // look, until the bar's image is shown again.
+    const TDataBarItem* m_pScreenItem = nullptr;
+    int m_nScreenLook = 0;
     bool m_bFirstPaint = true;
     std::string m_strCurrentText;
     TDataBar* m_pSteppingBar = nullptr;

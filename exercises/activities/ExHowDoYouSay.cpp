@@ -105,7 +105,8 @@ void CExHowDoYouSay::SetButtons(TButtonFlex* button1, TButtonFlex* button2, TBut
     m_pLampButton = button2;
     m_pNextButton = button3;
     if (m_pHearButton) {
-        m_pHearButton->SetText({});
+        // Nothing to hear again yet: the button says what it will do, greyed.
+        m_pHearButton->SetText(GetAppString("HEAR_AGAIN"));
         m_pHearButton->SetCommandId(kHdsButtonHear);
         ShowAndRepaint(m_pHearButton);
         m_pHearButton->Enable(0);

@@ -37,6 +37,12 @@ void repaintButton(TButtonFlex* button) {
     if (button && button->HasWindow()) ui::invalidateRect(button->GetSafeHwnd(), nullptr, true);
 }
 
+// Nothing to hear again yet: the button says what it will do, greyed.
+void disableHearAgain(TButtonFlex& button) {
+    button.SetText(GetAppString("HEAR_AGAIN"));
+    button.Enable(0);
+}
+
 } // namespace
 
 CPLVListenAndClick::CPLVListenAndClick(CCanvasExercise* screen)
@@ -67,8 +73,7 @@ void CPLVListenAndClick::SetButtons(TButtonFlex* button1, TButtonFlex* button2, 
         if (m_pButton2->HasWindow()) ui::showWindow(m_pButton2->GetSafeHwnd(), ui::SW_SHOW);
     }
     if (m_pButton1) {
-        m_pButton1->SetText({});
-        m_pButton1->Enable(0);
+        disableHearAgain(*m_pButton1);
         if (m_pButton1->HasWindow()) ui::showWindow(m_pButton1->GetSafeHwnd(), ui::SW_SHOW);
     }
 }
@@ -125,10 +130,7 @@ void CPLVListenAndClick::LoadWords() {
         m_pButton2->SetCommandId(kButtonBegin);
         repaintButton(m_pButton2);
     }
-    if (m_pButton1) {
-        m_pButton1->SetText({});
-        m_pButton1->Enable(0);
-    }
+    if (m_pButton1) disableHearAgain(*m_pButton1);
     if (m_pGrid && m_pGrid->HasWindow()) ui::enableWindow(m_pGrid->GetSafeHwnd(), false);
     m_nLoadedChapter = chapter;
     m_bStarted = false;
@@ -277,10 +279,7 @@ void CPLVListenAndClick::OnPictureChosen(bool right) {
 void CPLVListenAndClick::FinishPass() {
     m_pCurrent = nullptr;
     RecordExerciseResult((kQuestionsPerDeal - static_cast<int>(m_wrong.size())) * 100 / kQuestionsPerDeal, 0);
-    if (m_pButton1) {
-        m_pButton1->SetText({});
-        m_pButton1->Enable(0);
-    }
+    if (m_pButton1) disableHearAgain(*m_pButton1);
 }
 
 void CPLVListenAndClick::Begin() {

@@ -190,13 +190,13 @@ TEST_P(CourseChaptersWalk, EverySectionOfEveryChapterShowsItsContent) {
     };
     walk("01", reachHome() + ExtendedChapter(true, 0, "01",
                                              {"Ver y decir", "Arrastrar y unir", "Junto a la imagen",
-                                              "Escuchar y arrastrar", "Arrastrar y escuchar", "Imágenes sobre números",
+                                              "Escuchar y arrastrar", "Arrastrar y escuchar", "Imágenes y números",
                                               "Completar", "Escuchar y completar", "Escribir la palabra", "Escuchar y escribir"},
-                                             {"¿Cómo se dice?", "Opción múltiple", "Arrastrar y unir", "Imágenes sobre números",
+                                             {"¿Cómo se dice?", "Opción múltiple", "Arrastrar y unir", "Imágenes y números",
                                               "Completar", "Escuchar y completar", "Escribir la palabra", "Escuchar y escribir",
                                               "11"},
-                                             {"Cómo estudiar la gramática", "El presente simple"},
-                                             {"Ver y decir", "Escribir la palabra", "Imágenes sobre números"}));
+                                             {"Cómo estudiar gramática", "El presente simple"},
+                                             {"Ver y decir", "Escribir la palabra", "Imágenes y números"}));
     walk("02", signInAgain() + ExtendedChapter(false, 1, "02", {"Ver y decir", "Arrastrar y unir", "Completar"},
                                                {"Opción múltiple", "Junto a la imagen", "Escuchar y completar", "6"},
                                                {"El pasado de to be"}, {"Escribir la palabra"}));

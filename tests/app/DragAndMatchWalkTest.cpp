@@ -119,7 +119,7 @@ TEST_P(DragAndMatchWalk, EachKindIsDraggedJudgedAndRecorded) {
         Drag(kShortPieceX, ShortY(2), kShortBoxX, ShortY(0)) + Dropped(703, 751, 720, "right") +
         click(kShortBoxX, ShortY(0)) + "wait-log Drag and match 703 plays SND_VS_EN01VSS0720\n" +
         "# pictures on numbers: 1 el hotel (722), 2 la maleta (723); the hotel (752), the suitcase (753) left to right\n" +
-        "click-control Imágenes sobre números\nwait-log Drag and match 704 deals boxes 722 723; pieces 752 753\n" + Shot("17.png") +
+        "click-control Imágenes y números\nwait-log Drag and match 704 deals boxes 722 723; pieces 752 753\n" + Shot("17.png") +
         "click-control 21596\nwait-log Drag and match 704 plays SND_VS_EN01VSS0704\n" +
         Drag(SquareX(1), kSquarePieceY, SquareX(0), kSquareBoxY) + Dropped(704, 753, 722, "placed") + Shot("17-placed.png") +
         Drag(SquareX(0), kSquarePieceY, SquareX(1), kSquareBoxY) + Dropped(704, 752, 723, "placed") +
@@ -127,7 +127,7 @@ TEST_P(DragAndMatchWalk, EachKindIsDraggedJudgedAndRecorded) {
         Drag(SquareX(0), kSquarePieceY, SquareX(0), kSquareBoxY) + Drag(SquareX(1), kSquarePieceY, SquareX(1), kSquareBoxY) +
         "click-control 21575\nwait-log Drag and match 704 checked: 2 of 2 right\n" + Shot("17-done.png") +
         "# the grammar drill: the taxi (814), the hotel (815), the plane (816) on 1, 2, 3 (811 to 813)\n" + Step(135) +
-        Step(166) + Step(313) + Step(168) + Step(336) + "click-control Imágenes sobre números\n" +
+        Step(166) + Step(313) + Step(168) + Step(336) + "click-control Imágenes y números\n" +
         "wait-log Drag and match 810 deals boxes 811 812 813; pieces 816 814 815\nclick-control 21596\n"
         "wait-log Drag and match 810 plays SND_VS_EN01VSS0810\n" + Shot("336.png") +
         Drag(SquareX(1), kSquarePieceY, SquareX(0), kSquareBoxY) + Drag(SquareX(2), kSquarePieceY, SquareX(1), kSquareBoxY) +

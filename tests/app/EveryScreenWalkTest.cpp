@@ -43,11 +43,8 @@ const std::vector<KnownFinding> kKnownFindings = {
     // the cultural movies' backdrop under the menu's black text in the 640 layout.
     {"141", "contrast 3.9:1 (#999999 on #2D3E4F)"},
     {"201", "\"Un día en Nueva York\": contrast"},
-    // exercises/: cut activity rows and instructions, buttons too narrow for their text, the grammar
-    // reference's topic list and heading, dialogs and game pieces past the window, the game
-    // selection's key colour.
-    {"137", ""}, {"164", ""}, {"167", ""}, {"168", ""}, {"177", ""}, {"313", ""}, {"319", ""}, {"328", ""},
-    {"333", ""}, {"336", ""},
+    // exercises/: game pieces past the window, the game selection's key colour.
+    {"137", ""}, {"177", ""}, {"319", ""},
     // lessons/: the vocabulary's picture and note past the bottom, "Escuchar en contexto", the
     // communication rows' black on dark teal, the theatre's toggle.
     {"146", ""}, {"226", ""}, {"332", ""}, {"335", ""},
@@ -89,6 +86,9 @@ public:
         Go(146);
         Go(164);
         Rows("164", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+        // The answers of the fill-in-the-blank row shown, and their button saying it hides them.
+        Add("click-control 3\nclick-control Respuestas");
+        Look("164-answers");
         Go(135);
         Go(166);
         Go(313);

@@ -198,6 +198,19 @@ bool replaceSelection(HWND h, EditState& s, std::string input, bool notify, bool
         if (!input.empty() && input.back() == '\r') input.pop_back();
         truncated = true;
     }
+    // A one-line box that does not scroll sideways takes only what it can show.
+    if (!(style & (ES_MULTILINE | ES_AUTOHSCROLL))) {
+        const int width = getClientRect(h).width() - 2 * kMargin;
+        const auto fits = [&] {
+            std::string next = s.text;
+            next.replace(from, to - from, input);
+            return textWidth(h, s, next) <= width;
+        };
+        while (!input.empty() && !fits()) {
+            input.pop_back();
+            truncated = true;
+        }
+    }
     if (input.empty() && from == to) {
         if (truncated && notify) notifyParent(h, EN_MAXTEXT);
         return false;
