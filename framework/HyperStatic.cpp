@@ -7,11 +7,24 @@
 #include "framework/TextManager.h"
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/Palette.h"
+#include "platform/ui/ShownText.h"
 #include "platform/ui/WindowSystem.h"
 #include "platform/ui/controls/Controls.h"
 
 namespace ui = platform::ui;
 using framework::COLORREF;
+
+namespace {
+
+// The screen's palette on `dc`, borrowed.
+void selectScreenPalette(ui::DeviceContext& dc) {
+    if (ui::Palette* palette = GetCanvasPalette()) {
+        dc.selectPalette(std::shared_ptr<const ui::Palette>(std::shared_ptr<void>(), palette));
+        dc.realizePalette();
+    }
+}
+
+} // namespace
 
 THyperStatic::THyperStatic(COLORREF textColour, COLORREF backColour, std::uint16_t textStyle)
     : m_crText(textColour), m_crBack(backColour), m_pTextManager(GetTextManager()) {
@@ -174,14 +187,36 @@ ui::LRESULT THyperStatic::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return TWnd::WindowProc(message, wParam, lParam);
 }
 
+void THyperStatic::ReportShownTexts(std::vector<ui::ShownText>& texts) {
+    if (!m_bHyperText) {
+        TWnd::ReportShownTexts(texts);
+        return;
+    }
+    const std::vector<TextLayout::Word>& words = m_layout.GetWords();
+    if (m_strText.empty() || words.empty() || !HasWindow()) return;
+    const Rect& box = m_layout.GetBox();
+    ui::ShownText shown;
+    shown.text = m_strText;
+    shown.needed = words.front().rect;
+    for (const TextLayout::Word& word : words) shown.needed = shown.needed.unite(word.rect);
+    // The last line's text ends at its font's height: the external leading below it is no text.
+    ui::Bitmap scratch(1, 1);
+    ui::DeviceContext dc(scratch);
+    if (m_layout.GetFont()) dc.selectFont(m_layout.GetFont());
+    shown.needed.bottom -= dc.getTextMetrics().tmExternalLeading;
+    shown.needed = shown.needed.offset(box.left, box.top);
+    shown.room = ui::getClientRect(m_hWnd);
+    // The text's colour as the layout paints it, through the screen's palette.
+    selectScreenPalette(dc);
+    shown.ink = dc.resolve(m_layout.GetTextColour());
+    texts.push_back(std::move(shown));
+}
+
 bool THyperStatic::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     if (message != ui::WM_CTLCOLORSTATIC) return false;
     auto* dc = reinterpret_cast<ui::DeviceContext*>(wParam);
     if (!dc) return false;
-    if (ui::Palette* palette = GetCanvasPalette()) {
-        dc->selectPalette(std::shared_ptr<const ui::Palette>(std::shared_ptr<void>(), palette)); // borrowed
-        dc->realizePalette();
-    }
+    selectScreenPalette(*dc);
     dc->setBkColor(m_crBack);
     dc->setTextColor(m_crText);
     *result = ui::brushResult(m_crBack);

@@ -43,6 +43,10 @@ public:
     TextLayout& GetLayout() { return m_layout; }
     std::uint16_t GetTextStyle() const { return m_wStyle; }
 
+    // In hypertext mode the words where the layout puts them, against the control; otherwise the
+    // static's own text.
+    void ReportShownTexts(std::vector<platform::ui::ShownText>& texts) override;
+
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     bool OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;

@@ -8,6 +8,7 @@
 #include "framework/ProgramCursors.h"
 #include "platform/core/Clock.h"
 #include "platform/ui/DeviceContext.h"
+#include "platform/ui/ShownText.h"
 #include "platform/ui/WindowSystem.h"
 
 namespace ui = platform::ui;
@@ -148,13 +149,30 @@ void TPopupMenu::DrawItem(ui::DeviceContext& dc, const Item& item) const {
     dc.setBkMode(ui::TRANSPARENT);
     dc.setTextColor(item.m_crText);
     dc.selectFont(fontOf(item));
-    Rect text{r.left + kStripWidth, r.top, r.right - 10, r.bottom};
+    Rect text = TextBox(item);
     dc.drawText(item.m_strText, text, item.m_nFormat);
     if (item.m_dwFlags & POPUP_SUBMENU) {
         const std::array<ui::Point, 3> triangle{{{r.right - 8, middle - 4}, {r.right - 4, middle}, {r.right - 8, middle + 4}}};
         dc.setPen(item.m_crText, 1);
         dc.setBrush(item.m_crText);
         dc.polygon(triangle);
+    }
+}
+
+TPopupMenu::Rect TPopupMenu::TextBox(const Item& item) {
+    const Rect& r = item.m_rect;
+    return {r.left + kStripWidth, r.top, r.right - 10, r.bottom};
+}
+
+void TPopupMenu::ReportShownTexts(std::vector<ui::ShownText>& texts) {
+    ui::Bitmap scratch(1, 1);
+    ui::DeviceContext dc(scratch);
+    framework::SelectPalette(dc, framework::CopyActivePalette());
+    for (const auto& item : m_items) {
+        if (item->m_dwFlags & POPUP_SEPARATOR) continue;
+        dc.setTextColor(item->m_crText);
+        dc.selectFont(fontOf(*item));
+        texts.push_back(ui::drawnText(dc, item->m_strText, TextBox(*item), item->m_nFormat));
     }
 }
 

@@ -82,6 +82,8 @@ public:
     Item* GetHoverItem() const { return m_pHover; }
     bool IsSubmenuShown() const { return m_bSubmenuShown; }
     const Rect& GetItemArea() const { return m_rcItems; }
+    // Each item's text where it is drawn in its row, in its colour.
+    void ReportShownTexts(std::vector<platform::ui::ShownText>& texts) override;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -90,6 +92,8 @@ private:
     void MeasureItem(Item& item) const;
     void Render(platform::ui::DeviceContext& windowDc);
     void DrawItem(platform::ui::DeviceContext& dc, const Item& item) const;
+    // Where an item's text is drawn: its row less the strip at its left and a margin at its right.
+    static Rect TextBox(const Item& item);
     void CopyBitmap(platform::ui::DeviceContext& dc) const;
     Item* ItemAt(platform::ui::Point p) const;
     void OpenSubmenu(Item& item);

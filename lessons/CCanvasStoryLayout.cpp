@@ -57,12 +57,15 @@ void CCanvasStory::LayoutSentences(std::uint32_t activityKey) {
     ui::Bitmap scratch(1, 1);
     ui::DeviceContext dc(scratch);
     dc.selectFont(m_fontSentence);
-    const auto measure = [this, &dc](std::string_view text, int width) {
+    // The sentence's text lays its lines out a font height and its external leading apart.
+    const ui::TEXTMETRIC metrics = dc.getTextMetrics();
+    const auto measure = [this, &dc, &metrics](std::string_view text, int width) {
         if (m_measure) return m_measure(text, width);
         if (!m_fontSentence) return kUnmeasuredHeight;
         ui::Rect box{0, 0, std::max(width, 1), 0};
         dc.drawText(text, box, ui::DT_CALCRECT | ui::DT_WORDBREAK);
-        return box.height();
+        const int lines = metrics.tmHeight > 0 ? box.height() / metrics.tmHeight : 0;
+        return box.height() + std::max(0, lines - 1) * metrics.tmExternalLeading;
     };
     m_nLineHeight = measure("Test", client.width());
 

@@ -7,6 +7,7 @@
 
 #include "ControlsFixture.h"
 #include "framework/HyperStatic.h"
+#include "platform/ui/ShownText.h"
 #include "framework/TextLayout.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/DeviceContext.h"
@@ -287,6 +288,27 @@ TEST_F(HyperStatic, ADoubleClickPostsItsCode) {
     const auto posted = Posted();
     ASSERT_FALSE(posted.empty());
     EXPECT_EQ(posted.back(), (std::pair<ui::WPARAM, ui::LPARAM>{77, 0}));
+}
+
+// The screen check reads the words where the layout puts them: a text that fits its control is whole,
+// one laid into a box taller than the control is cut; its ink is the layout's colour.
+TEST_F(HyperStatic, ReportsItsWordsWhereTheLayoutPutsThem) {
+    std::vector<ui::ShownText> shown = ui::shownTexts(text.GetSafeHwnd());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "The taxi is over there, next to the bus.");
+    EXPECT_EQ(shown[0].room, ui::getClientRect(text.GetSafeHwnd()));
+    EXPECT_TRUE(shown[0].room.contains(shown[0].needed.topLeft()));
+    EXPECT_LE(shown[0].needed.bottom, shown[0].room.bottom);
+    EXPECT_EQ(shown[0].ink & 0xFFFFFF, 0u);
+
+    THyperStatic narrow(framework::PALETTERGB(0, 0, 0), framework::PALETTERGB(255, 255, 255), kNormalStyle);
+    narrow.SetHyperTextMode(true);
+    ASSERT_TRUE(narrow.Create("", ui::WS_VISIBLE, {10, 150, 70, 160}, &parent, 501));
+    narrow.GetLayout().SetBox(0, 0, 60, 200);
+    narrow.SetText("The taxi is over there, next to the bus.");
+    shown = ui::shownTexts(narrow.GetSafeHwnd());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_GT(shown[0].needed.bottom, shown[0].room.bottom) << "several lines in a control ten pixels tall";
 }
 
 TEST_F(HyperStatic, OutsideHypertextModeItIsAnOrdinaryStatic) {

@@ -5,6 +5,7 @@
 
 #include "framework/PopupMenu.h"
 #include "framework/PullDown.h"
+#include "platform/ui/ShownText.h"
 #include "platform/core/Clock.h"
 
 namespace controls_test {
@@ -67,6 +68,27 @@ TEST_F(Popups, AMenuWithOneSeparatorIsHalfALineTallAndReportsItsChoice) {
     ASSERT_EQ(parent.Count(MSG_CONTROL_COMMAND), 1);
     EXPECT_EQ(parent.received.back().wParam, 77U);
     EXPECT_FALSE(menu.IsShown());
+}
+
+// The screen check reads each text item in its row beside the strip, in the item's colour; a
+// separator shows no text.
+TEST_F(Popups, ReportsEachItemsTextInItsRow) {
+    TPopupMenu menu;
+    menu.AppendItem(POPUP_TEXT, 1, "went", {}, 0, 0, nullptr);
+    menu.AppendItem(POPUP_SEPARATOR, 2, "", {}, 0, 0, nullptr);
+    menu.AppendItem(POPUP_TEXT, 3, "gone", {}, 0, 0, nullptr);
+    ASSERT_NE(menu.TrackPopup(0, 20, 30, parent.GetSafeHwnd(), {}, nullptr), 0);
+    const std::vector<ui::ShownText> shown = ui::shownTexts(menu.GetSafeHwnd());
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, "went");
+    EXPECT_EQ(shown[1].text, "gone");
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const framework::Rect row = menu.GetItems()[i == 0 ? 0 : 2]->m_rect;
+        EXPECT_GE(shown[i].needed.left, row.left + 20) << i;
+        EXPECT_GE(shown[i].needed.top, row.top) << i;
+        EXPECT_LE(shown[i].needed.bottom, row.bottom) << i;
+        EXPECT_LE(shown[i].needed.right, shown[i].room.right) << i;
+    }
 }
 
 TEST_F(Popups, FlagEightOpensTheMenuToTheLeftOfItsPoint) {

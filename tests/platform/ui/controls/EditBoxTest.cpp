@@ -1,4 +1,5 @@
 #include "ControlFixture.h"
+#include "platform/ui/ShownText.h"
 
 namespace controls_test {
 namespace {
@@ -93,6 +94,31 @@ TEST_F(EditBox, LimitReadOnlyAndCharacterFilters) {
     setClipboardText("kept");
     sendMessage(p, WM_COPY, 0, 0);
     EXPECT_EQ(getClipboardText(), "kept") << "a password is never copied";
+}
+
+// A one-line box that does not scroll sideways takes typing only while the text fits its width: the
+// learner never sees just the end of what was typed. One that scrolls takes it all, and the program
+// may set a longer text in either.
+TEST_F(EditBox, OneLineBoxWithoutSidewaysScrollTakesWhatFits) {
+    const HWND fixed = make(WC_EDIT, WS_BORDER, {10, 10, 60, 32}, 3);
+    setFocus(fixed);
+    type("passport control");
+    const std::string kept = getWindowText(fixed);
+    EXPECT_FALSE(kept.empty());
+    EXPECT_LT(kept.size(), std::string("passport control").size());
+    EXPECT_EQ(std::string("passport control").rfind(kept, 0), 0u) << "the start is kept: " << kept;
+    EXPECT_GE(count(3, EN_MAXTEXT), 1);
+    const std::vector<ShownText> shown = shownTexts(fixed);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_GE(shown[0].needed.left, shown[0].room.left);
+    EXPECT_LE(shown[0].needed.right, shown[0].room.right);
+
+    const HWND scrolling = make(WC_EDIT, WS_BORDER | ES_AUTOHSCROLL, {10, 40, 60, 62}, 4);
+    setFocus(scrolling);
+    type("passport control");
+    EXPECT_EQ(getWindowText(scrolling), "passport control");
+    setWindowText(fixed, "passport control");
+    EXPECT_EQ(getWindowText(fixed), "passport control");
 }
 
 TEST_F(EditBox, MultiLineLinesWrapAndScrollToCaret) {
