@@ -273,9 +273,14 @@ TEST_F(CanvasGrammarTest, TheScreenIsLaidOutAroundTheBrowser) {
     EXPECT_EQ(GetInternetManager()->GetBrowserCanvas(), &s);
     const Rect browser = ChildRect(*s.GetBrowser());
     EXPECT_EQ(browser, s.GetActivityArea());
-    EXPECT_EQ(browser.left, 200);
+    // The rectangle 200,.. to 600,400 - 2 buttons of the 632 x 426 reference client, placed in the
+    // client as it is by the browser's anchor: its left in proportion, its right and bottom at the
+    // same distance from the client's edges.
+    const Rect client = ui::getClientRect(s.GetSafeHwnd());
+    EXPECT_EQ(browser.left, client.width() * 200 / 632);
     EXPECT_EQ(browser.top, 21 + g_nRowHeight + 5);
-    EXPECT_EQ(browser.bottom, 400 - 2 * g_nFlexButtonHeight);
+    EXPECT_EQ(browser.right, client.width() - (632 - 600));
+    EXPECT_EQ(browser.bottom, client.height() - (426 - (400 - 2 * g_nFlexButtonHeight)));
     const Rect list = ChildRect(*s.GetTopicList());
     EXPECT_EQ(list.right, browser.left - 10);
     EXPECT_EQ(list.bottom, browser.bottom);
