@@ -89,13 +89,16 @@ public:
         Rows("313", {2, 3, 4, 5, 6, 7, 8, 9, 11}); // row 0 is shown first; 1 and 10 are headers
         Go(168);
         Rows("168", {1, 2, 3});
-        // The games: the card game dealt, the crossword.
+        // The games: the card game dealt, the crossword empty and with a puzzle.
         Go(137);
         Click("1433", 177);
         Add("wait-log GoFish ==> PlaySegment: 1700 30\nkey Space\nwait-log GoFish ==> Learner's move 1: 60");
         Look("177-dealt");
         Go(137, "137-back");
         Click("1436", 319);
+        // A puzzle made, its grid's numbers and its clues shown.
+        Add("click-control 1089\nwait-log Crossword: made");
+        Look("319-made");
         // The chapter's conversation.
         Go(337);
         Click("1201", 170);
