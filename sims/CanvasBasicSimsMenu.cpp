@@ -1,5 +1,6 @@
 #include "sims/CanvasBasicSimsMenu.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "framework/ButtonFlex.h"
@@ -30,6 +31,9 @@ std::string& LastTooltip() {
 
 constexpr std::array<const char*, 3> kPictures{"ANI_BSIMS_BSIM1", "ANI_BSIMS_BSIM2", "ANI_BSIMS_BSIM3"};
 constexpr std::array<CCanvasBasicSimsMenu::Rect, 3> kPictureRects{{{43, 50, 193, 200}, {243, 50, 393, 200}, {443, 50, 593, 200}}};
+// The title's room ends where the pictures start: a label paints its whole room over what lies
+// under it, and a deeper room covered the pictures' top edge.
+constexpr CCanvasBasicSimsMenu::Rect kTitleRect{5, 5, 405, 50};
 
 void LogSince(const char* format) {
     const std::uint32_t now = platform::mmTime();
@@ -105,7 +109,11 @@ void CCanvasBasicSimsMenu::ConstructObjects() {
     };
     label(m_pSignInLabel, 43, "SIGNIN", {15, 5, 115, 45});
     label(m_pSexLabel, 39, "SEX", {130, 15, 165, 35});
-    const auto radio = [this](std::unique_ptr<TButtonText>& control, const char* key, Rect r, int id) {
+    // The panel is narrower than its second radio's room in the smallest layout: a room is cut at
+    // the panel's right edge, so that it stays inside the panel and the window.
+    const int panelRight = ui::getClientRect(m_pPanel->GetSafeHwnd()).right;
+    const auto radio = [this, panelRight](std::unique_ptr<TButtonText>& control, const char* key, Rect r, int id) {
+        r.right = std::min(r.right, panelRight);
         control = std::make_unique<TButtonText>();
         control->Create(39, GetAppString(key), r.left, r.top, r.right, r.bottom, m_pPanel.get(), 6, 39, 1, "ANI_RADIO");
         control->SetCommandId(id);
@@ -126,7 +134,7 @@ void CCanvasBasicSimsMenu::ConstructObjects() {
     m_pPlayback->SetClickMode(0);
 
     m_pTitle = std::make_unique<TButtonText>();
-    MenuAnchor title = PlaceOnMenu({5, 5, 405, 60}, 3, 3);
+    MenuAnchor title = PlaceOnMenu(kTitleRect, 3, 3);
     m_pTitle->CreateLabel(25, GetAppString("Sim"), title.rect.left, title.rect.top, title.rect.right,
                           title.rect.bottom, this);
     BindToMenu(*m_pTitle, std::move(title));

@@ -154,10 +154,11 @@ def picture_word(emoji="❓", size="180x150", ramp=None):
     return [indices(im, ramp)], {"values": {6: 0, 7: 0}}
 
 
-def picture_menu(emoji="❓", caption="", size="188x188", ramp=None, bg="cream"):
-    """A menu picture: the emoji above a caption on a card."""
+def picture_menu(emoji="❓", caption="", size="188x188", ramp=None, bg="cream", radius="18"):
+    """A menu picture: the emoji above a caption on a card (square with radius 0, for a button whose
+    outline cuts the picture itself and so leaves no corner to be keyed)."""
     w, h = (int(v) for v in size.split("x"))
-    im, d = card_image(w, h, theme(bg), theme("navy"), radius=18)
+    im, d = card_image(w, h, theme(bg), theme("navy"), radius=int(radius))
     cap_h = 34 if caption else 0
     e = emoji_image(emoji, min(w - 30, h - 30 - cap_h))
     im.paste(e, ((w - e.width) // 2, 14 + (h - 28 - cap_h - e.height) // 2), e)
@@ -468,19 +469,27 @@ def dial(count="6", size="179x242", ramp=None, caption=""):
 def actor(emoji="🙂", frames="4", size="120x160", ramp=None):
     """An animated person or object of a simulation: frame i shows the emoji raised by a little and
     leaning in turn, so that a range of frames plays as a movement and the whole as a loop; the
-    rest is the key colour."""
+    rest is the key colour. Every frame has the same outline, the union of the poses, with a soft
+    glow where a pose leaves it bare: the program shapes the object's window by its first frame,
+    so a key pixel inside that outline would show as key colour."""
     w, h = (int(v) for v in size.split("x"))
     n = int(frames)
     side = min(w, h) - 12
     base = emoji_image(emoji, side)
-    out = []
+    poses = []
     for i in range(n):
         phase = 2 * math.pi * i / n
         im = Image.new("RGBA", (w, h), (0, 0, 0, 0))
         turned = base.rotate(6 * math.sin(phase), resample=Image.BICUBIC)
         lift = round(4 * (1 - math.cos(phase)))
         im.paste(turned, ((w - side) // 2, h - side - 4 - lift), turned)
-        out.append(indices(im, ramp))
+        poses.append(im)
+    outline = np.any([np.asarray(im)[:, :, 3] >= 128 for im in poses], axis=0)
+    out = []
+    for im in poses:
+        glow = Image.new("RGBA", (w, h), theme("cream") + (255,))
+        glow.putalpha(Image.fromarray((outline * 255).astype(np.uint8)))
+        out.append(indices(Image.alpha_composite(glow, im), ramp))
     return out, {"values": {6: 0, 7: 0}}
 
 
@@ -764,7 +773,11 @@ def draw(recipe, params, ramp):
     # entries, because it is drawn on other screens too. Its files still carry the screen's
     # palette, which the screen takes as its own.
     kwargs["ramp"] = ramp if recipe in ("backdrop", "scene", "palettecarrier") else None
-    return fn(**kwargs)
+    frames, extra = fn(**kwargs)
+    if ramp.endswith(pal.PANEL_SUFFIX) and any((f == pal.PANEL_INDEX).any() for f in frames):
+        raise SystemExit(f"{recipe} {params}: art carrying the palette {ramp} uses its panel entry "
+                         f"{pal.PANEL_INDEX}")
+    return frames, extra
 
 
 def save_bmp(frame, ramp, path):

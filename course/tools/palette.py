@@ -97,8 +97,21 @@ def theme_index(name):
     return 226 + THEME_ORDER.index(name)
 
 
+# A palette named RAMP + PANEL_SUFFIX ("basic+panel") is the ramp's palette with entry PANEL_INDEX
+# turned into a pale ground: some screens fill a panel with that entry of the palette their picture
+# gives them, and write black text on it. Art carrying such a palette must keep off the entry.
+PANEL_SUFFIX = "+panel"
+PANEL_INDEX = 15
+PANEL_GROUND = (236, 244, 232)
+
+
+def ramp_name(name):
+    """The ramp of a palette name: the name without its panel suffix."""
+    return name[:-len(PANEL_SUFFIX)] if name.endswith(PANEL_SUFFIX) else name
+
+
 def _ramp(name):
-    dark, light = RAMPS[name]
+    dark, light = RAMPS[ramp_name(name)]
     out = []
     for i in range(RAMP_SIZE):
         t = i / (RAMP_SIZE - 1)
@@ -114,6 +127,8 @@ def palette(ramp="common"):
     entries += [THEME[n] for n in THEME_ORDER]
     entries += _ramp(ramp)
     entries += HIGH_SYSTEM
+    if ramp.endswith(PANEL_SUFFIX):
+        entries[PANEL_INDEX] = PANEL_GROUND
     # Nudge any ramp colour that repeats an earlier entry by one step of blue.
     seen = set(entries[10:RAMP_FIRST])
     for i in range(RAMP_FIRST, RAMP_FIRST + RAMP_SIZE):
@@ -123,6 +138,7 @@ def palette(ramp="common"):
         entries[i] = (r, g, b)
         seen.add(entries[i])
     assert len(entries) == 256
+    assert PANEL_GROUND not in entries[:PANEL_INDEX] + entries[PANEL_INDEX + 1:]
     return entries
 
 
@@ -146,6 +162,8 @@ def to_indices(rgb, ramp=None, alpha=None, background=None):
     cand = _shared_candidates()
     if ramp:
         cand += list(range(RAMP_FIRST, RAMP_FIRST + RAMP_SIZE))
+        if ramp.endswith(PANEL_SUFFIX):
+            cand.remove(PANEL_INDEX)
     cand = np.array(sorted(cand))
     cols = entries[cand]
     h, w, _ = rgb.shape

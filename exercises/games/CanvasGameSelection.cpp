@@ -1,5 +1,7 @@
 #include "exercises/games/CanvasGameSelection.h"
 
+#include <algorithm>
+
 #include "exercises/games/GameSelectionPanel.h"
 #include "framework/Button.h"
 #include "framework/DataBarToolBar.h"
@@ -29,10 +31,12 @@ void CCanvasGameSelection::InitializeCanvas() { BuildControls(); }
 void CCanvasGameSelection::BuildControls() {
     const int mode = GetLayoutMode();
     const Rect client = ui::getClientRect(m_hWnd);
-    const int width = mode == 0 ? 630 : mode == 1 ? 790 : 800;
-    const int height = mode == 0 ? 470 : mode == 1 ? 590 : 600;
+    // The panel's size for the layout, fitted to the screen's room: the screen lies below the
+    // program's bars, so the layout's full height would run past the window's bottom edge.
+    const int width = std::min(mode == 0 ? 630 : mode == 1 ? 790 : 800, client.width());
+    const int height = std::min(mode == 0 ? 470 : mode == 1 ? 590 : 600, client.height());
     const int left = (client.width() - width) / 2;
-    const int top = (client.height() - height) / 2 - (mode == 2 ? 70 : 0);
+    const int top = std::max(0, (client.height() - height) / 2 - (mode == 2 ? 70 : 0));
     m_pPanel = std::make_unique<CGameSelectionPanel>();
     m_pPanel->CreateBlank(0, Rect{left, top, left + width, top + height}, this, this);
 

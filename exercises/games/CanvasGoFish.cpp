@@ -1,5 +1,6 @@
 #include "exercises/games/CanvasGoFish.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "data/ChapterRecords.h"
@@ -157,9 +158,12 @@ void CCanvasGoFish::MakeText(std::unique_ptr<THyperStatic>& text, unsigned id, c
     framework::Rect rect;
     framework::COLORREF back = 0, fore = 0;
     LoadLayoutString(id, rect, back, fore, false);
+    // At least one line of its font high: the score's layout is a pixel lower than its digits.
+    const ui::FontPtr& font = large ? m_largeFont : m_smallFont;
+    if (font) rect.bottom = std::max(rect.bottom, rect.top + font->height());
     text = std::make_unique<THyperStatic>(fore, back, 0);
     text->Create(value, ui::WS_CHILD | ui::WS_VISIBLE | ui::SS_CENTER, rect, m_pPanel.get(), id);
-    text->SetFont(large ? m_largeFont : m_smallFont);
+    text->SetFont(font);
 }
 
 void CCanvasGoFish::SetupGameScreen() {

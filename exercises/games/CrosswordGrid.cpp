@@ -4,6 +4,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/TextCase.h"
+#include "platform/ui/ShownText.h"
 #include "platform/ui/WindowSystem.h"
 
 namespace ui = platform::ui;
@@ -18,6 +19,8 @@ const ui::COLORREF kLetter = ui::PALETTERGB(74, 8, 206);
 const ui::COLORREF kWrong = ui::PALETTERGB(255, 0, 0);
 const ui::COLORREF kNumber = ui::PALETTERGB(128, 0, 0);
 const ui::COLORREF kCaretFrame = ui::PALETTERGB(255, 64, 0);
+constexpr ui::UINT kLetterFormat = ui::DT_CENTER | ui::DT_VCENTER | ui::DT_SINGLELINE | ui::DT_NOPREFIX;
+constexpr ui::UINT kNumberFormat = ui::DT_LEFT | ui::DT_TOP | ui::DT_SINGLELINE | ui::DT_NOPREFIX;
 
 ui::FontPtr MakeFont(const char* face, int height, int weight) {
     ui::LOGFONT lf;
@@ -136,9 +139,16 @@ void CCrosswordGrid::DrawLetter(ui::DeviceContext& dc, int x, int y, char letter
     dc.selectFont(m_textFont);
     dc.setTextColor(colour);
     dc.setBkMode(ui::TRANSPARENT);
-    ui::Rect box{x * kCell + 1, y * kCell + 1, x * kCell + kCell + 1, y * kCell + kCell + 1};
-    dc.drawText(std::string_view(&letter, 1), box,
-                ui::DT_CENTER | ui::DT_VCENTER | ui::DT_SINGLELINE | ui::DT_NOPREFIX);
+    ui::Rect box = LetterBox(x, y);
+    dc.drawText(std::string_view(&letter, 1), box, kLetterFormat);
+}
+
+ui::Rect CCrosswordGrid::LetterBox(int x, int y) {
+    return {x * kCell + 1, y * kCell + 1, x * kCell + kCell + 1, y * kCell + kCell + 1};
+}
+
+ui::Rect CCrosswordGrid::NumberBox(const CrosswordNumber& label) {
+    return {label.x * kCell + 1, label.y * kCell, label.x * kCell + kCell, label.y * kCell + kCell};
 }
 
 void CCrosswordGrid::DrawNumber(ui::DeviceContext& dc, const CrosswordNumber& label) {
@@ -146,8 +156,33 @@ void CCrosswordGrid::DrawNumber(ui::DeviceContext& dc, const CrosswordNumber& la
     dc.selectFont(m_indexFont);
     dc.setTextColor(kNumber);
     dc.setBkMode(ui::TRANSPARENT);
-    ui::Rect box{label.x * kCell + 1, label.y * kCell, label.x * kCell + kCell, label.y * kCell + kCell};
-    dc.drawText(std::to_string(label.number), box, ui::DT_LEFT | ui::DT_TOP | ui::DT_SINGLELINE | ui::DT_NOPREFIX);
+    ui::Rect box = NumberBox(label);
+    dc.drawText(std::to_string(label.number), box, kNumberFormat);
+}
+
+void CCrosswordGrid::ReportShownTexts(std::vector<ui::ShownText>& texts) {
+    if (!HasWindow() || !HasPuzzle()) return;
+    // The letters as the learner typed them (or the solution once shown) and the entries' numbers,
+    // each in its cell, as the painting draws them.
+    ui::DeviceContext dc = DC();
+    ui::DcStateSaver saver(dc);
+    dc.selectFont(m_textFont);
+    dc.setTextColor(kLetter);
+    for (int x = 0; x < m_nSize; ++x)
+        for (int y = 0; y < m_nSize; ++y) {
+            const char letter = m_bSolutionShown ? Solution(x, y) : Entered(x, y);
+            if (letter != kBlock && letter != '\0')
+                texts.push_back(ui::drawnText(dc, std::string_view(&letter, 1), LetterBox(x, y), kLetterFormat));
+        }
+    dc.selectFont(m_indexFont);
+    dc.setTextColor(kNumber);
+    // An across and a down entry starting on one cell share its number: it shows once.
+    const CrosswordNumber* previous = nullptr;
+    for (const CrosswordNumber& label : m_numbers) {
+        if (!previous || previous->number != label.number)
+            texts.push_back(ui::drawnText(dc, std::to_string(label.number), NumberBox(label), kNumberFormat));
+        previous = &label;
+    }
 }
 
 void CCrosswordGrid::DrawNumbers(ui::DeviceContext& dc) {

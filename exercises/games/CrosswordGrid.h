@@ -68,6 +68,7 @@ public:
     platform::ui::Point GetCaretCell() const { return {m_ptCaret.x / kCell, m_ptCaret.y / kCell}; }
 
     bool PreTranslateMessage(const platform::ui::MSG& message) override;
+    void ReportShownTexts(std::vector<platform::ui::ShownText>& texts) override;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -79,6 +80,9 @@ private:
     void DrawGrid(platform::ui::DeviceContext& dc);
     void DrawLetter(platform::ui::DeviceContext& dc, int x, int y, char letter, platform::ui::COLORREF colour);
     void DrawNumber(platform::ui::DeviceContext& dc, const CrosswordNumber& label);
+    // The cell's room for a letter, and for the number of an entry starting there.
+    static platform::ui::Rect LetterBox(int x, int y);
+    static platform::ui::Rect NumberBox(const CrosswordNumber& label);
     void DrawNumbers(platform::ui::DeviceContext& dc);
     void DrawNumberAt(platform::ui::DeviceContext& dc, int x, int y);
     void DrawSolution();

@@ -1,5 +1,7 @@
 #include "exercises/games/GoFishAnimation.h"
 
+#include <algorithm>
+
 #include "framework/Button.h"
 #include "framework/FrameworkApp.h"
 #include "framework/LayoutString.h"
@@ -23,6 +25,14 @@ bool CGoFishAnimation::Create(TWnd* parent, const std::string& artwork, unsigned
             height = GetAnimation()->GetFrames()[0].m_nHeight;
         }
         rect = framework::Rect{rect.left, rect.top, rect.left + width, rect.top + height};
+    }
+    // A piece placed partly past the panel's edge (the small layout puts the eyes and the last
+    // bottle at the right end of a narrower panel) is moved back inside it, keeping its size.
+    if (parent && parent->HasWindow()) {
+        const framework::Rect room = ui::getClientRect(parent->GetSafeHwnd());
+        const int dx = std::max(room.left - rect.left, std::min(0, room.right - rect.right));
+        const int dy = std::max(room.top - rect.top, std::min(0, room.bottom - rect.bottom));
+        rect = rect.offset(dx, dy);
     }
     if (!CAnimation::Create(parent, 0, &rect, 0, 0)) return false;
     ui::setDlgCtrlID(m_hWnd, id);

@@ -6,6 +6,7 @@
 #include "framework/TextStyle.h"
 #include "framework/Wnd.h"
 #include "platform/core/Log.h"
+#include "platform/ui/ShownText.h"
 #include "platform/ui/WindowSystem.h"
 #include "resources/TResourceAnimation.h"
 
@@ -82,10 +83,23 @@ void CGoFishCard::Draw(ui::DeviceContext& dc) {
     m_pBackground->DrawFrameKeyed(dc, m_bHighlighted ? 1 : 0, &card, &stretch);
     const ui::Rect picture{card.left + 7, card.top + 7, card.right - 7, card.top + 85};
     if (m_pPicture) m_pPicture->DrawFrameKeyed(dc, 0, &picture, &stretch);
-    ui::Rect text{card.left + 7, card.top + 85, card.right - 7, card.top + 125};
+    ui::Rect text = TextBox();
     dc.setBkMode(ui::TRANSPARENT);
     dc.setTextColor(m_textColour);
     ui::FontPtr previous = dc.selectFont(m_font);
-    dc.drawText(m_strText, text, ui::DT_CENTER | ui::DT_WORDBREAK);
+    dc.drawText(m_strText, text, kTextFormat);
     dc.selectFont(previous);
+}
+
+ui::Rect CGoFishCard::TextBox() const {
+    const ui::Rect card = GetRect();
+    return {card.left + 7, card.top + 85, card.right - 7, card.top + 125};
+}
+
+void CGoFishCard::ReportShownText(std::vector<ui::ShownText>& texts) const {
+    if (!m_bShown || m_strText.empty() || !m_pPanel || !m_pPanel->HasWindow()) return;
+    ui::DeviceContext dc = ui::desktop().clientDC(m_pPanel->GetSafeHwnd());
+    dc.setTextColor(m_textColour);
+    dc.selectFont(m_font);
+    texts.push_back(ui::drawnText(dc, m_strText, TextBox(), kTextFormat));
 }

@@ -3,11 +3,16 @@
 // card background (frame 1 when highlighted), drawn on the panel at the slot's place.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Types.h"
+
+namespace platform::ui {
+struct ShownText;
+}
 
 class CAnimation;
 class TWnd;
@@ -26,6 +31,8 @@ public:
     void SetHighlight(bool on, bool pump);
     void Draw(platform::ui::DeviceContext& dc);
     void Redraw();
+    // Adds the card's text as Draw lays it out on the panel, when the slot shows a card.
+    void ReportShownText(std::vector<platform::ui::ShownText>& texts) const;
 
     int GetSlot() const { return m_nSlot; }
     unsigned GetId() const { return 1602u + static_cast<unsigned>(m_nSlot); }
@@ -37,6 +44,9 @@ public:
     platform::ui::Rect GetRect() const;
 
 private:
+    static constexpr platform::ui::UINT kTextFormat = platform::ui::DT_CENTER | platform::ui::DT_WORDBREAK;
+    platform::ui::Rect TextBox() const;
+
     TWnd* m_pPanel;
     int m_nSlot;
     int m_nValue = -1;

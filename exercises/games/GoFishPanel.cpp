@@ -29,3 +29,9 @@ ui::LRESULT CGoFishPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return TPicture::WindowProc(message, wParam, lParam);
     }
 }
+
+void CGoFishPanel::ReportShownTexts(std::vector<ui::ShownText>& texts) {
+    TPicture::ReportShownTexts(texts);
+    for (const CGoFishCard* card : m_cards)
+        if (card) card->ReportShownText(texts);
+}

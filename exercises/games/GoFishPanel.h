@@ -11,6 +11,7 @@ class CGoFishPanel : public TPicture {
 public:
     CGoFishPanel() : TPicture(false) {}
     void SetCards(std::vector<CGoFishCard*> cards) { m_cards = std::move(cards); }
+    void ReportShownTexts(std::vector<platform::ui::ShownText>& texts) override;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

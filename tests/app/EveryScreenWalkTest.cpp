@@ -39,17 +39,11 @@ struct KnownFinding {
     const char* what; // a part of the finding's line; "" for any
 };
 const std::vector<KnownFinding> kKnownFindings = {
-    // The course: the locked global bar's DISABLED_TEXT (153, 153, 153) on the title strip, and
-    // the cultural movies' backdrop under the menu's black text in the 640 layout.
-    {"141", "contrast 3.9:1 (#999999 on #2D3E4F)"},
+    // The course: the cultural movies' backdrop under the menu's black text in the 640 layout.
     {"201", "\"Un día en Nueva York\": contrast"},
-    // exercises/: game pieces past the window, the game selection's key colour.
-    {"137", ""}, {"177", ""}, {"319", ""},
     // lessons/: the vocabulary's picture and note past the bottom, "Escuchar en contexto", the
     // communication rows' black on dark teal, the theatre's toggle.
     {"146", ""}, {"226", ""}, {"332", ""}, {"335", ""},
-    // sims/: the basic simulations' "Datos" panel, their toggles' captions, the suitcase's key colour.
-    {"170", ""}, {"325", ""}, {"348", ""},
 };
 
 bool known(const std::string& screen, const std::string& finding) {
@@ -95,13 +89,16 @@ public:
         Rows("313", {2, 3, 4, 5, 6, 7, 8, 9, 11}); // row 0 is shown first; 1 and 10 are headers
         Go(168);
         Rows("168", {1, 2, 3});
-        // The games: the card game dealt, the crossword.
+        // The games: the card game dealt, the crossword empty and with a puzzle.
         Go(137);
         Click("1433", 177);
         Add("wait-log GoFish ==> PlaySegment: 1700 30\nkey Space\nwait-log GoFish ==> Learner's move 1: 60");
         Look("177-dealt");
         Go(137, "137-back");
         Click("1436", 319);
+        // A puzzle made, its grid's numbers and its clues shown.
+        Add("click-control 1089\nwait-log Crossword: made");
+        Look("319-made");
         // The chapter's conversation.
         Go(337);
         Click("1201", 170);

@@ -2,6 +2,8 @@
 // picture buttons shaped by their outlines, and where their releases lead.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ExerciseFixture.h"
 #include "exercises/games/CanvasGameSelection.h"
 #include "exercises/games/GameSelectionPanel.h"
@@ -41,7 +43,9 @@ protected:
     std::unique_ptr<CCanvasGameSelection> selection;
 };
 
-TEST_F(CanvasGameSelectionTest, PanelIsCentredAndRaisedInTheLargeLayout) {
+// The layout's panel size, fitted to the screen (460 pixels high here, below the program's bars),
+// so that it never runs past the window's edges.
+TEST_F(CanvasGameSelectionTest, PanelIsCentredRaisedInTheLargeLayoutAndFittedToTheScreen) {
     struct Case {
         int mode;
         int width, height, raise;
@@ -52,8 +56,10 @@ TEST_F(CanvasGameSelectionTest, PanelIsCentredAndRaisedInTheLargeLayout) {
         CCanvasGameSelection& s = OpenSelection(c.mode);
         const Rect client = ui::getClientRect(s.GetSafeHwnd());
         const Rect panel = ui::mapWindowRect({}, s.GetSafeHwnd(), ui::getWindowRect(s.GetPanel()->GetSafeHwnd()));
-        const int left = (client.width() - c.width) / 2, top = (client.height() - c.height) / 2 - c.raise;
-        EXPECT_EQ(panel, (Rect{left, top, left + c.width, top + c.height}));
+        const int width = std::min(c.width, client.width()), height = std::min(c.height, client.height());
+        const int left = (client.width() - width) / 2, top = std::max(0, (client.height() - height) / 2 - c.raise);
+        EXPECT_EQ(panel, (Rect{left, top, left + width, top + height}));
+        EXPECT_EQ(panel.intersect(client), panel);
         EXPECT_TRUE(Visible(s.GetPanel()));
         EXPECT_EQ(ui::getWindowRect(s.GetCrosswordButton()->GetSafeHwnd()).width(), c.crosswordWidth);
         EXPECT_EQ(ui::getDlgCtrlID(s.GetCrosswordButton()->GetSafeHwnd()), kGameSelectionCrosswordId);

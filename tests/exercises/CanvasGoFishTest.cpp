@@ -3,12 +3,16 @@
 // speak and sound buttons, the rules picture, the door, and leaving the screen.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "VocabularyFixture.h"
 #include "exercises/games/CanvasGoFish.h"
 #include "exercises/games/GoFishAnimation.h"
 #include "exercises/games/GoFishCard.h"
 #include "exercises/games/GoFishPanel.h"
 #include "framework/EditBox.h"
+#include "platform/ui/ShownText.h"
 #include "shell/ScreenIds.h"
 
 namespace {
@@ -76,6 +80,17 @@ TEST_F(CanvasGoFishTest, WithoutTheMovieTheGameDealsAndShowsTheCards) {
     for (int i = 0; i < g.PlayerCount() && i < 5; ++i) EXPECT_EQ(s.GetCard(i)->GetValue(), g.PlayerHand()[static_cast<std::size_t>(i)]);
     EXPECT_EQ(s.GetCard(0)->GetRect().left, 71);
     EXPECT_EQ(s.GetCard(0)->GetRect().width(), 84);
+    // The panel says what each shown card's text is and where it lies: on its card.
+    std::vector<std::string> cardTexts;
+    for (const ui::ShownText& t : ui::shownTexts(s.GetPanel()->GetSafeHwnd())) {
+        cardTexts.push_back(t.text);
+        const CGoFishCard* card = nullptr;
+        for (int i = 0; i < 5; ++i)
+            if (s.GetCard(i)->IsShown() && s.GetCard(i)->GetText() == t.text) card = s.GetCard(i);
+        ASSERT_NE(card, nullptr) << t.text;
+        EXPECT_TRUE(card->GetRect().contains(t.room.topLeft())) << t.text;
+    }
+    EXPECT_EQ(static_cast<int>(cardTexts.size()), ShownCards());
     EXPECT_EQ(ui::getWindowText(s.GetAnswerLine()->GetSafeHwnd()), "Type");
     EXPECT_TRUE(boxes.empty());
 

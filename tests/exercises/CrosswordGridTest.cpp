@@ -3,11 +3,13 @@
 // the words in the order they are added.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "exercises/games/CrosswordGrid.h"
 #include "platform/core/Clock.h"
 #include "platform/core/CrtRandom.h"
+#include "platform/ui/ShownText.h"
 #include "platform/ui/WindowSystem.h"
 
 namespace {
@@ -276,6 +278,32 @@ TEST_F(CrosswordGridTest, APaintAfterBeingCoveredRedrawsLinesBlocksAndLetters) {
     EXPECT_EQ(desk.frame().at(kGridAt.x + 50, kGridAt.y + 10), kGridBlack);
     EXPECT_EQ(desk.frame().at(kGridAt.x + 20, kGridAt.y + 5), kGridBlack) << "a grid line";
     EXPECT_TRUE(CellShows(0, 0, kGridLetter));
+}
+
+// What a screen check reads of the grid: each entry's number and each letter shown, in its cell,
+// as drawn (the typed letters, then the solution once shown).
+TEST_F(CrosswordGridTest, SaysWhichNumbersAndLettersItShowsInWhichCells) {
+    EXPECT_TRUE(ui::shownTexts(grid.GetSafeHwnd()).empty()) << "no puzzle yet";
+    MakeSmallPuzzle();
+    const auto texts = [&] {
+        std::vector<std::string> out;
+        for (const ui::ShownText& t : ui::shownTexts(grid.GetSafeHwnd())) {
+            const ui::Point cell{t.needed.left / 20, t.needed.top / 20};
+            EXPECT_EQ((ui::Point{t.room.left / 20, t.room.top / 20}), cell) << t.text;
+            EXPECT_TRUE(t.room.contains(t.needed.topLeft()) && t.needed.right <= t.room.right &&
+                        t.needed.bottom <= t.room.bottom)
+                << t.text << " fits its cell";
+            out.push_back(t.text + "@" + std::to_string(cell.x) + "," + std::to_string(cell.y));
+        }
+        return out;
+    };
+    EXPECT_EQ(texts(), (std::vector<std::string>{"1@0,0", "2@1,0", "3@0,1"}));
+    Click(0, 0);
+    Type("ax");
+    EXPECT_EQ(texts(), (std::vector<std::string>{"a@0,0", "x@1,0", "1@0,0", "2@1,0", "3@0,1"}));
+    EXPECT_EQ(ui::shownTexts(grid.GetSafeHwnd()).front().ink, kGridLetter);
+    grid.ShowSolution();
+    EXPECT_EQ(texts(), (std::vector<std::string>{"A@0,0", "C@0,1", "B@1,0", "D@1,1", "1@0,0", "2@1,0", "3@0,1"}));
 }
 
 TEST_F(CrosswordGridTest, ResizeEmptiesTheGrid) {
