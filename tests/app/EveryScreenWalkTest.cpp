@@ -39,18 +39,13 @@ struct KnownFinding {
     const char* what; // a part of the finding's line; "" for any
 };
 const std::vector<KnownFinding> kKnownFindings = {
-    // The course: the locked global bar's DISABLED_TEXT (153, 153, 153) on the title strip, and
-    // the cultural movies' backdrop under the menu's black text in the 640 layout.
+    // The course: the locked global bar's DISABLED_TEXT (153, 153, 153) on the title strip.
     {"141", "contrast 3.9:1 (#999999 on #2D3E4F)"},
-    {"201", "\"Un día en Nueva York\": contrast"},
     // exercises/: cut activity rows and instructions, buttons too narrow for their text, the grammar
     // reference's topic list and heading, dialogs and game pieces past the window, the game
     // selection's key colour.
     {"137", ""}, {"164", ""}, {"167", ""}, {"168", ""}, {"177", ""}, {"313", ""}, {"319", ""}, {"328", ""},
     {"333", ""}, {"336", ""},
-    // lessons/: the vocabulary's picture and note past the bottom, "Escuchar en contexto", the
-    // communication rows' black on dark teal, the theatre's toggle.
-    {"146", ""}, {"226", ""}, {"332", ""}, {"335", ""},
     // sims/: the basic simulations' "Datos" panel, their toggles' captions, the suitcase's key colour.
     {"170", ""}, {"325", ""}, {"348", ""},
 };
