@@ -7,6 +7,7 @@
 #include "framework/TextManager.h"
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/Palette.h"
+#include "platform/ui/ShownText.h"
 #include "platform/ui/WindowSystem.h"
 #include "platform/ui/controls/Controls.h"
 
@@ -172,6 +173,31 @@ ui::LRESULT THyperStatic::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     default: break;
     }
     return TWnd::WindowProc(message, wParam, lParam);
+}
+
+void THyperStatic::ReportShownTexts(std::vector<ui::ShownText>& texts) {
+    if (!m_bHyperText) {
+        TWnd::ReportShownTexts(texts);
+        return;
+    }
+    if (!HasWindow()) return;
+    const Rect& box = m_layout.GetBox();
+    ui::ShownText shown;
+    for (const TextLayout::Word& word : m_layout.GetWords()) {
+        const Rect placed = word.rect.offset(box.left, box.top);
+        shown.needed = shown.needed.empty() ? placed : shown.needed.unite(placed);
+    }
+    if (shown.needed.empty()) return;
+    shown.text = m_strText;
+    shown.room = ui::getClientRect(m_hWnd);
+    ui::Bitmap scratch(1, 1);
+    ui::DeviceContext dc(scratch);
+    if (ui::Palette* palette = GetCanvasPalette()) {
+        dc.selectPalette(std::shared_ptr<const ui::Palette>(std::shared_ptr<void>(), palette)); // borrowed
+        dc.realizePalette();
+    }
+    shown.ink = dc.resolve(m_crText);
+    texts.push_back(std::move(shown));
 }
 
 bool THyperStatic::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {

@@ -45,6 +45,8 @@ public:
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // In hypertext mode the text as the layout places its words; otherwise the static's own answer.
+    void ReportShownTexts(std::vector<platform::ui::ShownText>& texts) override;
     bool OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     void PreSubclassWindow() override;
 

@@ -1,5 +1,7 @@
 // The story screen's sentences: laid out from the chapter's records into the pane, and their hot
 // words' tips.
+#include <algorithm>
+
 #include "data/InfoManager.h"
 #include "data/StoryRecords.h"
 #include "framework/Animation.h"
@@ -133,6 +135,15 @@ void CCanvasStory::CreateSentence(const StorySentencePlan& plan) {
                                      ui::desktop().getExStyle(text.GetSafeHwnd()) | ui::WS_EX_TRANSPARENT);
     }
     text.SetText(s->m_strText);
+    // The sentence was measured in the device context's lines; the layout's lines take the font's
+    // external leading too, so the text gets the height its lines take where that is more.
+    int laidOut = 0;
+    for (const TextLayout::Word& word : layout.GetWords()) laidOut = std::max(laidOut, word.rect.bottom);
+    if (laidOut > s->m_rcText.height()) {
+        s->m_rcText.bottom = s->m_rcText.top + laidOut;
+        layout.SetBox(0, 0, s->m_rcText.width(), laidOut);
+        if (text.HasWindow()) ui::moveWindow(text.GetSafeHwnd(), s->m_rcText);
+    }
     for (const auto& [phrase, tip] : plan.hotPhrases) layout.AddHotPhrase(phrase, tip);
     text.SetTextColour(s->m_crText, false);
     text.SetBackColour(s->m_crBack, false);

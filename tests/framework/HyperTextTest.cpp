@@ -10,6 +10,8 @@
 #include "framework/TextLayout.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/DeviceContext.h"
+#include "platform/ui/ShownText.h"
+#include "platform/ui/WindowSystem.h"
 
 namespace ui = platform::ui;
 
@@ -289,6 +291,31 @@ TEST_F(HyperStatic, ADoubleClickPostsItsCode) {
     EXPECT_EQ(posted.back(), (std::pair<ui::WPARAM, ui::LPARAM>{77, 0}));
 }
 
+TEST_F(HyperStatic, SaysWhereItsWordsLieAndWhatRoomTheyHave) {
+    std::vector<ui::ShownText> shown = ui::shownTexts(text.GetSafeHwnd());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "The taxi is over there, next to the bus.");
+    EXPECT_EQ(shown[0].room, (ui::Rect{0, 0, 300, 100}));
+    EXPECT_EQ(shown[0].needed.top, 0);
+    EXPECT_EQ(shown[0].needed.bottom, text.GetLayout().GetLineHeight()) << "one line";
+    EXPECT_LE(shown[0].needed.right, 300);
+    EXPECT_EQ(shown[0].ink, ui::pixelFromRgb(0, 0, 0));
+
+    // Wrapped into a narrow box, the lines run past a box one line high.
+    const int line = text.GetLayout().GetLineHeight();
+    ui::moveWindow(text.GetSafeHwnd(), {10, 10, 90, 10 + line});
+    text.GetLayout().SetBox(0, 0, 80, line);
+    shown = ui::shownTexts(text.GetSafeHwnd());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].room, (ui::Rect{0, 0, 80, line}));
+    EXPECT_GT(shown[0].needed.bottom, shown[0].room.bottom);
+
+    THyperStatic empty(framework::PALETTERGB(0, 0, 0), framework::PALETTERGB(255, 255, 255), kNormalStyle);
+    empty.SetHyperTextMode(true);
+    ASSERT_TRUE(empty.Create("", ui::WS_VISIBLE, {10, 150, 310, 200}, &parent, 502));
+    EXPECT_TRUE(ui::shownTexts(empty.GetSafeHwnd()).empty()) << "no words, nothing shown";
+}
+
 TEST_F(HyperStatic, OutsideHypertextModeItIsAnOrdinaryStatic) {
     THyperStatic plain(framework::PALETTERGB(0, 0, 0), framework::PALETTERGB(255, 255, 255), kNormalStyle);
     plain.SetDoubleClickCode(0);
@@ -296,6 +323,9 @@ TEST_F(HyperStatic, OutsideHypertextModeItIsAnOrdinaryStatic) {
     plain.SetText("taxi taxi");
     EXPECT_EQ(ui::getWindowText(plain.GetSafeHwnd()), "taxi taxi");
     EXPECT_TRUE(plain.GetLayout().GetWords().empty());
+    const std::vector<ui::ShownText> shown = ui::shownTexts(plain.GetSafeHwnd());
+    ASSERT_EQ(shown.size(), 1u) << "the static's own answer";
+    EXPECT_EQ(shown[0].text, "taxi taxi");
     const auto* font = reinterpret_cast<const ui::Font*>(ui::sendMessage(plain.GetSafeHwnd(), ui::WM_GETFONT, 0, 0));
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->logFont(), app.GetTextManager()->GetStyle(kNormalStyle)->GetFont()->logFont());
