@@ -308,6 +308,7 @@ void CCanvasBasicVoc::InitBase() {
     m_edNote.SetTextColour(GetAppColor("BLACK_TEXT"), 0);
     m_edNote.SetBackColour(GetAppColor("WHITE_BACKGROUND"), 0);
     Keep(this, m_edNote, note);
+    FitAboveBottom(this, m_edNote);
 
     // The picture, level with the first tab; its height follows its width.
     const int top = m_sections.empty() ? kFirstTab.top : m_sections.front().tabAnchor
@@ -737,6 +738,12 @@ ui::LRESULT CCanvasBasicVoc::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
     case MSG_PLAY_INTRO_PROMPT:
         OnPlayIntroPrompt();
         return 1;
+    case ui::WM_WINDOWPOSCHANGED: {
+        // The note pane, last below the lists, keeps above the bottom edge in every layout.
+        const LRESULT r = TCanvas::WindowProc(message, wParam, lParam);
+        lessons::FitAboveBottom(this, m_edNote);
+        return r;
+    }
     default: return TCanvas::WindowProc(message, wParam, lParam);
     }
 }

@@ -265,8 +265,17 @@ void CCanvasVocabulary::OnWindowPosChanged() {
     const Rect word = rectOf(m_edForeignWord);
     Rect picture = m_pPicture ? rectOf(*m_pPicture) : Rect{};
     if (m_pPicture && m_pPicture->HasWindow()) {
-        const int height = picture.height();
+        // Below the word panes the scaled picture may not fit in the larger layouts: it is made
+        // smaller about its middle, in its proportions, to end a gap above the screen's bottom.
+        int height = picture.height();
         picture.top = word.bottom + 5;
+        const int room = ui::getClientRect(self).bottom - lessons::kBottomGap - picture.top;
+        if (height > room && room > 0 && height > 0) {
+            const int width = picture.width() * room / height;
+            picture.left += (picture.width() - width) / 2;
+            picture.right = picture.left + width;
+            height = room;
+        }
         picture.bottom = picture.top + height;
         ui::moveWindow(m_pPicture->GetSafeHwnd(), picture);
         Rect note = rectOf(m_edNote);

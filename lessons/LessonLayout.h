@@ -5,6 +5,7 @@
 
 #include "framework/Canvas.h"
 #include "framework/LayoutAnchor.h"
+#include "platform/ui/WindowSystem.h"
 #include "shell/MainApp.h"
 
 namespace lessons {
@@ -77,6 +78,22 @@ inline LayoutAnchor* Keep(TCanvas* screen, const TWnd& control, Placement& place
 // Keeps a made control placed by its reference rectangle.
 inline void Anchor(TCanvas* screen, const TWnd& control, const Rect& reference) {
     if (control.HasWindow()) screen->AddAnchor(control.GetSafeHwnd(), MakeAnchor(screen, reference));
+}
+
+// The least gap between a control and the screen's bottom edge, where the reference layout scaled
+// to a larger or smaller client area would run a control past that edge.
+inline constexpr int kBottomGap = 5;
+
+// Shortens a made control whose bottom passes the screen's bottom edge (less the gap); a control
+// that starts there is left as it is.
+inline void FitAboveBottom(const TCanvas* screen, const TWnd& control) {
+    if (!control.HasWindow() || !screen->HasWindow()) return;
+    const platform::ui::HWND self = screen->GetSafeHwnd();
+    Rect r = platform::ui::mapWindowRect({}, self, platform::ui::getWindowRect(control.GetSafeHwnd()));
+    const int bottom = platform::ui::getClientRect(self).bottom - kBottomGap;
+    if (r.bottom <= bottom || bottom <= r.top) return;
+    r.bottom = bottom;
+    platform::ui::moveWindow(control.GetSafeHwnd(), r);
 }
 
 // Shows or hides a made control; nothing for one without a window.

@@ -90,7 +90,9 @@ def indices(im, ramp=None, key=True, transparent=None):
 BAYER4 = np.array([[0, 8, 2, 10], [12, 4, 14, 6], [3, 11, 1, 9], [15, 7, 13, 5]]) / 16.0
 
 
-def backdrop(ramp, motif="circles", size="800x600"):
+def backdrop(ramp, motif="circles", size="800x600", lift="0"):
+    """`lift` raises the wash by that many ramp steps (the lightest entry caps it): a backdrop under
+    dark text keeps to the light end of its ramp."""
     w, h = (int(v) for v in size.split("x"))
     y = np.arange(h)[:, None]
     x = np.arange(w)[None, :]
@@ -108,7 +110,7 @@ def backdrop(ramp, motif="circles", size="800x600"):
         level = level + 0.5 * (((x + y) // 24) % 2 == 0)
     elif motif == "grid":
         level = level + 0.5 * (((x % 40) < 2) | ((y % 40) < 2))
-    level = np.clip(level, 0, pal.RAMP_SIZE - 1)
+    level = np.clip(level + float(lift), 0, pal.RAMP_SIZE - 1)
     # ordered dither between neighbouring ramp entries
     base = np.floor(level)
     frac = level - base
@@ -423,12 +425,13 @@ def bar_item(kind="bar", size="24x24", ramp=None):
 
 
 def gauge(count="11", size="120x16", ramp=None):
-    """A level meter: frame i lights i tenths of the bar."""
+    """A level meter: frame i lights i tenths of the bar. Its ground is black, a colour of its own:
+    the meter takes the top-left colour of its first frame as transparent."""
     w, h = (int(v) for v in size.split("x"))
     n = int(count)
     frames = []
     for i in range(n):
-        im = Image.new("RGBA", (w, h), (20, 30, 50, 255))
+        im = Image.new("RGBA", (w, h), BLACK + (255,))
         d = ImageDraw.Draw(im)
         segs = 10
         for s in range(segs):
@@ -774,9 +777,8 @@ def draw(recipe, params, ramp):
     # palette, which the screen takes as its own.
     kwargs["ramp"] = ramp if recipe in ("backdrop", "scene", "palettecarrier") else None
     frames, extra = fn(**kwargs)
-    if ramp.endswith(pal.PANEL_SUFFIX) and any((f == pal.PANEL_INDEX).any() for f in frames):
-        raise SystemExit(f"{recipe} {params}: art carrying the palette {ramp} uses its panel entry "
-                         f"{pal.PANEL_INDEX}")
+    if any((f == pal.PANEL_INDEX).any() for f in frames):
+        raise SystemExit(f"{recipe} {params}: the art uses the panel ground, palette entry {pal.PANEL_INDEX}")
     return frames, extra
 
 

@@ -6,7 +6,8 @@ only shared entries, looks the same on every screen, while each backdrop gets a 
 
 Layout of a palette:
   0-9      the ten low system colours
-  10-32    the first 23 colours of a 6x6x6 colour cube (levels 0, 51, ..., 255)
+  10-32    the first 23 colours of a 6x6x6 colour cube (levels 0, 51, ..., 255), but for 15
+  15       the panel ground: a pale colour no artwork uses
   33-48    the credits ramp, from the credits' background to their text colour
   49-225   the rest of the cube
   226-235  the course's theme colours (tan, navy, title strip, ...)
@@ -24,6 +25,11 @@ that every blend of ground and text falls on it.
 
 The program's palette builder changes entries 10-245 that repeat an earlier one, so no colour in
 that range may repeat; pure black and white are taken from the system entries 0 and 255.
+
+A screen may fill a panel with a fixed palette entry whatever palette it shows (the communication
+lesson fills its rows with entry 15, from its group picture's palette or the one shown before it),
+so that entry holds the same pale ground, which black text reads on, in every palette, and no art
+uses it: art drawn with it would change with the panel's colour.
 """
 
 import numpy as np
@@ -64,6 +70,9 @@ CUBE_LEFT_OUT = [(0, 0, 0), (255, 255, 255), (255, 0, 0), (0, 255, 0), (0, 0, 25
 # screen with it transparent, so artwork never uses it for a colour.
 TEXT_KEY_INDEX = CREDITS_FIRST
 
+PANEL_INDEX = 15
+PANEL_GROUND = (232, 240, 226)
+
 RAMP_FIRST = 236
 RAMP_SIZE = 10
 KEY_INDEX = 253          # magenta: the transparent colour of artwork
@@ -97,21 +106,8 @@ def theme_index(name):
     return 226 + THEME_ORDER.index(name)
 
 
-# A palette named RAMP + PANEL_SUFFIX ("basic+panel") is the ramp's palette with entry PANEL_INDEX
-# turned into a pale ground: some screens fill a panel with that entry of the palette their picture
-# gives them, and write black text on it. Art carrying such a palette must keep off the entry.
-PANEL_SUFFIX = "+panel"
-PANEL_INDEX = 15
-PANEL_GROUND = (236, 244, 232)
-
-
-def ramp_name(name):
-    """The ramp of a palette name: the name without its panel suffix."""
-    return name[:-len(PANEL_SUFFIX)] if name.endswith(PANEL_SUFFIX) else name
-
-
 def _ramp(name):
-    dark, light = RAMPS[ramp_name(name)]
+    dark, light = RAMPS[name]
     out = []
     for i in range(RAMP_SIZE):
         t = i / (RAMP_SIZE - 1)
@@ -124,11 +120,10 @@ def palette(ramp="common"):
     cube = _cube()
     before = CREDITS_FIRST - len(LOW_SYSTEM)
     entries = list(LOW_SYSTEM) + cube[:before] + credits_ramp() + cube[before:]
+    entries[PANEL_INDEX] = PANEL_GROUND
     entries += [THEME[n] for n in THEME_ORDER]
     entries += _ramp(ramp)
     entries += HIGH_SYSTEM
-    if ramp.endswith(PANEL_SUFFIX):
-        entries[PANEL_INDEX] = PANEL_GROUND
     # Nudge any ramp colour that repeats an earlier entry by one step of blue.
     seen = set(entries[10:RAMP_FIRST])
     for i in range(RAMP_FIRST, RAMP_FIRST + RAMP_SIZE):
@@ -147,8 +142,9 @@ def flat(entries):
 
 
 def _shared_candidates():
-    """Indices art may use on every screen: all but the screen ramp and the two keys."""
-    skip = set(range(RAMP_FIRST, RAMP_FIRST + RAMP_SIZE)) | {KEY_INDEX, TEXT_KEY_INDEX}
+    """Indices art may use on every screen: all but the screen ramp, the two keys and the panel
+    ground."""
+    skip = set(range(RAMP_FIRST, RAMP_FIRST + RAMP_SIZE)) | {KEY_INDEX, TEXT_KEY_INDEX, PANEL_INDEX}
     return [i for i in range(256) if i not in skip]
 
 
@@ -162,8 +158,6 @@ def to_indices(rgb, ramp=None, alpha=None, background=None):
     cand = _shared_candidates()
     if ramp:
         cand += list(range(RAMP_FIRST, RAMP_FIRST + RAMP_SIZE))
-        if ramp.endswith(PANEL_SUFFIX):
-            cand.remove(PANEL_INDEX)
     cand = np.array(sorted(cand))
     cols = entries[cand]
     h, w, _ = rgb.shape

@@ -3,8 +3,7 @@
 // games, the dictionary over a screen. At each the program's own screen check (check-screen) lists
 // what a learner would see as a flaw (a caption cut by its control, a control partly outside the
 // window, a text too close in colour to its ground) and a shot is counted for the artwork's key
-// colour. Every finding is printed; a finding fails the walk unless its screen is one of those the
-// known findings below still leave to be mended. Headless in the optimised build, under a private X
+// colour. Every finding is printed and fails the walk. Headless in the optimised build, under a private X
 // server of the layout's size in the sanitizer build. Reached by ids and captions only, so that one
 // walk serves every layout.
 #include <gtest/gtest.h>
@@ -28,29 +27,6 @@
 using namespace apptest;
 
 namespace {
-
-// The findings known today on screens that other work is changing (the exercise screens and games,
-// the lesson screens, the simulations) or that wait for the course's colours and art: for each
-// screen, what the walk finds there now, for the record. A screen listed here has its findings
-// printed but not asserted (an entry with an empty text lets any finding of its screen pass); every
-// other screen is asserted clean. The next phase mends these screens and empties this list.
-struct KnownFinding {
-    const char* screen;
-    const char* what; // a part of the finding's line; "" for any
-};
-const std::vector<KnownFinding> kKnownFindings = {
-    // The course: the cultural movies' backdrop under the menu's black text in the 640 layout.
-    {"201", "\"Un día en Nueva York\": contrast"},
-    // lessons/: the vocabulary's picture and note past the bottom, "Escuchar en contexto", the
-    // communication rows' black on dark teal, the theatre's toggle.
-    {"146", ""}, {"226", ""}, {"332", ""}, {"335", ""},
-};
-
-bool known(const std::string& screen, const std::string& finding) {
-    for (const KnownFinding& k : kKnownFindings)
-        if (screen == k.screen && finding.find(k.what) != std::string::npos) return true;
-    return false;
-}
 
 struct Layout {
     const char* name;
@@ -244,21 +220,15 @@ TEST_P(EveryScreenWalk, ShowsNoCutCaptionControlOutsideTheWindowKeyColourOrUnrea
         if (const int key = testsupport::countKeyColour(shot))
             findings[s].push_back("key colour: " + std::to_string(key) + " pixels");
     }
-    int printed = 0, unknown = 0;
+    int printed = 0;
     for (const std::string& s : walk.Steps()) {
-        const std::string screen = s.substr(0, s.find('-'));
         for (const std::string& finding : findings[s]) {
-            const bool allowed = known(screen, finding);
-            std::cout << "[" << layout.name << "] " << s << ": " << finding << (allowed ? "" : "  <- not known") << "\n";
+            std::cout << "[" << layout.name << "] " << s << ": " << finding << "\n";
             ++printed;
-            if (!allowed) {
-                ++unknown;
-                ADD_FAILURE() << layout.name << " " << s << ": " << finding;
-            }
+            ADD_FAILURE() << layout.name << " " << s << ": " << finding;
         }
     }
-    std::cout << "[" << layout.name << "] " << walk.Steps().size() << " steps, " << printed << " findings, " << unknown
-              << " not known\n";
+    std::cout << "[" << layout.name << "] " << walk.Steps().size() << " steps, " << printed << " findings\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, EveryScreenWalk,

@@ -91,5 +91,44 @@ class ArtKinds(unittest.TestCase):
         self.assertEqual(centres, sorted(centres))
 
 
+def contrast(a, b):
+    def lum(c):
+        lin = [v / 12.92 if v <= 0.04045 else ((v + 0.055) / 1.055) ** 2.4 for v in (x / 255 for x in c)]
+        return 0.2126 * lin[0] + 0.7152 * lin[1] + 0.0722 * lin[2]
+    hi, lo = sorted((lum(a), lum(b)), reverse=True)
+    return (hi + 0.05) / (lo + 0.05)
+
+
+class PanelGroundAndLightBackdrops(unittest.TestCase):
+    def test_every_palette_has_the_panel_ground_and_no_art_draws_with_it(self):
+        for ramp in palette.RAMPS:
+            with self.subTest(ramp):
+                entries = palette.palette(ramp)
+                self.assertEqual(entries[palette.PANEL_INDEX], palette.PANEL_GROUND)
+                self.assertEqual(entries.count(palette.PANEL_GROUND), 1)
+                self.assertGreaterEqual(contrast(palette.PANEL_GROUND, (0, 0, 0)), 4.5, "black text reads on it")
+        # Art of the ground's own colour and of the dark teal the entry held before keeps off it.
+        for colour in (palette.PANEL_GROUND, (0, 51, 51)):
+            rgb = np.full((4, 4, 3), colour, dtype=np.uint8)
+            for ramp in (None, "basic"):
+                with self.subTest(colour=colour, ramp=ramp):
+                    self.assertNotIn(palette.PANEL_INDEX, np.unique(palette.to_indices(rgb, ramp=ramp)))
+
+    def test_a_lifted_backdrop_keeps_to_the_light_end_of_its_ramp(self):
+        [plain], _ = art.backdrop("media", motif="grid", size="160x120")
+        [lifted], _ = art.backdrop("media", motif="grid", size="160x120", lift="1.7")
+        last = palette.RAMP_FIRST + palette.RAMP_SIZE - 1
+        self.assertLess(plain.min(), last - 1)
+        self.assertGreaterEqual(lifted.min(), last - 1)
+        # Black titles read on every entry the lifted wash uses.
+        entries = palette.palette("media")
+        for index in np.unique(lifted):
+            self.assertGreaterEqual(contrast(entries[index], (0, 0, 0)), 4.5, index)
+        # The level meter's ground is black, its own colour: the meter keys its first frame by it.
+        frames, _ = art.gauge(count="3", size="40x10")
+        self.assertEqual(frames[0][0, 0], palette.BLACK_INDEX)
+        self.assertNotEqual(frames[0][5, 3], palette.BLACK_INDEX, "an unlit segment is not the ground")
+
+
 if __name__ == "__main__":
     unittest.main()
