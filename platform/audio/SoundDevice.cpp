@@ -80,6 +80,22 @@ SoundDevice::~SoundDevice() {
     }
 }
 
+AudioSystemHold::AudioSystemHold(std::unique_ptr<detail::SdlAudioUse> use) : use_(std::move(use)) {}
+
+AudioSystemHold::~AudioSystemHold() = default;
+
+std::unique_ptr<AudioSystemHold> SoundDevice::holdAudioSystem() const {
+    if (!sdl_ || !sdl_->started()) {
+        return nullptr;
+    }
+    // The system's audio runs for this device, so this use only counts itself in.
+    auto use = std::make_unique<detail::SdlAudioUse>();
+    if (!use->started()) {
+        return nullptr;
+    }
+    return std::unique_ptr<AudioSystemHold>(new AudioSystemHold(std::move(use)));
+}
+
 void SoundDevice::leaveAudioRunning() {
     detail::SdlAudioUse::leaveRunning();
 }
@@ -118,9 +134,10 @@ void SoundDevice::pump() {
 void SoundDevice::serviceLoop() {
     std::vector<std::function<void()>> events;
     while (!quit_) {
-        // Without a device the loop is what moves the cursors: a few milliseconds keep the stop
-        // notifications close to the sound's real end.
-        mixer_->waitEvents(events, std::chrono::milliseconds(mixer_->isNoDevice() ? 4 : 20));
+        // Without a device the loop is what moves the cursors: it wakes when a voice is due to end,
+        // so its stop notification comes at the sound's real end. With nothing playing, and with a
+        // device (whose own thread tells the ends), it sleeps until woken.
+        mixer_->waitForWork(events);
         if (quit_) {
             break;
         }
