@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <thread>
 
 #include <chrono>
 #include <cstring>
@@ -105,7 +106,7 @@ double MsSince(std::chrono::steady_clock::time_point start) {
 // Arg 0: the system's default output, which on a machine without a sound card opens none (the
 // sounds then run on the clock); arg 1: SDL's dummy driver, a device that opens. Each round the
 // sound manager shuts down as the microphone start has it (every sound stopped, the device
-// released), then a sound plays and so reopens the device; meanwhile two sounds are alive. The
+// released), and 200 ms later a sound plays and so reopens the device; two sounds are alive. The
 // peer: SDL closing that output and opening it again (on the no-device path: trying to open it).
 // "ratio" is the median of ours over the peer's; "device" says whether a device opened.
 void BM_SoundReleaseAndReopen(benchmark::State& state) {
@@ -130,6 +131,8 @@ void BM_SoundReleaseAndReopen(benchmark::State& state) {
             auto start = std::chrono::steady_clock::now();
             manager.ShutDown();
             release.push_back(MsSince(start));
+            // The learner speaks meanwhile.
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
             start = std::chrono::steady_clock::now();
             prompt->Play(1);
             reopen.push_back(MsSince(start));

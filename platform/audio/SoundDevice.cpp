@@ -44,6 +44,8 @@ HRESULT SoundDevice::create(const SoundDeviceOptions& options, std::unique_ptr<S
                 d->mixer_.reset();
             } else {
                 d->mixer_->setWriteAheadFrames(have.samples);
+                // The callback reads the mixer until the device is closed.
+                d->sdl_->closeInBackground(d->mixer_);
             }
         }
         if (failure != DS_OK && options.mode == SoundDeviceOptions::Mode::Device) {
@@ -73,11 +75,12 @@ SoundDevice::~SoundDevice() {
     if (service_.joinable()) {
         service_.join();
     }
-    // Closes the system's output: its callback no longer reads the mixer.
-    sdl_.reset();
+    // Silences the mixer, then closes the system's output (on a thread of its own while SDL's audio
+    // stays up for other uses: the mixer lives until the callback has stopped reading it).
     if (mixer_) {
         mixer_->shutdown();
     }
+    sdl_.reset();
 }
 
 AudioSystemHold::AudioSystemHold(std::unique_ptr<detail::SdlAudioUse> use) : use_(std::move(use)) {}
