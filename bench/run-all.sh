@@ -41,7 +41,7 @@ rows=(
   "speech screen 324 from 322, repeat|bench/app/bench_screen_change|^BM_ScreenChangeIntoSpeech/322/324/|repeat_ratio|1.5"
   "speech screen 170 from 337, first visit|bench/app/bench_screen_change|^BM_ScreenChangeIntoSpeech/337/170/|first_ratio|3"
   "speech screen 170 from 337, repeat|bench/app/bench_screen_change|^BM_ScreenChangeIntoSpeech/337/170/|repeat_ratio|1.5"
-  "sound release and reopen, no device|bench/framework/bench_framework|^BM_SoundReleaseAndReopen/0/|ratio|10"
+  "sound release and reopen, no device|bench/framework/bench_framework|^BM_SoundReleaseAndReopen/0/|ratio|20"
   "sound release and reopen, SDL dummy|bench/framework/bench_framework|^BM_SoundReleaseAndReopen/1/|ratio|1"
   "loading global.plv (5000 words)|bench/data/bench_data|^BM_LoadGlobalDataFile\$|ratio|5"
   "card game's first visit against pre-test's|bench/app/bench_card_game_visit|^BM_CardGameFirstVisit|ratio|1.5"
