@@ -293,13 +293,14 @@ BENCHMARK(BM_ScreenChangeFromHome)->Arg(20)->Unit(benchmark::kMillisecond)->Iter
 // change starts from, told by a file the benchmark makes. The peer and the timing are those of the
 // screen change from home; "first_ratio" and "repeat_ratio" are the medians of ours over the peer's.
 struct SpeechEntry {
+    int via;      // the screen the learner comes to `from` through (its layout follows), or 0
     int from, to;
     int x, y;     // the entry's control on the `from` screen
     double share; // of the probe points the next screen changes (both keep the backdrop)
 };
 constexpr SpeechEntry kSpeechEntries[] = {
-    {322, 324, kVocabularyEntryX, kVocabularyEntryY, 0.2},
-    {337, 170, kConversationEntryX, kConversationEntryY, 0.2},
+    {0, 322, 324, kVocabularyEntryX, kVocabularyEntryY, 0.2},
+    {322, 337, 170, kConversationEntryX, kConversationEntryY, 0.2},
 };
 
 void BM_ScreenChangeIntoSpeech(benchmark::State& state) {
@@ -337,7 +338,11 @@ void BM_ScreenChangeIntoSpeech(benchmark::State& state) {
         state.SkipWithError("the SDL responder did not start");
         return;
     }
-    const std::string from = std::to_string(entry->from);
+    const std::string via = entry->via ? "navigate " + std::to_string(entry->via) + "\nwait-screen " +
+                                             std::to_string(entry->via) + " 20\n"
+                                       : "";
+    const std::string from = via + "navigate " + std::to_string(entry->from) + "\nwait-screen " +
+                             std::to_string(entry->from) + " 20\n";
     std::vector<double> first, repeat, peerTimes;
     for (auto _ : state) {
         for (int start = 0; start < kStarts; ++start) {
@@ -345,10 +350,10 @@ void BM_ScreenChangeIntoSpeech(benchmark::State& state) {
             // the script goes back there once the benchmark says so.
             std::ofstream script(home / "speech.txt");
             script << "wait-screen 141 60\nclick 541 544\nwait-log List rect is\ntype Ana\nkey Return\n"
-                      "wait-screen 102 20\nnavigate " << from << "\nwait-screen " << from << " 20\nlog bench: at 0\n";
+                      "wait-screen 102 20\n" << from << "log bench: at 0\n";
             for (int i = 1; i <= kRepeats; ++i) {
-                script << "wait-file " << (home / ("back" + std::to_string(i))).string() << " 600\nnavigate " << from
-                       << "\nwait-screen " << from << " 20\nlog bench: at " << i << "\n";
+                script << "wait-file " << (home / ("back" + std::to_string(i))).string() << " 600\n" << from
+                       << "log bench: at " << i << "\n";
             }
             script << "wait-log bench: never said 3600\n";
             script.close();

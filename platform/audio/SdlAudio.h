@@ -2,7 +2,8 @@
 // SDL's audio, shared by the sound output and the microphone. SDL's subsystem start and stop and
 // its table of open devices are not safe from two threads at once, and the output may open on one
 // thread while the microphone opens or closes on another: every use goes through here, under one
-// lock. The subsystem starts with the first use and stops when the last one ends.
+// lock. The subsystem starts with the first use and stops when the last one ends; an output device
+// may close on a thread of its own, and every open waits until such a close is over.
 
 #include <cstdint>
 #include <memory>
