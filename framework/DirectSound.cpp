@@ -83,6 +83,7 @@ bool TDirectSound::Initialize(platform::ui::HWND window) {
         LogError("DirectSound Uninitialized");
         return false;
     }
+    if (!m_pAudioSystem) m_pAudioSystem = m_pDevice->holdAudioSystem();
     LogError("DirectSoundCreate succeeded [%d]", attempt);
     LogInfo("DirectSound Initialized");
     return true;
@@ -91,6 +92,7 @@ bool TDirectSound::Initialize(platform::ui::HWND window) {
 void TDirectSound::Release() {
     if (!m_pDevice) return;
     LogInfo("DirectSound Release");
-    // Buffers still held by sounds become lost; the sounds make new ones on the next device.
+    // Buffers still held by sounds become lost; the sounds make new ones on the next device. Only
+    // the device closes: the system's audio stays up for it.
     m_pDevice.reset();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The sound output device of the program: created right after the start-up's first frame (or for a
 // sound or movie asked for before it), released for the microphone and created again for the next
-// sound. Every sound buffer and the movies' sound come from it.
+// sound. The release closes the device; the system's audio stays up until this object goes. Every
+// sound buffer and the movies' sound come from it.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -41,6 +42,8 @@ public:
 
 private:
     HRESULT m_hrLast = 0;
+    // The system's audio, kept from the first device to the end: a release closes the device only.
+    std::unique_ptr<platform::audio::AudioSystemHold> m_pAudioSystem;
     std::unique_ptr<platform::audio::SoundDevice> m_pDevice;
     platform::ui::HWND m_hWnd;
     bool m_bClosedMicrophone = false;

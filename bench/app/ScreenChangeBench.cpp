@@ -134,10 +134,11 @@ public:
         }
         XDamageSubtract(display_, damage_, None, None);
     }
-    // The time of the first present after which the probe differs from `before` in at least half
-    // its points; false when none comes within `seconds`. `presents` counts the presents seen up to
+    // The time of the first present after which the probe differs from `before` in at least `share`
+    // of its points; false when none comes within `seconds`. `presents` counts the presents seen up to
     // it (a button's pressed look may come first).
-    bool nextScreen(const std::vector<unsigned long>& before, double seconds, Clock::time_point& at, int& presents) {
+    bool nextScreen(const std::vector<unsigned long>& before, double seconds, Clock::time_point& at, int& presents,
+                    double share = 0.5) {
         const auto end = Clock::now() + std::chrono::duration<double>(seconds);
         const int fd = ConnectionNumber(display_);
         while (Clock::now() < end) {
@@ -152,7 +153,7 @@ public:
             const auto seen = Clock::now();
             ++presents;
             XDamageSubtract(display_, damage_, None, None);
-            if (changed(before, probe()) >= 0.5) {
+            if (changed(before, probe()) >= share) {
                 at = seen;
                 return true;
             }
@@ -171,6 +172,8 @@ private:
 constexpr int kBasicEntryX = 160, kBasicEntryY = 410; // home's basic course entry
 constexpr int kGlobalHomeX = 24, kGlobalHomeY = 31;   // the global bar's home item
 constexpr int kRestX = 960, kRestY = 740;             // empty backdrop
+constexpr int kVocabularyEntryX = 680, kVocabularyEntryY = 494;   // the basic course's basic words
+constexpr int kConversationEntryX = 510, kConversationEntryY = 586; // the conversation intro's start
 
 // One side of the comparison: its screen and how it goes back after a change.
 struct Side {
@@ -282,5 +285,128 @@ void BM_ScreenChangeFromHome(benchmark::State& state) {
     state.counters["sdl_responder_presents"] = peerPresents;
 }
 BENCHMARK(BM_ScreenChangeFromHome)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Into a screen that listens: the click on a screen's entry to one that uses speech, whose coming
+// releases the sound device for the microphone, first visit (the screen made) and repeat (the
+// screen kept by the frame). Each of `kStarts` program starts gives one first visit and
+// `kRepeats` repeats; between the changes the program's script goes back to the screen the
+// change starts from, told by a file the benchmark makes. The peer and the timing are those of the
+// screen change from home; "first_ratio" and "repeat_ratio" are the medians of ours over the peer's.
+struct SpeechEntry {
+    int via;      // the screen the learner comes to `from` through (its layout follows), or 0
+    int from, to;
+    int x, y;     // the entry's control on the `from` screen
+    double share; // of the probe points the next screen changes (both keep the backdrop)
+};
+constexpr SpeechEntry kSpeechEntries[] = {
+    {0, 322, 324, kVocabularyEntryX, kVocabularyEntryY, 0.2},
+    {322, 337, 170, kConversationEntryX, kConversationEntryY, 0.2},
+};
+
+void BM_ScreenChangeIntoSpeech(benchmark::State& state) {
+    constexpr int kStarts = 4, kRepeats = 5;
+    const SpeechEntry* entry = nullptr;
+    for (const auto& e : kSpeechEntries)
+        if (e.from == state.range(0) && e.to == state.range(1)) entry = &e;
+    testsupport::Xvfb oursXvfb("1024x768x24"), peerXvfb("1024x768x24");
+    std::string folder = (fs::temp_directory_path() / "parlavo-bench-speech-screens-XXXXXX").string();
+    if (!entry || !oursXvfb.ready() || !peerXvfb.ready() || !mkdtemp(folder.data())) {
+        state.SkipWithError("no such change, no X server or no temporary folder");
+        return;
+    }
+    const fs::path home = folder;
+    struct RemoveAtEnd {
+        fs::path folder;
+        ~RemoveAtEnd() {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        }
+    } removeAtEnd{home};
+    fs::create_directory(home / "run");
+    fs::permissions(home / "run", fs::perms::owner_all);
+    const fs::path course = fs::path(PARLAVO_SOURCE_DIR) / "course" / "built";
+    Screen oursScreen(oursXvfb.display()), peerScreen(peerXvfb.display());
+    if (!oursScreen.ok() || !peerScreen.ok()) {
+        state.SkipWithError("the X server has no damage or test extension");
+        return;
+    }
+    const fs::path presented = home / "presented";
+    fs::remove(presented);
+    Child responder(PARLAVO_EMPTY_SDL, {presented.string(), "--respond"}, course, {"DISPLAY=" + peerXvfb.display()},
+                    home / "responder.txt");
+    if (!waitFor([&] { return fs::exists(presented); }, 20)) {
+        state.SkipWithError("the SDL responder did not start");
+        return;
+    }
+    const std::string via = entry->via ? "navigate " + std::to_string(entry->via) + "\nwait-screen " +
+                                             std::to_string(entry->via) + " 20\n"
+                                       : "";
+    const std::string from = via + "navigate " + std::to_string(entry->from) + "\nwait-screen " +
+                             std::to_string(entry->from) + " 20\n";
+    std::vector<double> first, repeat, peerTimes;
+    for (auto _ : state) {
+        for (int start = 0; start < kStarts; ++start) {
+            // A new learner at home, then at the screen the change starts from; after each change
+            // the script goes back there once the benchmark says so.
+            std::ofstream script(home / "speech.txt");
+            script << "wait-screen 141 60\nclick 541 544\nwait-log List rect is\ntype Ana\nkey Return\n"
+                      "wait-screen 102 20\n" << from << "log bench: at 0\n";
+            for (int i = 1; i <= kRepeats; ++i) {
+                script << "wait-file " << (home / ("back" + std::to_string(i))).string() << " 600\n" << from
+                       << "log bench: at " << i << "\n";
+            }
+            script << "wait-log bench: never said 3600\n";
+            script.close();
+            for (int i = 1; i <= kRepeats; ++i) fs::remove(home / ("back" + std::to_string(i)));
+            fs::remove_all(home / "data");
+            const fs::path log = home / "program.txt";
+            Child program(benchsupport::programUnderTest(), {"--script", (home / "speech.txt").string()}, course,
+                          {"DISPLAY=" + oursXvfb.display(), "XDG_CONFIG_HOME=" + (home / "config").string(),
+                           "XDG_DATA_HOME=" + (home / "data").string(), "XDG_RUNTIME_DIR=" + (home / "run").string()},
+                          log);
+            Side oursSide{oursScreen, [] { return true; }};
+            Side peerSide{peerScreen, [] {
+                              std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                              return true;
+                          }};
+            for (int i = 0; i <= kRepeats; ++i) {
+                if (!waitFor([&] { return logSays(log, "bench: at " + std::to_string(i)); }, 60)) {
+                    state.SkipWithError(program.running() ? "the program did not reach the screen" : "the program ended");
+                    return;
+                }
+                // The speech start-up and the screen's own entrance are over.
+                std::this_thread::sleep_for(std::chrono::milliseconds(i == 0 ? 3000 : 700));
+                Side& firstSide = i % 2 == 0 ? oursSide : peerSide;
+                Side& secondSide = i % 2 == 0 ? peerSide : oursSide;
+                for (Side* side : {&firstSide, &secondSide}) {
+                    const bool ours = side == &oursSide;
+                    side->screen.move(ours ? entry->x : kBasicEntryX, ours ? entry->y : kBasicEntryY);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    side->screen.forget();
+                    const auto before = side->screen.probe();
+                    const auto sent = side->screen.click();
+                    Clock::time_point shown;
+                    if (!side->screen.nextScreen(before, 10, shown, side->presents, ours ? entry->share : 0.5)) {
+                        state.SkipWithError(program.running() ? "a screen change was not seen" : "the program ended");
+                        return;
+                    }
+                    side->times.push_back(std::chrono::duration<double, std::milli>(shown - sent).count());
+                }
+                oursScreen.move(kRestX, kRestY);
+                if (i < kRepeats) std::ofstream(home / ("back" + std::to_string(i + 1)));
+            }
+            first.push_back(oursSide.times.front());
+            repeat.insert(repeat.end(), oursSide.times.begin() + 1, oursSide.times.end());
+            peerTimes.insert(peerTimes.end(), peerSide.times.begin(), peerSide.times.end());
+        }
+    }
+    const double peer = median(peerTimes);
+    state.counters["first_ms"] = median(first);
+    state.counters["repeat_ms"] = median(repeat);
+    state.counters["sdl_responder_ms"] = peer;
+    state.counters["first_ratio"] = median(first) / peer;
+    state.counters["repeat_ratio"] = median(repeat) / peer;
+}
+BENCHMARK(BM_ScreenChangeIntoSpeech)->Args({322, 324})->Args({337, 170})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

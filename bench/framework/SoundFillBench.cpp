@@ -1,7 +1,15 @@
 // One 50 ms step of the sound manager on the timer thread with 16 streamed sounds playing: every
 // ring refilled from its sound resource and the events delivered. Reported as a ratio of the 50 ms
 // the step fills, next to the peer: copying the same bytes once.
+// Also the release of the sound device before the microphone starts and its reopening by the next
+// sound, against SDL closing and opening the same output.
 #include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <thread>
 
 #include <chrono>
 #include <cstring>
@@ -84,5 +92,87 @@ void BM_Copy50msOf16Streams(benchmark::State& state) {
     state.counters["ratio_of_50ms"] = spent.count() / (static_cast<double>(state.iterations()) * 0.05);
 }
 BENCHMARK(BM_Copy50msOf16Streams)->Unit(benchmark::kMicrosecond);
+
+double MedianMs(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double MsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Arg 0: the system's default output, which on a machine without a sound card opens none (the
+// sounds then run on the clock); arg 1: SDL's dummy driver, a device that opens. Each round the
+// sound manager shuts down as the microphone start has it (every sound stopped, the device
+// released), and 200 ms later a sound plays and so reopens the device; two sounds are alive. The
+// peer: SDL closing that output and opening it again (on the no-device path: trying to open it).
+// "ratio" is the median of ours over the peer's; "device" says whether a device opened.
+void BM_SoundReleaseAndReopen(benchmark::State& state) {
+    const bool dummy = state.range(0) == 1;
+    if (dummy) {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    } else {
+        unsetenv("SDL_AUDIODRIVER");
+    }
+    std::vector<double> release, reopen, peer;
+    bool opened = false;
+    {
+        TDirectSound device;
+        device.Initialize({});
+        opened = device.HasDevice() && !device.GetDevice()->isNoDevice();
+        SoundManager manager(&device, true);
+        manager.Start();
+        auto* prompt = new TSound(&manager, Tone(22050, 2), true, SOUND_STREAM | SOUND_KEEP);
+        auto* music = new TSound(&manager, Tone(11025, 2), true, SOUND_STREAM | SOUND_KEEP | SOUND_LOOP);
+        music->Play(1);
+        for (auto _ : state) {
+            auto start = std::chrono::steady_clock::now();
+            manager.ShutDown();
+            release.push_back(MsSince(start));
+            // The learner speaks meanwhile.
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            start = std::chrono::steady_clock::now();
+            prompt->Play(1);
+            reopen.push_back(MsSince(start));
+            state.SetIterationTime((release.back() + reopen.back()) / 1000);
+        }
+        prompt->Kill();
+        music->Kill();
+        manager.PurgeFinished();
+    }
+    // The peer, on SDL's audio kept running.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        SDL_AudioSpec want{};
+        want.freq = 44100;
+        want.format = AUDIO_S16SYS;
+        want.channels = 2;
+        want.samples = 1024;
+        want.callback = [](void*, Uint8* out, int len) { std::memset(out, 0, static_cast<std::size_t>(len)); };
+        SDL_AudioSpec have{};
+        SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (id) SDL_PauseAudioDevice(id, 0);
+        for (std::size_t i = 0; i < release.size(); ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            if (id) SDL_CloseAudioDevice(id);
+            id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+            if (id) SDL_PauseAudioDevice(id, 0);
+            peer.push_back(MsSince(start));
+        }
+        if (id) SDL_CloseAudioDevice(id);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    unsetenv("SDL_AUDIODRIVER");
+    const double ours = MedianMs(release) + MedianMs(reopen);
+    state.counters["release_ms"] = MedianMs(release);
+    state.counters["reopen_ms"] = MedianMs(reopen);
+    state.counters["worst_ms"] = release.empty() ? 0 : *std::max_element(release.begin(), release.end()) +
+                                                            *std::max_element(reopen.begin(), reopen.end());
+    state.counters["sdl_ms"] = MedianMs(peer);
+    state.counters["ratio"] = MedianMs(peer) > 0 ? ours / MedianMs(peer) : 0;
+    state.counters["device"] = opened ? 1 : 0;
+}
+BENCHMARK(BM_SoundReleaseAndReopen)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(24);
 
 } // namespace

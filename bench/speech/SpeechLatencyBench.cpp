@@ -3,8 +3,11 @@
 // phrases are spoken by espeak-ng at start; the grammars are the four of the spoken test set, all
 // active. The wave file reaches the recognizer as a live source hands it over: in 20 ms buffers,
 // each once its audio has been heard. Goal: a ratio of 0.06 or less.
-// Beside it, one decode with the phone-loop pass on its second decoder and thread against the same
+// Beside it, what a learner waits after speaking: from the end of the spoken sound to the result,
+// with the trailing silence the recognizer waits for included (see BM_EndOfSpeechToResult).
+// And one decode with the phone-loop pass on its second decoder and thread against the same
 // passes one after another on one thread (the peer), in alternating order.
+#include "platform/audio/WaveFile.h"
 #include "platform/speech/PhraseDecoder.h"
 #include "platform/speech/SpeechDatabase.h"
 #include "platform/speech/SphinxEngine.h"
@@ -12,7 +15,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -133,6 +138,111 @@ void BM_EndOfUtteranceToResult(benchmark::State& state) {
     state.counters["utterance_s"] = n != 0 ? spoken / static_cast<double>(n) : 0;
     state.counters["latency_ratio"] = spoken > 0 ? latency / spoken : 0;
 }
+// The phrase as a learner says it into a microphone in a room, at 16 kHz: the voice, its reverberation
+// fading away after it (0.5 s to fall by 60 dB) and a faint floor of noise, then silence that goes on.
+// `spokenEnd` is the sample where the voice itself ends.
+std::vector<std::int16_t> saidInARoom(const std::string& text, std::size_t& spokenEnd) {
+    speak(text);
+    const auto file = std::filesystem::temp_directory_path() / "parlavo-bench-speech" /
+                      (std::to_string(std::hash<std::string>{}(text)) + ".wav");
+    const auto wave = platform::audio::readWaveFile(file);
+    if (!wave) {
+        return {};
+    }
+    std::vector<std::int16_t> voice = platform::audio::toMono16(*wave, 16000);
+    spokenEnd = voice.size();
+    while (spokenEnd > 0 && std::abs(voice[spokenEnd - 1]) < 8) {
+        --spokenEnd;
+    }
+    // A comb of 37 ms whose echoes fall 60 dB in 0.5 s, mixed a third under the voice.
+    constexpr std::size_t kDelay = 592;
+    const double feedback = std::pow(10.0, -3.0 * 0.037 / 0.5);
+    std::vector<double> echo(spokenEnd + 16000 * 4, 0.0);
+    std::vector<std::int16_t> out(echo.size());
+    std::uint32_t seed = 7;
+    for (std::size_t i = 0; i < echo.size(); ++i) {
+        const double dry = i < spokenEnd ? voice[i] : 0.0;
+        echo[i] = (i >= kDelay ? feedback * echo[i - kDelay] : 0.0) + (i >= kDelay ? dry * 0.33 : 0.0);
+        seed = seed * 1664525u + 1013904223u;
+        const double noise = static_cast<double>(seed >> 30) - 1.5;
+        out[i] = static_cast<std::int16_t>(std::clamp(std::lround(dry + echo[i] + noise), -32768L, 32767L));
+    }
+    return out;
+}
+
+// From the end of the spoken sound to the result, as the learner waits for it: the audio reaches the
+// recognizer as a live microphone hands it over (20 ms buffers, each once heard) and goes on with
+// the room's silence until the result comes. The recognizer waits 0.5 s of silence (the "Reaction"
+// setting) before it answers, so that is included. Goal: 0.7 s at most.
+void BM_EndOfSpeechToResult(benchmark::State& state) {
+    const std::vector<std::string> phrases = {"good morning", "where is the station", "I would like a coffee",
+                                              "please speak more slowly"};
+    std::vector<std::vector<std::int16_t>> said;
+    std::vector<std::size_t> ends;
+    for (const auto& p : phrases) {
+        std::size_t end = 0;
+        said.push_back(saidInARoom(p, end));
+        ends.push_back(end);
+        if (end < 1600) {
+            state.SkipWithError("espeak-ng failed");
+            return;
+        }
+    }
+    Mailbox mailbox;
+    SphinxEngine engine([&](EngineMessage&& m) { mailbox.post(std::move(m)); });
+    const std::string db = std::string(PARLAVO_SOURCE_DIR) + "/tests/platform/speech/db";
+    const AsrHandle database = engine.asrDbOpen(db.c_str());
+    const AsrHandle rec = engine.asrRecOpen(database, "Desktop", 1, 0, 0);
+    std::vector<ContextEntry> active;
+    for (const char* name : {"Greetings", "Travel", "Restaurant", "Everyday"}) {
+        ContextEntry e;
+        e.context = engine.asrCtxOpen(database, "", name, 0);
+        active.push_back(e);
+    }
+    engine.asrRecCtxActivate(rec, active.data(), static_cast<std::int32_t>(active.size()), 0);
+    const WaveFormat format = pcm16Format(16000);
+    engine.asrRecAcqOpen(rec, &format, kSourceProgramBuffers);
+    std::vector<double> waits;
+    std::size_t n = 0;
+    for (auto _ : state) {
+        const std::size_t which = n++ % said.size();
+        const auto& samples = said[which];
+        engine.asrRecStart(rec, 1, 0);
+        constexpr std::size_t kBuffer = 320; // 20 ms
+        const auto heard = std::chrono::steady_clock::now();
+        std::chrono::steady_clock::time_point spokenEnd{};
+        std::atomic<bool> answered{false};
+        std::thread microphone([&] {
+            for (std::size_t at = 0; at < samples.size() && !answered; at += kBuffer) {
+                const std::size_t next = std::min(samples.size(), at + kBuffer);
+                std::this_thread::sleep_until(heard + std::chrono::microseconds(next * 1000000 / 16000));
+                if (at <= ends[which] && ends[which] <= next) {
+                    spokenEnd = std::chrono::steady_clock::now();
+                }
+                engine.asrRecAcqWaveBuffer(rec, samples.data() + at, static_cast<std::uint32_t>(2 * (next - at)));
+            }
+        });
+        const bool got = mailbox.waitForResult(std::chrono::seconds(30));
+        const auto answeredAt = std::chrono::steady_clock::now();
+        answered = true;
+        microphone.join();
+        if (!got || spokenEnd == std::chrono::steady_clock::time_point{}) {
+            state.SkipWithError("no result");
+            break;
+        }
+        const double took = std::chrono::duration<double>(answeredAt - spokenEnd).count();
+        state.SetIterationTime(took);
+        waits.push_back(took);
+        engine.asrRecBreak(rec);
+    }
+    engine.asrRecAcqClose(rec);
+    if (!waits.empty()) {
+        std::sort(waits.begin(), waits.end());
+        state.counters["wait_s"] = waits[waits.size() / 2];
+        state.counters["wait_max_s"] = waits.back();
+    }
+}
+
 // The 16-bit samples of a 22050 Hz espeak-ng wave, taken to 16 kHz by dropping samples: close
 // enough for timing, and the same audio for both decoders.
 std::vector<std::int16_t> samples16k(const std::vector<char>& file) {
@@ -207,5 +317,6 @@ void BM_PhoneLoopBesideAgainstAfter(benchmark::State& state) {
 BENCHMARK(BM_PhoneLoopBesideAgainstAfter)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 BENCHMARK(BM_EndOfUtteranceToResult)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(12);
+BENCHMARK(BM_EndOfSpeechToResult)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(12);
 
 } // namespace

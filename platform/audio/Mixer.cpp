@@ -138,8 +138,7 @@ void Mixer::endLocked(BufferVoice& voice) {
     voice.position = 0;
     if (voice.onStop) {
         events_.push_back(voice.onStop);
-        woken_ = true;
-        eventsReady_.notify_all();
+        wakeLocked();
     }
 }
 
@@ -231,9 +230,48 @@ void Mixer::advanceToClock() {
     }
 }
 
-void Mixer::waitEvents(std::vector<std::function<void()>>& out, std::chrono::milliseconds timeout) {
+std::optional<std::chrono::milliseconds> Mixer::dueLocked() const {
+    if (!clock_) {
+        return std::nullopt;
+    }
+    // Longest sleep while something plays: a clock moved by hand (tests) is not noticed sooner.
+    constexpr std::chrono::milliseconds kLongest{50};
+    // A stream is fed as it plays: its queue is taken off at a steady pace.
+    constexpr std::chrono::milliseconds kStreamPace{4};
+    std::optional<std::chrono::milliseconds> due;
+    const auto sooner = [&due](std::chrono::milliseconds d) { due = due ? std::min(*due, d) : d; };
+    for (const auto& vp : buffers_) {
+        const BufferVoice& v = *vp;
+        if (!v.playing || v.frames == 0) {
+            continue;
+        }
+        if (v.looping || v.step == 0) {
+            sooner(kLongest);
+            continue;
+        }
+        const Wide left = (static_cast<Wide>(v.frames) << 32) - std::min<Wide>(v.position, static_cast<Wide>(v.frames) << 32);
+        const Wide frames = v.delay + (left + v.step - 1) / v.step;
+        // The clock counts whole milliseconds: one more, so the end is due when the wait is over.
+        const Wide ms = frames * 1000 / kDeviceFormat.samplesPerSec + 1;
+        sooner(std::chrono::milliseconds(static_cast<std::int64_t>(std::min<Wide>(ms, kLongest.count()))));
+    }
+    for (const auto& sp : streams_) {
+        if (sp->playing && !sp->samples.empty()) {
+            sooner(kStreamPace);
+        }
+    }
+    return due;
+}
+
+void Mixer::waitForWork(std::vector<std::function<void()>>& out) {
     std::unique_lock lock(mutex_);
-    eventsReady_.wait_for(lock, timeout, [this] { return woken_; });
+    if (!woken_) {
+        if (const auto due = dueLocked()) {
+            eventsReady_.wait_for(lock, *due, [this] { return woken_; });
+        } else {
+            eventsReady_.wait(lock, [this] { return woken_; });
+        }
+    }
     woken_ = false;
     out.swap(events_);
     events_.clear();
@@ -247,6 +285,10 @@ void Mixer::takeEvents(std::vector<std::function<void()>>& out) {
 
 void Mixer::wake() {
     std::lock_guard lock(mutex_);
+    wakeLocked();
+}
+
+void Mixer::wakeLocked() {
     woken_ = true;
     eventsReady_.notify_all();
 }

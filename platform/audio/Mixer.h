@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace platform::audio::detail {
@@ -78,14 +79,20 @@ public:
 
     // Guards the voice lists and every voice's playback state (not buffer bytes).
     std::mutex& mutex() { return mutex_; }
-    // Waits up to `timeout` for stop notifications, then moves them to `out`.
-    void waitEvents(std::vector<std::function<void()>>& out, std::chrono::milliseconds timeout);
+    // The service thread's wait: until woken (a stop notification, a voice starting, the device
+    // going) or, without a device, until the next voice is due to end; then moves the pending stop
+    // notifications to `out`. With nothing playing it sleeps until woken.
+    void waitForWork(std::vector<std::function<void()>>& out);
     void takeEvents(std::vector<std::function<void()>>& out);
     void wake();
+    // The same with the mutex held: a voice was started or moved, so its end may come sooner.
+    void wakeLocked();
 
 private:
     void skipLocked(std::uint64_t frames);
     void endLocked(BufferVoice& voice);
+    // Without a device: how long until something playing is due (a voice's end), or none.
+    std::optional<std::chrono::milliseconds> dueLocked() const;
 
     platform::Clock* clock_;
     std::uint64_t clockStartMs_ = 0;

@@ -2,9 +2,11 @@
 // SDL's audio, shared by the sound output and the microphone. SDL's subsystem start and stop and
 // its table of open devices are not safe from two threads at once, and the output may open on one
 // thread while the microphone opens or closes on another: every use goes through here, under one
-// lock. The subsystem starts with the first use and stops when the last one ends.
+// lock. The subsystem starts with the first use and stops when the last one ends; an output device
+// may close on a thread of its own, and every open waits until such a close is over.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 struct SDL_AudioSpec;
@@ -25,6 +27,11 @@ public:
     // devicesPresent() how many devices of the kind SDL lists.
     std::uint32_t open(bool capture, const SDL_AudioSpec& want, SDL_AudioSpec& have, int allowedChanges);
     std::uint32_t device() const { return device_; }
+    // When this use ends while other uses keep SDL's audio running, its device closes on a thread
+    // of its own (closing waits for SDL's audio thread to play out its last buffers, tens of
+    // milliseconds), `keepAlive` held until the close is over; an open that comes meanwhile waits
+    // for it, so a device is always closed before the next one opens.
+    void closeInBackground(std::shared_ptr<void> keepAlive) { keepAlive_ = std::move(keepAlive); }
     int devicesPresent() const { return devicesPresent_; }
     const std::string& error() const { return error_; }
 
@@ -40,6 +47,7 @@ private:
     std::uint32_t device_ = 0;
     int devicesPresent_ = 0;
     std::string error_;
+    std::shared_ptr<void> keepAlive_;
 };
 
 } // namespace platform::audio::detail

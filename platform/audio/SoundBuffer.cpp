@@ -57,6 +57,9 @@ HRESULT SoundBuffer::setCurrentPosition(std::uint32_t play) {
         return DSERR_INVALIDPARAM;
     }
     v.position = static_cast<std::uint64_t>(play / v.format.blockAlign()) << 32;
+    if (v.playing) {
+        mixer_->wakeLocked();
+    }
     return DS_OK;
 }
 
@@ -118,6 +121,7 @@ HRESULT SoundBuffer::play(std::uint32_t flags) {
         v.delay = detail::Mixer::kNoDeviceStartDelay;
     }
     v.playing = true;
+    mixer_->wakeLocked();
     return DS_OK;
 }
 

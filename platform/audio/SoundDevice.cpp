@@ -44,6 +44,8 @@ HRESULT SoundDevice::create(const SoundDeviceOptions& options, std::unique_ptr<S
                 d->mixer_.reset();
             } else {
                 d->mixer_->setWriteAheadFrames(have.samples);
+                // The callback reads the mixer until the device is closed.
+                d->sdl_->closeInBackground(d->mixer_);
             }
         }
         if (failure != DS_OK && options.mode == SoundDeviceOptions::Mode::Device) {
@@ -73,11 +75,28 @@ SoundDevice::~SoundDevice() {
     if (service_.joinable()) {
         service_.join();
     }
-    // Closes the system's output: its callback no longer reads the mixer.
-    sdl_.reset();
+    // Silences the mixer, then closes the system's output (on a thread of its own while SDL's audio
+    // stays up for other uses: the mixer lives until the callback has stopped reading it).
     if (mixer_) {
         mixer_->shutdown();
     }
+    sdl_.reset();
+}
+
+AudioSystemHold::AudioSystemHold(std::unique_ptr<detail::SdlAudioUse> use) : use_(std::move(use)) {}
+
+AudioSystemHold::~AudioSystemHold() = default;
+
+std::unique_ptr<AudioSystemHold> SoundDevice::holdAudioSystem() const {
+    if (!sdl_ || !sdl_->started()) {
+        return nullptr;
+    }
+    // The system's audio runs for this device, so this use only counts itself in.
+    auto use = std::make_unique<detail::SdlAudioUse>();
+    if (!use->started()) {
+        return nullptr;
+    }
+    return std::unique_ptr<AudioSystemHold>(new AudioSystemHold(std::move(use)));
 }
 
 void SoundDevice::leaveAudioRunning() {
@@ -118,9 +137,10 @@ void SoundDevice::pump() {
 void SoundDevice::serviceLoop() {
     std::vector<std::function<void()>> events;
     while (!quit_) {
-        // Without a device the loop is what moves the cursors: a few milliseconds keep the stop
-        // notifications close to the sound's real end.
-        mixer_->waitEvents(events, std::chrono::milliseconds(mixer_->isNoDevice() ? 4 : 20));
+        // Without a device the loop is what moves the cursors: it wakes when a voice is due to end,
+        // so its stop notification comes at the sound's real end. With nothing playing, and with a
+        // device (whose own thread tells the ends), it sleeps until woken.
+        mixer_->waitForWork(events);
         if (quit_) {
             break;
         }

@@ -3,7 +3,7 @@
 // opens the system's default output through SDL; when none opens it runs without a device, its
 // cursors following the clock, so that every sound still starts, plays for its length and stops.
 // Destroying the device releases it (the microphone start does so): the buffers it made become
-// lost, and a new device is created for the next sound.
+// lost, and a new device is created for the next sound (see AudioSystemHold).
 
 #include "platform/audio/PcmFormat.h"
 #include "platform/audio/SoundBuffer.h"
@@ -37,6 +37,21 @@ struct SoundDeviceOptions {
     bool serviceThread = true;
 };
 
+// Keeps the system's audio started, with no device open, for as long as it lives: a device released
+// and made again then only closes and opens its output, instead of stopping and starting the
+// system's audio as well (which waits for its device-watching thread, up to seconds under load).
+class AudioSystemHold {
+public:
+    ~AudioSystemHold();
+    AudioSystemHold(const AudioSystemHold&) = delete;
+    AudioSystemHold& operator=(const AudioSystemHold&) = delete;
+
+private:
+    friend class SoundDevice;
+    explicit AudioSystemHold(std::unique_ptr<detail::SdlAudioUse> use);
+    std::unique_ptr<detail::SdlAudioUse> use_;
+};
+
 class SoundDevice {
 public:
     static HRESULT create(const SoundDeviceOptions& options, std::unique_ptr<SoundDevice>& device);
@@ -49,6 +64,8 @@ public:
     SoundDevice& operator=(const SoundDevice&) = delete;
 
     bool isNoDevice() const;
+    // A hold on the system's audio that this device started, or null when it runs without it.
+    std::unique_ptr<AudioSystemHold> holdAudioSystem() const;
     // Why the system's output did not open (empty when it did).
     const std::string& openError() const { return openError_; }
 

@@ -19,7 +19,11 @@ HRESULT SoundStream::push(std::span<const std::int16_t> samples) {
     if (voice_->lost) {
         return DSERR_BUFFERLOST;
     }
+    const bool wasEmpty = voice_->samples.empty();
     voice_->samples.insert(voice_->samples.end(), samples.begin(), samples.end() - samples.size() % 2);
+    if (wasEmpty && voice_->playing) {
+        mixer_->wakeLocked();
+    }
     return DS_OK;
 }
 
@@ -30,6 +34,7 @@ HRESULT SoundStream::play() {
         return DSERR_BUFFERLOST;
     }
     voice_->playing = true;
+    mixer_->wakeLocked();
     return DS_OK;
 }
 

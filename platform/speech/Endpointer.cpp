@@ -13,6 +13,9 @@ constexpr double kEndAbove = 8.0;             // dB over the floor that still co
 constexpr double kMinSpeech = 40.0;           // dB; quieter frames are never speech
 constexpr double kFloorRise = 0.05;           // dB per frame the floor may climb
 constexpr int kStartFrames = 5;
+// A voice fades out over a few hundred milliseconds, and a room rings on after it; this far under the
+// utterance's loudest frame it is over for the listener, and the trailing silence counts from there.
+constexpr double kTailUnderPeak = 30.0;
 
 double frameEnergy(const std::int16_t* s) {
     double sum = 0.0;
@@ -67,6 +70,7 @@ void Endpointer::frame(const std::int16_t* s) {
         if (m_loudRun >= kStartFrames) {
             m_inSpeech = true;
             m_quietRun = 0;
+            m_peak = e;
             m_utterance.assign(m_preroll.begin(), m_preroll.end());
             m_preroll.clear();
             return;
@@ -75,7 +79,9 @@ void Endpointer::frame(const std::int16_t* s) {
         return;
     }
     m_utterance.insert(m_utterance.end(), s, s + kFrame);
-    m_quietRun = (e < m_floor + kEndAbove || e < kMinSpeech) ? m_quietRun + 1 : 0;
+    m_peak = std::max(m_peak, e);
+    const bool quiet = e < m_floor + kEndAbove || e < kMinSpeech || e < m_peak - kTailUnderPeak;
+    m_quietRun = quiet ? m_quietRun + 1 : 0;
     const bool silentLongEnough = m_quietRun * 10 >= m_settings.trailingSilenceMs;
     const bool tooLong = static_cast<long>(m_utterance.size()) >= static_cast<long>(m_settings.maxUtteranceMs) * 16;
     if (silentLongEnough || tooLong) {

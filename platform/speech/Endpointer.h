@@ -1,7 +1,8 @@
 #pragma once
 // Finds utterances in a live 16 kHz stream by energy: speech starts when 10 ms frames stand well
 // above the tracked noise floor for 50 ms, and ends after the trailing silence of the "Reaction"
-// setting, or when the utterance reaches the "TimeOut" length. Each utterance keeps 300 ms of the
+// setting (counted from where the voice fell well under its loudest, its fading tail being silence
+// to the listener), or when the utterance reaches the "TimeOut" length. Each utterance keeps 300 ms of the
 // audio before its start, so soft first consonants reach the recognizer.
 
 #include <cstddef>
@@ -39,6 +40,7 @@ private:
     std::vector<std::int16_t> m_utterance;  // audio of the utterance in progress
     std::deque<std::vector<std::int16_t>> m_done;
     double m_floor = 0.0;
+    double m_peak = 0.0; // the loudest frame of the utterance in progress
     bool m_floorSet = false;
     bool m_inSpeech = false;
     int m_loudRun = 0;

@@ -5,6 +5,8 @@
 // by the pixels of the shots.
 #include "tests/app/SimsWalk.h"
 
+#include <sstream>
+
 using namespace apptest;
 
 namespace sims_scenes_walk {
@@ -44,11 +46,23 @@ TEST_P(BasicSimsScenesWalk, TheCafeAndTheHotelByClicksWithoutAMicrophone) {
     ASSERT_EQ(run("--script " + script.string(), display), 0) << log();
     const std::string text = log();
     EXPECT_NE(text.find("walked"), std::string::npos);
-    // Each listening turn stopped trying the absent microphone once the learner switched to clicks.
-    std::size_t tries = 0;
-    for (std::size_t at = text.find("ServerSetMicOnPass"); at != std::string::npos; at = text.find("ServerSetMicOnPass", at + 1))
-        ++tries;
-    EXPECT_LT(tries, 20u);
+    // The absent microphone was tried, and each listening turn stopped trying it once the learner
+    // switched to clicks (how many tries come before the switch depends on how soon a try fails).
+    std::size_t tries = 0, afterSwitch = 0;
+    bool switched = false;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("BQUE: SpeechRecInQueue") != std::string::npos) {
+            switched = true;
+        } else if (line.find("BQUE: InternalStartSR") != std::string::npos) {
+            switched = false;
+        } else if (line.find("ServerSetMicOnPass") != std::string::npos) {
+            ++tries;
+            afterSwitch += switched ? 1 : 0;
+        }
+    }
+    EXPECT_GT(tries, 0u);
+    EXPECT_EQ(afterSwitch, 0u);
     EXPECT_NE(text.find("SIM:  TotalAnswers:  3"), std::string::npos) << "the café's three answers";
     EXPECT_NE(text.find("New Current State: 4, Type: 3"), std::string::npos) << "the hotel's key";
 

@@ -3,12 +3,19 @@
 #include "SpeechTestSupport.h"
 
 #include "framework/DirectSound.h"
+#include "framework/FrameWindow.h"
 #include "framework/FrameworkApp.h"
+#include "framework/Sound.h"
 #include "platform/audio/Microphone.h"
+#include "platform/audio/SdlAudio.h"
 #include "platform/audio/SoundDevice.h"
+#include "resources/LibraryWriter.h"
+#include "resources/TResourceSound.h"
+#include "resources/TStreamMemory.h"
 #include "platform/core/Clock.h"
 #include "speech/InstallSpeechServer.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 using namespace speechtest;
@@ -109,4 +116,82 @@ TEST_F(Wiring, ASoundDeviceThatFindsTheDeviceHeldClosesThePassThroughCapture) {
     EXPECT_EQ(attempts, 2);
     EXPECT_FALSE(made->IsCapturing());
     EXPECT_EQ(made->GetMicState(), KWMic_Off);
+}
+
+namespace {
+
+TResourceSound* halfSecondTone() {
+    std::vector<std::int16_t> samples(11025);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>((i % 50) * 300);
+    const auto wave = resources::makeWavePcm(samples, 1, 22050);
+    auto stream = std::make_unique<TStreamMemory>();
+    stream->Write(wave.data(), static_cast<std::uint32_t>(wave.size()));
+    return new TResourceSound(std::move(stream), nullptr, 2, 0);
+}
+
+std::ptrdiff_t lineOf(const std::vector<std::string>& lines, const std::string& text) {
+    const auto at = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    return at == lines.end() ? -1 : at - lines.begin();
+}
+
+} // namespace
+
+// Before listening the output device is released (the sounds stopped, the device closed) while SDL's
+// audio keeps running, so the next sound only opens the device again: with no device to open (the
+// sounds then run on the clock) and with one (SDL's disk driver).
+TEST_F(Wiring, TheOutputIsReleasedBeforeTheMicrophoneStartsAndReopenedByTheNextSound) {
+    namespace audio = platform::audio;
+    struct Path {
+        const char* what;
+        std::string output;
+        bool device;
+    };
+    for (const Path& path : {Path{"no device", "/nonexistent-folder/out.raw", false},
+                             Path{"a device", (dir / "out.raw").string(), true}}) {
+        SCOPED_TRACE(path.what);
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", path.output.c_str(), 1);
+        {
+            SpeechApp app;
+            TFrameWindow frame;
+            ASSERT_TRUE(frame.CreateFrame({0, 0, 640, 480}, "frame"));
+            app.SetMainWindow(&frame);
+            ASSERT_TRUE(app.InitSound());
+            TDirectSound* output = app.GetDirectSound();
+            ASSERT_TRUE(app.CreateSpeechServer());
+            CKWSpeechServer* server = app.GetSpeechServer();
+            for (int i = 0; i < 3; ++i) server->Initialize("Speech", "Speech", 3);
+            ASSERT_TRUE(server->IsReady());
+            auto* sound = new TSound(app.GetSoundManager(), halfSecondTone(), true, SOUND_STREAM | SOUND_KEEP);
+            ASSERT_TRUE(sound->Play(1));
+            ASSERT_TRUE(output->HasDevice());
+            EXPECT_EQ(output->GetDevice()->isNoDevice(), !path.device);
+
+            log.clear();
+            Listener listener;
+            auto client = listening(listener, "Command");
+            ASSERT_EQ(client->MicOn(false), 0);
+            const auto lines = log.lines();
+            const auto released = lineOf(lines, "DirectSound Release");
+            ASSERT_GE(released, 0);
+            EXPECT_LT(lineOf(lines, "SoundManager Shutting Down"), released);
+            EXPECT_LT(released, lineOf(lines, "KWSS: ServerSetMicOn")) << "released before the microphone starts";
+            EXPECT_FALSE(output->HasDevice());
+            EXPECT_EQ(sound->GetStatus(), SOUND_STATUS_STOPPED);
+            EXPECT_TRUE(audio::detail::SdlAudioUse::running()) << "SDL's audio keeps running";
+
+            app.StopMedia(1);
+            log.clear();
+            ASSERT_TRUE(sound->Play(1));
+            EXPECT_TRUE(output->HasDevice());
+            EXPECT_EQ(output->GetDevice()->isNoDevice(), !path.device);
+            EXPECT_EQ(log.count("Creating DirectSound"), 1u);
+            EXPECT_EQ(sound->GetStatus(), SOUND_STATUS_PLAYING);
+            sound->Kill();
+            client.reset();
+        }
+        EXPECT_EQ(audio::detail::SdlAudioUse::users(), 0) << "the application's end lets SDL's audio go";
+    }
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -154,6 +157,55 @@ TEST(SoundOutput, NoDeviceStopEventArrivesWhenTheSoundHasPlayed) {
     // Never before the sound has played; how late a loaded machine delivers it is not this test's
     // business (the fake-clock tests pin the exact timing).
     EXPECT_GE(ms, 250);
+}
+
+// Context switches of the process's threads other than the calling one, so far.
+long otherThreadsSwitches() {
+    long total = 0;
+    const std::string self = std::to_string(gettid());
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        if (task.path().filename() == self) {
+            continue;
+        }
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.starts_with("voluntary_ctxt_switches:") || line.starts_with("nonvoluntary_ctxt_switches:")) {
+                total += std::stol(line.substr(line.find(':') + 1));
+            }
+        }
+    }
+    return total;
+}
+
+// The service thread of a device without output sleeps while nothing plays, before a sound and
+// after it, and still wakes for the sound's end.
+TEST(SoundOutput, NoDeviceServiceThreadSleepsWhileNothingPlays) {
+    SoundDeviceOptions options;
+    options.mode = SoundDeviceOptions::Mode::NoDevice;
+    std::unique_ptr<SoundDevice> device;
+    ASSERT_EQ(SoundDevice::create(options, device), DS_OK);
+    auto buffer = makeBuffer(*device, {1, 11025, 8}, 11025 / 10);
+    std::mutex m;
+    std::condition_variable cv;
+    bool stopped = false;
+    buffer->setStopCallback([&] {
+        std::lock_guard lock(m);
+        stopped = true;
+        cv.notify_all();
+    });
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "before a sound" : "after it");
+        std::this_thread::sleep_for(20ms);
+        const long before = otherThreadsSwitches();
+        std::this_thread::sleep_for(300ms);
+        // Polling every few milliseconds would switch about a hundred times.
+        EXPECT_LE(otherThreadsSwitches() - before, 6);
+        if (round == 0) {
+            ASSERT_EQ(buffer->play(0), DS_OK);
+            std::unique_lock lock(m);
+            ASSERT_TRUE(cv.wait_for(lock, 2s, [&] { return stopped; }));
+        }
+    }
 }
 
 TEST(SoundOutput, NoDeviceCursorsFollowTheClock) {

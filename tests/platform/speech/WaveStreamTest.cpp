@@ -105,6 +105,40 @@ TEST(Endpointer, FindsOneUtteranceBetweenSilences) {
     EXPECT_FALSE(ep.hasUtterance());
 }
 
+// The trailing silence counts from where the voice fell 30 dB under its loudest: a fading tail
+// below that is silence to the listener, while a softer ending above it is still speech.
+TEST(Endpointer, TrailingSilenceStartsWhereTheVoiceFellWellUnderItsPeak) {
+    struct Case {
+        const char* what;
+        double tailSeconds;
+        double tailDbPerSecond; // how fast the ending fades after the loud part
+        // 300 ms kept before the start (found 50 ms into the voice), the voice, its ending until
+        // silence, 500 ms of silence.
+        double expectedSeconds;
+    };
+    for (const Case& c : {Case{"a fading tail: silence from 30 dB under", 0.6, -100, 0.25 + 0.8 + 0.3 + 0.5},
+                          Case{"a softer ending 20 dB under: still speech", 0.4, 0, 0.25 + 0.8 + 0.4 + 0.5}}) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::int16_t> audio(16000, 0);
+        const auto loud = tone(16000, 0.8, 220, 20000);
+        audio.insert(audio.end(), loud.begin(), loud.end());
+        const auto ending = tone(16000, c.tailSeconds, 220, 20000);
+        for (std::size_t i = 0; i < ending.size(); ++i) {
+            const double t = static_cast<double>(i) / 16000;
+            const double db = c.tailDbPerSecond != 0 ? c.tailDbPerSecond * t : -20.0;
+            audio.push_back(static_cast<std::int16_t>(ending[i] * std::pow(10.0, db / 20.0)));
+        }
+        audio.insert(audio.end(), 24000, 0);
+        Endpointer ep({500, 10000});
+        for (std::size_t i = 0; i < audio.size(); i += 320) {
+            ep.feed(audio.data() + i, std::min<std::size_t>(320, audio.size() - i));
+        }
+        ASSERT_TRUE(ep.hasUtterance());
+        EXPECT_NEAR(static_cast<double>(ep.takeUtterance().size()) / 16000, c.expectedSeconds, 0.03);
+        EXPECT_FALSE(ep.hasUtterance());
+    }
+}
+
 TEST(Endpointer, SteadyNoiseIsNoSpeechAndTimeOutCutsLongSpeech) {
     Endpointer quiet({500, 10000});
     const auto hum = tone(16000, 3.0, 60, 3000);
