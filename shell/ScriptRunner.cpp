@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 #include "framework/ButtonFlex.h"
 #include "framework/ButtonText.h"
@@ -174,16 +175,23 @@ public:
             std::fwrite(piece.data(), 1, piece.size(), stderr);
         std::lock_guard lock(mutex_);
         seen_ += piece;
+        // A wait for a text looks again when the log grows, not on a clock.
+        if (waiter_) ui::postMessage(std::exchange(waiter_, {}), MSG_SCRIPT_STEP, 0, 0);
     }
-    bool Contains(const std::string& text) {
+    // Whether the log has shown the text; when it has not, the next piece logged posts a step to
+    // `waiter` (once).
+    bool Contains(const std::string& text, ui::HWND waiter = {}) {
         std::lock_guard lock(mutex_);
-        return seen_.find(text) != std::string::npos;
+        const bool found = seen_.find(text) != std::string::npos;
+        waiter_ = found ? ui::HWND{} : waiter;
+        return found;
     }
 
 private:
     platform::LogSink* previous_ = nullptr;
-    std::mutex mutex_; // guards seen_: every thread logs
+    std::mutex mutex_; // guards seen_ and waiter_: every thread logs
     std::string seen_;
+    ui::HWND waiter_{};
 };
 
 // The wall clock standing at a set time; the monotonic clock goes on as the one it replaced.
@@ -206,6 +214,7 @@ ScriptRunner::ScriptRunner() = default;
 
 ScriptRunner::~ScriptRunner() {
     RemoveModalHooks();
+    if (m_log) m_log->Contains({}); // found at once: no step is left to post to the window
     m_window.reset();
     m_clock.reset();
     m_log.reset();
@@ -414,11 +423,14 @@ void ScriptRunner::Step() {
     const bool done = Run(command);
     if (m_finished) return;
     if (!done) {
-        if (steadyMs() > m_deadline) {
+        const std::uint64_t now = steadyMs();
+        if (now > m_deadline) {
             Fail(command, "not met within its time");
             return;
         }
-        Arm(kPollMs);
+        // A wait for the log is woken by the log's growth; the timer only ends it at its deadline.
+        Arm(command.name == "wait-log" ? static_cast<unsigned>(std::min<std::uint64_t>(m_deadline - now + 1, 1u << 30))
+                                       : kPollMs);
         return;
     }
     m_waiting = false;
@@ -583,7 +595,7 @@ bool ScriptRunner::Run(const Command& command) {
         return frame && frame->GetCurrentId() == numbers[0] && !frame->IsBusy() && frame->GetCurrentCanvas() &&
                frame->GetCurrentCanvas()->IsShown();
     } else if (command.name == "wait-log") {
-        return m_log->Contains(a[0]);
+        return m_log->Contains(a[0], m_window ? m_window->hwnd : ui::HWND{});
     } else if (command.name == "wait-file") {
         std::error_code error;
         return std::filesystem::exists(a[0], error);
