@@ -235,7 +235,7 @@ std::string everyKindOfScreen(const std::function<std::string(const std::string&
     rows({1, 2, 3});
     go(137);
     click("1433", 177);
-    s << gate("GoFish ==> PlaySegment: 1700 30") << "key Space\n" << gate("GoFish ==> Learner's move 1: 60");
+    s << gate("GoFish ==> PlaySegment: 1700") << "key Space\n" << gate("GoFish ==> Learner's move 1");
     go(137);
     click("1436", 319);
     go(337);
@@ -255,7 +255,7 @@ std::string everyKindOfScreen(const std::function<std::string(const std::string&
     go(322);
     click("325", 325);
     click("169", 348);
-    s << gate("the learner's turn in state 60");
+    s << gate("the learner's turn in state");
     go(322);
     click("328", 328);
     go(322);
