@@ -33,6 +33,8 @@ namespace {
 constexpr const char* kWindowClass = "ParlavoScript";
 constexpr ui::UINT_PTR kStepTimer = 1;
 constexpr ui::UINT kPollMs = 25;
+// A wait for the log that lasts longer than this stops polling: the log's growth wakes it.
+constexpr std::uint64_t kQuietWaitAfterMs = 10000;
 constexpr double kDefaultWaitSeconds = 10;
 
 std::mutex g_speakMutex; // guards g_speak, set at start-up
@@ -173,13 +175,19 @@ public:
             previous_->write(piece);
         else
             std::fwrite(piece.data(), 1, piece.size(), stderr);
-        std::lock_guard lock(mutex_);
-        seen_ += piece;
-        // A wait for a text looks again when the log grows, not on a clock.
-        if (waiter_) ui::postMessage(std::exchange(waiter_, {}), MSG_SCRIPT_STEP, 0, 0);
+        ui::HWND waiter{};
+        {
+            std::lock_guard lock(mutex_);
+            seen_ += piece;
+            waiter = std::exchange(waiter_, {});
+        }
+        // A wait for a text looks again when the log grows, not on a clock: a poll's period after
+        // the growth, as a polling wait would, so that what the logging handler goes on to do
+        // has its time before the next command.
+        if (waiter) ui::setTimer(waiter, kStepTimer, kPollMs);
     }
-    // Whether the log has shown the text; when it has not, the next piece logged posts a step to
-    // `waiter` (once).
+    // Whether the log has shown the text; when it has not, the next piece logged arms the step
+    // timer of `waiter` (once).
     bool Contains(const std::string& text, ui::HWND waiter = {}) {
         std::lock_guard lock(mutex_);
         const bool found = seen_.find(text) != std::string::npos;
@@ -374,6 +382,12 @@ bool ScriptRunner::Settled() {
            !ui::peekMessage(m, {}, ui::WM_TIMER + 1, 0xFFFFFFFF, ui::PM_NOREMOVE);
 }
 
+bool ScriptRunner::QuietWait(const Command& command) const {
+    // Polling keeps a short wait's timing (the next command a poll's period after the text); a
+    // program left waiting for long, as at rest, is woken only by what it logs.
+    return command.name == "wait-log" && steadyMs() - m_waitSince >= kQuietWaitAfterMs;
+}
+
 bool ScriptRunner::NavigationPending() {
     // A bar's arrow navigates when its step is committed, a while after the click.
     CMainFrame* frame = GetMainFrame();
@@ -418,7 +432,8 @@ void ScriptRunner::Step() {
             Fail(command, "\"" + command.args[1] + "\" is not a number of seconds");
             return;
         }
-        m_deadline = steadyMs() + static_cast<std::uint64_t>(seconds * 1000);
+        m_waitSince = steadyMs();
+        m_deadline = m_waitSince + static_cast<std::uint64_t>(seconds * 1000);
     }
     const bool done = Run(command);
     if (m_finished) return;
@@ -428,9 +443,8 @@ void ScriptRunner::Step() {
             Fail(command, "not met within its time");
             return;
         }
-        // A wait for the log is woken by the log's growth; the timer only ends it at its deadline.
-        Arm(command.name == "wait-log" ? static_cast<unsigned>(std::min<std::uint64_t>(m_deadline - now + 1, 1u << 30))
-                                       : kPollMs);
+        // A long wait for the log is woken by the log's growth; the timer only ends it at its deadline.
+        Arm(QuietWait(command) ? static_cast<unsigned>(std::min<std::uint64_t>(m_deadline - now + 1, 1u << 30)) : kPollMs);
         return;
     }
     m_waiting = false;
@@ -595,7 +609,7 @@ bool ScriptRunner::Run(const Command& command) {
         return frame && frame->GetCurrentId() == numbers[0] && !frame->IsBusy() && frame->GetCurrentCanvas() &&
                frame->GetCurrentCanvas()->IsShown();
     } else if (command.name == "wait-log") {
-        return m_log->Contains(a[0], m_window ? m_window->hwnd : ui::HWND{});
+        return m_log->Contains(a[0], m_window && QuietWait(command) ? m_window->hwnd : ui::HWND{});
     } else if (command.name == "wait-file") {
         std::error_code error;
         return std::filesystem::exists(a[0], error);

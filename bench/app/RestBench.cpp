@@ -159,8 +159,9 @@ void BM_RestCpu(benchmark::State& state) {
             state.SkipWithError("the idle SDL window did not start");
             return;
         }
-        // What a screen does on its arrival (its sound, its first animation) is over by now.
-        std::this_thread::sleep_for(std::chrono::seconds(5));
+        // What a screen does on its arrival (its sound, its first animation) is over by now, and the
+        // script's wait no longer polls.
+        std::this_thread::sleep_for(std::chrono::seconds(12));
         std::vector<Usage> before;
         for (const auto& p : programs) before.push_back(usageOf(p->pid()));
         const Usage peerBefore = usageOf(peer.pid());
@@ -214,7 +215,8 @@ struct Gate {
 
 // One walk over every kind of screen, from home back to home. Every step waits for its screen; the
 // exercise screens' rows each open their activity. `gate` stands the walk until a text is logged.
-std::string everyKindOfScreen(const std::function<std::string(const std::string&)>& gate) {
+// The first walk chooses the extended course; later ones find its chapters chosen.
+std::string everyKindOfScreen(const std::function<std::string(const std::string&)>& gate, bool first) {
     std::ostringstream s;
     const auto go = [&](int screen) { s << "navigate " << screen << "\nwait-screen " << screen << " 30\n"; };
     const auto click = [&](const std::string& control, int screen) {
@@ -223,7 +225,7 @@ std::string everyKindOfScreen(const std::function<std::string(const std::string&
     const auto rows = [&](std::initializer_list<int> list) {
         for (int row : list) s << "click-control " << row << "\n";
     };
-    s << kFirstChapter;
+    s << (first ? kFirstChapter : "navigate 321\nwait-screen 321 30\nclick-control En el aeropuerto\nwait-screen 317 30\n");
     go(146);
     go(164);
     rows({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
@@ -290,7 +292,8 @@ void BM_WalkMemory(benchmark::State& state) {
             std::ofstream out(script);
             out << kSignIn;
             for (int n = 1; n <= kWalks; ++n)
-                out << everyKindOfScreen([&](const std::string& text) { return gateLines(text, n); }) << gateLines("", n);
+                out << everyKindOfScreen([&](const std::string& text) { return gateLines(text, n); }, n == 1)
+                    << gateLines("", n);
         }
         const fs::path log = folder.path() / "program.log";
         LogReader reader(log);
