@@ -34,6 +34,7 @@ rows=(
   "start-up to first present, headless|bench/app/bench_startup|^BM_StartupToFirstFrame/x:0/|ratio|2"
   "start-up to first present, Xvfb|bench/app/bench_startup|^BM_StartupToFirstFrame/x:1/|ratio|1.1"
   "memory, every screen, above empty SDL|bench/app/bench_rest|^BM_WalkMemory|above_mb|50"
+  "memory home after the walks, above SDL|bench/app/bench_rest|^BM_WalkMemory|standing_above_mb|50"
   "memory growth, walk 2 to 10 (MB)|bench/app/bench_rest|^BM_WalkMemory|growth_mb|1"
   "CPU at rest, home (% of a core)|bench/app/bench_rest|^BM_RestCpu|s102_pct|0.5"
   "CPU at rest, lesson 146 (% of a core)|bench/app/bench_rest|^BM_RestCpu|s146_pct|0.5"

@@ -10,8 +10,9 @@
 // BM_WalkMemory: the program walks every kind of screen (the menus, each lesson screen, both
 // simulations, the exercise screens with each activity, both games, the grammar reference and its
 // drill, progress) ten times over. "walk2_mb" and "walk10_mb" are its resident memory after the
-// second walk and after the tenth ("growth_mb" the difference: what each walk would leak), and
-// "above_mb" its peak less the idle SDL window's on the same display.
+// second walk and after the tenth ("growth_mb" the difference: what each walk would leak),
+// "above_mb" its peak less the idle SDL window's on the same display, and "standing_above_mb" what
+// it holds after the tenth walk, back home, less the same.
 //
 // Pin to one core: taskset -c N bench_rest.
 #include <benchmark/benchmark.h>
@@ -338,6 +339,7 @@ void BM_WalkMemory(benchmark::State& state) {
         state.counters["peak_mb"] = peak;
         state.counters["empty_sdl_mb"] = peerMb;
         state.counters["above_mb"] = peak - peerMb;
+        state.counters["standing_above_mb"] = walkMb[kWalks] - peerMb;
     }
 }
 BENCHMARK(BM_WalkMemory)->Unit(benchmark::kSecond)->Iterations(1);
