@@ -222,7 +222,7 @@ ScriptRunner::ScriptRunner() = default;
 
 ScriptRunner::~ScriptRunner() {
     RemoveModalHooks();
-    if (m_log) m_log->Contains({}); // found at once: no step is left to post to the window
+    if (m_log) m_log->Contains({}); // found at once: no logging thread arms the step timer any more
     m_window.reset();
     m_clock.reset();
     m_log.reset();
