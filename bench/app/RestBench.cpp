@@ -10,7 +10,8 @@
 // BM_WalkMemory: the program walks every kind of screen (the menus, each lesson screen, both
 // simulations, the exercise screens with each activity, both games, the grammar reference and its
 // drill, progress) ten times over. "walk2_mb" and "walk10_mb" are its resident memory after the
-// second walk and after the tenth ("growth_mb" the difference: what each walk would leak),
+// second walk and after the tenth ("growth_mb" the difference, less what the log grew by, of which
+// the script's runner keeps a copy: what the walks would leak),
 // "above_mb" its peak less the idle SDL window's on the same display, and "standing_above_mb" what
 // it holds after the tenth walk, back home, less the same.
 //
@@ -299,6 +300,7 @@ void BM_WalkMemory(benchmark::State& state) {
         const fs::path log = folder.path() / "program.log";
         LogReader reader(log);
         double walkMb[kWalks + 1] = {};
+        double logMb[kWalks + 1] = {}; // the log so far, which the script's runner keeps a copy of
         double peak = 0;
         {
             Child program(benchsupport::programUnderTest(), {"--script", script.string()}, kCourse,
@@ -316,6 +318,9 @@ void BM_WalkMemory(benchmark::State& state) {
                     return;
                 }
                 if (gate.text.empty()) {
+                    std::error_code error;
+                    const auto logBytes = fs::file_size(log, error);
+                    logMb[gate.walk] = error ? 0 : static_cast<double>(logBytes) / (1024.0 * 1024.0);
                     walkMb[gate.walk] = statusMb(program.pid(), "VmRSS");
                     peak = statusMb(program.pid(), "VmHWM");
                 }
@@ -335,7 +340,7 @@ void BM_WalkMemory(benchmark::State& state) {
         state.counters["walk1_mb"] = walkMb[1];
         state.counters["walk2_mb"] = walkMb[2];
         state.counters["walk10_mb"] = walkMb[kWalks];
-        state.counters["growth_mb"] = walkMb[kWalks] - walkMb[2];
+        state.counters["growth_mb"] = walkMb[kWalks] - walkMb[2] - (logMb[kWalks] - logMb[2]);
         state.counters["peak_mb"] = peak;
         state.counters["empty_sdl_mb"] = peerMb;
         state.counters["above_mb"] = peak - peerMb;
