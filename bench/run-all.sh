@@ -5,11 +5,12 @@
 # program, which their targets build):
 #   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPARLAVO_BENCH=ON
 #   cmake --build build/release --target bench_framework bench_resources bench_ui bench_startup \
-#     bench_screen_change bench_speech bench_data bench_card_game_visit
+#     bench_screen_change bench_speech bench_data bench_card_game_visit bench_rest
 #   bash bench/run-all.sh [BUILD_DIR] [CORE] [RUNS]        (defaults: build/release, 7, 3)
-# PARLAVO_BENCH_PROGRAM names another build of the program for the start-up and screen-change rows
-# (one from before a change, say), so that both can be measured in one sitting.
-# It takes about four minutes. The course rebuild's share of the test run is not a benchmark: the
+# PARLAVO_BENCH_PROGRAM names another build of the program for the start-up, screen-change, rest and
+# memory rows (one from before a change, say), so that both can be measured in one sitting.
+# It takes about twenty minutes, most of it the memory row's ten walks of every screen. The course
+# rebuild's share of the test run is not a benchmark: the
 # full check's timings show it. The course builder's own ratios (a rebuild with unchanged sources
 # against a full build, a segment movie against its plain slides) come from
 #   /usr/bin/python3 bench/course/coursebench.py [--tools BUILD_DIR] [--runs N]
@@ -32,8 +33,15 @@ rows=(
   "IMA ADPCM decode vs FFmpeg|bench/resources/bench_resources|^ImaAdpcmAgainstFfmpeg\$|ratio|0.8"
   "start-up to first present, headless|bench/app/bench_startup|^BM_StartupToFirstFrame/x:0/|ratio|2"
   "start-up to first present, Xvfb|bench/app/bench_startup|^BM_StartupToFirstFrame/x:1/|ratio|1.1"
-  "peak memory above empty SDL, headless|bench/app/bench_startup|^BM_PeakMemory/x:0/|above_mb|30"
-  "peak memory above empty SDL, Xvfb|bench/app/bench_startup|^BM_PeakMemory/x:1/|above_mb|30"
+  "memory, every screen, above empty SDL|bench/app/bench_rest|^BM_WalkMemory|above_mb|50"
+  "memory home after the walks, above SDL|bench/app/bench_rest|^BM_WalkMemory|standing_above_mb|50"
+  "memory growth, walk 2 to 10 (MB)|bench/app/bench_rest|^BM_WalkMemory|growth_mb|1"
+  "CPU at rest, home (% of a core)|bench/app/bench_rest|^BM_RestCpu|s102_pct|0.5"
+  "CPU at rest, lesson 146 (% of a core)|bench/app/bench_rest|^BM_RestCpu|s146_pct|0.5"
+  "CPU at rest, exercise 333 (% of a core)|bench/app/bench_rest|^BM_RestCpu|s333_pct|0.5"
+  "CPU at rest, crossword (% of a core)|bench/app/bench_rest|^BM_RestCpu|s319_pct|0.5"
+  "CPU at rest, simulation 348 (% of a core)|bench/app/bench_rest|^BM_RestCpu|s348_pct|2"
+  "CPU at rest, idle SDL window (% of core)|bench/app/bench_rest|^BM_RestCpu|empty_sdl_pct|0.5"
   "screen change from home, Xvfb|bench/app/bench_screen_change|^BM_ScreenChangeFromHome|ratio|1.1"
   "recognition after end of speech|bench/speech/bench_speech|^BM_EndOfUtteranceToResult|latency_ratio|0.06"
   "end of speech to result, seconds|bench/speech/bench_speech|^BM_EndOfSpeechToResult|wait_s|0.7"

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 #include "framework/ButtonFlex.h"
 #include "framework/ButtonText.h"
@@ -32,6 +33,8 @@ namespace {
 constexpr const char* kWindowClass = "ParlavoScript";
 constexpr ui::UINT_PTR kStepTimer = 1;
 constexpr ui::UINT kPollMs = 25;
+// A wait for the log that lasts longer than this stops polling: the log's growth wakes it.
+constexpr std::uint64_t kQuietWaitAfterMs = 10000;
 constexpr double kDefaultWaitSeconds = 10;
 
 std::mutex g_speakMutex; // guards g_speak, set at start-up
@@ -172,18 +175,31 @@ public:
             previous_->write(piece);
         else
             std::fwrite(piece.data(), 1, piece.size(), stderr);
-        std::lock_guard lock(mutex_);
-        seen_ += piece;
+        ui::HWND waiter{};
+        {
+            std::lock_guard lock(mutex_);
+            seen_ += piece;
+            waiter = std::exchange(waiter_, {});
+        }
+        // A wait for a text looks again when the log grows, not on a clock: a poll's period after
+        // the growth, as a polling wait would, so that what the logging handler goes on to do
+        // has its time before the next command.
+        if (waiter) ui::setTimer(waiter, kStepTimer, kPollMs);
     }
-    bool Contains(const std::string& text) {
+    // Whether the log has shown the text; when it has not, the next piece logged arms the step
+    // timer of `waiter` (once).
+    bool Contains(const std::string& text, ui::HWND waiter = {}) {
         std::lock_guard lock(mutex_);
-        return seen_.find(text) != std::string::npos;
+        const bool found = seen_.find(text) != std::string::npos;
+        waiter_ = found ? ui::HWND{} : waiter;
+        return found;
     }
 
 private:
     platform::LogSink* previous_ = nullptr;
-    std::mutex mutex_; // guards seen_: every thread logs
+    std::mutex mutex_; // guards seen_ and waiter_: every thread logs
     std::string seen_;
+    ui::HWND waiter_{};
 };
 
 // The wall clock standing at a set time; the monotonic clock goes on as the one it replaced.
@@ -206,6 +222,7 @@ ScriptRunner::ScriptRunner() = default;
 
 ScriptRunner::~ScriptRunner() {
     RemoveModalHooks();
+    if (m_log) m_log->Contains({}); // found at once: no logging thread arms the step timer any more
     m_window.reset();
     m_clock.reset();
     m_log.reset();
@@ -365,6 +382,12 @@ bool ScriptRunner::Settled() {
            !ui::peekMessage(m, {}, ui::WM_TIMER + 1, 0xFFFFFFFF, ui::PM_NOREMOVE);
 }
 
+bool ScriptRunner::QuietWait(const Command& command) const {
+    // Polling keeps a short wait's timing (the next command a poll's period after the text); a
+    // program left waiting for long, as at rest, is woken only by what it logs.
+    return command.name == "wait-log" && steadyMs() - m_waitSince >= kQuietWaitAfterMs;
+}
+
 bool ScriptRunner::NavigationPending() {
     // A bar's arrow navigates when its step is committed, a while after the click.
     CMainFrame* frame = GetMainFrame();
@@ -409,16 +432,19 @@ void ScriptRunner::Step() {
             Fail(command, "\"" + command.args[1] + "\" is not a number of seconds");
             return;
         }
-        m_deadline = steadyMs() + static_cast<std::uint64_t>(seconds * 1000);
+        m_waitSince = steadyMs();
+        m_deadline = m_waitSince + static_cast<std::uint64_t>(seconds * 1000);
     }
     const bool done = Run(command);
     if (m_finished) return;
     if (!done) {
-        if (steadyMs() > m_deadline) {
+        const std::uint64_t now = steadyMs();
+        if (now > m_deadline) {
             Fail(command, "not met within its time");
             return;
         }
-        Arm(kPollMs);
+        // A long wait for the log is woken by the log's growth; the timer only ends it at its deadline.
+        Arm(QuietWait(command) ? static_cast<unsigned>(std::min<std::uint64_t>(m_deadline - now + 1, 1u << 30)) : kPollMs);
         return;
     }
     m_waiting = false;
@@ -583,7 +609,7 @@ bool ScriptRunner::Run(const Command& command) {
         return frame && frame->GetCurrentId() == numbers[0] && !frame->IsBusy() && frame->GetCurrentCanvas() &&
                frame->GetCurrentCanvas()->IsShown();
     } else if (command.name == "wait-log") {
-        return m_log->Contains(a[0]);
+        return m_log->Contains(a[0], m_window && QuietWait(command) ? m_window->hwnd : ui::HWND{});
     } else if (command.name == "wait-file") {
         std::error_code error;
         return std::filesystem::exists(a[0], error);

@@ -87,6 +87,8 @@ private:
     static bool Settled();
     // A navigation bar waits to commit a step of its arrows.
     static bool NavigationPending();
+    // A wait for the log long enough to be woken by its growth alone.
+    bool QuietWait(const Command& command) const;
     // The middle of the shown control named by `what` (screen coordinates); false with `why`.
     bool FindControl(const std::string& what, platform::ui::Point& at, std::string& why) const;
     // Lets modal boxes and dialogs run their own loops during the run, so the script reaches them.
@@ -102,6 +104,7 @@ private:
     std::vector<Command> m_commands;
     std::size_t m_next = 0;
     std::uint64_t m_deadline = 0; // of the polling command, on the steady clock
+    std::uint64_t m_waitSince = 0; // when the polling command started
     std::uint64_t m_settleSince = 0; // when the next command began to wait for the queue; 0: not waiting
     bool m_waiting = false;
     bool m_finished = false;

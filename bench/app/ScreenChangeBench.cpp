@@ -41,41 +41,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-// A program started in the background, ended with SIGTERM (as closing its window would).
-class Child {
-public:
-    Child(const std::string& program, const std::vector<std::string>& args, const fs::path& folder,
-          const std::vector<std::string>& extraEnv, const fs::path& log)
-        : pid_(benchsupport::spawnIn(program, args, folder, extraEnv, log)) {}
-    ~Child() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-    bool running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
-
-private:
-    pid_t pid_ = -1;
-};
-
-bool waitFor(const std::function<bool()>& ready, double seconds) {
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    while (Clock::now() < end) {
-        if (ready()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
-
-bool logSays(const fs::path& log, const std::string& text) {
-    std::ifstream in(log);
-    const std::string all{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return all.find(text) != std::string::npos;
-}
+using benchsupport::Child;
+using benchsupport::logSays;
+using benchsupport::waitFor;
 
 // The screen as seen by a client of the X server: clicks, presents, probe points.
 class Screen {

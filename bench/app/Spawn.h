@@ -2,12 +2,19 @@
 // Starting a program from a benchmark: in `folder`, with `extraEnv` added to the environment and
 // its output (standard output and errors) going to `output`.
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -63,6 +70,42 @@ inline pid_t spawnToFd(const std::string& program, const std::vector<std::string
         posix_spawn_file_actions_adddup2(&actions, output, 1);
         posix_spawn_file_actions_adddup2(&actions, output, 2);
     });
+}
+
+// A program started in the background, ended with SIGTERM (as closing its window would).
+class Child {
+public:
+    Child(const std::string& program, const std::vector<std::string>& args, const std::filesystem::path& folder,
+          const std::vector<std::string>& extraEnv, const std::filesystem::path& log)
+        : pid_(benchsupport::spawnIn(program, args, folder, extraEnv, log)) {}
+    ~Child() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    bool running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+};
+
+inline bool waitFor(const std::function<bool()>& ready, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (ready()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+inline bool logSays(const std::filesystem::path& log, const std::string& text) {
+    std::ifstream in(log);
+    const std::string all{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return all.find(text) != std::string::npos;
 }
 
 } // namespace benchsupport
