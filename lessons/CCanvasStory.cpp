@@ -1,5 +1,7 @@
 #include "lessons/CCanvasStory.h"
 
+#include <algorithm>
+
 #include "data/ChapterRecords.h"
 #include "data/GlobalRecords.h"
 #include "data/InfoManager.h"
@@ -38,6 +40,9 @@ namespace {
 constexpr Rect kPaneDesign{10, 100, 350, 375};
 constexpr Rect kMovieDesign{390, 10, 630, 190};
 constexpr int kRecordAbovePane = 10;
+// The least gap between the record control and the screen's top edge: where the room above the
+// pane is less than the control's height, the pane starts lower.
+constexpr int kRecordBelowTop = 5;
 constexpr int kNoteBelowPlay = 40;
 constexpr int kTabWidth = 150;
 constexpr const char* kExpectedPlaceholder = "Michael";
@@ -298,7 +303,18 @@ void CCanvasStory::OnWindowPosChanged() {
     if (!HasWindow() || !m_pPane || !m_pMovie || !m_pBtnPlay || !m_pBtnStop || !m_pBtnNextPage || !m_edStoryNote || !m_pTab)
         return;
     const Rect client = ui::getClientRect(m_hWnd);
-    const Rect pane = ChildRect(m_hWnd, m_pPane->GetSafeHwnd());
+    Rect pane = ChildRect(m_hWnd, m_pPane->GetSafeHwnd());
+    // 0. The record control centred above the pane, wholly on the screen.
+    if (m_pSpeechRec && m_pSpeechRec->HasWindow()) {
+        const Rect own = ui::getClientRect(m_pSpeechRec->GetSafeHwnd());
+        const int top = std::max(kRecordBelowTop, pane.top - kRecordAbovePane - own.height());
+        const int left = pane.left + (pane.width() - own.width()) / 2;
+        ui::moveWindow(m_pSpeechRec->GetSafeHwnd(), {left, top, left + own.width(), top + own.height()});
+        if (pane.top < top + own.height() + kRecordAbovePane) {
+            pane.top = top + own.height() + kRecordAbovePane;
+            ui::moveWindow(m_pPane->GetSafeHwnd(), pane);
+        }
+    }
     // 1. The movie, centred in the room right of the pane.
     Rect movie = ChildRect(m_hWnd, m_pMovie->GetSafeHwnd());
     if (m_pMovie->HasWindow()) {
