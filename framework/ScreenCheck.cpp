@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "framework/ButtonBase.h"
+#include "framework/ToolBar.h"
 #include "platform/core/Cp1252.h"
 #include "platform/core/Log.h"
 #include "platform/ui/ShownText.h"
@@ -76,6 +77,11 @@ public:
             if (top != frame_ && ui::isWindowVisible(top)) roots.push_back(top);
         for (const ui::HWND root : roots) ui::desktop().updateWindow(root);
         picture_ = ui::desktop().composedFrame();
+        // The frame's bars stand beside its screen: a control of the screen that reaches into one
+        // is partly hidden by it, or hides part of it.
+        for (const ui::HWND child : ui::desktop().children(frame_))
+            if (ui::isWindowVisible(child) && dynamic_cast<const TToolBar*>(TWnd::FromHandle(child)))
+                bars_.push_back(ui::getWindowRect(child));
         for (const ui::HWND root : roots) Visit(root, root == frame_, false);
         return std::move(lines_);
     }
@@ -90,13 +96,31 @@ private:
             if (!r.empty() && r.intersect(client_) != r) {
                 outside = true;
                 Report(h, texts.empty() ? OwnText(h) : texts.front().text,
-                       "outside the window: " + rectText(r.offset(-client_.left, -client_.top)) + " of " +
-                           rectText(client_.offset(-client_.left, -client_.top)));
+                       "outside the window: " + rectText(ToClient(r)) + " of " + rectText(ToClient(client_)));
+            } else if (const std::optional<ui::Rect> bar = BarMet(h, r)) {
+                outside = true;
+                Report(h, texts.empty() ? OwnText(h) : texts.front().text,
+                       "under a bar: " + rectText(ToClient(r)) + " meets " + rectText(ToClient(*bar)));
             }
         }
         // A control already found outside the window is not reported again for the text it cuts there.
         for (const ui::ShownText& t : texts) CheckText(h, t, outside);
         for (const ui::HWND child : ui::desktop().children(h)) Visit(child, false, outside);
+    }
+
+    // A rectangle of the screen in the frame's client coordinates.
+    ui::Rect ToClient(const ui::Rect& r) const { return r.offset(-client_.left, -client_.top); }
+
+    // The bar a control of the frame's screen reaches into; the bars themselves and the screen
+    // they stand beside are not such controls.
+    std::optional<ui::Rect> BarMet(ui::HWND h, const ui::Rect& r) const {
+        const ui::HWND parent = ui::getParent(h);
+        if (r.empty() || !parent || parent == frame_ || !ui::isSelfOrDescendant(h, frame_)) return std::nullopt;
+        for (ui::HWND w = parent; w; w = ui::getParent(w))
+            if (ui::getParent(w) == frame_ && dynamic_cast<const TToolBar*>(TWnd::FromHandle(w))) return std::nullopt;
+        for (const ui::Rect& bar : bars_)
+            if (!r.intersect(bar).empty()) return bar;
+        return std::nullopt;
     }
 
     void CheckText(ui::HWND h, const ui::ShownText& t, bool outside) {
@@ -148,6 +172,7 @@ private:
     std::string label_;
     ui::Rect client_;
     ui::Bitmap picture_{1, 1};
+    std::vector<ui::Rect> bars_; // the frame's shown bars, in screen coordinates
     std::vector<std::string> lines_;
 };
 

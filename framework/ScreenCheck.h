@@ -1,7 +1,8 @@
 #pragma once
 // A check the program makes of what it shows, for tests and walks: every shown control whose text
 // needs more room than the control gives it (at the font and wrap it is drawn with, as the control
-// itself reports it), every control that lies partly outside the main window's client area, and
+// itself reports it), every control that lies partly outside the main window's client area or
+// reaches into one of its shown bars (the strips the frame stacks above its screen), and
 // every text whose colour and the colour around it on the screen are too close to be read (a
 // contrast ratio below 4.5:1). Each finding is one log line naming the screen, the control's id and
 // the text.

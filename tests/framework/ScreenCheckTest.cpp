@@ -6,6 +6,7 @@
 #include "framework/ButtonText.h"
 #include "framework/OwnerDrawListBox.h"
 #include "framework/ScreenCheck.h"
+#include "framework/ToolBar.h"
 #include "platform/ui/controls/ControlMessages.h"
 #include "platform/ui/controls/Controls.h"
 
@@ -37,9 +38,10 @@ protected:
         app.GetTextManager()->AddStyle(std::move(ink), kInkStyle);
     }
     // A text button in the parent, shown, over the parent's ground.
-    std::unique_ptr<TButtonText> Caption(const std::string& text, const ui::Rect& r, unsigned flags = 0) {
+    std::unique_ptr<TButtonText> Caption(const std::string& text, const ui::Rect& r, unsigned flags = 0,
+                                         TWnd* in = nullptr) {
         auto b = std::make_unique<TButtonText>(flags);
-        b->CreateLabel(kInkStyle, text, r.left, r.top, r.right, r.bottom, &parent);
+        b->CreateLabel(kInkStyle, text, r.left, r.top, r.right, r.bottom, in ? in : &parent);
         b->SetCommandId(kId);
         ui::showWindow(b->GetSafeHwnd(), ui::SW_SHOW);
         return b;
@@ -109,6 +111,47 @@ TEST_F(ScreenCheck, FindsWhatALearnerCannotReadAndNothingElse) {
         EXPECT_NE(lines[0].find("Screen check: test: "), std::string::npos) << lines[0];
         EXPECT_NE(lines[0].find(c.finding), std::string::npos) << lines[0];
         EXPECT_TRUE(log.Contains(lines[0]));
+    }
+}
+
+// The parent stands for the main window: a bar across its top and a screen below the bar, as the
+// frame stacks them.
+TEST_F(ScreenCheck, FindsAControlOfTheScreenThatReachesIntoABar) {
+    struct Case {
+        const char* name;
+        bool barShown;
+        bool inBar;          // the caption is the bar's own, not the screen's
+        ui::Rect caption;    // in its parent's client coordinates
+        const char* finding; // in the one line expected; null for none
+    };
+    const Case cases[] = {
+        {"a caption below the bar", true, false, {10, 10, 110, 40}, nullptr},
+        {"a caption whose top lies under the bar", true, false, {10, -10, 110, 20},
+         "control 42 \"Grabar\": under a bar: 10,20-110,50 meets 0,0-320,30"},
+        {"a caption at the screen's top edge, touching the bar", true, false, {10, 0, 110, 30}, nullptr},
+        // Without the bar the part above the screen is still not shown: its text is cut there.
+        {"the same under a hidden bar", false, false, {10, -10, 110, 20}, "control 42 \"Grabar\": cut"},
+        {"the bar's own caption", true, true, {10, 0, 110, 30}, nullptr},
+    };
+    constexpr int kBarHeight = 30;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        parent.CreateSurface(320, 240, kLight, true);
+        TToolBar bar;
+        ASSERT_TRUE(bar.Create(&parent, "DEFAULT"));
+        ui::moveWindow(bar.GetSafeHwnd(), {0, 0, 320, kBarHeight});
+        ui::showWindow(bar.GetSafeHwnd(), c.barShown ? ui::SW_SHOW : ui::SW_HIDE);
+        RecordingWnd screen;
+        ASSERT_TRUE(screen.CreateChildWindow(0, ui::WS_CHILD | ui::WS_VISIBLE, {0, kBarHeight, 320, 240}, &parent));
+        screen.CreateSurface(320, 240 - kBarHeight, kLight, true);
+        const auto control = Caption("Grabar", c.caption, 0, c.inBar ? static_cast<TWnd*>(&bar) : &screen);
+        const std::vector<std::string> lines = Check();
+        if (!c.finding) {
+            EXPECT_TRUE(lines.empty()) << (lines.empty() ? "" : lines.front());
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1u) << (lines.empty() ? "none" : lines.back());
+        EXPECT_NE(lines[0].find(c.finding), std::string::npos) << lines[0];
     }
 }
 
