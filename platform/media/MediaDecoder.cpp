@@ -2,6 +2,8 @@
 #include "platform/media/PictureDecoder.h"
 #include "platform/core/LoadableModule.h"
 
+#include <system_error>
+
 namespace platform::media::detail {
 
 namespace {
@@ -22,6 +24,12 @@ const MediaModuleApi* mediaModule(std::string* error) { return loadedOnFirstUse<
 
 std::unique_ptr<MediaDecoder> MediaDecoder::open(const std::filesystem::path& path, const char* container,
                                                  std::string& error) {
+    // A movie the course names but does not hold is told without loading the decoder's libraries.
+    std::error_code ec;
+    if (std::filesystem::status(path, ec).type() == std::filesystem::file_type::not_found) {
+        error = path.string() + ": " + std::make_error_code(std::errc::no_such_file_or_directory).message();
+        return nullptr;
+    }
     std::string why;
     const MediaModuleApi* module = mediaModule(&why);
     if (!module) {

@@ -21,6 +21,8 @@ struct DecoderConfig {
     // The phone-loop pass on a second thread, beside the other two; false runs it after them on the
     // caller's thread (the benchmark's peer).
     bool phoneLoopBeside = true;
+
+    bool operator==(const DecoderConfig&) const = default;
 };
 
 // One answer: an index into the phrases given to setPhrases, or -1 for "nothing of the grammars".

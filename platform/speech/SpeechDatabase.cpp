@@ -153,7 +153,8 @@ std::int32_t parseDatabaseSettings(std::string_view iniText, const std::string& 
     return kAsrOk;
 }
 
-std::int32_t SpeechDatabase::open(const std::string& path, std::unique_ptr<SpeechDatabase>& out, std::string& detail) {
+std::int32_t SpeechDatabase::open(const std::string& path, std::unique_ptr<SpeechDatabase>& out, std::string& detail,
+                                  std::unique_ptr<SpeechDatabase> previous) {
     // A downloaded chapter's database lies in the learner's copy of the course.
     const std::filesystem::path folder = readPath(path);
     std::error_code ec;
@@ -167,7 +168,12 @@ std::int32_t SpeechDatabase::open(const std::string& path, std::unique_ptr<Speec
     if (const std::int32_t code = readDatabaseSettings(folder, db->m_settings, detail); code != kAsrOk) {
         return code;
     }
-    db->m_decoder = PhraseDecoder::create(db->m_settings.decoder, detail);
+    if (previous && previous->m_decoder && previous->m_settings.decoder == db->m_settings.decoder) {
+        db->m_decoder = std::move(previous->m_decoder);
+    } else {
+        previous.reset();
+        db->m_decoder = PhraseDecoder::create(db->m_settings.decoder, detail);
+    }
     if (!db->m_decoder) {
         return kAsrModelLoad;
     }

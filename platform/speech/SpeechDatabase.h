@@ -46,8 +46,11 @@ std::int32_t parseDatabaseSettings(std::string_view iniText, const std::string& 
 
 class SpeechDatabase {
 public:
-    // 0 or an error code with `detail`.
-    static std::int32_t open(const std::string& path, std::unique_ptr<SpeechDatabase>& out, std::string& detail);
+    // 0 or an error code with `detail`. `previous`, a database closed before, gives its decoder
+    // when its settings load the same model, dictionary and additions: a close and reopen of one
+    // database loads the acoustic model once. It is freed otherwise, before the new model loads.
+    static std::int32_t open(const std::string& path, std::unique_ptr<SpeechDatabase>& out, std::string& detail,
+                             std::unique_ptr<SpeechDatabase> previous = nullptr);
 
     const std::string& path() const { return m_path; }
     const std::filesystem::path& folder() const { return m_folder; }

@@ -64,9 +64,21 @@ AsrHandle SphinxEngine::asrDbOpen(const char* path) {
     if (path == nullptr) {
         return fail(0, kAsrInvalidArgument, "no database path");
     }
+    std::unique_ptr<SpeechDatabase> previous;
+    {
+        std::shared_ptr<Database> closed;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            closed.swap(m_lastClosed);
+        }
+        // Only when nothing else holds it: its recognizers' workers have ended.
+        if (closed && closed.use_count() == 1) {
+            previous = std::move(closed->data);
+        }
+    }
     std::unique_ptr<SpeechDatabase> data;
     std::string detail;
-    if (const std::int32_t code = SpeechDatabase::open(path, data, detail); code != kAsrOk) {
+    if (const std::int32_t code = SpeechDatabase::open(path, data, detail, std::move(previous)); code != kAsrOk) {
         return fail(0, code, detail);
     }
     auto db = std::make_shared<Database>();
@@ -79,11 +91,15 @@ AsrHandle SphinxEngine::asrDbOpen(const char* path) {
 
 std::int32_t SphinxEngine::asrDbClose(AsrHandle database) {
     std::vector<std::shared_ptr<Recognizer>> closing;
+    std::shared_ptr<Database> dropped; // the one kept before, freed outside the lock
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        if (m_databases.erase(database) == 0) {
+        const auto found = m_databases.find(database);
+        if (found == m_databases.end()) {
             return kAsrInvalidHandle;
         }
+        dropped = std::exchange(m_lastClosed, std::move(found->second));
+        m_databases.erase(found);
         // What was opened on the database goes with it.
         for (auto it = m_recognizers.begin(); it != m_recognizers.end();) {
             if (it->second->databaseHandle() == database) {

@@ -60,6 +60,8 @@ private:
     std::mutex m_lock; // guards the handle tables, the counter and the error details
     AsrHandle m_next = kFirstHandle;
     std::map<AsrHandle, std::shared_ptr<Database>> m_databases;
+    // The database closed last, kept until the next open: reopening the same one takes its decoder.
+    std::shared_ptr<Database> m_lastClosed;
     std::map<AsrHandle, std::shared_ptr<Recognizer>> m_recognizers;
     std::map<AsrHandle, std::shared_ptr<Context>> m_contexts;
     std::map<AsrHandle, std::pair<std::int32_t, std::string>> m_errors;

@@ -61,6 +61,34 @@ protected:
         }
     }
 
+    // Scores a whole file in push-to-talk against the active context `ctx`, "Restaurant".
+    void expectCoffee(AsrHandle ctx) {
+        ASSERT_EQ(engine->asrRecSetMode(rec, kModePushToTalk), kAsrOk);
+        // File scoring: the fixed 11025 Hz format, then the whole file with its header, in the
+        // server's 16280-byte chunks and the (here empty) remainder.
+        const auto file = riff(samplesAt(spoken("I would like a coffee"), 11025), 11025);
+        const WaveFormat format = pcm16Format(11025);
+        ASSERT_EQ(engine->asrRecAcqOpen(rec, &format, kSourceProgramBuffers), kAsrOk);
+        ASSERT_EQ(engine->asrRecStart(rec, 77, 0), kAsrOk);
+        std::size_t pos = 0;
+        for (; pos + 16280 <= file.size(); pos += 16280) {
+            ASSERT_EQ(engine->asrRecAcqWaveBuffer(rec, file.data() + pos, 16280), kAsrOk);
+        }
+        ASSERT_EQ(engine->asrRecAcqWaveBuffer(rec, file.data() + pos, static_cast<std::uint32_t>(file.size() - pos)), kAsrOk);
+        ASSERT_EQ(engine->asrRecAcqWaveBuffer(rec, file.data(), 0), kAsrOk); // an empty remainder is fine
+        stopAndClose(true);
+        const EngineMessage* r = result();
+        ASSERT_NE(r, nullptr) << trace(seen);
+        const auto entries = entriesOf(*r);
+        ASSERT_FALSE(entries.empty());
+        EXPECT_EQ(entries[0].text, "I would like a coffee<12 K3=2 K9=5>");
+        EXPECT_EQ(entries[0].context, ctx);
+        EXPECT_GT(entries[0].score, 3100);
+        // The result came before Idle, so a push-to-talk score is never lost.
+        const std::string t = trace(seen);
+        EXPECT_LT(t.find('R'), t.rfind('4')) << t;
+    }
+
     const EngineMessage* result() const {
         for (const auto& m : seen) {
             if (m.message == ASRM_RESULT) {
@@ -80,30 +108,7 @@ protected:
 TEST_F(SphinxEngineTest, ScoresAWholeFileInPushToTalkBeforeGoingIdle) {
     const AsrHandle ctx = open("Restaurant");
     activate({ctx});
-    ASSERT_EQ(engine->asrRecSetMode(rec, kModePushToTalk), kAsrOk);
-    // File scoring: the fixed 11025 Hz format, then the whole file with its header, in the
-    // server's 16280-byte chunks and the (here empty) remainder.
-    const auto file = riff(samplesAt(spoken("I would like a coffee"), 11025), 11025);
-    const WaveFormat format = pcm16Format(11025);
-    ASSERT_EQ(engine->asrRecAcqOpen(rec, &format, kSourceProgramBuffers), kAsrOk);
-    ASSERT_EQ(engine->asrRecStart(rec, 77, 0), kAsrOk);
-    std::size_t pos = 0;
-    for (; pos + 16280 <= file.size(); pos += 16280) {
-        ASSERT_EQ(engine->asrRecAcqWaveBuffer(rec, file.data() + pos, 16280), kAsrOk);
-    }
-    ASSERT_EQ(engine->asrRecAcqWaveBuffer(rec, file.data() + pos, static_cast<std::uint32_t>(file.size() - pos)), kAsrOk);
-    ASSERT_EQ(engine->asrRecAcqWaveBuffer(rec, file.data(), 0), kAsrOk); // an empty remainder is fine
-    stopAndClose(true);
-    const EngineMessage* r = result();
-    ASSERT_NE(r, nullptr) << trace(seen);
-    const auto entries = entriesOf(*r);
-    ASSERT_FALSE(entries.empty());
-    EXPECT_EQ(entries[0].text, "I would like a coffee<12 K3=2 K9=5>");
-    EXPECT_EQ(entries[0].context, ctx);
-    EXPECT_GT(entries[0].score, 3100);
-    // The result came before Idle, so a push-to-talk score is never lost.
-    const std::string t = trace(seen);
-    EXPECT_LT(t.find('R'), t.rfind('4')) << t;
+    expectCoffee(ctx);
 }
 
 // However a recording reaches the recognizer it scores the same: whole, or in 20 ms buffers as a
@@ -321,6 +326,28 @@ TEST_F(SphinxEngineTest, SurvivesReopeningTheDatabase) {
         ASSERT_GE(db, kFirstHandle);
         rec = engine->asrRecOpen(db, "Desktop", 77, 0, 0);
         ASSERT_GE(rec, kFirstHandle);
+    }
+    // The database opened again (its decoder kept through the close) listens afresh.
+    const AsrHandle ctx = open("Restaurant");
+    activate({ctx});
+    expectCoffee(ctx);
+}
+
+// A database closed and opened again after its dictionary additions changed hears as the files
+// now say, both ways.
+TEST_F(SphinxEngineTest, AReopenedDatabaseFollowsItsChangedAdditions) {
+    const auto dir = scratch("changing");
+    writeFile(dir / "Names.bnf", "<a> : \"good morning\" | \"xqzzyv\" ;\n");
+    for (const bool added : {false, true, false}) {
+        writeFile(dir / "additions.dict", added ? "xqzzyv K S K IY V\n" : "");
+        const AsrHandle names = engine->asrDbOpen(dir.c_str());
+        ASSERT_GE(names, kFirstHandle) << errorText(*engine, 0, names);
+        const AsrHandle ctx = engine->asrCtxOpen(names, "", "Names", 0);
+        if (added)
+            EXPECT_GE(ctx, kFirstHandle) << errorText(*engine, names, ctx);
+        else
+            EXPECT_EQ(ctx, kAsrUnknownWord);
+        ASSERT_EQ(engine->asrDbClose(names), kAsrOk);
     }
 }
 
