@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -227,16 +228,26 @@ TEST(MovieDecoder, CatchingUpToATimeFarInHoldsNoSoundFromBeforeItAndTheSameSound
 }
 
 TEST(MovieDecoder, ReadingPicturesAloneHoldsABoundedAmountOfSound) {
-    auto d = openDecoder(makeLongMov(tempDir()));
-    ASSERT_NE(d, nullptr);
-    std::int64_t mostHeld = 0, lastTime = 0;
-    while (auto frame = d->nextVideoFrame()) {
-        mostHeld = std::max(mostHeld, heldFrames(*d));
-        lastTime = frame->time();
+    const auto path = makeLongMov(tempDir());
+    for (const bool soundWanted : {true, false}) {
+        SCOPED_TRACE(soundWanted ? "sound wanted" : "no sound wanted");
+        auto d = openDecoder(path);
+        ASSERT_NE(d, nullptr);
+        // A player with nothing to play the sound on wants none of it.
+        if (!soundWanted) d->dropSoundBefore(std::numeric_limits<std::int64_t>::max());
+        std::int64_t mostHeld = 0, lastTime = 0;
+        while (auto frame = d->nextVideoFrame()) {
+            mostHeld = std::max(mostHeld, heldFrames(*d));
+            lastTime = frame->time();
+        }
+        EXPECT_GE(lastTime, 59 * 600);
+        if (!soundWanted) {
+            EXPECT_EQ(mostHeld, 0);
+            continue;
+        }
+        EXPECT_LE(mostHeld, kSoundHeldWhileReadingPictures);
+        EXPECT_GE(mostHeld, kSoundHeldWhileReadingPictures - kSoundRate) << "the newest sound is kept";
+        // The newest stays: the last of the track is at hand.
+        EXPECT_GE(d->soundStart() + heldFrames(*d), 60 * kSoundRate - kSoundRate / 10);
     }
-    EXPECT_GE(lastTime, 59 * 600);
-    EXPECT_LE(mostHeld, kSoundHeldWhileReadingPictures);
-    EXPECT_GE(mostHeld, kSoundHeldWhileReadingPictures - kSoundRate) << "the newest sound is kept";
-    // The newest stays: the last of the track is at hand.
-    EXPECT_GE(d->soundStart() + heldFrames(*d), 60 * kSoundRate - kSoundRate / 10);
 }
