@@ -228,7 +228,8 @@ void AvDecoder::trimSound() {
     if (!readingSound_) {
         from = std::max(from, soundStart_ + held - kSoundHeldWhileReadingPictures);
     }
-    const std::int64_t n = std::clamp<std::int64_t>(from - soundStart_, 0, held);
+    // `from` may be the largest time there is: "keep none".
+    const std::int64_t n = from >= soundStart_ + held ? held : std::max<std::int64_t>(0, from - soundStart_);
     if (n > 0) {
         sound_.erase(sound_.begin(), sound_.begin() + static_cast<std::ptrdiff_t>(n * 2));
         soundStart_ += n;
