@@ -200,8 +200,11 @@ void AvDecoder::receiveAudio() {
     while (audio_ && avcodec_receive_frame(audio_, scratch_) >= 0) {
         const AVStream* as = format_->streams[audioStream_];
         std::int64_t ts = scratch_->best_effort_timestamp;
-        if (sound_.empty() && ts != AV_NOPTS_VALUE) {
+        // The sound counts on from the first frame after the start or a seek, whatever is dropped
+        // since: the converter's delay keeps later frames' times from matching its output.
+        if (!soundPlaced_ && ts != AV_NOPTS_VALUE) {
             soundStart_ = av_rescale_q(ts, as->time_base, AVRational{1, static_cast<int>(kSoundRate)});
+            soundPlaced_ = true;
         }
         const int room = swr_get_out_samples(resampler_, scratch_->nb_samples);
         if (room > 0) {
@@ -213,7 +216,25 @@ void AvDecoder::receiveAudio() {
             sound_.resize(at + static_cast<std::size_t>(std::max(got, 0)) * 2);
         }
         av_frame_unref(scratch_);
+        // What is decoded while catching up to a time far from the last key frame is dropped as it
+        // comes, so that nothing builds up.
+        trimSound();
     }
+}
+
+void AvDecoder::trimSound() {
+    std::int64_t from = soundFloor_;
+    const auto held = static_cast<std::int64_t>(sound_.size() / 2);
+    if (!readingSound_) {
+        from = std::max(from, soundStart_ + held - kSoundHeldWhileReadingPictures);
+    }
+    // `from` may be the largest time there is: "keep none".
+    const std::int64_t n = from >= soundStart_ + held ? held : std::max<std::int64_t>(0, from - soundStart_);
+    if (n > 0) {
+        sound_.erase(sound_.begin(), sound_.begin() + static_cast<std::ptrdiff_t>(n * 2));
+        soundStart_ += n;
+    }
+    soundFloor_ = std::max(soundFloor_, soundStart_);
 }
 
 bool AvDecoder::readPacket() {
@@ -258,18 +279,18 @@ std::unique_ptr<DecodedFrame> AvDecoder::nextVideoFrame() {
 }
 
 bool AvDecoder::readSoundUpTo(std::int64_t sample) {
-    while (soundStart_ + static_cast<std::int64_t>(sound_.size() / 2) < sample) {
-        if (!readPacket()) {
-            return false;
-        }
+    readingSound_ = true;
+    bool more = true;
+    while (more && soundStart_ + static_cast<std::int64_t>(sound_.size() / 2) < sample) {
+        more = readPacket();
     }
-    return true;
+    readingSound_ = false;
+    return more;
 }
 
 void AvDecoder::dropSoundBefore(std::int64_t sample) {
-    const std::int64_t n = std::clamp<std::int64_t>(sample - soundStart_, 0, static_cast<std::int64_t>(sound_.size() / 2));
-    sound_.erase(sound_.begin(), sound_.begin() + static_cast<std::ptrdiff_t>(n * 2));
-    soundStart_ += n;
+    soundFloor_ = std::max(soundFloor_, sample);
+    trimSound();
 }
 
 bool AvDecoder::seek(std::int64_t time) {
@@ -288,6 +309,8 @@ bool AvDecoder::seek(std::int64_t time) {
     videoQueue_.clear();
     sound_.clear();
     soundStart_ = 0;
+    soundPlaced_ = false;
+    soundFloor_ = std::max<std::int64_t>(0, time * kSoundRate / kTimeScale);
     drained_ = false;
     lastVideoTime_ = -1;
     return r >= 0;

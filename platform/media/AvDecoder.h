@@ -55,6 +55,9 @@ private:
     bool readPacket();
     void receiveVideo();
     void receiveAudio();
+    // Drops the sound before the floor, and, unless sound is being read for itself, the oldest
+    // beyond the most a reader of pictures is given to hold.
+    void trimSound();
 
     AVFormatContext* format_ = nullptr;
     AVCodecContext* video_ = nullptr;
@@ -71,6 +74,10 @@ private:
     std::deque<FramePtr> videoQueue_;
     std::vector<std::int16_t> sound_;
     std::int64_t soundStart_ = 0;
+    // No sound before this sample is kept, now or as it is decoded.
+    std::int64_t soundFloor_ = 0;
+    bool readingSound_ = false;
+    bool soundPlaced_ = false; // soundStart_ is set from a frame's time
 };
 
 } // namespace platform::media::detail

@@ -15,6 +15,8 @@ namespace platform::media::detail {
 
 inline constexpr std::int64_t kTimeScale = 600;
 inline constexpr std::int64_t kSoundRate = 44100;
+// The most sound (in 44100 Hz frames) a decoder holds that was read on the way to a video frame.
+inline constexpr std::int64_t kSoundHeldWhileReadingPictures = kSoundRate * 10;
 
 // One decoded picture; its decoder must outlive it.
 class DecodedFrame {
@@ -51,10 +53,15 @@ public:
     // input ends; false at the end.
     virtual bool readSoundUpTo(std::int64_t sample) = 0;
     // Decoded sound not yet taken, starting at `soundStart()` (44100 Hz frames from the start).
+    // The sound read on the way to a video frame is kept too, but only up to
+    // kSoundHeldWhileReadingPictures: past that the oldest goes, as a reader of pictures alone
+    // would otherwise gather the whole sound track.
     virtual std::vector<std::int16_t>& sound() = 0;
     virtual std::int64_t soundStart() const = 0;
+    // Drops the sound before `sample`, held now or decoded later (until the next seek).
     virtual void dropSoundBefore(std::int64_t sample) = 0;
-    // Back to the key frame at or before `time` (1/600 s); the queues are emptied.
+    // Back to the key frame at or before `time` (1/600 s); the queues are emptied, and the sound
+    // before `time`, decoded on the way back up to it, is dropped as it comes.
     virtual bool seek(std::int64_t time) = 0;
 };
 
@@ -62,7 +69,7 @@ public:
 using OpenMediaDecoderFunction = MediaDecoder* (*)(const std::filesystem::path& path, const char* container,
                                                    std::string& error);
 // Raise with every change of the table, of the types it passes, or of what its calls do.
-inline constexpr std::uint32_t kMediaModuleVersion = 1;
+inline constexpr std::uint32_t kMediaModuleVersion = 2;
 
 struct MediaModuleApi {
     std::uint32_t version = 0; // kMediaModuleVersion of the module's build; first, as the handshake needs

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace platform::media {
 
@@ -45,6 +46,7 @@ std::unique_ptr<Movie> Movie::open(const std::filesystem::path& path, audio::Sou
     }
     m->segmentEnd_ = m->decoder_->duration();
     m->next_ = std::make_unique<PendingFrame>();
+    m->seekTo(0);
     return m;
 }
 
@@ -73,6 +75,10 @@ std::int64_t Movie::currentTime() const {
 
 void Movie::seekTo(std::int64_t time) {
     decoder_->seek(time);
+    if (!sound_) {
+        // Nothing plays the sound: the decoder keeps none of it.
+        decoder_->dropSoundBefore(std::numeric_limits<std::int64_t>::max());
+    }
     next_->frame.reset();
     shown_ = false;
     nextSoundSample_ = time * kSoundRate / kMovieTimeScale;

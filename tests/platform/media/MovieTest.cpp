@@ -1,13 +1,16 @@
 #include "platform/media/Movie.h"
+#include "platform/media/MediaDecoder.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -162,4 +165,89 @@ TEST(Movie, BadFilesGiveAClearErrorAndNoMovie) {
     std::string error;
     EXPECT_EQ(Movie::open("concat:" + (dir / "text.mov").string(), nullptr, error), nullptr)
         << "only plain files are opened";
+}
+
+namespace {
+
+using platform::media::detail::kSoundHeldWhileReadingPictures;
+using platform::media::detail::kSoundRate;
+using platform::media::detail::MediaDecoder;
+
+// A minute of pictures with one key frame at the start, under a rising tone: a time far in is
+// reached only by decoding all that comes before it.
+std::filesystem::path makeLongMov(const std::filesystem::path& dir) {
+    const auto path = dir / "long.mov";
+    const std::string cmd = "ffmpeg -y -v error -f lavfi -i testsrc=size=64x48:rate=10:duration=60 "
+                            "-f lavfi -i 'aevalsrc=0.5*sin(2*PI*t*(200+10*t)):s=22050:d=60' "
+                            "-c:v qtrle -g 100000 -c:a pcm_s16le '" + path.string() + "'";
+    EXPECT_EQ(run(cmd), 0) << cmd;
+    return path;
+}
+
+std::unique_ptr<MediaDecoder> openDecoder(const std::filesystem::path& path) {
+    std::string error;
+    auto decoder = MediaDecoder::open(path, "mov", error);
+    EXPECT_NE(decoder, nullptr) << error;
+    return decoder;
+}
+
+std::int64_t heldFrames(MediaDecoder& d) { return static_cast<std::int64_t>(d.sound().size() / 2); }
+
+} // namespace
+
+TEST(MovieDecoder, CatchingUpToATimeFarInHoldsNoSoundFromBeforeItAndTheSameSoundAfter) {
+    const auto path = makeLongMov(tempDir());
+    constexpr std::int64_t kTime = 50 * 600; // 50 s, in 1/600 s
+    constexpr std::int64_t kSample = kTime * kSoundRate / 600;
+
+    // What the sound is at that time, read from the start.
+    auto whole = openDecoder(path);
+    ASSERT_NE(whole, nullptr);
+    whole->seek(0);
+    ASSERT_TRUE(whole->readSoundUpTo(kSample + kSoundRate));
+    ASSERT_EQ(whole->soundStart(), 0);
+
+    auto d = openDecoder(path);
+    ASSERT_NE(d, nullptr);
+    d->seek(kTime);
+    std::int64_t mostHeld = 0;
+    for (;;) {
+        auto frame = d->nextVideoFrame();
+        ASSERT_NE(frame, nullptr);
+        mostHeld = std::max(mostHeld, heldFrames(*d));
+        if (frame->time() >= kTime) break;
+    }
+    EXPECT_LT(mostHeld, kSoundRate / 2) << "sound read on the way to the time is not kept";
+    ASSERT_TRUE(d->readSoundUpTo(kSample + kSoundRate));
+    ASSERT_EQ(d->soundStart(), kSample);
+    const auto& want = whole->sound();
+    const auto& got = d->sound();
+    ASSERT_GE(got.size(), static_cast<std::size_t>(kSoundRate) * 2);
+    EXPECT_TRUE(std::equal(got.begin(), got.begin() + kSoundRate * 2, want.begin() + kSample * 2))
+        << "the sound from the time on is what reading from the start gives";
+}
+
+TEST(MovieDecoder, ReadingPicturesAloneHoldsABoundedAmountOfSound) {
+    const auto path = makeLongMov(tempDir());
+    for (const bool soundWanted : {true, false}) {
+        SCOPED_TRACE(soundWanted ? "sound wanted" : "no sound wanted");
+        auto d = openDecoder(path);
+        ASSERT_NE(d, nullptr);
+        // A player with nothing to play the sound on wants none of it.
+        if (!soundWanted) d->dropSoundBefore(std::numeric_limits<std::int64_t>::max());
+        std::int64_t mostHeld = 0, lastTime = 0;
+        while (auto frame = d->nextVideoFrame()) {
+            mostHeld = std::max(mostHeld, heldFrames(*d));
+            lastTime = frame->time();
+        }
+        EXPECT_GE(lastTime, 59 * 600);
+        if (!soundWanted) {
+            EXPECT_EQ(mostHeld, 0);
+            continue;
+        }
+        EXPECT_LE(mostHeld, kSoundHeldWhileReadingPictures);
+        EXPECT_GE(mostHeld, kSoundHeldWhileReadingPictures - kSoundRate) << "the newest sound is kept";
+        // The newest stays: the last of the track is at hand.
+        EXPECT_GE(d->soundStart() + heldFrames(*d), 60 * kSoundRate - kSoundRate / 10);
+    }
 }
