@@ -171,23 +171,33 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// A temporary folder of a benchmark's own, with the private runtime folder its programs need (the
+// single-instance lock lives there); removed at the end. Empty when it could not be made.
+struct BenchFolder {
+    explicit BenchFolder(const char* stem) {
+        std::string folder = (fs::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();
+        if (!mkdtemp(folder.data())) return;
+        path = folder;
+        fs::create_directory(path / "run");
+        fs::permissions(path / "run", fs::perms::owner_all);
+    }
+    ~BenchFolder() {
+        std::error_code ignored;
+        if (!path.empty()) fs::remove_all(path, ignored);
+    }
+    BenchFolder(const BenchFolder&) = delete;
+    BenchFolder& operator=(const BenchFolder&) = delete;
+    fs::path path;
+};
+
 void BM_ScreenChangeFromHome(benchmark::State& state) {
     testsupport::Xvfb oursXvfb("1024x768x24"), peerXvfb("1024x768x24");
-    std::string folder = (fs::temp_directory_path() / "parlavo-bench-screens-XXXXXX").string();
-    if (!oursXvfb.ready() || !peerXvfb.ready() || !mkdtemp(folder.data())) {
+    const BenchFolder folder("parlavo-bench-screens");
+    if (!oursXvfb.ready() || !peerXvfb.ready() || folder.path.empty()) {
         state.SkipWithError("no X server or no temporary folder");
         return;
     }
-    const fs::path home = folder;
-    struct RemoveAtEnd {
-        fs::path folder;
-        ~RemoveAtEnd() {
-            std::error_code ignored;
-            fs::remove_all(folder, ignored);
-        }
-    } removeAtEnd{home};
-    fs::create_directory(home / "run");
-    fs::permissions(home / "run", fs::perms::owner_all);
+    const fs::path& home = folder.path;
     const fs::path course = fs::path(PARLAVO_SOURCE_DIR) / "course" / "built";
     Screen oursScreen(oursXvfb.display()), peerScreen(peerXvfb.display());
     if (!oursScreen.ok() || !peerScreen.ok()) {
@@ -277,21 +287,12 @@ void BM_ScreenChangeIntoSpeech(benchmark::State& state) {
     for (const auto& e : kSpeechEntries)
         if (e.from == state.range(0) && e.to == state.range(1)) entry = &e;
     testsupport::Xvfb oursXvfb("1024x768x24"), peerXvfb("1024x768x24");
-    std::string folder = (fs::temp_directory_path() / "parlavo-bench-speech-screens-XXXXXX").string();
-    if (!entry || !oursXvfb.ready() || !peerXvfb.ready() || !mkdtemp(folder.data())) {
+    const BenchFolder folder("parlavo-bench-speech-screens");
+    if (!entry || !oursXvfb.ready() || !peerXvfb.ready() || folder.path.empty()) {
         state.SkipWithError("no such change, no X server or no temporary folder");
         return;
     }
-    const fs::path home = folder;
-    struct RemoveAtEnd {
-        fs::path folder;
-        ~RemoveAtEnd() {
-            std::error_code ignored;
-            fs::remove_all(folder, ignored);
-        }
-    } removeAtEnd{home};
-    fs::create_directory(home / "run");
-    fs::permissions(home / "run", fs::perms::owner_all);
+    const fs::path& home = folder.path;
     const fs::path course = fs::path(PARLAVO_SOURCE_DIR) / "course" / "built";
     Screen oursScreen(oursXvfb.display()), peerScreen(peerXvfb.display());
     if (!oursScreen.ok() || !peerScreen.ok()) {

@@ -78,6 +78,24 @@ std::vector<char> speak(const std::string& text) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A recognizer of the test database listening to its four contexts, taking 16 kHz sound in buffers
+// the program hands it.
+AsrHandle openListening(SphinxEngine& engine) {
+    const std::string db = std::string(PARLAVO_SOURCE_DIR) + "/tests/platform/speech/db";
+    const AsrHandle database = engine.asrDbOpen(db.c_str());
+    const AsrHandle rec = engine.asrRecOpen(database, "Desktop", 1, 0, 0);
+    std::vector<ContextEntry> active;
+    for (const char* name : {"Greetings", "Travel", "Restaurant", "Everyday"}) {
+        ContextEntry e;
+        e.context = engine.asrCtxOpen(database, "", name, 0);
+        active.push_back(e);
+    }
+    engine.asrRecCtxActivate(rec, active.data(), static_cast<std::int32_t>(active.size()), 0);
+    const WaveFormat format = pcm16Format(16000);
+    engine.asrRecAcqOpen(rec, &format, kSourceProgramBuffers);
+    return rec;
+}
+
 void BM_EndOfUtteranceToResult(benchmark::State& state) {
     const std::vector<std::string> phrases = {"good morning", "where is the station", "I would like a coffee",
                                               "please speak more slowly"};
@@ -91,21 +109,7 @@ void BM_EndOfUtteranceToResult(benchmark::State& state) {
     }
     Mailbox mailbox;
     SphinxEngine engine([&](EngineMessage&& m) { mailbox.post(std::move(m)); });
-    const std::string db = std::string(PARLAVO_SOURCE_DIR) + "/tests/platform/speech/db";
-    const AsrHandle database = engine.asrDbOpen(db.c_str());
-    const AsrHandle rec = engine.asrRecOpen(database, "Desktop", 1, 0, 0);
-    std::vector<ContextEntry> active;
-    for (const char* name : {"Greetings", "Travel", "Restaurant", "Everyday"}) {
-        ContextEntry e;
-        e.context = engine.asrCtxOpen(database, "", name, 0);
-        active.push_back(e);
-    }
-    engine.asrRecCtxActivate(rec, active.data(), static_cast<std::int32_t>(active.size()), 0);
-    WaveFormat format;
-    format.nSamplesPerSec = 16000;
-    format.nAvgBytesPerSec = 32000;
-    format.nBlockAlign = 2;
-    engine.asrRecAcqOpen(rec, &format, kSourceProgramBuffers);
+    const AsrHandle rec = openListening(engine);
     double latency = 0;
     double spoken = 0;
     std::size_t n = 0;
@@ -190,18 +194,7 @@ void BM_EndOfSpeechToResult(benchmark::State& state) {
     }
     Mailbox mailbox;
     SphinxEngine engine([&](EngineMessage&& m) { mailbox.post(std::move(m)); });
-    const std::string db = std::string(PARLAVO_SOURCE_DIR) + "/tests/platform/speech/db";
-    const AsrHandle database = engine.asrDbOpen(db.c_str());
-    const AsrHandle rec = engine.asrRecOpen(database, "Desktop", 1, 0, 0);
-    std::vector<ContextEntry> active;
-    for (const char* name : {"Greetings", "Travel", "Restaurant", "Everyday"}) {
-        ContextEntry e;
-        e.context = engine.asrCtxOpen(database, "", name, 0);
-        active.push_back(e);
-    }
-    engine.asrRecCtxActivate(rec, active.data(), static_cast<std::int32_t>(active.size()), 0);
-    const WaveFormat format = pcm16Format(16000);
-    engine.asrRecAcqOpen(rec, &format, kSourceProgramBuffers);
+    const AsrHandle rec = openListening(engine);
     std::vector<double> waits;
     std::size_t n = 0;
     for (auto _ : state) {
