@@ -465,23 +465,19 @@ TEST(CourseData, ChapterOneHoldsItsLessonsAndFindsTheirResources) {
                                                                        {891, 9},   {892, 10},  {893, 11}}));
 
     // How do you say: a Spanish prompt with its Spanish sound, the accepted English answers (one
-    // item has two), an English model for every item, a picture for all but one; the grammar of the
-    // answers holds each answer line, and no prompt is an accepted answer.
+    // item has two), an English model and a picture for every item; the grammar of the answers holds
+    // each answer line, and no prompt is an accepted answer.
     const auto phrases = records<CDATACHowDoYouSay>(c.m_dlHowDoYouSay);
     EXPECT_GE(phrases.size(), 1U);
     std::ifstream grammarFile(fs::path(platform::resolvePath(vars->GetString("SpeechDatabase"))) / "EN01HSBN01.bnf");
     const std::string grammar((std::istreambuf_iterator<char>(grammarFile)), std::istreambuf_iterator<char>());
-    int twoAnswers = 0, withoutPicture = 0;
+    int twoAnswers = 0;
     for (const auto* p : phrases) {
         SCOPED_TRACE(p->m_strPhrase1);
         for (const std::string& sound : {p->m_strSound, p->m_strSound2}) {
             EXPECT_TRUE(found(*manager, kSoundType, sound)) << sound;
         }
-        if (p->m_strPicture.empty()) {
-            ++withoutPicture;
-        } else {
-            EXPECT_TRUE(found(*manager, kAnimationType, p->m_strPicture)) << p->m_strPicture;
-        }
+        EXPECT_TRUE(found(*manager, kAnimationType, p->m_strPicture)) << p->m_strPicture;
         int answers = 0;
         std::istringstream lines(p->m_strAnswer);
         for (std::string line; std::getline(lines, line);) {
@@ -498,7 +494,6 @@ TEST(CourseData, ChapterOneHoldsItsLessonsAndFindsTheirResources) {
         twoAnswers += answers == 2;
     }
     EXPECT_EQ(twoAnswers, 1);
-    EXPECT_EQ(withoutPicture, 1);
 
     // The speech contexts are named after the chapter (a suffix such as a level may follow); each
     // has its grammar in the speech database folder.

@@ -166,11 +166,11 @@ void CheckActivity(Chapter& c, int screen, const CDATACActivitiesManager& a) {
     case 4:
     case 5: {
         // Listen and click deals four pictures a question; see and say a series of pictured words.
+        // A word marked for the activity shows its own picture (the activity passes over one without).
         const std::uint32_t flag = type == 4 ? 1 : 2;
         int pictured = 0, drilled = 0;
         for (const auto* w : words) {
-            if (w->m_strPicture.empty()) continue;
-            ++pictured;
+            pictured += !w->m_strPicture.empty();
             if (!(w->m_nFlags & flag)) continue;
             ++drilled;
             c.Resource(at, kAnimation, w->m_strPicture);
@@ -202,7 +202,8 @@ void CheckActivity(Chapter& c, int screen, const CDATACActivitiesManager& a) {
         for (const auto* h : items) {
             if (h->m_strAnswer.empty()) c.Problem(at, "item " + std::to_string(h->m_nID) + " accepts no answer");
             for (const std::string* s : {&h->m_strSound, &h->m_strSound2}) c.Resource(at, kSound, *s);
-            if (!h->m_strPicture.empty()) c.Resource(at, kAnimation, h->m_strPicture);
+            // Each item shows its own picture: one without would leave the item before's on show.
+            c.Resource(at, kAnimation, h->m_strPicture);
         }
         c.Grammar(at, c.GrammarName(22) + "01");
         break;
