@@ -271,13 +271,21 @@ void CheckActivity(Chapter& c, int screen, const CDATACActivitiesManager& a) {
 }
 
 // The rows of an exercise screen's list (categories 2, 5 and 8 as the screen's mode lists them),
-// each with what its dialog reads; at least one row.
+// each with what its dialog reads; at least one row. The list puts a heading over each category,
+// with the order of the category's first record (the records come by category, then by order, or
+// id for an order of 0), and sorts by order after that: a row whose order is below its heading's
+// would stand above it, under another category's rows or at the top.
 void CheckExerciseList(Chapter& c, int screen, const std::set<std::uint32_t>& categories) {
     int rows = 0;
     std::map<std::string, int> names;
+    std::map<std::uint32_t, std::int32_t> headings; // category -> the order of its heading
     for (const auto* a : records<CDATACActivitiesManager>(c.Data().m_dlChapterActivitiesManager)) {
         if (!categories.count(a->m_nCategory)) continue;
         ++rows;
+        const std::int32_t heading = headings.emplace(a->m_nCategory, a->m_nOrder).first->second;
+        if (a->m_nOrder < heading)
+            c.Problem(Section(screen, std::to_string(a->m_nID)),
+                      "order " + std::to_string(a->m_nOrder) + " sorts above its heading's " + std::to_string(heading));
         const std::string caption = a->m_nCategory == 2 || a->m_nCategory == 8
                                         ? variables().GetString("Implementation" + std::to_string(a->m_nActivityType))
                                         : variables().GetString("Category" + std::to_string(a->m_nCategory));
