@@ -238,6 +238,32 @@ TEST(CourseData, GlobalDataHoldsTheCourseAndLeadsToItsFiles) {
     EXPECT_EQ(chapters, (std::set<std::string>{"00", "01", "02", "50", "60", "61", "62", "63", "64", "65", "66",
                                                "67", "68"}));
 
+    // A themed course has one name: its title on the progress screen is the text its radio, the home
+    // screen and the sign-in list show, and the title of its chapter menu (the screen named by that
+    // text). Its descriptions name the chapters it holds, in its order: "Name: a, b y c."
+    const std::map<std::uint32_t, std::vector<const char*>> named = {
+        {2, {"TRAVEL", "HOME_TRAVEL_DESC", "COURSE_DESC_TRAVEL"}}, {3, {"BUSINESS", "HOME_BUS_DESC"}}, {4, {"EVERYDAY", "HOME_EVERYDAY_DESC"}}};
+    for (const auto& [number, keys] : named) {
+        SCOPED_TRACE(number);
+        const auto* course = dynamic_cast<const CDATAGCourse*>(g.m_dlCourses.GetMap()->Lookup(number));
+        ASSERT_NE(course, nullptr);
+        const std::string name = vars->GetString(keys[0]);
+        EXPECT_EQ(course->m_strTitle, name);
+        EXPECT_EQ(vars->GetString(name), name);
+        std::map<std::int32_t, std::string> titles;
+        for (const auto* item : records<CDATAGCourseItems>(g.m_dlCourseItems))
+            if (item->m_nCourse == static_cast<std::int32_t>(number)) titles[item->m_nOrder] = item->m_strTitle;
+        std::vector<std::string> chapterTitles;
+        for (auto [order, title] : titles) {
+            title[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(title[0])));
+            chapterTitles.push_back(title);
+        }
+        std::string places;
+        for (std::size_t i = 0; i < chapterTitles.size(); ++i)
+            places += (i == 0 ? "" : i + 1 == chapterTitles.size() ? " y " : ", ") + chapterTitles[i];
+        for (std::size_t k = 1; k < keys.size(); ++k) EXPECT_EQ(vars->GetString(keys[k]), name + ": " + places + ".") << keys[k];
+    }
+
     // The cultural menu offers CultMovTotal movies by number; the frame names movie n by
     // LanguagePrefix, "CM" and n in two digits.
     const auto movies = records<CDATAGCulturalMovies>(g.m_dlCulturalMovies);
