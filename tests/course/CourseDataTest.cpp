@@ -317,10 +317,10 @@ TEST(CourseData, GlobalDataHoldsTheCourseAndLeadsToItsFiles) {
     }
 
     // The progress screen names each category and activity of a lesson by an App.plv text; the
-    // activity types 6, 7 and 17 have none.
+    // activity types 6, 7 and 17 have none. A lesson is a chapter of a course or a downloadable one.
     for (const auto* a : records<CDATAGAllChaptersActivities>(g.m_dlAllChaptersActivities)) {
         SCOPED_TRACE(a->m_nID);
-        EXPECT_EQ(chapters.count(a->m_strChapter), 1U);
+        EXPECT_TRUE(chapters.count(a->m_strChapter) == 1 || fs::is_directory(fs::path("Netpacks") / a->m_strChapter));
         EXPECT_FALSE(vars->GetString("GlobalCategory" + std::to_string(a->m_nCategory)).empty());
         if (a->m_nActivityType != 6 && a->m_nActivityType != 7 && a->m_nActivityType != 17) {
             EXPECT_FALSE(vars->GetString("Implementation" + std::to_string(a->m_nActivityType)).empty());

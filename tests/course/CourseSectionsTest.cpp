@@ -515,6 +515,67 @@ TEST(CourseSections, EveryChapterTheMenusReachHasWhatEachOfItsSectionsReads) {
     }
 }
 
+// The category an activity's dialog files its result under on the exercise screens, 0 for a type
+// without a dialog: listen and click and see and say under vocabulary (2); fill in the blank under
+// the story's reading (5) or dialog (8) as its record is, else grammar (7); the others under dialog.
+int ResultCategory(std::uint32_t type, std::uint32_t category) {
+    if (type == 4 || type == 5) return 2;
+    if (type >= 8 && type <= 11) return category == 5 ? 5 : category == 8 ? 8 : 7;
+    if ((type >= 12 && type <= 17) || type == 28 || type == 30) return 8;
+    return 0;
+}
+
+// Every activity a learner can finish in a lesson has its row in the course's list of every
+// lesson's activities, so the progress screen reports its result, and no row waits for a result
+// that nothing records (the lesson would never count as done). What a lesson records: its exercise
+// rows (categories 2, 5 and 8), each filed by its dialog; its grammar drill's exercises under
+// grammar (7); its conversation under 9 as activity 18 (the report adds the guided run, 31, itself).
+// Records of one type on both sides of the exercise lists (vocabulary and reading, dialog) or on the
+// grammar drill are counted apart, so they give one result each, and one row stands for them.
+TEST(CourseSections, EveryActivityALearnerFinishesHasItsProgressRow) {
+    const auto named = [](std::uint32_t type) {
+        return type != 6 && type != 7 && type != 17 && !variables().GetString("Implementation" + std::to_string(type)).empty();
+    };
+    for (const Reached& reached : ReachedChapters()) {
+        Chapter c(reached.id, reached.downloaded);
+        if (!c.Opened()) {
+            ADD_FAILURE() << "chapter " << reached.id << ":" << Listed(c.Problems());
+            continue;
+        }
+        ChapterDataManager& d = c.Data();
+        // (category, type) -> (exercise side or grammar drill or conversation) -> records.
+        std::map<std::pair<std::uint32_t, std::uint32_t>, std::map<int, int>> recorded;
+        for (const auto* a : records<CDATACActivitiesManager>(d.m_dlChapterActivitiesManager)) {
+            if (a->m_nCategory != 2 && a->m_nCategory != 5 && a->m_nCategory != 8) continue;
+            if (const int category = ResultCategory(a->m_nActivityType, a->m_nCategory))
+                ++recorded[{category, a->m_nActivityType}][a->m_nCategory == 8 ? 1 : 0];
+        }
+        const SortedDataMap* activities = d.m_dlChapterActivitiesManager.GetMap();
+        for (const auto* link : records<CDATACGrammarManager>(d.m_dlChapterGrammarManager)) {
+            const auto* a = activities ? dynamic_cast<const CDATACActivitiesManager*>(activities->Lookup(link->m_nValue1)) : nullptr;
+            if (a && ResultCategory(a->m_nActivityType, a->m_nCategory)) ++recorded[{7, a->m_nActivityType}][2];
+        }
+        if (d.m_dlState.GetCount() > 0) ++recorded[{9, 18}][3];
+
+        std::map<std::pair<std::uint32_t, std::uint32_t>, int> expected, rows;
+        for (const auto& [key, counts] : recorded) {
+            if (!named(key.second)) continue;
+            for (const auto& [counter, n] : counts) expected[key] = std::max(expected[key], n);
+        }
+        for (const auto* a : records<CDATAGAllChaptersActivities>(c.Info().m_GlobalDataManager.m_dlAllChaptersActivities))
+            if (a->m_strChapter == reached.id && named(a->m_nActivityType)) ++rows[{a->m_nCategory, a->m_nActivityType}];
+        std::set<std::pair<std::uint32_t, std::uint32_t>> keys;
+        for (const auto& [key, n] : expected) keys.insert(key);
+        for (const auto& [key, n] : rows) keys.insert(key);
+        for (const auto& key : keys)
+            if (expected[key] != rows[key])
+                c.Problem(Section(161), "activity " + std::to_string(key.second) + " under category " + std::to_string(key.first) +
+                                            ": " + std::to_string(expected[key]) + " finished, " + std::to_string(rows[key]) +
+                                            " rows");
+        EXPECT_TRUE(c.Problems().empty()) << "chapter " << reached.id << ":" << Listed(c.Problems());
+    }
+}
+
 // The hub's pre-test runs lesson 50's see-it-say-it and multiple-choice activities; the basic
 // simulations listen with their states' grammars, and the lesson bar's vocabulary (reachable from a
 // simulation) with the simulations' chapter's own.
