@@ -13,8 +13,8 @@ The builder also needs the resource names the import builds, to make those resou
 computed here with the same rule (kind, prefix, letter and the record id in four digits).
 """
 
-import csv
 import os
+import re
 
 # Field descriptors of the lists (one letter per import field).
 DESCRIPTORS = {
@@ -127,8 +127,7 @@ class Table:
             raise SourceError(f"{path}: no data list is named {name}")
         self.encoding = code_page(path, name)
         page = self.encoding[2:]
-        with open(path, encoding="utf-8", newline="") as f:
-            lines = f.read().split("\n")
+        lines = read_source(path).split("\n")
         header_seen = False
         for n, line in enumerate(lines, 1):
             if not line.strip() or line.startswith("#"):
@@ -144,13 +143,12 @@ class Table:
                 if any(c.startswith("@") for c in cells[:len(fields)]):
                     raise SourceError(f"{path}:{n}: extra columns (@...) must follow the import columns")
                 continue
-            if len(cells) > len(self.columns):
+            if len(cells) != len(self.columns):
                 raise SourceError(f"{path}:{n}: {len(cells)} cells, the header has {len(self.columns)}")
-            cells += [""] * (len(self.columns) - len(cells))
             for i, letter in enumerate(desc):
-                cell = cells[i].strip()
-                if letter in "IB" and cell and not _is_int(cell):
-                    raise SourceError(f"{path}:{n}: column {self.columns[i]} needs a number, not {cell!r}")
+                problem = number_problem(letter, cells[i])
+                if problem:
+                    raise SourceError(f"{path}:{n}: column {self.columns[i]}: {problem}")
             for col, c in zip(self.columns, cells):
                 if col.startswith("@"):
                     continue
@@ -159,7 +157,12 @@ class Table:
                 except UnicodeEncodeError as e:
                     raise SourceError(f"{path}:{n}: column {col}: {c[e.start:e.end]!r} in {c!r} is not in "
                                       f"code page {page}")
-            self.rows.append((n, dict(zip(self.columns, cells))))
+            record = dict(zip(self.columns, cells))
+            if name == "FillInTheBlankQuestions":
+                problem = gap_problem(record[self.columns[3]])
+                if problem:
+                    raise SourceError(f"{path}:{n}: column {self.columns[3]}: {problem}")
+            self.rows.append((n, record))
         if not header_seen:
             raise SourceError(f"{path}: no header line")
         # The simulations' lists start with the simulation's number, which their records share.
@@ -185,12 +188,46 @@ class Table:
                 f.write("\t".join(str(v) for v in r) + "\n")
 
 
-def _is_int(s):
+def read_source(path, universal_newlines=False):
+    """The text of a UTF-8 source file (with its line ends made "\\n" when asked, as a text-mode
+    read makes them); a byte that is not UTF-8 stops with the file and line."""
+    with open(path, "rb") as f:
+        data = f.read()
     try:
-        int(s)
-        return True
-    except ValueError:
-        return False
+        text = data.decode("utf-8")
+        return text.replace("\r\n", "\n").replace("\r", "\n") if universal_newlines else text
+    except UnicodeDecodeError as e:
+        line = data.count(b"\n", 0, e.start) + 1
+        raise SourceError(f"{path}:{line}: byte 0x{data[e.start]:02X} is not UTF-8 text") from None
+
+
+# The ranges `plv import` reads a number field in: "I" as %u or %d, "B" a yes/no flag.
+NUMBER_RANGES = {"I": (-2**31, 2**32 - 1), "B": (0, 1)}
+
+
+def number_problem(letter, cell):
+    """What is wrong with a cell of a number column of that letter, or None (an empty cell is 0)."""
+    if letter not in NUMBER_RANGES:
+        return None
+    text = cell.strip(" \t\n\v\f\r")
+    if not text:
+        return None
+    if not re.fullmatch(r"[+-]?[0-9]+", text):
+        return f"needs a number, not {text!r}"
+    low, high = NUMBER_RANGES[letter]
+    if not low <= int(text) <= high:
+        return f"{text} is out of range ({low} to {high})"
+    return None
+
+
+def gap_problem(text):
+    """What is wrong with the gaps of a fill-in-the-blank sentence, or None: each gap in brackets
+    holds alternatives separated by ";", and none may be empty (a gap starting with ";" would take
+    its whole text, ";" included, as the right answer)."""
+    for gap in re.findall(r"\[([^\]]*)\]", text):
+        if any(not alternative.strip() for alternative in gap.split(";")):
+            return f"the gap [{gap}] has an empty alternative"
+    return None
 
 
 def load_dir(path):

@@ -64,8 +64,10 @@ def check_app_plv(path):
     """Checks the variables file as the program's reader will read it; returns its lines."""
     names = {}
     errors = []
-    with open(path, encoding="utf-8") as f:
-        lines = f.read().split("\n")
+    try:
+        lines = coursedata.read_source(path, universal_newlines=True).split("\n")
+    except coursedata.SourceError as e:
+        raise SystemExit(str(e))
     for n, line in enumerate(lines, 1):
         eq = line.find("=")
         if eq <= 0:
@@ -124,8 +126,7 @@ def make_data(src, out):
         if os.path.isdir(txt):
             os.makedirs(os.path.join(dest, "TXT"))
             for fn in sorted(os.listdir(txt)):
-                with open(os.path.join(txt, fn), encoding="utf-8") as f:
-                    text = f.read()
+                text = coursedata.read_source(os.path.join(txt, fn), universal_newlines=True)
                 with open(os.path.join(dest, "TXT", fn), "w", encoding="cp1252", newline="\r\n") as f:
                     f.write(text)
         log(f"data: {rel} ({len(tables)} lists)")

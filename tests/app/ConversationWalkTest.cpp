@@ -27,9 +27,11 @@ constexpr int kTravelRadioX = 157, kRadioY = 196;
 constexpr int kContinueX = 908, kContinueY = 673;
 constexpr int kFirstChapterX = 600, kFirstChapterY = 310;
 // The progress screen: the travel course's airport chapter in the lessons, and the line of the live
-// conversation's result in the chapter's activities (below the dialog category's seven lines).
+// conversation's result, the last of the chapter's activities (below the dialog, story and grammar
+// categories: the report list is paged down to it).
 constexpr int kTravelAirportX = 94, kTravelAirportY = 532;
-constexpr ui::Rect kGuidedConversationScore{778, 437, 835, 455}; // ": 100%"
+constexpr ui::Rect kGuidedConversationScore{778, 605, 835, 623}; // ": 100%", the report scrolled to its end
+constexpr int kReportPageDownX = 969, kReportPageDownY = 610;     // the report's scroll bar below its thumb
 constexpr ui::Pixel kHintBoxFill = 0xFFF2EEE8; // 242, 238, 232
 // The debug panel's log box (the panel stands at the main window's top left).
 constexpr ui::Rect kDebugLog{100, 77, 382, 262};
@@ -124,7 +126,7 @@ TEST_P(ConversationWalk, PractisedWithHintsThenSpokenLiveToItsGrade) {
     // After a restart the grade is in the learner's progress: live, activity 31, and the chapter passed.
     const fs::path again = dir_ / "again.txt";
     std::ofstream(again) << signInAgain() << "navigate 161\nwait-screen 161 30\n" << click(kTravelAirportX, kTravelAirportY)
-                         << Shot("161.png") << "quit\n";
+                         << click(kReportPageDownX, kReportPageDownY) << Shot("161.png") << "quit\n";
     ASSERT_EQ(run("--script " + again.string(), display), 0) << log();
     const auto rows = ConversationResults();
     ASSERT_EQ(rows.size(), 1u);

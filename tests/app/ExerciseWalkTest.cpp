@@ -47,7 +47,7 @@ constexpr ui::Pixel kTabFill = 0xFF183060;    // the heading tab's navy
 
 const char* const kShots[] = {"164.png", "164-second.png", "313.png", "313-choice.png", "313-again.png", "333.png"};
 // The shots whose chosen row opens a dialog: listen and click on 164 and 333, see and say on 164's
-// second row and on 313, drag and match on 313's chosen row.
+// second row, how do you say on 313, drag and match on 313's chosen row.
 bool withDialog(const std::string&) { return true; }
 
 // Near-black pixels (header texts) of a rectangle.
@@ -115,17 +115,18 @@ TEST_P(ExerciseWalk, ChaptersReachTheirExercisesThroughTheLessonBar) {
     EXPECT_TRUE(unselected("164.png", 2));
     EXPECT_TRUE(selected("164-second.png", 2));
     EXPECT_TRUE(unselected("164-second.png", 1));
-    // The practice screen: the see-and-say record of order 0 above "Dialog", its rows, the
-    // drag-and-match and fill-in-the-blank rows, then "Historia" over the story's reading; the first
-    // row shown, then the drag-and-match row, whose boxes and pieces show.
-    for (int header : {1, 10}) EXPECT_GT(dark(shots.at("313.png"), HeaderText(header)), 100) << header;
-    EXPECT_TRUE(selected("313.png", 0));
+    // The practice screen: "Dialog" over its rows (see and say after how do you say and multiple
+    // choice), the drag-and-match and fill-in-the-blank rows, then "Historia" over the story's
+    // reading; the first row under the heading shown, then the drag-and-match row, whose boxes and
+    // pieces show.
+    for (int header : {0, 10}) EXPECT_GT(dark(shots.at("313.png"), HeaderText(header)), 100) << header;
+    EXPECT_TRUE(selected("313.png", 1));
     for (int row : {2, 3, 4, 6}) EXPECT_TRUE(unselected("313.png", row)) << row;
     EXPECT_TRUE(selected("313-choice.png", 4));
     EXPECT_TRUE(unselected("313-choice.png", 6));
-    EXPECT_TRUE(unselected("313-choice.png", 0));
+    EXPECT_TRUE(unselected("313-choice.png", 1));
     // Back from the progress screen the list is built again and its first row shown.
-    EXPECT_TRUE(selected("313-again.png", 0));
+    EXPECT_TRUE(selected("313-again.png", 1));
     EXPECT_TRUE(unselected("313-again.png", 4));
     // The basic drill: lesson 50's two vocabulary activities under their header.
     EXPECT_GT(dark(shots.at("333.png"), HeaderText(0)), 100);

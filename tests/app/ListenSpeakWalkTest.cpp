@@ -162,7 +162,7 @@ TEST_P(ListenSpeakWalk, ChapterOneDrillsAnsweredByClicksVoiceAndTyping) {
 
     // How do you say, on the practice screen: said right, said wrong, typed right twice (the second
     // accepted answer in other capitals), typed wrong on the last item.
-    s += Step(135) + Step(166) + Step(313) + "click-control 2\n" + Control(kHdsBegin) + Say("hds0", "where is the taxi") +
+    s += Step(135) + Step(166) + Step(313) + "click-control 1\n" + Control(kHdsBegin) + Say("hds0", "where is the taxi") +
          Control(kRecord) + "wait-log CExHowDoYouSay: item 0 said right 30\n" + Shot("hds-said.png") + Control(kHdsNext) +
          Say("hds1", "thank you very much") + Control(kRecord) + "wait-log CExHowDoYouSay: item 1 said wrong 30\n" +
          Control(kHdsNext) + Control(kHdsTyping) + "type Here is my passport\nkey Return\n" +

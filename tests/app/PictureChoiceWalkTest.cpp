@@ -213,7 +213,7 @@ TEST_P(PictureChoiceWalk, ChapterOnesPracticeChoicePlaysItsQuestion) {
                           << click(kContinueX, kContinueY) << "wait-log ILB: adding a list item\n"
                           << click(kFirstChapterX, kFirstChapterY) << "wait-screen 317 30\n" << step(146) << step(164)
                           << step(135) << step(166) << step(313)
-                          << "click-control 3\nwait-log Exercise type 30: item 0 shown\n"
+                          << "click-control 2\nwait-log Exercise type 30: item 0 shown\n"
                           << "wait-log Exercise type 30: play SND_VS_EN01VSS0042\n" << Shot("313-choice.png")
                           << "log walked\nquit\n";
     ASSERT_EQ(run("--script " + script.string(), display), 0) << log();

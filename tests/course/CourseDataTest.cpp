@@ -238,6 +238,32 @@ TEST(CourseData, GlobalDataHoldsTheCourseAndLeadsToItsFiles) {
     EXPECT_EQ(chapters, (std::set<std::string>{"00", "01", "02", "50", "60", "61", "62", "63", "64", "65", "66",
                                                "67", "68"}));
 
+    // A themed course has one name: its title on the progress screen is the text its radio, the home
+    // screen and the sign-in list show, and the title of its chapter menu (the screen named by that
+    // text). Its descriptions name the chapters it holds, in its order: "Name: a, b y c."
+    const std::map<std::uint32_t, std::vector<const char*>> named = {
+        {2, {"TRAVEL", "HOME_TRAVEL_DESC", "COURSE_DESC_TRAVEL"}}, {3, {"BUSINESS", "HOME_BUS_DESC"}}, {4, {"EVERYDAY", "HOME_EVERYDAY_DESC"}}};
+    for (const auto& [number, keys] : named) {
+        SCOPED_TRACE(number);
+        const auto* course = dynamic_cast<const CDATAGCourse*>(g.m_dlCourses.GetMap()->Lookup(number));
+        ASSERT_NE(course, nullptr);
+        const std::string name = vars->GetString(keys[0]);
+        EXPECT_EQ(course->m_strTitle, name);
+        EXPECT_EQ(vars->GetString(name), name);
+        std::map<std::int32_t, std::string> titles;
+        for (const auto* item : records<CDATAGCourseItems>(g.m_dlCourseItems))
+            if (item->m_nCourse == static_cast<std::int32_t>(number)) titles[item->m_nOrder] = item->m_strTitle;
+        std::vector<std::string> chapterTitles;
+        for (auto [order, title] : titles) {
+            title[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(title[0])));
+            chapterTitles.push_back(title);
+        }
+        std::string places;
+        for (std::size_t i = 0; i < chapterTitles.size(); ++i)
+            places += (i == 0 ? "" : i + 1 == chapterTitles.size() ? " y " : ", ") + chapterTitles[i];
+        for (std::size_t k = 1; k < keys.size(); ++k) EXPECT_EQ(vars->GetString(keys[k]), name + ": " + places + ".") << keys[k];
+    }
+
     // The cultural menu offers CultMovTotal movies by number; the frame names movie n by
     // LanguagePrefix, "CM" and n in two digits.
     const auto movies = records<CDATAGCulturalMovies>(g.m_dlCulturalMovies);
@@ -291,10 +317,10 @@ TEST(CourseData, GlobalDataHoldsTheCourseAndLeadsToItsFiles) {
     }
 
     // The progress screen names each category and activity of a lesson by an App.plv text; the
-    // activity types 6, 7 and 17 have none.
+    // activity types 6, 7 and 17 have none. A lesson is a chapter of a course or a downloadable one.
     for (const auto* a : records<CDATAGAllChaptersActivities>(g.m_dlAllChaptersActivities)) {
         SCOPED_TRACE(a->m_nID);
-        EXPECT_EQ(chapters.count(a->m_strChapter), 1U);
+        EXPECT_TRUE(chapters.count(a->m_strChapter) == 1 || fs::is_directory(fs::path("Netpacks") / a->m_strChapter));
         EXPECT_FALSE(vars->GetString("GlobalCategory" + std::to_string(a->m_nCategory)).empty());
         if (a->m_nActivityType != 6 && a->m_nActivityType != 7 && a->m_nActivityType != 17) {
             EXPECT_FALSE(vars->GetString("Implementation" + std::to_string(a->m_nActivityType)).empty());
@@ -465,23 +491,19 @@ TEST(CourseData, ChapterOneHoldsItsLessonsAndFindsTheirResources) {
                                                                        {891, 9},   {892, 10},  {893, 11}}));
 
     // How do you say: a Spanish prompt with its Spanish sound, the accepted English answers (one
-    // item has two), an English model for every item, a picture for all but one; the grammar of the
-    // answers holds each answer line, and no prompt is an accepted answer.
+    // item has two), an English model and a picture for every item; the grammar of the answers holds
+    // each answer line, and no prompt is an accepted answer.
     const auto phrases = records<CDATACHowDoYouSay>(c.m_dlHowDoYouSay);
     EXPECT_GE(phrases.size(), 1U);
     std::ifstream grammarFile(fs::path(platform::resolvePath(vars->GetString("SpeechDatabase"))) / "EN01HSBN01.bnf");
     const std::string grammar((std::istreambuf_iterator<char>(grammarFile)), std::istreambuf_iterator<char>());
-    int twoAnswers = 0, withoutPicture = 0;
+    int twoAnswers = 0;
     for (const auto* p : phrases) {
         SCOPED_TRACE(p->m_strPhrase1);
         for (const std::string& sound : {p->m_strSound, p->m_strSound2}) {
             EXPECT_TRUE(found(*manager, kSoundType, sound)) << sound;
         }
-        if (p->m_strPicture.empty()) {
-            ++withoutPicture;
-        } else {
-            EXPECT_TRUE(found(*manager, kAnimationType, p->m_strPicture)) << p->m_strPicture;
-        }
+        EXPECT_TRUE(found(*manager, kAnimationType, p->m_strPicture)) << p->m_strPicture;
         int answers = 0;
         std::istringstream lines(p->m_strAnswer);
         for (std::string line; std::getline(lines, line);) {
@@ -498,7 +520,6 @@ TEST(CourseData, ChapterOneHoldsItsLessonsAndFindsTheirResources) {
         twoAnswers += answers == 2;
     }
     EXPECT_EQ(twoAnswers, 1);
-    EXPECT_EQ(withoutPicture, 1);
 
     // The speech contexts are named after the chapter (a suffix such as a level may follow); each
     // has its grammar in the speech database folder.

@@ -166,11 +166,11 @@ void CheckActivity(Chapter& c, int screen, const CDATACActivitiesManager& a) {
     case 4:
     case 5: {
         // Listen and click deals four pictures a question; see and say a series of pictured words.
+        // A word marked for the activity shows its own picture (the activity passes over one without).
         const std::uint32_t flag = type == 4 ? 1 : 2;
         int pictured = 0, drilled = 0;
         for (const auto* w : words) {
-            if (w->m_strPicture.empty()) continue;
-            ++pictured;
+            pictured += !w->m_strPicture.empty();
             if (!(w->m_nFlags & flag)) continue;
             ++drilled;
             c.Resource(at, kAnimation, w->m_strPicture);
@@ -202,7 +202,8 @@ void CheckActivity(Chapter& c, int screen, const CDATACActivitiesManager& a) {
         for (const auto* h : items) {
             if (h->m_strAnswer.empty()) c.Problem(at, "item " + std::to_string(h->m_nID) + " accepts no answer");
             for (const std::string* s : {&h->m_strSound, &h->m_strSound2}) c.Resource(at, kSound, *s);
-            if (!h->m_strPicture.empty()) c.Resource(at, kAnimation, h->m_strPicture);
+            // Each item shows its own picture: one without would leave the item before's on show.
+            c.Resource(at, kAnimation, h->m_strPicture);
         }
         c.Grammar(at, c.GrammarName(22) + "01");
         break;
@@ -270,13 +271,21 @@ void CheckActivity(Chapter& c, int screen, const CDATACActivitiesManager& a) {
 }
 
 // The rows of an exercise screen's list (categories 2, 5 and 8 as the screen's mode lists them),
-// each with what its dialog reads; at least one row.
+// each with what its dialog reads; at least one row. The list puts a heading over each category,
+// with the order of the category's first record (the records come by category, then by order, or
+// id for an order of 0), and sorts by order after that: a row whose order is below its heading's
+// would stand above it, under another category's rows or at the top.
 void CheckExerciseList(Chapter& c, int screen, const std::set<std::uint32_t>& categories) {
     int rows = 0;
     std::map<std::string, int> names;
+    std::map<std::uint32_t, std::int32_t> headings; // category -> the order of its heading
     for (const auto* a : records<CDATACActivitiesManager>(c.Data().m_dlChapterActivitiesManager)) {
         if (!categories.count(a->m_nCategory)) continue;
         ++rows;
+        const std::int32_t heading = headings.emplace(a->m_nCategory, a->m_nOrder).first->second;
+        if (a->m_nOrder < heading)
+            c.Problem(Section(screen, std::to_string(a->m_nID)),
+                      "order " + std::to_string(a->m_nOrder) + " sorts above its heading's " + std::to_string(heading));
         const std::string caption = a->m_nCategory == 2 || a->m_nCategory == 8
                                         ? variables().GetString("Implementation" + std::to_string(a->m_nActivityType))
                                         : variables().GetString("Category" + std::to_string(a->m_nCategory));
@@ -502,6 +511,67 @@ TEST(CourseSections, EveryChapterTheMenusReachHasWhatEachOfItsSectionsReads) {
             else
                 CheckExtendedChapter(c);
         }
+        EXPECT_TRUE(c.Problems().empty()) << "chapter " << reached.id << ":" << Listed(c.Problems());
+    }
+}
+
+// The category an activity's dialog files its result under on the exercise screens, 0 for a type
+// without a dialog: listen and click and see and say under vocabulary (2); fill in the blank under
+// the story's reading (5) or dialog (8) as its record is, else grammar (7); the others under dialog.
+int ResultCategory(std::uint32_t type, std::uint32_t category) {
+    if (type == 4 || type == 5) return 2;
+    if (type >= 8 && type <= 11) return category == 5 ? 5 : category == 8 ? 8 : 7;
+    if ((type >= 12 && type <= 17) || type == 28 || type == 30) return 8;
+    return 0;
+}
+
+// Every activity a learner can finish in a lesson has its row in the course's list of every
+// lesson's activities, so the progress screen reports its result, and no row waits for a result
+// that nothing records (the lesson would never count as done). What a lesson records: its exercise
+// rows (categories 2, 5 and 8), each filed by its dialog; its grammar drill's exercises under
+// grammar (7); its conversation under 9 as activity 18 (the report adds the guided run, 31, itself).
+// Records of one type on both sides of the exercise lists (vocabulary and reading, dialog) or on the
+// grammar drill are counted apart, so they give one result each, and one row stands for them.
+TEST(CourseSections, EveryActivityALearnerFinishesHasItsProgressRow) {
+    const auto named = [](std::uint32_t type) {
+        return type != 6 && type != 7 && type != 17 && !variables().GetString("Implementation" + std::to_string(type)).empty();
+    };
+    for (const Reached& reached : ReachedChapters()) {
+        Chapter c(reached.id, reached.downloaded);
+        if (!c.Opened()) {
+            ADD_FAILURE() << "chapter " << reached.id << ":" << Listed(c.Problems());
+            continue;
+        }
+        ChapterDataManager& d = c.Data();
+        // (category, type) -> (exercise side or grammar drill or conversation) -> records.
+        std::map<std::pair<std::uint32_t, std::uint32_t>, std::map<int, int>> recorded;
+        for (const auto* a : records<CDATACActivitiesManager>(d.m_dlChapterActivitiesManager)) {
+            if (a->m_nCategory != 2 && a->m_nCategory != 5 && a->m_nCategory != 8) continue;
+            if (const int category = ResultCategory(a->m_nActivityType, a->m_nCategory))
+                ++recorded[{category, a->m_nActivityType}][a->m_nCategory == 8 ? 1 : 0];
+        }
+        const SortedDataMap* activities = d.m_dlChapterActivitiesManager.GetMap();
+        for (const auto* link : records<CDATACGrammarManager>(d.m_dlChapterGrammarManager)) {
+            const auto* a = activities ? dynamic_cast<const CDATACActivitiesManager*>(activities->Lookup(link->m_nValue1)) : nullptr;
+            if (a && ResultCategory(a->m_nActivityType, a->m_nCategory)) ++recorded[{7, a->m_nActivityType}][2];
+        }
+        if (d.m_dlState.GetCount() > 0) ++recorded[{9, 18}][3];
+
+        std::map<std::pair<std::uint32_t, std::uint32_t>, int> expected, rows;
+        for (const auto& [key, counts] : recorded) {
+            if (!named(key.second)) continue;
+            for (const auto& [counter, n] : counts) expected[key] = std::max(expected[key], n);
+        }
+        for (const auto* a : records<CDATAGAllChaptersActivities>(c.Info().m_GlobalDataManager.m_dlAllChaptersActivities))
+            if (a->m_strChapter == reached.id && named(a->m_nActivityType)) ++rows[{a->m_nCategory, a->m_nActivityType}];
+        std::set<std::pair<std::uint32_t, std::uint32_t>> keys;
+        for (const auto& [key, n] : expected) keys.insert(key);
+        for (const auto& [key, n] : rows) keys.insert(key);
+        for (const auto& key : keys)
+            if (expected[key] != rows[key])
+                c.Problem(Section(161), "activity " + std::to_string(key.second) + " under category " + std::to_string(key.first) +
+                                            ": " + std::to_string(expected[key]) + " finished, " + std::to_string(rows[key]) +
+                                            " rows");
         EXPECT_TRUE(c.Problems().empty()) << "chapter " << reached.id << ":" << Listed(c.Problems());
     }
 }
