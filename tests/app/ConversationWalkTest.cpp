@@ -192,6 +192,26 @@ TEST_P(ConversationWalk, WithoutACaptureDeviceInicioDuringTheEnginesWaitGoesHome
     EXPECT_GT(countDiffering(waiting, home, ui::Rect{0, 60, 1024, 768}), 100000);
 }
 
+// The same, left by Inicio as soon as the first box is answered: the listening is stopped while the
+// conversation is being left, and the engine's failure met there is logged, not shown over home.
+TEST_P(ConversationWalk, WithoutACaptureDeviceLeavingAtOnceShowsNoBoxAfterwards) {
+    const std::string display = displayFor(GetParam());
+    if (display.empty()) GTEST_SKIP() << "no Xvfb";
+    const fs::path script = dir_ / "leave.txt";
+    std::ofstream(script)
+        << reachHome("Ana") << ReachIntro() << "click-control 1201\nwait-screen 170 30\nclick-control 1203\n"
+        << "wait-log the message box \"No audio capture device could be opened 60\n" << "key Return\n"
+        << clickGlobal(kHome) << "wait-screen 102 40\n" << Shot("102.png") << "log walked\nquit\n";
+    ASSERT_EQ(run("--script " + script.string(), display), 0) << log();
+    const std::string text = log();
+    EXPECT_NE(text.find("walked"), std::string::npos);
+    const std::size_t left = text.find("CONV: OnCanvasKillActive");
+    ASSERT_NE(left, std::string::npos);
+    EXPECT_NE(text.find("asrRecBreak Error Code: 26 (not shown: the screen that listened is being left)", left),
+              std::string::npos);
+    EXPECT_EQ(text.find("the message box", left), std::string::npos) << text.substr(left, 3000);
+}
+
 INSTANTIATE_TEST_SUITE_P(Display, ConversationWalk, ::testing::ValuesIn(walkDisplays()),
                          [](const auto& info) { return info.param ? "UnderX" : "Headless"; });
 
