@@ -307,5 +307,6 @@ TEST_F(Queue, AMovieItemWithNothingToPlayEndsAtOnce) {
         advance(31000, 1000);
         EXPECT_EQ(screen.events.size(), 1u) << "no time-out comes after the end";
         q.Shutdown();
+        screen.queue = nullptr; // the queue goes before its window
     }
 }
