@@ -173,6 +173,15 @@ TEST_P(BasicSimsScenesWalk, MissingAndCutMoviesBringTheLearnersTurnPromptly) {
     // The responses panel stands ready at each first turn.
     EXPECT_GT(countColour(loadShot("348-hotel-turn.png"), kPanelCream, kResponses), 5000);
     EXPECT_GT(countColour(loadShot("348-taxi-turn.png"), kPanelCream, kResponses), 5000);
+
+    // The same on the smallest screen, where the movie's place is scaled.
+    const fs::path small = dir_ / "small.txt";
+    std::ofstream(small) << signInAgain() << "navigate 322\nwait-screen 322 30\nclick-control 325\nwait-screen 325 30\n"
+                         << "speak " << yes << "\nclick-control 170\nwait-screen 348 30\n"
+                         << "wait-log the movie E51Hotel.MOV has no segment from 0 to play 30\n" << Turn(1, 2, true, 3)
+                         << Shot("348-hotel-640.png") << "log walked\nquit\n";
+    ASSERT_EQ(run("--script " + small.string(), display + " PARLAVO_SCREEN=640x480"), 0) << log();
+    EXPECT_NE(log().find("walked"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Display, BasicSimsScenesWalk, ::testing::ValuesIn(walkDisplays()),
