@@ -329,8 +329,9 @@ void CheckMissedAnswers(Chapter& c, int screen, const std::vector<const CDATACSi
         Section(screen, "simulation " + std::to_string(listening.m_nSimID) + " state " + std::to_string(listening.m_iSTATE_ID));
     if (listening.m_nMaxRetries <= 0) c.Problem(where, "listens without retries");
     const auto utterances = records<CDATACSimUTTER>(c.Data().m_dlUtter);
-    for (const auto& [kind, id] : {std::pair{"no-response", listening.m_nNoResponseState},
-                                   std::pair{"wrong-answer", listening.m_nWrongResponseState}}) {
+    for (const auto& [kind, target] : {std::pair{"no-response", listening.m_nNoResponseState},
+                                       std::pair{"wrong-answer", listening.m_nWrongResponseState}}) {
+        const std::int32_t id = target;
         const auto state = std::find_if(states.begin(), states.end(), [&](const CDATACSimSTATE* s) {
             return s->m_nSimID == listening.m_nSimID && s->m_iSTATE_ID == id;
         });
