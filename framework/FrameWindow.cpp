@@ -41,6 +41,15 @@ ui::Size screenSize() {
 } // namespace
 
 TFrameWindow* TFrameWindow::GetMain() { return g_mainFrame; }
+
+TFrameWindow::ScreenWait::ScreenWait() : m_pFrame(g_mainFrame) {
+    if (m_pFrame) ++m_pFrame->m_nScreenWaits;
+}
+
+TFrameWindow::ScreenWait::~ScreenWait() {
+    // A frame that went meanwhile (the run ending inside the wait) is not told.
+    if (m_pFrame && m_pFrame == g_mainFrame && --m_pFrame->m_nScreenWaits == 0) m_pFrame->OnScreenWaitEnd();
+}
 TFrameWindow* GetFrameWindow() { return t_threadMainWindow; }
 std::string GetCurrentChapterId() { return g_mainFrame ? g_mainFrame->GetCurrentChapterId() : std::string(); }
 

@@ -95,6 +95,8 @@ public:
 
     virtual void SetCurrentCanvasId(std::uint16_t id) { m_wCurrentCanvasId = id; }
     virtual void OnCanvasActivated(TCanvas* screen) {}
+    // The last wait inside a screen's operation has ended (ScreenWait).
+    virtual void OnScreenWaitEnd() {}
     virtual bool ReleaseCanvas(TCanvas* screen) { return false; }
     virtual void OpenSpeechDatabase(const std::string& name) {}
     virtual void CloseSpeechDatabase() {}
@@ -139,6 +141,20 @@ public:
     virtual std::string GetChapterLibraryName() { return m_strChapterLibrary; }
     void SetChapterLibraryName(std::string name) { m_strChapterLibrary = std::move(name); }
     bool IsBusy() const { return m_bBusy; }
+    // A loop that waits inside an operation of the current screen (the speech server waiting for the
+    // engine) holds screen changes until it ends: the screen goes on using what leaving it would
+    // destroy. One held back is run by the program's frame when the last such wait ends.
+    class ScreenWait {
+    public:
+        ScreenWait();
+        ~ScreenWait();
+        ScreenWait(const ScreenWait&) = delete;
+        ScreenWait& operator=(const ScreenWait&) = delete;
+
+    private:
+        TFrameWindow* m_pFrame;
+    };
+    bool InScreenWait() const { return m_nScreenWaits > 0; }
     // The screen check of what the frame shows now, its lines naming the current screen by its id
     // and name (framework/ScreenCheck.h).
     std::vector<std::string> CheckScreen();
@@ -173,6 +189,7 @@ protected:
     // Where the lesson bar's back item returns when it has no fixed screen (the screen left).
     NavRecord m_navBack;
     bool m_bBusy = false;
+    int m_nScreenWaits = 0;
     bool m_bFrameFill = false;
     Rect m_rcHot[2];
     std::vector<TWnd*> m_bars; // not owned

@@ -34,6 +34,7 @@ public:
     void RestoreNavigation(const NavRecord* record) override;
     bool ReleaseCanvas(TCanvas* screen) override;
     void OnCanvasActivated(TCanvas* screen) override;
+    void OnScreenWaitEnd() override { PostPendingNavigation(); }
     InfoManager* GetInfoManager() override;
 
     // ---- chapters ----
@@ -59,8 +60,8 @@ public:
     void GoBack();
     // A recorded screen to return to: as a restore of that record.
     void GoBack(const NavRecord* record) override { RestoreNavigation(record); }
-    // A navigation deferred while a screen was being activated, or while a box kept the frame
-    // disabled, is posted again once neither holds.
+    // A navigation deferred while a screen was being activated, while a box kept the frame disabled,
+    // or during a wait inside the screen's operation, is posted again once none holds.
     void PostPendingNavigation();
     const std::list<NavRecord>& GetHistory() const { return m_lstHistory; }
     const NavRecord& GetNavBack() const { return m_navBack; }

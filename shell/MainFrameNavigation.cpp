@@ -70,6 +70,12 @@ ui::LRESULT CMainFrame::OnNavigate(int target) {
         m_nPendingTarget = target;
         return 0;
     }
+    // The same for a wait inside an operation of the screen (the speech server waiting for the engine).
+    if (InScreenWait()) {
+        LogInfo("CMainFrame::OnNavigate: %d waits for the screen's wait to end", target);
+        m_nPendingTarget = target;
+        return 0;
+    }
 
     // 2. The global bar: locked for sign-in, active for everything but help.
     if (target == kIdSignIn)
@@ -159,7 +165,7 @@ void CMainFrame::RestoreNavigation(const NavRecord* record) {
 }
 
 void CMainFrame::PostPendingNavigation() {
-    if (m_bBusy || m_nPendingTarget == 0 || !ui::isWindowEnabled(m_hWnd)) return;
+    if (m_bBusy || m_nPendingTarget == 0 || !ui::isWindowEnabled(m_hWnd) || InScreenWait()) return;
     ui::postMessage(m_hWnd, MSG_NAVIGATE, 0, m_nPendingTarget);
     m_nPendingTarget = 0;
 }

@@ -25,6 +25,7 @@
 #include "sims/SimsRecords.h"
 #include "speech/KWSpeechClient.h"
 #include "speech/RecordMeter.h"
+#include "speech/SpeechBox.h"
 
 namespace ui = platform::ui;
 
@@ -380,6 +381,7 @@ void CCanvasConversation::ResetView() {
 
 void CCanvasConversation::OnCanvasSetActive() {
     LogInfo("CONV OnCanvasSetActive");
+    m_bActive = true;
     if (TFrameworkApp* app = GetFrameworkApp()) app->GetSpeechServer();
     ResetView();
     OnPLVButtonUp(kIdStart);
@@ -389,7 +391,10 @@ void CCanvasConversation::OnCanvasSetActive() {
 
 void CCanvasConversation::OnCanvasKillActive() {
     LogInfo("CONV: OnCanvasKillActive");
+    m_bActive = false;
     KillEndTimer();
+    // Stopping the listening may meet an engine failure: the learner has left, its box is not shown.
+    const SpeechBoxesHeld quiet;
     Command(2);
     for (CKWSpeechClient* client : {m_data.m_queue.GetCommandClient(), m_data.m_queue.GetConvClient()})
         if (client != nullptr) client->Unregister();
@@ -532,6 +537,14 @@ void CCanvasConversation::RedrawNow() {
 }
 
 ui::LRESULT CCanvasConversation::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!m_bActive) {
+        // Away from the screen: what its run posted before the leaving reset finds no run to act on.
+        if (message == MSG_SIM_EVENT || message == MSG_SIM_WAKE) {
+            LogInfo("CONV: message %x dropped: the screen is not shown", message);
+            return 0;
+        }
+        return TCanvas::WindowProc(message, wParam, lParam);
+    }
     ServiceQueue();
     switch (message) {
     case MSG_BUTTON_UP:

@@ -127,6 +127,7 @@ private:
     int m_eStatePlayMode = kPractice;
     int m_eStatePlayState = kIdle;
     bool m_bWaitForRecord = false;
+    bool m_bActive = false; // shown: between OnCanvasSetActive and OnCanvasKillActive
     std::uint8_t m_nServiceSkip = 0;
     int m_nHintLevel = 0;
     bool m_bHintOpen = false;

@@ -262,6 +262,9 @@ int CSimsQueue::InternalStart(SimsQueueRequest* request) {
             framework::Rect rect = MovieRect(*request, width, height);
             movie.CreateMovieWindow(rect, m_pOwnerScreen, kMovieWindowId, false, true, false);
             if (movie.HasWindow()) ui::moveWindow(movie.GetSafeHwnd(), rect, true);
+        } else {
+            // Not remembered: the next item of this movie tries it again.
+            m_strMovie.clear();
         }
     } else if (m_eVariant == SimsVariant::Basic && movie.HasWindow()) {
         // The same movie: each segment still plays where its utterance places it.
@@ -278,13 +281,36 @@ int CSimsQueue::InternalStart(SimsQueueRequest* request) {
     movie.PlaySegment(request->m_nArg1, request->m_nArg1 + request->m_nArg2, "Play");
     StopMediaOfApp(2);
     m_evMovieWait.set();
+    // A movie that did not open (missing, cut short, not a movie) or that ends before the segment
+    // starts has nothing to play: waiting for its time-out would leave the learner half a minute
+    // before an empty stage.
+    if (movie.GetState() == TQuickTimeWin::None || request->m_nArg1 >= movie.GetDuration()) {
+        EndUnplayableMovie(*request);
+        return 0;
+    }
     if (movie.HasWindow()) ui::showWindow(movie.GetSafeHwnd(), ui::SW_SHOW);
-    if (m_eVariant == SimsVariant::Conversation) return movie.Play() ? 1 : 0;
-    LogInfo("Calling Movie Start");
-    const std::uint32_t start = platform::tickCount();
-    const bool played = movie.Play();
-    LogInfo("Movie Start Call returned. Total Time = %d", static_cast<int>(platform::ticksSince(start)));
+    bool played = false;
+    if (m_eVariant == SimsVariant::Conversation) {
+        played = movie.Play();
+    } else {
+        LogInfo("Calling Movie Start");
+        const std::uint32_t start = platform::tickCount();
+        played = movie.Play();
+        LogInfo("Movie Start Call returned. Total Time = %d", static_cast<int>(platform::ticksSince(start)));
+    }
+    if (!played) EndUnplayableMovie(*request);
     return played ? 1 : 0;
+}
+
+void CSimsQueue::EndUnplayableMovie(const SimsQueueRequest& request) {
+    LogError("%sthe movie %s has no segment from %d to play: the segment ends at once", Prefix(),
+             request.m_strName.c_str(), request.m_nArg1);
+    if (m_pMovieWnd && m_pMovieWnd->HasWindow()) ui::showWindow(m_pMovieWnd->GetSafeHwnd(), ui::SW_HIDE);
+    if (!m_evMovieWait.tryWait()) return;
+    m_evDone.set();
+    // Without a status, as an end by the time-out is told.
+    auto record = std::make_shared<SimsMovieEvent>();
+    PostEvent(SIM_EVENT_MOVIE, record, record.get());
 }
 
 void CSimsQueue::MovieSegmentDone(void* event) {

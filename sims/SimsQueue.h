@@ -102,6 +102,8 @@ private:
     void StopListening();
     void ReleaseSound();
     std::string MoviePath(const std::string& name) const;
+    // Ends a movie item that has nothing to play, with its log line, as its time-out would.
+    void EndUnplayableMovie(const SimsQueueRequest& request);
     // Where a movie segment plays: the request's place with the movie's size (basic: scaled).
     framework::Rect MovieRect(const SimsQueueRequest& request, int width, int height) const;
     void PostSoundEnd(std::unique_ptr<SimsSoundEvent> record);

@@ -49,6 +49,8 @@ CKWSpeechServer::WaitEnd CKWSpeechServer::WaitWhileState(int state) {
 }
 
 CKWSpeechServer::WaitEnd CKWSpeechServer::Wait(const std::vector<int>& states, bool leave, const std::string& goal) {
+    // The loop runs inside the listening screen's call: leaving the screen waits for its end.
+    const TFrameWindow::ScreenWait hold;
     ui::Desktop* desk = ui::Desktop::current();
     const std::uint64_t start = desk ? desk->now() : 0;
     ui::UINT_PTR timer = 0;

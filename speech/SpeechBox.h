@@ -7,3 +7,13 @@
 #include <string>
 
 void ShowSpeechBox(const std::string& text, const std::string& caption, platform::ui::UINT type);
+
+// While one lives, the boxes are written as error lines and not shown: a screen being left stops its
+// listening, and a failure met there would otherwise come in front of the screen the learner went to.
+class SpeechBoxesHeld {
+public:
+    SpeechBoxesHeld();
+    ~SpeechBoxesHeld();
+    SpeechBoxesHeld(const SpeechBoxesHeld&) = delete;
+    SpeechBoxesHeld& operator=(const SpeechBoxesHeld&) = delete;
+};

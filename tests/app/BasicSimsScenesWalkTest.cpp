@@ -14,6 +14,8 @@ namespace sims_scenes_walk {
 // The responses panel, in the main window's client area on a 1024 x 768 screen.
 constexpr ui::Rect kResponses{249, 400, 451, 500};
 constexpr ui::Pixel kPanelCream = 0xFFF0E6CD;
+// The movie's place on the stage.
+constexpr ui::Rect kStage{472, 268, 792, 508};
 
 class BasicSimsScenesWalk : public SimsWalk, public ::testing::WithParamInterface<bool> {
 protected:
@@ -93,6 +95,93 @@ TEST_P(BasicSimsScenesWalk, TheHotelAndTheTaxiByVoice) {
         EXPECT_NE(text.find(moved), std::string::npos) << moved;
     EXPECT_NE(text.find("Analyze Branch Key Transition...Moving"), std::string::npos) << "in a hurry: state 15";
     EXPECT_GT(countColour(loadShot("348-taxi.png"), kPanelCream, kResponses), 5000);
+}
+
+// The hotel by voice when the learner misses: a wrong answer takes the desk clerk's "Sorry, I didn't
+// catch that." (state 21) and silence its "Are you still there?" (state 20), each back to the
+// question, which the learner then answers; the name question follows and the hotel ends on its key.
+TEST_P(BasicSimsScenesWalk, TheHotelsWrongAnswerAndSilenceTakeItsRetries) {
+    const std::string display = displayFor(GetParam());
+    if (display.empty()) GTEST_SKIP() << "no Xvfb";
+    const std::string wrong = Spoken("wrong.wav", "The weather is very cold today");
+    const std::string yes = Spoken("yes.wav", "Yes, I do");
+    const std::string name = Spoken("name.wav", "My name is Brown");
+    const fs::path silence = dir_ / "silence.wav";
+    ASSERT_EQ(std::system(("sox -n -r 16000 -c 1 -b 16 '" + silence.string() + "' trim 0 1").c_str()), 0);
+    const fs::path script = dir_ / "retries.txt";
+    std::ofstream(script)
+        << ReachMenu() << "speak " << wrong << "\nclick-control 170\nwait-screen 348 30\n" << Turn(1, 2, true)
+        << "wait-log Jump Wrong Response: 21 40\nspeak " << silence.string() << "\n"
+        // The question listens again without being asked again: the clerk's last line stays.
+        << "wait-log Going To No Response State 20 60\n" << Shot("348-sorry.png") << "speak " << yes << "\n"
+        << "wait-log New Current State: 3, 60\n" << Shot("348-still-there.png") << "speak " << name << "\n"
+        << "wait-log New Current State: 4, 40\n"
+        << "wait-screen 325 60\nlog walked\nquit\n";
+    ASSERT_EQ(run("--script " + script.string(), display), 0) << log();
+    const std::string text = log();
+    EXPECT_NE(text.find("walked"), std::string::npos);
+    // In this order: the wrong answer, the silence, the right answer and the name.
+    std::size_t at = 0;
+    for (const char* step : {"StateEngine: Jump Wrong Response: 21", "New Current State: 21, Type: 2",
+                             "New Current State: 2, Type: 0", "StateEngine: *** Timed Out ***",
+                             "StateEngine: Going To No Response State 20", "New Current State: 20, Type: 2",
+                             "New Current State: 2, Type: 0", "BNF Transition...Moving: 3", "BNF Transition...Moving: 4",
+                             "New Current State: 4, Type: 3"}) {
+        const std::size_t next = text.find(step, at);
+        ASSERT_NE(next, std::string::npos) << step << " after offset " << at;
+        at = next + 1;
+    }
+    // The misses are not counted as answers: the two right ones are.
+    EXPECT_NE(text.find("SIM:  TotalAnswers:  2"), std::string::npos);
+    // The clerk's two lines, each on the stage after the movie said it (the shots are looked at).
+    EXPECT_GT(countDiffering(loadShot("348-sorry.png"), loadShot("348-still-there.png"), kStage), 1000);
+}
+
+// A movie that is missing or cut short: the scene does not wait for each segment's time-out, the
+// learner's turn comes at once after the scene starts, and both scenes are answered to their end.
+TEST_P(BasicSimsScenesWalk, MissingAndCutMoviesBringTheLearnersTurnPromptly) {
+    const std::string display = displayFor(GetParam());
+    if (display.empty()) GTEST_SKIP() << "no Xvfb";
+    const fs::path cd = dir_ / "cd";
+    fs::create_directories(cd);
+    fs::copy(kCourse / "Movie", cd / "Movie", fs::copy_options::recursive);
+    fs::remove(cd / "Movie" / "E51Taxi.MOV");
+    fs::resize_file(cd / "Movie" / "E51Hotel.MOV", fs::file_size(cd / "Movie" / "E51Hotel.MOV") / 5);
+    setLibraryFolder(kCourse / "TRL", cd.string());
+    const std::string yes = Spoken("yes.wav", "Yes, I do");
+    const std::string name = Spoken("name.wav", "My name is Smith");
+    const std::string airport = Spoken("airport.wav", "To the airport, please");
+    const std::string hurry = Spoken("hurry.wav", "No, I'm not");
+    const fs::path script = dir_ / "movies.txt";
+    // Each scene's first segment (from 0) is told unplayable as the scene starts, after the screen's
+    // intro; from there the learner's turn is due at once (the two segments before it would take
+    // 6 s, their time-outs a minute).
+    std::ofstream(script)
+        << ReachMenu() << "speak " << yes << "\nclick-control 170\nwait-screen 348 30\n"
+        << "wait-log the movie E51Hotel.MOV has no segment from 0 to play 30\n" << Turn(1, 2, true, 3) << Shot("348-hotel-turn.png")
+        << "wait-log New Current State: 3, 40\nspeak " << name << "\nwait-log New Current State: 4, 40\n"
+        << "wait-screen 325 60\nspeak " << airport << "\nclick-control 171\nwait-screen 348 30\n"
+        << "wait-log the movie E51Taxi.MOV has no segment from 0 to play 30\n" << Turn(2, 12, true, 3) << Shot("348-taxi-turn.png")
+        << "wait-log New Current State: 13, 40\nspeak " << hurry << "\nwait-log New Current State: 16, 40\n"
+        << "wait-screen 325 60\nlog walked\nquit\n";
+    ASSERT_EQ(run("--script " + script.string(), display), 0) << log();
+    const std::string text = log();
+    EXPECT_NE(text.find("walked"), std::string::npos);
+    for (const char* told : {"the movie E51Hotel.MOV has no segment from 2360 to play",
+                             "the movie E51Taxi.MOV has no segment from 2080 to play"})
+        EXPECT_NE(text.find(told), std::string::npos) << told;
+    // The responses panel stands ready at each first turn.
+    EXPECT_GT(countColour(loadShot("348-hotel-turn.png"), kPanelCream, kResponses), 5000);
+    EXPECT_GT(countColour(loadShot("348-taxi-turn.png"), kPanelCream, kResponses), 5000);
+
+    // The same on the smallest screen, where the movie's place is scaled.
+    const fs::path small = dir_ / "small.txt";
+    std::ofstream(small) << signInAgain() << "navigate 322\nwait-screen 322 30\nclick-control 325\nwait-screen 325 30\n"
+                         << "speak " << yes << "\nclick-control 170\nwait-screen 348 30\n"
+                         << "wait-log the movie E51Hotel.MOV has no segment from 0 to play 30\n" << Turn(1, 2, true, 3)
+                         << Shot("348-hotel-640.png") << "log walked\nquit\n";
+    ASSERT_EQ(run("--script " + small.string(), display + " PARLAVO_SCREEN=640x480"), 0) << log();
+    EXPECT_NE(log().find("walked"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Display, BasicSimsScenesWalk, ::testing::ValuesIn(walkDisplays()),

@@ -157,6 +157,63 @@ TEST_P(ConversationWalk, TheDebugPanelStopsAtTheFirstStateChange) {
     EXPECT_GE(std::count_if(ends.begin(), ends.end(), [](int right) { return right < 300; }), 5);
 }
 
+// Live mode with no capture device: the engine's boxes come on the conversation, and the learner
+// who leaves by Inicio while the server waits for the engine goes home once that wait is over, not
+// inside it; nothing of the conversation comes after it, over home or the café the learner goes on to.
+TEST_P(ConversationWalk, WithoutACaptureDeviceInicioDuringTheEnginesWaitGoesHomeAfterIt) {
+    const std::string display = displayFor(GetParam());
+    if (display.empty()) GTEST_SKIP() << "no Xvfb";
+    const fs::path script = dir_ / "nomic.txt";
+    std::ofstream(script)
+        << reachHome("Ana") << ReachIntro() << "click-control 1201\nwait-screen 170 30\nclick-control 1203\n"
+        << "wait-log the message box \"No audio capture device could be opened 60\n" << "key Return\n"
+        << "wait-log asrRecBreak Error Code: 26\" waits 40\n" << "key Return\n"
+        << "wait-log KWSS: Waiting For: Idle 10\n" << clickGlobal(kHome)
+        << "wait-log waits for the screen's wait to end 10\n" << Shot("170-waiting.png")
+        << "wait-screen 102 30\n" << Shot("102.png")
+        // On to the café: its first question comes, with nothing of the conversation over it.
+        << "navigate 322\nwait-screen 322 30\nclick-control 325\nwait-screen 325 30\nclick-control 169\n"
+        << "wait-screen 348 30\nwait-log run 1: the learner's turn in state 12 60\n" << Shot("348.png")
+        << "log walked\nquit\n";
+    ASSERT_EQ(run("--script " + script.string(), display), 0) << log();
+    const std::string text = log();
+    EXPECT_NE(text.find("walked"), std::string::npos);
+    // The navigation waited for the wait to run out; the conversation was left after it.
+    const std::size_t deferred = text.find("CMainFrame::OnNavigate: 102 waits for the screen's wait to end");
+    const std::size_t waited = text.find("KWSS: Wait failed after");
+    const std::size_t left = text.find("CONV: OnCanvasKillActive");
+    ASSERT_NE(deferred, std::string::npos);
+    ASSERT_NE(waited, std::string::npos);
+    ASSERT_NE(left, std::string::npos);
+    EXPECT_LT(deferred, waited);
+    EXPECT_LT(waited, left);
+    EXPECT_EQ(text.find("the message box", left), std::string::npos) << text.substr(left, 3000);
+    // While it waited the conversation stayed on screen; then home, then the café, each without a box.
+    const ui::Bitmap waiting = loadShot("170-waiting.png");
+    const ui::Bitmap home = loadShot("102.png");
+    EXPECT_GT(countDiffering(waiting, home, ui::Rect{0, 60, 1024, 768}), 100000);
+}
+
+// The same, left by Inicio as soon as the first box is answered: the listening is stopped while the
+// conversation is being left, and the engine's failure met there is logged, not shown over home.
+TEST_P(ConversationWalk, WithoutACaptureDeviceLeavingAtOnceShowsNoBoxAfterwards) {
+    const std::string display = displayFor(GetParam());
+    if (display.empty()) GTEST_SKIP() << "no Xvfb";
+    const fs::path script = dir_ / "leave.txt";
+    std::ofstream(script)
+        << reachHome("Ana") << ReachIntro() << "click-control 1201\nwait-screen 170 30\nclick-control 1203\n"
+        << "wait-log the message box \"No audio capture device could be opened 60\n" << "key Return\n"
+        << clickGlobal(kHome) << "wait-screen 102 40\n" << Shot("102.png") << "log walked\nquit\n";
+    ASSERT_EQ(run("--script " + script.string(), display), 0) << log();
+    const std::string text = log();
+    EXPECT_NE(text.find("walked"), std::string::npos);
+    const std::size_t left = text.find("CONV: OnCanvasKillActive");
+    ASSERT_NE(left, std::string::npos);
+    EXPECT_NE(text.find("asrRecBreak Error Code: 26 (not shown: the screen that listened is being left)", left),
+              std::string::npos);
+    EXPECT_EQ(text.find("the message box", left), std::string::npos) << text.substr(left, 3000);
+}
+
 INSTANTIATE_TEST_SUITE_P(Display, ConversationWalk, ::testing::ValuesIn(walkDisplays()),
                          [](const auto& info) { return info.param ? "UnderX" : "Headless"; });
 

@@ -329,14 +329,46 @@ void CheckGrammarLinks(Chapter& c) {
     if (exercises == 0) c.Problem(Section(336), "no grammar exercises");
 }
 
+// A listening state's answers that miss: it has retries, and its no-response and wrong-answer states
+// are states of its own simulation that say a line (with its translation and its movie segment) and
+// return to it. Without them silence or a wrong answer would go on as if answered.
+void CheckMissedAnswers(Chapter& c, int screen, const std::vector<const CDATACSimSTATE*>& states,
+                        const CDATACSimSTATE& listening) {
+    const std::string where =
+        Section(screen, "simulation " + std::to_string(listening.m_nSimID) + " state " + std::to_string(listening.m_iSTATE_ID));
+    if (listening.m_nMaxRetries <= 0) c.Problem(where, "listens without retries");
+    const auto utterances = records<CDATACSimUTTER>(c.Data().m_dlUtter);
+    for (const auto& [kind, target] : {std::pair{"no-response", listening.m_nNoResponseState},
+                                       std::pair{"wrong-answer", listening.m_nWrongResponseState}}) {
+        const std::int32_t id = target;
+        const auto state = std::find_if(states.begin(), states.end(), [&](const CDATACSimSTATE* s) {
+            return s->m_nSimID == listening.m_nSimID && s->m_iSTATE_ID == id;
+        });
+        if (id == 0 || state == states.end()) {
+            c.Problem(where, std::string("no ") + kind + " state " + std::to_string(id));
+            continue;
+        }
+        const int type = (*state)->m_nStateType;
+        if (type != 1 && type != 2 && type != 10) c.Problem(where, std::string("its ") + kind + " state does not return");
+        const auto line = std::find_if(utterances.begin(), utterances.end(), [&](const CDATACSimUTTER* u) {
+            return u->m_nSimID == listening.m_nSimID && u->m_nUtteranceID == (*state)->m_nUtteranceID;
+        });
+        if (line == utterances.end() || (*line)->m_strLine.empty() || (*line)->m_strTranslation.empty() ||
+            (*line)->m_nMovieLength <= 0)
+            c.Problem(where, std::string("its ") + kind + " state says no line with a translation and a movie segment");
+    }
+}
+
 // A conversation's or simulation's states: the movies their lines play, the grammars they listen
-// with, and the course-wide commands' grammar.
+// with and what follows a missed answer, and the course-wide commands' grammar.
 void CheckStates(Chapter& c, int screen, const std::string& moviePrefix) {
     const auto states = records<CDATACSimSTATE>(c.Data().m_dlState);
     if (states.empty()) c.Problem(Section(screen), "no states");
     for (const auto* s : states) {
         if (!s->m_strMovie.empty()) c.File(Section(screen), "Movie\\" + moviePrefix + s->m_strMovie);
-        if (s->m_nStateType == 0) c.Grammar(Section(screen, "state " + std::to_string(s->m_iSTATE_ID)), s->m_strContext);
+        if (s->m_nStateType != 0) continue;
+        c.Grammar(Section(screen, "state " + std::to_string(s->m_iSTATE_ID)), s->m_strContext);
+        CheckMissedAnswers(c, screen, states, *s);
     }
     c.Grammar(Section(screen), "Command");
 }

@@ -409,8 +409,10 @@ TEST_P(BasicSimsDamaged, TheCafeStaysUsableAndTheLearnerCanLeave) {
     Start<NoSpeechWaitApp>();
     const std::string damage = GetParam().name;
     auto& sims = StartCafe();
-    // A missing movie or sound ends by its time-out: the simulation goes on, slowly.
+    // A missing sound ends by its time-out; a movie that cannot play ends its segment at once.
+    const std::uint64_t started = clock.monotonicMs();
     const bool listens = UntilListening(sims, 70000);
+    const std::uint64_t tookMs = clock.monotonicMs() - started;
     if (damage == "background" || damage == "panels" || damage == "shortlibrary") {
         EXPECT_TRUE(Logged("TPicture:: No Animation Resource")) << "the picture stays empty";
     }
@@ -424,9 +426,12 @@ TEST_P(BasicSimsDamaged, TheCafeStaysUsableAndTheLearnerCanLeave) {
         EXPECT_EQ(sims.GetResponsesPanel()->GetResourceName(), "ANI_BSIMS_ANSWER_5101");
         EXPECT_EQ(sims.GetResponse(0)->GetText(), "A coffee, please") << "the texts stand on an empty panel";
         EXPECT_EQ(sims.GetHelpText()->GetText(), "What would you like to drink?");
-    } else if (damage == "movie" || damage == "nomovie") {
+    } else if (damage == "movie" || damage == "nomovie" || damage == "cutmovie") {
         EXPECT_TRUE(Logged("Movie/E51Cafe.MOV")) << "the movie window says why it did not open";
-        EXPECT_TRUE(listens) << "each segment ends by its time-out";
+        EXPECT_TRUE(Logged("the movie E51Cafe.MOV has no segment from 0 to play: the segment ends at once"));
+        EXPECT_TRUE(listens);
+        // The two segments before the first question last 6.2 s; their time-outs would take a minute.
+        EXPECT_LT(tookMs, 6200u) << "the learner's turn comes at once";
         EXPECT_EQ(StateId(sims), 12);
     } else if (damage == "sound") {
         ASSERT_TRUE(listens);
@@ -465,6 +470,11 @@ INSTANTIATE_TEST_SUITE_P(
                }},
         Damage{"movie", [](const fs::path& c) { fs::resize_file(c / "Movie" / "E51Cafe.MOV", 100); }},
         Damage{"nomovie", [](const fs::path& c) { fs::remove(c / "Movie" / "E51Cafe.MOV"); }},
+        Damage{"cutmovie",
+               [](const fs::path& c) {
+                   const fs::path movie = c / "Movie" / "E51Cafe.MOV";
+                   fs::resize_file(movie, fs::file_size(movie) / 5);
+               }},
         Damage{"shortlibrary", [](const fs::path& c) { fs::resize_file(c / kChapterLibrary, 4096); }}),
     [](const auto& info) { return std::string(info.param.name); });
 

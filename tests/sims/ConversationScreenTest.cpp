@@ -25,6 +25,8 @@
 #include "sims/CanvasConversationIntro.h"
 #include "sims/Register.h"
 #include "sims/SimsDebugPanel.h"
+#include "sims/SimsMessages.h"
+#include "sims/SimsRecords.h"
 #include "speech/KWSpeechClient.h"
 #include "speech/RecordMeter.h"
 #include "platform/ui/controls/ControlMessages.h"
@@ -381,10 +383,40 @@ TEST_F(ConversationScreen, AMissingMovieBackgroundOrGrammarLeavesTheScreenUsable
     auto* conv = Shown<CCanvasConversation>();
     ASSERT_NE(conv, nullptr);
     EXPECT_FALSE(conv->HasBackground());
-    Advance(40000);
-    EXPECT_GE(StateId(*conv), 2) << "the missing movie ends at its time-out and the conversation goes on";
+    Advance(2000);
+    EXPECT_GE(StateId(*conv), 2) << "the missing movie ends at once and the conversation goes on";
     Send(*conv, MSG_BUTTON_UP, CCanvasConversation::kIdQuit);
     EXPECT_NE(Shown<CCanvasConversationIntro>(), nullptr);
+}
+
+// Leaving while the run goes on: a screen change asked during a wait inside the screen's operation
+// (the speech server waiting for the engine) runs once the wait is over, and a simulation event the
+// run posted before the leaving reaches no run.
+TEST_F(ConversationScreen, LeavingWaitsForTheScreensWaitAndDropsTheRunsLateEvents) {
+    Start<NoSpeechWaitApp>();
+    auto& intro = OpenIntro();
+    Send(intro, MSG_BUTTON_UP, CCanvasConversationIntro::kIdBegin);
+    auto* conv = Shown<CCanvasConversation>();
+    ASSERT_NE(conv, nullptr);
+    {
+        const TFrameWindow::ScreenWait wait;
+        Go(kIdHome);
+        EXPECT_EQ(Shown<CCanvasConversation>(), conv) << "no screen change inside the wait";
+        EXPECT_TRUE(log.has("CMainFrame::OnNavigate: 102 waits for the screen's wait to end"));
+    }
+    desk.pumpPending();
+    ASSERT_NE(frame().GetCurrentCanvas(), nullptr);
+    EXPECT_EQ(frame().GetCurrentCanvas()->GetCanvasIdValue(), kIdHome);
+
+    log.clear();
+    auto record = std::make_shared<SimsMovieEvent>();
+    ui::postMessage(conv->GetSafeHwnd(), MSG_SIM_EVENT, SIM_EVENT_MOVIE, reinterpret_cast<ui::LPARAM>(record.get()),
+                    record);
+    ui::postMessage(conv->GetSafeHwnd(), MSG_SIM_WAKE, 0, 0);
+    desk.pumpPending();
+    EXPECT_FALSE(log.has("MovieSegmentDone")) << "the manager got the event";
+    EXPECT_EQ(log.count("dropped: the screen is not shown"), 2u);
+    EXPECT_EQ(frame().GetCurrentCanvas()->GetCanvasIdValue(), kIdHome);
 }
 
 // ---- the debug panel, turned on by "/SimsDebug" (set here in the process) ----

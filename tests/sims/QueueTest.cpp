@@ -3,10 +3,14 @@
 #include "SimsTestSupport.h"
 
 #include "sims/SimsQueue.h"
+#include "tests/support/Xvfb.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 
 using namespace simstest;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -255,4 +259,54 @@ TEST_F(Queue, ShuttingDownTwiceDoesNothingTheSecondTime) {
     EXPECT_EQ(queue.AddObject(queue.MakeMovieItem("a.mov", 0, 600, 0, 0)), 1) << "parked: the locks are gone";
     advance(31000, 1000);
     EXPECT_TRUE(window.events.empty());
+}
+
+// A movie item with nothing to play ends at once, as its time-out would end it, in both variants;
+// the next item of the same movie tries it again. A segment inside the movie plays to its end.
+TEST_F(Queue, AMovieItemWithNothingToPlayEndsAtOnce) {
+    if (!testsupport::haveProgram("ffmpeg")) GTEST_SKIP() << "ffmpeg missing";
+    const fs::path dir = fs::path(PARLAVO_TEST_TMP) / "queue_movies";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "Movie");
+    app.cdPath = dir.string();
+    // Two seconds (1200 units); the cut copy keeps its first fifth.
+    const std::string cmd = "ffmpeg -y -v error -f lavfi -i testsrc=size=64x48:rate=10:duration=2 -c:v qtrle '" +
+                            (dir / "Movie" / "whole.mov").string() + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    fs::copy_file(dir / "Movie" / "whole.mov", dir / "Movie" / "cut.mov");
+    fs::resize_file(dir / "Movie" / "cut.mov", fs::file_size(dir / "Movie" / "cut.mov") / 5);
+    struct Case {
+        const char* name;
+        int start;
+        bool plays;
+    };
+    const Case cases[] = {{"missing.mov", 0, false}, {"cut.mov", 0, false}, {"whole.mov", 1200, false},
+                          {"whole.mov", 600, true}};
+    for (SimsVariant variant : {SimsVariant::Basic, SimsVariant::Conversation}) {
+        EventWindow screen;
+        CSimsQueue q{variant};
+        screen.queue = &q;
+        q.InitQueue(&screen, {}, nullptr);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " from " + std::to_string(c.start) +
+                         (variant == SimsVariant::Basic ? ", basic" : ", conversation"));
+            screen.events.clear();
+            log.clear();
+            q.ReadyEvent().set();
+            ASSERT_EQ(q.AddObject(q.MakeMovieItem(c.name, c.start, 300, 0, 0)), 1);
+            advance(100, 10);
+            EXPECT_EQ(screen.events.size(), c.plays ? 0u : 1u);
+            EXPECT_EQ(log.has("has no segment from " + std::to_string(c.start) + " to play"), !c.plays);
+            if (c.plays) {
+                advance(600, 10); // the segment is half a second
+                EXPECT_EQ(screen.events.size(), 1u);
+            }
+            for (const auto& e : screen.events) EXPECT_EQ(e.code, SIM_EVENT_MOVIE);
+            EXPECT_EQ(q.InternalIsDone(nullptr), 1);
+        }
+        advance(31000, 1000);
+        EXPECT_EQ(screen.events.size(), 1u) << "no time-out comes after the end";
+        q.Shutdown();
+        screen.queue = nullptr; // the queue goes before its window
+    }
 }
