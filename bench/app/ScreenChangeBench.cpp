@@ -414,12 +414,13 @@ BENCHMARK(BM_ScreenChangeIntoSpeech)->Args({322, 324})->Args({337, 170})->Unit(b
 // cross in the activity's top right corner), against the peer's click to its frame as above. Two
 // answers: a typed one on "¿Cómo se dice?" (313; Return in its typing box is the result, a wrong
 // answer, whose cross is followed by the wrong sound and the model answer) and a clicked one on
-// listen and click (164; a picture of its grid, right and wrong by turns, so that the corner changes
-// each time). The script takes the program to each activity and waits there (wait-file) while the
-// benchmark answers through the X server's test extension; only the feedback corner is probed.
-// "typed_ratio" and "clicked_ratio" are the medians of ours over the peer's.
+// listen and click (164; a picture of its grid, right and wrong by turns). The script takes the
+// program to each activity and waits there (wait-file) while the benchmark answers through the X
+// server's test extension; only the feedback corner is probed. "typed_ratio" and "clicked_ratio" are
+// the medians of ours over the peer's; "unseen" counts the answers whose feedback never showed.
 constexpr int kFeedbackX = 968, kFeedbackY = 142, kFeedbackWidth = 40, kFeedbackHeight = 42; // the corner
 constexpr int kCellX[] = {424, 694, 424, 694}, kCellY[] = {293, 293, 563, 563};         // listen and click's grid
+constexpr double kFeedbackLimitSeconds = 6; // past the longest answer's sounds
 
 // How many times the log holds `text`.
 int logCount(const fs::path& log, const std::string& text) {
@@ -445,6 +446,7 @@ void BM_FeedbackAtOnce(benchmark::State& state) {
     Screen &oursScreen = stage.ours, &peerScreen = stage.peer;
     oursScreen.probeArea(kFeedbackX, kFeedbackY, kFeedbackWidth, kFeedbackHeight);
     std::vector<double> typed, clicked, peerTimes;
+    int unseen = 0;
     const auto file = [&](const std::string& name) { return (home / name).string(); };
     for (auto _ : state) {
         std::ofstream script(home / "feedback.txt");
@@ -465,15 +467,21 @@ void BM_FeedbackAtOnce(benchmark::State& state) {
         const auto started = stage.startProgram("feedback.txt");
         const Child& program = *started;
         int presents = 0;
-        // One answer of ours, `answer` giving it; then one click of the peer's.
+        // One answer of ours, `answer` giving it; then one click of the peer's. Feedback that never
+        // reaches the screen (drawn and taken away again before anything was presented) counts as the
+        // time limit.
         const auto time = [&](std::vector<double>& into, const std::function<Clock::time_point()>& answer) {
             std::this_thread::sleep_for(std::chrono::milliseconds(300)); // a hover's look comes and goes
             oursScreen.forget();
             const auto before = oursScreen.probe();
             const auto sent = answer();
             Clock::time_point shown;
-            if (!oursScreen.nextScreen(before, 10, shown, presents, 0.2)) return false;
-            into.push_back(std::chrono::duration<double, std::milli>(shown - sent).count());
+            if (oursScreen.nextScreen(before, kFeedbackLimitSeconds, shown, presents, 0.2)) {
+                into.push_back(std::chrono::duration<double, std::milli>(shown - sent).count());
+            } else {
+                into.push_back(kFeedbackLimitSeconds * 1000);
+                ++unseen;
+            }
             Side peer{peerScreen, [] { return true; }};
             if (!timeChange(peer)) return false;
             peerTimes.push_back(peer.times.front());
@@ -489,7 +497,7 @@ void BM_FeedbackAtOnce(benchmark::State& state) {
             const int cell = i % 2 == 0 ? right : (right + 1) % 4;
             oursScreen.move(kCellX[cell] - 8, kCellY[cell]);
             oursScreen.move(kCellX[cell], kCellY[cell]);
-            if (!time(clicked, [&] { return oursScreen.click(); })) return fail("a clicked answer's feedback was not seen");
+            if (!time(clicked, [&] { return oursScreen.click(); })) return fail("the peer's frame was not seen");
             // The next question comes when the answer's sound has ended; the grid takes clicks once its
             // sound has been heard.
             if (!waitFor([&] { return logCount(log, question) > shown; }, 20)) return fail("no next question");
@@ -501,7 +509,7 @@ void BM_FeedbackAtOnce(benchmark::State& state) {
             if (!waitFor([&] { return logSays(log, "bench: typed " + std::to_string(i)); }, 60))
                 return fail("how do you say was not reached");
             std::this_thread::sleep_for(std::chrono::milliseconds(i == 0 ? 1500 : 300));
-            if (!time(typed, [&] { return oursScreen.key(XK_Return); })) return fail("a typed answer's feedback was not seen");
+            if (!time(typed, [&] { return oursScreen.key(XK_Return); })) return fail("the peer's frame was not seen");
             std::ofstream(home / ("typed" + std::to_string(i)));
         }
     }
@@ -511,6 +519,7 @@ void BM_FeedbackAtOnce(benchmark::State& state) {
     state.counters["sdl_responder_ms"] = peer;
     state.counters["typed_ratio"] = median(typed) / peer;
     state.counters["clicked_ratio"] = median(clicked) / peer;
+    state.counters["unseen"] = unseen;
 }
 BENCHMARK(BM_FeedbackAtOnce)->Unit(benchmark::kMillisecond)->Iterations(1);
 

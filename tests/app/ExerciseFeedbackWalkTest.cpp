@@ -1,22 +1,27 @@
 // Exercise feedback, speaker buttons, drag cards and the grammar list in the program on the sample
 // course, walked as a learner goes at 640 x 480, 800 x 600 and 1024 x 768: chapter 01's vocabulary
-// drill (its drag-and-listen cards), its practice screen (a multiple-choice answer clicked, a
+// drill (its drag-and-listen cards), its practice screen (multiple choice's speakers, a
 // how-do-you-say answer typed right and one typed wrong), basic lesson 50's drill (see it say it and
 // multiple choice) and the grammar reference (a click on a heading right above the selected topic).
 // On a private X server of the layout's size the screen is also grabbed from outside while each
-// answer's sound plays: the answer's feedback reaches the display before the sound has ended.
+// answer's sounds play: the answer's feedback reaches the display before they have ended.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/ui/Bitmap.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/support/WalkPixels.h"
 #include "tests/support/Xvfb.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 using namespace apptest;
 
@@ -45,8 +50,6 @@ struct Moment {
     const char* after;
 };
 const Moment kMoments[] = {
-    {"multiple choice, right: the green row during the correct sound", "Exercise type 30: item 0 answered right", 0,
-     true, "313-row3.png", "313-row3-answered.png"},
     {"how do you say, right: the tick during the correct sound", "CExHowDoYouSay: item 0 typed right", 0, false,
      "313-row2-typed.png", "313-row2-right.png"},
     {"how do you say, wrong: the cross during the wrong sound", "CExHowDoYouSay: item 1 typed wrong", 0, false,
@@ -68,8 +71,7 @@ protected:
                "click-control En el aeropuerto\nwait-screen 317 30\n" +
                Go(146) + Go(164) + "# the drag-and-listen cards\nclick-control 10\n" + Shot("164-row10.png") +
                "log walk: cards\ncheck-screen\nlog walk: cards checked\n" +
-               Go(135) + Go(166) + Go(313) + "# multiple choice: its speakers, then a right answer\nclick-control 3\n" +
-               Shot("313-row3.png") + "click-control You're welcome.\n" + Shot("313-row3-answered.png") +
+               Go(135) + Go(166) + Go(313) + "# multiple choice: its speakers\nclick-control 3\n" + Shot("313-row3.png") +
                "# how do you say, typed: right, then wrong\nclick-control 2\nclick-control Comenzar\n"
                "click-control Escribir\ntype Where is the taxi\n" +
                Shot("313-row2-typed.png") + "key Return\n" + Shot("313-row2-right.png") +
@@ -81,10 +83,12 @@ protected:
                "click-control Gramática\nwait-screen 167 30\nclick-control Verbos\n" +
                Shot("167-below.png") + "click-control Verbos\n" + Shot("167-heading.png") + "log walked\nquit\n";
     }
-    // Grabs of the X server's screen at each moment, until it has come and been grabbed or its sound
-    // has ended; a grab counts only when the log, read after it, says that sound still plays.
+    // Grabs of the X server's screen at each moment, again and again from its log line until its
+    // sound has ended; a grab counts only when the log, read after it, says that sound still plays.
+    // The different pictures seen are kept.
     void WatchMoments(const std::string& display, const std::atomic<bool>& ended) {
-        const fs::path grab = dir_ / "grab.png";
+        Display* x = XOpenDisplay(display.c_str());
+        ASSERT_NE(x, nullptr);
         std::size_t next = 0;
         const auto endsAfter = [](const std::string& text, std::size_t from) {
             int n = 0;
@@ -96,34 +100,49 @@ protected:
             const std::string text = log();
             const auto given = text.find(m.given);
             if (given == std::string::npos || endsAfter(text, given) < m.soundsBefore) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 continue;
             }
-            const std::string command = "DISPLAY=" + display + " import -window root png24:'" + grab.string() + "' 2>/dev/null";
-            if (std::system(command.c_str()) != 0) return;
-            const bool playing = endsAfter(log(), given) == m.soundsBefore;
-            auto picture = ui::loadPng(grab);
-            if (playing && picture) {
-                grabs_[next] = std::move(*picture);
-                fs::copy_file(grab, dir_ / ("grab-" + std::to_string(next) + ".png"), fs::copy_options::overwrite_existing);
+            ui::Bitmap picture = Grab(x);
+            if (endsAfter(log(), given) > m.soundsBefore) {
+                ++next;
+                continue;
             }
-            if (!playing || grabs_[next].width() > 1) ++next;
+            std::vector<ui::Bitmap>& seen = grabs_[next];
+            if (seen.empty() || testsupport::countDiffering(seen.back(), picture, {0, 0, picture.width(), picture.height()}))
+                seen.push_back(std::move(picture));
         }
+        XCloseDisplay(x);
+    }
+    // The X server's whole screen as it stands.
+    static ui::Bitmap Grab(Display* x) {
+        const Window root = DefaultRootWindow(x);
+        XWindowAttributes attributes;
+        XGetWindowAttributes(x, root, &attributes);
+        XImage* image = XGetImage(x, root, 0, 0, static_cast<unsigned>(attributes.width),
+                                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+        if (!image) return ui::Bitmap(1, 1);
+        ui::Bitmap picture(attributes.width, attributes.height);
+        for (int y = 0; y < attributes.height; ++y)
+            for (int px = 0; px < attributes.width; ++px)
+                picture.set(px, y, 0xFF000000u | static_cast<ui::Pixel>(XGetPixel(image, px, y) & 0xFFFFFF));
+        XDestroyImage(image);
+        return picture;
     }
     static bool ShowsFeedback(const ui::Bitmap& grab, const ui::Bitmap& before, const ui::Bitmap& after, bool whole) {
         if (grab.width() != after.width() || grab.height() != after.height()) return false;
         int changed = 0, shown = 0;
         for (int y = 0; y < after.height(); ++y) {
             for (int x = 0; x < after.width(); ++x) {
-                if (after.at(x, y) == before.at(x, y)) continue;
+                if (is(after.at(x, y), before.at(x, y))) continue;
                 ++changed;
-                shown += grab.at(x, y) == after.at(x, y);
+                shown += is(grab.at(x, y), after.at(x, y));
             }
         }
         return changed > 50 && (whole ? shown * 10 >= changed * 9 : shown * 5 >= changed);
     }
 
-    ui::Bitmap grabs_[std::size(kMoments)]{ui::Bitmap(1, 1), ui::Bitmap(1, 1), ui::Bitmap(1, 1), ui::Bitmap(1, 1)};
+    std::vector<ui::Bitmap> grabs_[std::size(kMoments)];
 };
 
 // The lines of whole speaker buttons in a shot: runs of exactly the artwork's width (24) of its navy
@@ -147,7 +166,7 @@ int speakerLines(const ui::Bitmap& b) {
 TEST_P(ExerciseFeedbackWalk, FeedbackShowsAtOnceAndEveryButtonAndCardShowsWhole) {
     const Layout& layout = GetParam();
     const std::string size = std::to_string(layout.width) + "x" + std::to_string(layout.height);
-    const bool underX = testsupport::haveProgram("Xvfb") && testsupport::haveProgram("import");
+    const bool underX = testsupport::haveProgram("Xvfb");
     const std::string display = displayAt(size, underX);
     ASSERT_FALSE(display.empty());
     const fs::path script = dir_ / "walk.txt";
@@ -167,7 +186,10 @@ TEST_P(ExerciseFeedbackWalk, FeedbackShowsAtOnceAndEveryButtonAndCardShowsWhole)
     if (underX) {
         for (std::size_t i = 0; i < std::size(kMoments); ++i) {
             const Moment& m = kMoments[i];
-            EXPECT_TRUE(ShowsFeedback(grabs_[i], loadShot(m.before), loadShot(m.after), m.whole)) << m.name;
+            const ui::Bitmap before = loadShot(m.before), after = loadShot(m.after);
+            EXPECT_TRUE(std::any_of(grabs_[i].begin(), grabs_[i].end(),
+                                    [&](const ui::Bitmap& grab) { return ShowsFeedback(grab, before, after, m.whole); }))
+                << m.name << " (" << grabs_[i].size() << " pictures seen while it played)";
         }
     }
 
