@@ -34,8 +34,7 @@ struct Layout {
 
 void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
 
-constexpr ui::Pixel kCardNavy = 0xFF183060; // the drag cards' frame
-constexpr ui::Pixel kGround = 0xFFF0E6CD;   // EXERCISE_BACKGROUND
+constexpr ui::Pixel kCardNavy = 0xFF183060; // the speakers' navy (the drag cards' frame's too)
 
 // Moments of the walk while an answer's sound plays, each after the log line of the answer (written
 // before its first sound starts) and the ends of `soundsBefore` sounds: what the display shows then
