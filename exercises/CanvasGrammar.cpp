@@ -330,9 +330,10 @@ void CCanvasGrammar::OnSelectionChange() {
     int s = Selection();
     if (s < 0 || s == m_nCurSel) return;
     if (!TopicAt(s)) {
-        // A heading: coming up onto it from the line below goes to the line above, anything else
-        // (Down from above, a click) to the line below.
-        s = s > 0 && m_nPrevSel == s + 1 ? s - 1 : s + 1;
+        // A heading: coming up onto it from the line below by key goes to the line above, anything
+        // else (Down from above, a click, even on the heading right above the selected topic) to the
+        // line below.
+        s = s > 0 && m_nPrevSel == s + 1 && !m_bListPressed ? s - 1 : s + 1;
         Select(s);
     }
     m_nCurSel = m_nPrevSel = s;
@@ -372,6 +373,12 @@ void CCanvasGrammar::ShowActivity(unsigned command, int) {
     case kExercisesButton: OpenExercises(); break;
     default: break;
     }
+}
+
+bool CCanvasGrammar::PreTranslateMessage(const ui::MSG& message) {
+    if (m_pTopicList && message.hwnd == m_pTopicList->GetSafeHwnd())
+        m_bListPressed = message.message == ui::WM_LBUTTONDOWN || message.message == ui::WM_LBUTTONDBLCLK;
+    return CCanvasExercise::PreTranslateMessage(message);
 }
 
 ui::LRESULT CCanvasGrammar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

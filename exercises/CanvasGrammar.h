@@ -56,6 +56,8 @@ public:
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Notes whether the list's input on its way is a press of the mouse (see OnSelectionChange).
+    bool PreTranslateMessage(const platform::ui::MSG& message) override;
     // The browser goes to the page (tests stand in for the browser here).
     virtual void NavigateTo(const std::string& address);
     // The main frame opens the chapter; false when it cannot.
@@ -81,6 +83,8 @@ private:
     int m_nLevel = -1;
     int m_nCurSel = -1;
     int m_nPrevSel = -1;
+    // The list's selection is being moved by a press of the mouse, not by a key.
+    bool m_bListPressed = false;
     std::vector<const CDATAGGrammarCategories*> m_lstCategories; // by name
     std::vector<const CDATAGGrammar*> m_lstTopics;                // by title
     Rect m_rcBrowser;

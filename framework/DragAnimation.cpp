@@ -20,6 +20,8 @@ namespace {
 
 // A caption's lines, each centred.
 constexpr unsigned kCaptionFormat = platform::ui::DT_WORDBREAK | platform::ui::DT_CENTER;
+// The cards' artwork has a three-pixel frame: a caption wraps inside it, a pixel clear of it.
+constexpr int kCaptionInset = 4;
 
 constexpr const char* kClassName = "PlvDragWindow";
 
@@ -170,10 +172,11 @@ void CDragAnimation::DrawFrame(ui::DeviceContext& dc, int frame, const Rect& rec
 }
 
 ui::Rect CDragAnimation::CaptionBox(ui::DeviceContext& dc, const Rect& client) const {
-    // The caption wraps in the width and stands in the middle of the height.
-    Rect measured = client;
+    // The caption wraps in the width inside the card's frame and stands in the middle of the height.
+    const Rect inside = client.inflate(-kCaptionInset, 0);
+    Rect measured = inside;
     dc.drawText(m_strCaption, measured, ui::DT_CALCRECT | kCaptionFormat);
-    return client.offset(0, (client.height() - measured.height()) / 2);
+    return inside.offset(0, (client.height() - measured.height()) / 2);
 }
 
 void CDragAnimation::ReportShownTexts(std::vector<ui::ShownText>& texts) {
@@ -184,7 +187,7 @@ void CDragAnimation::ReportShownTexts(std::vector<ui::ShownText>& texts) {
     if (m_pFont) dc.selectFont(m_pFont);
     const Rect client = ui::getClientRect(m_hWnd);
     ui::ShownText shown = ui::drawnText(dc, m_strCaption, CaptionBox(dc, client), kCaptionFormat);
-    shown.room = client;
+    shown.room = client.inflate(-kCaptionInset, -kCaptionInset);
     texts.push_back(std::move(shown));
 }
 

@@ -13,6 +13,7 @@
 #include "resources/TResourceSound.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
+#include "platform/ui/Desktop.h"
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -371,9 +372,14 @@ void TFrameWindow::WaitForPromptEnd(std::uint32_t durationMs) {
     // The hold time and a margin past the sound's own length, on the program's clock.
     const std::uint64_t deadline = platform::tickCount64() + durationMs + 1500 + 3000;
     // Sound events come with the 50 ms fill: the idle work runs at each of them and at the prompt's
-    // stop, which wakes this wait at once. No window message is handled meanwhile.
+    // stop, which wakes this wait at once. No input or posted message is handled meanwhile, but what
+    // was drawn before the sound (a result's feedback, a box repainted at once) is painted and
+    // presented, so the learner sees it while the sound plays.
     constexpr auto kFillPeriod = std::chrono::milliseconds(50);
+    ui::Desktop* desktop = ui::Desktop::current();
+    if (desktop && !desktop->onUiThread()) desktop = nullptr;
     while (m_nPromptState != 2) {
+        if (desktop) desktop->showPendingDrawing();
         if (TFrameworkApp* app = GetFrameworkApp()) app->DoIdleWork();
         if (platform::tickCount64() > deadline) {
             LogError("TFrameWindow: prompt %s did not report its end", m_strPromptName.c_str());
@@ -382,6 +388,7 @@ void TFrameWindow::WaitForPromptEnd(std::uint32_t durationMs) {
         std::unique_lock lock(m_promptMutex);
         m_promptEnded.wait_for(lock, kFillPeriod, [this] { return m_nPromptState == 2; });
     }
+    LogInfo("TFrameWindow: prompt %s ended", m_strPromptName.c_str());
 }
 
 bool TFrameWindow::StopPrompt() {

@@ -13,6 +13,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
 
@@ -66,16 +67,23 @@ public:
     Screen& operator=(const Screen&) = delete;
     bool ok() const { return ok_; }
 
-    // A grid of 32 x 24 points over the 1024 x 768 screen.
+    // A grid of 32 x 24 points over the 1024 x 768 screen; with a probe area, every other point of it.
     std::vector<unsigned long> probe() {
         std::vector<unsigned long> points;
-        XImage* image = XGetImage(display_, root_, 0, 0, 1024, 768, AllPlanes, ZPixmap);
+        const int left = area_.width ? area_.x : 0, top = area_.width ? area_.y : 0;
+        const int width = area_.width ? area_.width : 1024, height = area_.width ? area_.height : 768;
+        const int step = area_.width ? 2 : 32;
+        XImage* image = XGetImage(display_, root_, left, top, width, height, AllPlanes, ZPixmap);
         if (!image) return points;
-        for (int y = 16; y < 768; y += 32)
-            for (int x = 16; x < 1024; x += 32) points.push_back(XGetPixel(image, x, y));
+        for (int y = step / 2; y < height; y += step)
+            for (int x = step / 2; x < width; x += step) points.push_back(XGetPixel(image, x, y));
         XDestroyImage(image);
         return points;
     }
+    // Probes look only at this part of the screen from now on.
+    void probeArea(int x, int y, int width, int height) { area_ = {static_cast<short>(x), static_cast<short>(y),
+                                                                    static_cast<unsigned short>(width),
+                                                                    static_cast<unsigned short>(height)}; }
     static double changed(const std::vector<unsigned long>& a, const std::vector<unsigned long>& b) {
         if (a.size() != b.size() || a.empty()) return 1;
         std::size_t n = 0;
@@ -90,6 +98,14 @@ public:
     Clock::time_point click() {
         XTestFakeButtonEvent(display_, 1, True, CurrentTime);
         XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+        XFlush(display_);
+        return Clock::now();
+    }
+    // A key pressed and released; answers the time of the release's sending.
+    Clock::time_point key(KeySym symbol) {
+        const KeyCode code = XKeysymToKeycode(display_, symbol);
+        XTestFakeKeyEvent(display_, code, True, CurrentTime);
+        XTestFakeKeyEvent(display_, code, False, CurrentTime);
         XFlush(display_);
         return Clock::now();
     }
@@ -135,6 +151,7 @@ private:
     Damage damage_ = 0;
     int damageEvent_ = 0;
     bool ok_ = false;
+    XRectangle area_{};
 };
 
 constexpr int kBasicEntryX = 160, kBasicEntryY = 410; // home's basic course entry
@@ -190,20 +207,59 @@ struct BenchFolder {
     fs::path path;
 };
 
-void BM_ScreenChangeFromHome(benchmark::State& state) {
-    testsupport::Xvfb oursXvfb("1024x768x24"), peerXvfb("1024x768x24");
-    const BenchFolder folder("parlavo-bench-screens");
-    if (!oursXvfb.ready() || !peerXvfb.ready() || folder.path.empty()) {
-        state.SkipWithError("no X server or no temporary folder");
-        return;
+// What each timing here stands on: a private X server for the program and one for the peer, the
+// screens seen on them, a folder of its own and the sample course; `ready` is false (the benchmark
+// told why) when one of them is missing.
+struct Stage {
+    Stage(benchmark::State& state, const char* stem)
+        : oursXvfb("1024x768x24"), peerXvfb("1024x768x24"), folder(stem), ours(oursXvfb.display()),
+          peer(peerXvfb.display()) {
+        if (!oursXvfb.ready() || !peerXvfb.ready() || folder.path.empty()) {
+            state.SkipWithError("no X server or no temporary folder");
+        } else if (!ours.ok() || !peer.ok()) {
+            state.SkipWithError("the X server has no damage or test extension");
+        } else {
+            ready = true;
+        }
     }
-    const fs::path& home = folder.path;
+    // The program on its X server, with settings and data of its own, running the script `script`
+    // (in the folder) and logging to program.txt there.
+    std::unique_ptr<Child> startProgram(const std::string& script) const {
+        const fs::path& home = folder.path;
+        return std::make_unique<Child>(
+            benchsupport::programUnderTest(), std::vector<std::string>{"--script", (home / script).string()}, course,
+            std::vector<std::string>{"DISPLAY=" + oursXvfb.display(), "XDG_CONFIG_HOME=" + (home / "config").string(),
+                                     "XDG_DATA_HOME=" + (home / "data").string(),
+                                     "XDG_RUNTIME_DIR=" + (home / "run").string()},
+            log());
+    }
+    fs::path log() const { return folder.path / "program.txt"; }
+    // The SDL responder on the peer's X server; false (the benchmark told) when it did not start.
+    bool startPeer(benchmark::State& state) {
+        const fs::path presented = folder.path / "presented";
+        fs::remove(presented);
+        responder.reset();
+        responder = std::make_unique<Child>(PARLAVO_EMPTY_SDL, std::vector<std::string>{presented.string(), "--respond"},
+                                            course, std::vector<std::string>{"DISPLAY=" + peerXvfb.display()},
+                                            folder.path / "responder.txt");
+        if (waitFor([&] { return fs::exists(presented); }, 20)) return true;
+        state.SkipWithError("the SDL responder did not start");
+        return false;
+    }
+
+    testsupport::Xvfb oursXvfb, peerXvfb;
+    BenchFolder folder;
+    Screen ours, peer;
     const fs::path course = fs::path(PARLAVO_SOURCE_DIR) / "course" / "built";
-    Screen oursScreen(oursXvfb.display()), peerScreen(peerXvfb.display());
-    if (!oursScreen.ok() || !peerScreen.ok()) {
-        state.SkipWithError("the X server has no damage or test extension");
-        return;
-    }
+    std::unique_ptr<Child> responder;
+    bool ready = false;
+};
+
+void BM_ScreenChangeFromHome(benchmark::State& state) {
+    Stage stage(state, "parlavo-bench-screens");
+    if (!stage.ready) return;
+    const fs::path& home = stage.folder.path;
+    Screen &oursScreen = stage.ours, &peerScreen = stage.peer;
     const int changes = static_cast<int>(state.range(0));
     double ours = 0, peer = 0, oursPresents = 0, peerPresents = 0;
     for (auto _ : state) {
@@ -212,21 +268,12 @@ void BM_ScreenChangeFromHome(benchmark::State& state) {
             << "wait-screen 141 60\nclick 541 544\nwait-log List rect is\ntype Ana\nkey Return\n"
                "wait-screen 102 20\nlog bench: at home\nwait-log bench: never said 3600\n";
         fs::remove_all(home / "data");
-        const fs::path log = home / "program.txt";
-        Child program(benchsupport::programUnderTest(), {"--script", (home / "home.txt").string()}, course,
-                      {"DISPLAY=" + oursXvfb.display(), "XDG_CONFIG_HOME=" + (home / "config").string(),
-                       "XDG_DATA_HOME=" + (home / "data").string(), "XDG_RUNTIME_DIR=" + (home / "run").string()},
-                      log);
-        const fs::path presented = home / "presented";
-        fs::remove(presented);
-        Child responder(PARLAVO_EMPTY_SDL, {presented.string(), "--respond"}, course,
-                        {"DISPLAY=" + peerXvfb.display()}, home / "responder.txt");
+        const fs::path log = stage.log();
+        const auto started = stage.startProgram("home.txt");
+        const Child& program = *started;
+        if (!stage.startPeer(state)) return;
         if (!waitFor([&] { return logSays(log, "bench: at home"); }, 60)) {
             state.SkipWithError("the program did not reach home");
-            return;
-        }
-        if (!waitFor([&] { return fs::exists(presented); }, 20)) {
-            state.SkipWithError("the SDL responder did not start");
             return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -286,27 +333,14 @@ void BM_ScreenChangeIntoSpeech(benchmark::State& state) {
     const SpeechEntry* entry = nullptr;
     for (const auto& e : kSpeechEntries)
         if (e.from == state.range(0) && e.to == state.range(1)) entry = &e;
-    testsupport::Xvfb oursXvfb("1024x768x24"), peerXvfb("1024x768x24");
-    const BenchFolder folder("parlavo-bench-speech-screens");
-    if (!entry || !oursXvfb.ready() || !peerXvfb.ready() || folder.path.empty()) {
-        state.SkipWithError("no such change, no X server or no temporary folder");
+    if (!entry) {
+        state.SkipWithError("no such change");
         return;
     }
-    const fs::path& home = folder.path;
-    const fs::path course = fs::path(PARLAVO_SOURCE_DIR) / "course" / "built";
-    Screen oursScreen(oursXvfb.display()), peerScreen(peerXvfb.display());
-    if (!oursScreen.ok() || !peerScreen.ok()) {
-        state.SkipWithError("the X server has no damage or test extension");
-        return;
-    }
-    const fs::path presented = home / "presented";
-    fs::remove(presented);
-    Child responder(PARLAVO_EMPTY_SDL, {presented.string(), "--respond"}, course, {"DISPLAY=" + peerXvfb.display()},
-                    home / "responder.txt");
-    if (!waitFor([&] { return fs::exists(presented); }, 20)) {
-        state.SkipWithError("the SDL responder did not start");
-        return;
-    }
+    Stage stage(state, "parlavo-bench-speech-screens");
+    if (!stage.ready || !stage.startPeer(state)) return;
+    const fs::path& home = stage.folder.path;
+    Screen &oursScreen = stage.ours, &peerScreen = stage.peer;
     const std::string via = entry->via ? "navigate " + std::to_string(entry->via) + "\nwait-screen " +
                                              std::to_string(entry->via) + " 20\n"
                                        : "";
@@ -328,11 +362,9 @@ void BM_ScreenChangeIntoSpeech(benchmark::State& state) {
             script.close();
             for (int i = 1; i <= kRepeats; ++i) fs::remove(home / ("back" + std::to_string(i)));
             fs::remove_all(home / "data");
-            const fs::path log = home / "program.txt";
-            Child program(benchsupport::programUnderTest(), {"--script", (home / "speech.txt").string()}, course,
-                          {"DISPLAY=" + oursXvfb.display(), "XDG_CONFIG_HOME=" + (home / "config").string(),
-                           "XDG_DATA_HOME=" + (home / "data").string(), "XDG_RUNTIME_DIR=" + (home / "run").string()},
-                          log);
+            const fs::path log = stage.log();
+            const auto started = stage.startProgram("speech.txt");
+            const Child& program = *started;
             Side oursSide{oursScreen, [] { return true; }};
             Side peerSide{peerScreen, [] {
                               std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -377,5 +409,118 @@ void BM_ScreenChangeIntoSpeech(benchmark::State& state) {
     state.counters["repeat_ratio"] = median(repeat) / peer;
 }
 BENCHMARK(BM_ScreenChangeIntoSpeech)->Args({322, 324})->Args({337, 170})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Feedback at once: from an answer to the first present that shows its feedback (the tick or the
+// cross in the activity's top right corner), against the peer's click to its frame as above. Two
+// answers: a typed one on "¿Cómo se dice?" (313; Return in its typing box is the result, a wrong
+// answer, whose cross is followed by the wrong sound and the model answer) and a clicked one on
+// listen and click (164; a picture of its grid, right and wrong by turns). The script takes the
+// program to each activity and waits there (wait-file) while the benchmark answers through the X
+// server's test extension; only the feedback corner is probed. "typed_ratio" and "clicked_ratio" are
+// the medians of ours over the peer's; "unseen" counts the answers whose feedback never showed.
+constexpr int kFeedbackX = 968, kFeedbackY = 142, kFeedbackWidth = 40, kFeedbackHeight = 42; // the corner
+constexpr int kCellX[] = {424, 694, 424, 694}, kCellY[] = {293, 293, 563, 563};         // listen and click's grid
+constexpr double kFeedbackLimitSeconds = 6; // past the longest answer's sounds
+
+// How many times the log holds `text`.
+int logCount(const fs::path& log, const std::string& text) {
+    std::ifstream in(log);
+    const std::string all{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    int n = 0;
+    for (auto at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
+    return n;
+}
+// The number after the last `text` in the log, or -1.
+int lastNumberAfter(const fs::path& log, const std::string& text) {
+    std::ifstream in(log);
+    const std::string all{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto at = all.rfind(text);
+    return at == std::string::npos ? -1 : std::atoi(all.c_str() + at + text.size());
+}
+
+void BM_FeedbackAtOnce(benchmark::State& state) {
+    constexpr int kClicked = 6, kTyped = 4;
+    Stage stage(state, "parlavo-bench-feedback");
+    if (!stage.ready || !stage.startPeer(state)) return;
+    const fs::path& home = stage.folder.path;
+    Screen &oursScreen = stage.ours, &peerScreen = stage.peer;
+    oursScreen.probeArea(kFeedbackX, kFeedbackY, kFeedbackWidth, kFeedbackHeight);
+    std::vector<double> typed, clicked, peerTimes;
+    int unseen = 0;
+    const auto file = [&](const std::string& name) { return (home / name).string(); };
+    for (auto _ : state) {
+        std::ofstream script(home / "feedback.txt");
+        script << "wait-screen 141 60\nclick-control Nuevo alumno\ntype Ana\nkey Return\nwait-screen 102 20\n"
+                  "navigate 321\nwait-screen 321 30\nclick-control Viajes\nclick-control Continuar\n"
+                  "wait-log ILB: adding a list item\nclick-control En el aeropuerto\nwait-screen 317 30\n"
+                  "navigate 164\nwait-screen 164 30\nclick-control 1\nclick-control Comenzar\nlog bench: clicks\n"
+               << "wait-file " << file("clicked") << " 600\n"
+               << "navigate 313\nwait-screen 313 30\nclick-control 2\nclick-control Comenzar\nclick-control Escribir\n";
+        for (int i = 0; i < kTyped; ++i) {
+            script << (i ? "click-control Siguiente\n" : "") << "type no\nlog bench: typed " << i << "\n"
+                   << "wait-file " << file("typed" + std::to_string(i)) << " 600\n";
+        }
+        script << "wait-log bench: never said 3600\n";
+        script.close();
+        fs::remove_all(home / "data");
+        const fs::path log = stage.log();
+        const auto started = stage.startProgram("feedback.txt");
+        const Child& program = *started;
+        int presents = 0;
+        // One answer of ours, `answer` giving it; then one click of the peer's. Feedback that never
+        // reaches the screen (drawn and taken away again before anything was presented) counts as the
+        // time limit.
+        const auto time = [&](std::vector<double>& into, const std::function<Clock::time_point()>& answer) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300)); // a hover's look comes and goes
+            oursScreen.forget();
+            const auto before = oursScreen.probe();
+            const auto sent = answer();
+            Clock::time_point shown;
+            if (oursScreen.nextScreen(before, kFeedbackLimitSeconds, shown, presents, 0.2)) {
+                into.push_back(std::chrono::duration<double, std::milli>(shown - sent).count());
+            } else {
+                into.push_back(kFeedbackLimitSeconds * 1000);
+                ++unseen;
+            }
+            Side peer{peerScreen, [] { return true; }};
+            if (!timeChange(peer)) return false;
+            peerTimes.push_back(peer.times.front());
+            return true;
+        };
+        const auto fail = [&](const char* why) { state.SkipWithError(program.running() ? why : "the program ended"); };
+        if (!waitFor([&] { return logSays(log, "bench: clicks"); }, 90)) return fail("listen and click was not reached");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        for (int i = 0; i < kClicked; ++i) {
+            const std::string question = "its picture in cell ";
+            const int shown = logCount(log, question), right = lastNumberAfter(log, question);
+            if (right < 0) return fail("no question was asked");
+            const int cell = i % 2 == 0 ? right : (right + 1) % 4;
+            oursScreen.move(kCellX[cell] - 8, kCellY[cell]);
+            oursScreen.move(kCellX[cell], kCellY[cell]);
+            if (!time(clicked, [&] { return oursScreen.click(); })) return fail("the peer's frame was not seen");
+            // The next question comes when the answer's sound has ended; the grid takes clicks once its
+            // sound has been heard.
+            if (!waitFor([&] { return logCount(log, question) > shown; }, 20)) return fail("no next question");
+            std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+        }
+        oursScreen.move(kRestX, kRestY);
+        std::ofstream(home / "clicked");
+        for (int i = 0; i < kTyped; ++i) {
+            if (!waitFor([&] { return logSays(log, "bench: typed " + std::to_string(i)); }, 60))
+                return fail("how do you say was not reached");
+            std::this_thread::sleep_for(std::chrono::milliseconds(i == 0 ? 1500 : 300));
+            if (!time(typed, [&] { return oursScreen.key(XK_Return); })) return fail("the peer's frame was not seen");
+            std::ofstream(home / ("typed" + std::to_string(i)));
+        }
+    }
+    const double peer = median(peerTimes);
+    state.counters["typed_ms"] = median(typed);
+    state.counters["clicked_ms"] = median(clicked);
+    state.counters["sdl_responder_ms"] = peer;
+    state.counters["typed_ratio"] = median(typed) / peer;
+    state.counters["clicked_ratio"] = median(clicked) / peer;
+    state.counters["unseen"] = unseen;
+}
+BENCHMARK(BM_FeedbackAtOnce)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

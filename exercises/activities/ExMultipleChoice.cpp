@@ -16,7 +16,6 @@ constexpr int kChoiceSpeakerLeft = 5;
 constexpr int kChoiceRowLeft = 50;
 constexpr int kChoiceFirstTop = 60;
 constexpr int kChoiceRowHeight = 30;
-constexpr int kChoiceSpeakerSize = 24;
 const framework::Rect kChoiceScoreRect{300, 15, 420, 35};
 const framework::Rect kChoiceCounterRect{500, 15, 620, 35};
 // After rows 0 and 3 the next top moves 20 pixels further; after rows 1 and 2, 50.
@@ -65,13 +64,7 @@ void CExMultipleChoice::BuildControls() {
         m_rows[i] = MakeTextBox(Rect{kChoiceRowLeft, top, rowRight, top + kChoiceRowHeight}, kQuestionRowId + static_cast<unsigned>(i),
                                 border, nullptr, "EXERCISE_BACKGROUND");
         if (i > 0) m_rows[i]->SetReadOnlyCursor(kHandCursor);
-        auto speaker = std::make_unique<TPushButton>();
-        const framework::Rect at = Scaled(Rect{kChoiceSpeakerLeft, top, kChoiceSpeakerLeft + kChoiceSpeakerSize, top + kChoiceSpeakerSize});
-        const UINT id = kFirstSpeakerId + static_cast<unsigned>(i);
-        speaker->Setup(this, "ANI_BUTTONS_SPEAKER", id, &at);
-        speaker->Create(0, nullptr, static_cast<framework::COLORREF>(-1), &at, id, 0);
-        Anchor(*speaker);
-        m_speakers[i] = std::move(speaker);
+        m_speakers[i] = MakeSpeaker(kChoiceSpeakerLeft, top, kFirstSpeakerId + static_cast<unsigned>(i));
         if (i < kAnswerRows) top += kChoiceRowHeight + kChoiceGapAfter[i];
     }
     m_pScoreBox = MakeTextBox(kChoiceScoreRect, kScoreId, ui::ES_CENTER | ui::WS_BORDER, "RED", "YELLOW_FLYOVER_TEXT");

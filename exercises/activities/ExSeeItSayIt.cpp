@@ -23,6 +23,7 @@ constexpr int kSayRowGap = 5;
 constexpr int kSayRowHeight = 40;
 constexpr int kSaySpeakerGap = 10;
 constexpr int kSayRowGapFromPicture = 40;
+constexpr int kSaySpeakerToRow = kSayRowGapFromPicture - kSaySpeakerGap - 24; // the artwork is 24 wide
 const framework::Rect kSayPictureRect{25, 80, 260, 315};
 // The score box under the counter, clear of the record panel (20 to 400 across) it would cover at
 // 300, 15 to 420, 35.
@@ -98,15 +99,16 @@ void CExSeeItSayIt::BuildControls() {
     const int rowWidth = width * 25 / 60 - 35 - 30;
     for (std::size_t i = 0; i < kRows; ++i) {
         const int top = kSayPictureRect.top + static_cast<int>(i) * (kSayRowHeight + kSayRowGap);
-        m_rows[i] = MakeTextBox(Rect{rowLeft, top, rowLeft + rowWidth, top + kSayRowHeight},
+        m_speakers[i] = MakeSpeaker(kSayPictureRect.right + kSaySpeakerGap, top, kFirstSpeakerId + static_cast<unsigned>(i));
+        // The speaker keeps its artwork's size where the area is smaller than the reference: its row
+        // then starts clear of it, as far from it as on the reference area.
+        int left = rowLeft;
+        if (m_speakers[i]->HasWindow() && width > 0) {
+            const Rect speaker = ui::mapWindowRect({}, m_hWnd, ui::getWindowRect(m_speakers[i]->GetSafeHwnd()));
+            left = std::max(left, ((speaker.right + kSaySpeakerToRow) * kReferenceWidth + width - 1) / width);
+        }
+        m_rows[i] = MakeTextBox(Rect{left, top, rowLeft + rowWidth, top + kSayRowHeight},
                                 kFirstRowId + static_cast<unsigned>(i), 0, nullptr, "EXERCISE_BACKGROUND");
-        auto speaker = std::make_unique<TPushButton>();
-        const framework::Rect at = Scaled(Rect{kSayPictureRect.right + kSaySpeakerGap, top, kSayPictureRect.right + kSaySpeakerGap + 24, top + 24});
-        const UINT id = kFirstSpeakerId + static_cast<unsigned>(i);
-        speaker->Setup(this, "ANI_BUTTONS_SPEAKER", id, &at);
-        speaker->Create(0, nullptr, static_cast<framework::COLORREF>(-1), &at, id, 0);
-        Anchor(*speaker);
-        m_speakers[i] = std::move(speaker);
     }
 
     m_pPanel = std::make_unique<CCenterPanel>();

@@ -8,6 +8,8 @@
 #include "framework/EditBox.h"
 #include "framework/FrameWindow.h"
 #include "framework/FrameworkApp.h"
+#include "framework/LayoutAnchor.h"
+#include "framework/PushButton.h"
 #include "platform/core/Log.h"
 #include "platform/ui/controls/ControlMessages.h"
 #include "shell/MainApp.h"
@@ -24,6 +26,8 @@ constexpr int kDialogCategory = 8;
 constexpr unsigned kNextCommand = kExerciseCommandBase + 2;
 constexpr unsigned kRestartCommand = kExerciseCommandBase + 1;
 constexpr int kMaxTextLength = 1024;
+constexpr const char* kSpeakerArt = "ANI_BUTTONS_SPEAKER";
+constexpr int kSpeakerSize = 24; // the speaker artwork's
 // The course area of a downloaded lesson.
 constexpr int kDownloadedArea = 2;
 
@@ -102,6 +106,21 @@ std::unique_ptr<TEditBox> CExItemActivity::MakeTextBox(const Rect& reference, un
     if (back) box->SetBackColour(GetAppColor(back), 0);
     Anchor(*box);
     return box;
+}
+
+std::unique_ptr<TPushButton> CExItemActivity::MakeSpeaker(int referenceLeft, int referenceTop, unsigned id) {
+    auto speaker = std::make_unique<TPushButton>();
+    const framework::Rect corner = Scaled(Rect{referenceLeft, referenceTop, referenceLeft, referenceTop});
+    const framework::Rect at = Rect::fromSize(corner.left, corner.top, kSpeakerSize, kSpeakerSize);
+    speaker->Setup(this, kSpeakerArt, id, &at);
+    // No rectangle: the window takes the artwork's size at the position (the position's without it).
+    speaker->Create(0, nullptr, static_cast<framework::COLORREF>(-1), nullptr, id, 0);
+    if (speaker->HasWindow()) {
+        auto anchor = std::make_unique<LayoutAnchor>(this);
+        anchor->m_nSizeMode = 0;
+        AddAnchor(speaker->GetSafeHwnd(), std::move(anchor));
+    }
+    return speaker;
 }
 
 int CExItemActivity::FlexHeight() const {

@@ -11,6 +11,7 @@
 #include "exercises/activities/DialogItems.h"
 
 class TEditBox;
+class TPushButton;
 
 class CExItemActivity : public CExerciseBase {
 public:
@@ -43,6 +44,9 @@ protected:
     void Anchor(TWnd& control);
     std::unique_ptr<TEditBox> MakeTextBox(const Rect& reference, unsigned id, DWORD style, const char* text,
                                           const char* back);
+    // A speaker button whose top-left is the reference point scaled; it keeps its artwork's own size
+    // at every size of the dialog (smaller, the artwork would be cut).
+    std::unique_ptr<TPushButton> MakeSpeaker(int referenceLeft, int referenceTop, unsigned id);
     // The flex-button height of the layout.
     int FlexHeight() const;
     void UpdateCounter();

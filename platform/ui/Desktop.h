@@ -94,6 +94,9 @@ public:
 
     // Dispatches every message already waiting, paints, and returns without waiting.
     void pumpPending();
+    // Paints every window that owes a paint and presents what changed, handling no other message: a
+    // wait that keeps input out still shows what was drawn before it.
+    void showPendingDrawing();
 
     // Injected input, as if it came from the display (screen coordinates).
     void inject(InputEvent event) { queue_.inject(std::move(event)); }

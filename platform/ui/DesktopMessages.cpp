@@ -156,6 +156,15 @@ void Desktop::pumpPending() {
     compositor_.presentIfDirty();
 }
 
+void Desktop::showPendingDrawing() {
+    for (int guard = 0; guard < 100000; ++guard) {
+        const HWND h = compositor_.nextToPaint({});
+        if (!h) break;
+        dispatchMessage(paintMessage(h));
+    }
+    compositor_.presentIfDirty();
+}
+
 // ---- injected input ----
 
 namespace {

@@ -184,13 +184,8 @@ TEST_P(EveryScreenWalk, ShowsNoCutCaptionControlOutsideTheWindowKeyColourOrUnrea
     const bool underX = walkDisplays().front();
     if (underX && !testsupport::haveProgram("Xvfb")) GTEST_SKIP() << "no Xvfb";
     const std::string size = std::to_string(layout.width) + "x" + std::to_string(layout.height);
-    std::unique_ptr<testsupport::Xvfb> xvfb;
-    std::string display = "PARLAVO_UI=headless PARLAVO_SCREEN=" + size;
-    if (underX) {
-        xvfb = std::make_unique<testsupport::Xvfb>(size + "x24");
-        ASSERT_TRUE(xvfb->ready());
-        display = xvfb->programEnvironment();
-    }
+    const std::string display = displayAt(size, underX);
+    ASSERT_FALSE(display.empty());
     setLibraryFolder(kCourse / "TRL");
     InstallChapterA1();
     ASSERT_FALSE(HasFatalFailure());

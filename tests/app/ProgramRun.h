@@ -158,6 +158,13 @@ protected:
         xvfb_ = std::make_unique<testsupport::Xvfb>("1024x768x24");
         return xvfb_->ready() ? xvfb_->programEnvironment() : std::string();
     }
+    // The same at a screen size ("640x480"): headless on a screen of that size, or a private X server
+    // of that size.
+    std::string displayAt(const std::string& size, bool underX) {
+        if (!underX) return "PARLAVO_UI=headless PARLAVO_SCREEN=" + size;
+        xvfb_ = std::make_unique<testsupport::Xvfb>(size + "x24");
+        return xvfb_->ready() ? xvfb_->programEnvironment() : std::string();
+    }
     fs::path dir_;
     std::string runtime_ = testsupport::runtimeDir();
     std::unique_ptr<testsupport::Xvfb> xvfb_;

@@ -174,7 +174,7 @@ TEST_F(CanvasGrammarTest, TheSelectionPassesOverHeadings) {
 }
 
 // The keys walk every topic line in both directions, passing over each heading; a click on a heading
-// selects the line below it, whether the selection was above or further below.
+// selects the line below it, whether the selection was above, right below or further below.
 TEST_F(CanvasGrammarTest, UpAndDownReachEveryTopicAndAClickedHeadingGivesTheLineBelow) {
     auto& s = Show();
     const std::vector<std::string> lines = Lines();
@@ -206,19 +206,22 @@ TEST_F(CanvasGrammarTest, UpAndDownReachEveryTopicAndAClickedHeadingGivesTheLine
         ASSERT_NE(ui::sendMessage(list, ui::LB_GETITEMRECT, static_cast<ui::WPARAM>(line), reinterpret_cast<ui::LPARAM>(&r)),
                   ui::LB_ERR);
         const ui::LPARAM at = ui::MAKELPARAM(r.left + 5, (r.top + r.bottom) / 2);
-        ui::sendMessage(list, ui::WM_LBUTTONDOWN, ui::MK_LBUTTON, at);
-        ui::sendMessage(list, ui::WM_LBUTTONUP, 0, at);
+        // Through the message loop, as the mouse's messages come.
+        ui::postMessage(list, ui::WM_LBUTTONDOWN, ui::MK_LBUTTON, at);
+        ui::postMessage(list, ui::WM_LBUTTONUP, 0, at);
         desk.pumpPending();
     };
     const int second = headings[1];
-    Choose(topics.front()); // above the second heading
-    click(second);
-    EXPECT_EQ(Selected(), second + 1);
-    EXPECT_EQ(s.GetCurSel(), second + 1);
-    Choose(topics.back()); // further below it
-    click(second);
-    EXPECT_EQ(Selected(), second + 1);
-    EXPECT_EQ(s.GetCurSel(), second + 1);
+    for (const int from : {topics.front(), second + 1, topics.back()}) { // above, right below, further below
+        SCOPED_TRACE(from);
+        Choose(from);
+        click(second);
+        EXPECT_EQ(Selected(), second + 1);
+        EXPECT_EQ(s.GetCurSel(), second + 1);
+    }
+    // The Up key from right below the heading still goes over it to the line above.
+    press(ui::VK_UP);
+    EXPECT_EQ(s.GetCurSel(), second - 1);
 }
 
 TEST_F(CanvasGrammarTest, ExercisesOpenTheTopicsChapterOnTheGrammarExercises) {

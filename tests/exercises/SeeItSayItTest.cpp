@@ -75,7 +75,11 @@ protected:
 class ActivityTest : public SpeechExerciseTest {
 protected:
     ActivityTest()
-        : SpeechExerciseTest(kVariables) {}
+        : SpeechExerciseTest(kVariables, [](resources::LibraryWriter& w) {
+              ExerciseArtwork(w);
+              AddArtwork(w, "ANI_BUTTONS_SPEAKER", 2101, kSpeakerSide, kSpeakerSide, 130, 4);
+          }) {}
+    static constexpr int kSpeakerSide = 24;
     void SetUp() override {
         SpeechExerciseTest::SetUp();
         desk.setClock([this] { return clock.monotonicMs(); });
@@ -381,6 +385,41 @@ TEST_F(ActivityTest, SpeakersPlayTheirOwnRowsAnswer) {
     Command(123);
     EXPECT_EQ(Sounds(), (std::vector<std::string>{"SND_Q5", "SND_Q5", "SND_A7"}));
     (void)d;
+}
+
+// The speakers show their whole artwork at every size of the activity: built in the small layout's
+// activity area, built in the large one's, and after the area changed size under them.
+TEST_F(ActivityTest, SpeakersKeepTheirArtworksSizeInEveryActivityArea) {
+    Rows({{20, 1, 2, 1}, {20, 1, 3, 0}, {30, 5, 6, 1}, {30, 5, 7, 0}});
+    const Rect small{220, 110, 628, 440}, large{220, 30, 852, 456};
+    struct Case {
+        const char* name;
+        Rect builtIn, then;
+    } cases[] = {{"built small", small, small}, {"built large", large, large}, {"made smaller", large, small}};
+    for (const bool choice : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(choice ? "multiple choice, " : "see it say it, ") + c.name);
+            activity.reset();
+            CExItemActivity& a = choice ? static_cast<CExItemActivity&>(Make<CExMultipleChoice>(30))
+                                        : static_cast<CExItemActivity&>(Make<CExSeeItSayIt>(20));
+            ui::showWindow(a.GetSafeHwnd(), ui::SW_HIDE);
+            ui::moveWindow(a.GetSafeHwnd(), c.builtIn);
+            ui::showWindow(a.GetSafeHwnd(), ui::SW_SHOW);
+            ui::moveWindow(a.GetSafeHwnd(), c.then);
+            desk.pumpPending();
+            TPushButton* speaker = choice ? static_cast<CExMultipleChoice&>(a).GetSpeaker(1)
+                                          : static_cast<CExSeeItSayIt&>(a).GetSpeaker(0);
+            TEditBox* row = choice ? static_cast<CExMultipleChoice&>(a).GetRow(1) : static_cast<CExSeeItSayIt&>(a).GetRow(0);
+            ASSERT_TRUE(speaker && speaker->HasWindow() && row && row->HasWindow());
+            const Rect at = ui::getWindowRect(speaker->GetSafeHwnd());
+            EXPECT_EQ(at.width(), kSpeakerSide);
+            EXPECT_EQ(at.height(), kSpeakerSide);
+            EXPECT_EQ(ui::getWindowRect(a.GetSafeHwnd()).intersect(at), at) << "inside the activity";
+            if (c.builtIn == c.then) {
+                EXPECT_LT(at.right, ui::getWindowRect(row->GetSafeHwnd()).left) << "clear of its row";
+            }
+        }
+    }
 }
 
 TEST_F(ActivityTest, PreTestSayingReportsOnceWithoutSpeakersRestartOrScore) {

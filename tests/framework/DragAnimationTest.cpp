@@ -6,6 +6,7 @@
 #include "ControlsFixture.h"
 #include "framework/Button.h"
 #include "framework/DragAnimation.h"
+#include "framework/FrameworkApp.h"
 #include "framework/NamedValueTable.h"
 
 namespace {
@@ -85,6 +86,31 @@ TEST_F(DragWindows, PictureSizeKeepSizeCaptionsAndMissingArt) {
     EXPECT_EQ(missing->m_nDragState, CDragAnimation::NoPicture);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Missing ANI_NONE in the chapter library");
+}
+
+// A caption that would fit the card's whole width wraps inside its frame instead of running over it,
+// at the small layout's font on its small card and at the larger one's.
+TEST_F(DragWindows, ACaptionWrapsInsideTheCardsFrame) {
+    struct Case {
+        int points, side;
+    } cases[] = {{8, 65}, {11, 75}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.points);
+        auto card = std::make_unique<CDragAnimation>(true);
+        card->m_bKeepSize = true;
+        card->Create(0, ui::WS_VISIBLE, {20, 20, 20 + c.side, 20 + c.side}, &parent, 0);
+        card->SetPicture("ANI_BOX", false);
+        card->m_pFont = CreatePointFont(nullptr, c.points, "Times New Roman", 400, false, 0);
+        card->SetText("un transporte");
+        ui::invalidateRect(card->GetSafeHwnd(), nullptr, true);
+        Pump();
+        int inside = 0, frame = 0;
+        for (int y = 0; y < c.side; ++y)
+            for (int x = 0; x < c.side; ++x)
+                if (At(*card, {x, y}) != Colour(kBlue)) ++(x < 4 || x >= c.side - 4 ? frame : inside);
+        EXPECT_GT(inside, 20) << "the caption is drawn";
+        EXPECT_EQ(frame, 0) << "nothing of it on the frame";
+    }
 }
 
 TEST_F(DragWindows, MissingPictureTextFillsOnlyTwoNames) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 #include "SoundTestSupport.h"
 #include "framework/FrameWindow.h"
@@ -288,6 +289,64 @@ TEST(Prompt, AMissingSoundIsReportedOnlyWhenAskedAndNeverWaitedFor) {
     EXPECT_EQ(frame.PlayPrompt("SND_GONE", 1, false, true), nullptr);
     EXPECT_EQ(frame.PlayPrompt("SND_GONE", 2, false, false), nullptr);
     EXPECT_EQ(boxes.texts, std::vector<std::string>{"Sound not found:  SND_GONE"});
+}
+
+// An application whose idle work, which runs while a prompt is waited for, can look at the display.
+struct WatchingApp : TestApp {
+    bool DoIdleWork() override {
+        if (onIdle) onIdle();
+        return TestApp::DoIdleWork();
+    }
+    std::function<void()> onIdle;
+};
+
+// A result drawn just before its waited sound (a tick, a box repainted at once) reaches the display
+// while the sound plays; a click made meanwhile waits until the sound has ended.
+TEST(Prompt, WhatWasDrawnBeforeAWaitedSoundIsShownWhileItPlaysAndInputWaitsForItsEnd) {
+    namespace ui = platform::ui;
+    MessageBoxes boxes;
+    DeviceFactory factory(&platform::processClock());
+    WatchingApp app;
+    app.SetResourceManager(ToneLibrary(testsupport::tempDir() / "Tones.TRL", {500}));
+    app.InitSound();
+    TFrameWindow frame;
+    bool painted = false;
+    int clicks = 0;
+    ui::registerClass({"FeedbackProbe", 0,
+                       [&](ui::HWND h, ui::UINT m, ui::WPARAM w, ui::LPARAM l) -> ui::LRESULT {
+                           if (m == ui::WM_PAINT) {
+                               ui::PaintDC paint(h);
+                               paint.dc().fillSolidRect({0, 0, 40, 40}, 0x0000C0);
+                               painted = true;
+                               return 0;
+                           }
+                           if (m == ui::WM_LBUTTONDOWN) ++clicks;
+                           return ui::defWindowProc(h, m, w, l);
+                       },
+                       {}, std::nullopt});
+    const ui::HWND probe =
+        ui::createWindowEx(0, "FeedbackProbe", "", ui::WS_POPUP | ui::WS_VISIBLE, {100, 100, 140, 140}, {});
+    boxes.desk.pumpPending();
+    painted = false;
+    const int presentedBefore = boxes.desk.presentedFrames();
+    ui::invalidateRect(probe, nullptr, true);
+    boxes.desk.injectClick({120, 120});
+
+    bool shownWhilePlaying = false;
+    int clicksWhilePlaying = -1;
+    app.onIdle = [&] {
+        TSound* sound = frame.GetPromptSound();
+        if (!sound || sound->GetStatus() != SOUND_STATUS_PLAYING) return;
+        shownWhilePlaying = shownWhilePlaying || (painted && boxes.desk.presentedFrames() > presentedBefore);
+        clicksWhilePlaying = clicks;
+    };
+    ASSERT_NE(frame.PlayPrompt("SND_500", 0, false, false), nullptr);
+    app.onIdle = nullptr;
+    EXPECT_TRUE(shownWhilePlaying);
+    EXPECT_EQ(clicksWhilePlaying, 0);
+    boxes.desk.pumpPending();
+    EXPECT_EQ(clicks, 1);
+    ui::destroyWindow(probe);
 }
 
 } // namespace
