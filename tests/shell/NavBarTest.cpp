@@ -30,7 +30,7 @@ const char* const kVariables =
     "DICTIONARY = \"Dictionary\"\nGrammar = \"Grammar\"\nONLINE = \"Online\"\nHELP = \"Help\"\n"
     "NAVBAR_MENU = \"Menu\"\nINTRODUCTION_MAINFRM = \"Introduction\"\nVocabulary = \"Words\"\n"
     "BACK_HOME = \"Back home\"\nBACK_LESSON = \"Back to the lesson\"\nBACK_MENU = \"Back to the menu\"\n"
-    "CCanvasCustom = \"Your settings\"\nTITLE_WIDTH = 120\nTITLE_HEIGHT = 30\n";
+    "CCanvasCustom = \"Your settings\"\nTITLE_WIDTH = 120\nTITLE_HEIGHT = 30\nTITLE_WIDTH_640 = 70\n";
 
 // A screen as the bars see it: a name, an id and flags.
 class Screen : public TCanvas {
@@ -304,6 +304,17 @@ class NavBars640 : public NavBars {
 protected:
     NavBars640() : NavBars(0) {}
 };
+
+// The bars' title cells take the course's narrower width in the 640 layout, where there is one.
+TEST_F(NavBars, TitleCellsAreTheTitleWidthWide) {
+    EXPECT_EQ(lesson.MeasureItem(lesson.FindBar(4)->FindItem(340)), (ui::Size{120, 30}));
+}
+
+TEST_F(NavBars640, TitleCellsAreThe640TitleWidthWide) {
+    EXPECT_EQ(lesson.MeasureItem(lesson.FindBar(4)->FindItem(340)), (ui::Size{70, 30}));
+    lesson.SetItemText(3, "Somewhere", nullptr);
+    EXPECT_EQ(lesson.FindBar(3)->FindItem(340)->m_rect.right, 70);
+}
 
 TEST_F(NavBars640, FullBarsHaveNoBackItem) {
     EXPECT_EQ(lesson.GetHeight(), 44);
