@@ -3,7 +3,8 @@
 // the screen offers (the bar's "Menú", Atrás, Progreso, Preferencias; the lesson's vocabulary pages
 // by their lesson bar's "Menú"), each at one of the three layouts. The results box comes whole, its
 // face and Aceptar drawn, is answered by Aceptar, and the next screen follows. Closing the program
-// mid-drill shows the box too; answered, the program ends (and under the sanitizers leaks nothing).
+// mid-drill shows the box too; answered, the program ends (and under the sanitizers leaks nothing); a
+// script that ends mid-drill ends the program all the same.
 #include "tests/app/ProgramRun.h"
 
 #include "tests/support/ChildProcess.h"
@@ -110,6 +111,24 @@ TEST_P(DrillResultsWalk, ClosingTheProgramMidDrillShowsTheResultsThenEnds) {
     }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << log();
     expectWholeBox(loadShot("box.png"), "closing");
+}
+
+// A script that ends while the drill runs closes the program as a learner would; the results box
+// that brings, which nobody is left to answer, is cancelled, so the program ends under a display too.
+TEST_P(DrillResultsWalk, AScriptEndingMidDrillEndsTheProgram) {
+    const std::string display = displayFor(GetParam());
+    if (display.empty()) GTEST_SKIP() << "no Xvfb";
+    const fs::path script = dir_ / "walk.txt";
+    std::ofstream(script) << drillOneAnswer(324) << "quit\n";
+    const pid_t pid = start("--script " + script.string(), display);
+    ASSERT_GE(pid, 0);
+    int status = 0;
+    if (!testsupport::waitWithin(pid, std::chrono::seconds(120), status)) {
+        testsupport::endChild(pid, "the program whose script ended mid-drill");
+        FAIL() << "the program did not end\n" << log();
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << log();
+    EXPECT_NE(log().find("CCanvasBasicVoc: drill results 0/1"), std::string::npos) << log();
 }
 
 INSTANTIATE_TEST_SUITE_P(Display, DrillResultsWalk, ::testing::ValuesIn(walkDisplays()),
