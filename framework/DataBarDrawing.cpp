@@ -22,6 +22,15 @@ constexpr int kEdge = 2;       // the bar's margin, left, right and top
 constexpr int kGroupGap = 5;   // between a two-row group and its neighbours
 constexpr int kItemPadding = 10;
 
+// The width of a title cell's box. A course may give the wrapped cells of the 640 layout a narrower
+// one of its own (TITLE_WIDTH_640), where the full lesson bar's sections would otherwise run out of
+// the window; their text goes on over two lines instead.
+int TitleWidth(const TDataBarItem& item) {
+    if (GetLayoutMode() == 0 && (item.GetFlags() & DBI_WRAP))
+        if (const int narrow = GetAppInt("TITLE_WIDTH_640"); narrow > 0) return narrow;
+    return GetAppInt("TITLE_WIDTH");
+}
+
 // An 8-bit surface drawn to a device context through the palette the bar took for its drawing.
 void drawSurface(ui::DeviceContext& dc, const TBackDrop& surface, const framework::Rect& dst,
                  const framework::Rect& src, const ui::Palette* palette) {
@@ -294,7 +303,7 @@ ui::Size TDataBarToolBar::MeasureItem(TDataBarItem* item) {
     const TTextStyle* style = text ? text->GetStyle(item->m_wStyles[0]) : nullptr;
     if (!style) return {};
     if (item->GetFlags() & DBI_WRAP) {
-        const int width = GetAppInt("TITLE_WIDTH"), height = GetAppInt("TITLE_HEIGHT");
+        const int width = TitleWidth(*item), height = GetAppInt("TITLE_HEIGHT");
         if (item->m_strTitle.empty()) return {width, height};
         Rect box{0, 0, width, height};
         return text->MeasureTextInBox(style, item->m_strTitle, box, item->m_nFormat);
@@ -328,7 +337,7 @@ void TDataBarToolBar::SetItemText(int barId, const std::string& text) {
     const bool hadImage = bar.m_pImage != nullptr;
     const bool wasEmpty = item->m_strTitle.empty();
     item->m_strTitle = text;
-    item->m_nWidth = GetAppInt("TITLE_WIDTH");
+    item->m_nWidth = TitleWidth(*item);
     const ui::Size size = MeasureItem(item);
     item->m_nHeight = size.cy;
     if (item->GetFlags() & DBI_CENTRED) {

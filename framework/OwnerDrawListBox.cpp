@@ -21,6 +21,7 @@ constexpr int kTextLeftWithoutValue = 5;
 // The note-hover zone at a line's top-left corner.
 constexpr int kNoteZone = 32;
 constexpr unsigned kLineFormat = platform::ui::DT_SINGLELINE;
+constexpr unsigned kWrappedLineFormat = platform::ui::DT_WORDBREAK;
 } // namespace
 
 TOWNERDRAWLB::TOWNERDRAWLB()
@@ -191,6 +192,8 @@ TOWNERDRAWLB::LineText TOWNERDRAWLB::PlaceLineText(const Record& record, const R
     return {r, font};
 }
 
+ui::UINT TOWNERDRAWLB::LineFormat() const { return m_bWrapRows ? kWrappedLineFormat : kLineFormat; }
+
 void TOWNERDRAWLB::ReportShownTexts(std::vector<ui::ShownText>& texts) {
     if (!HasWindow()) return;
     const Rect client = ui::getClientRect(m_hWnd);
@@ -217,7 +220,7 @@ void TOWNERDRAWLB::ReportLine(const Record& record, const Rect& row, bool select
     framework::SelectPalette(dc, framework::CopyActivePalette());
     dc.selectFont(place.font);
     dc.setTextColor(text);
-    texts.push_back(ui::drawnText(dc, record.m_strText, place.box, kLineFormat));
+    texts.push_back(ui::drawnText(dc, record.m_strText, place.box, LineFormat()));
 }
 
 void TOWNERDRAWLB::DrawItemText(ui::DeviceContext& dc, const Record& record, const Rect& rect, COLORREF text,
@@ -235,7 +238,7 @@ void TOWNERDRAWLB::DrawItemText(ui::DeviceContext& dc, const Record& record, con
     dc.setBkMode(ui::TRANSPARENT);
     dc.setTextColor(text);
     Rect r = place.box;
-    dc.drawText(record.m_strText, r, kLineFormat);
+    dc.drawText(record.m_strText, r, LineFormat());
 }
 
 ui::Rect TOWNERDRAWLB::LineRect(int index) const {

@@ -52,6 +52,8 @@ public:
     // 0 for a line without a record.
     int GetItemValue(int index) const;
     void SetNoteBitmaps(const std::string& note, const std::string& hoverNote);
+    // Rows whose text is wider than the list go on over more lines of their row (one line unless set).
+    void SetWrapRows(bool wrap) { m_bWrapRows = wrap; }
 
     virtual void DrawItem(const platform::ui::DRAWITEMSTRUCT& item);
     virtual void MeasureItem(platform::ui::MEASUREITEMSTRUCT& item);
@@ -88,6 +90,7 @@ private:
         platform::ui::FontPtr font;
     };
     LineText PlaceLineText(const Record& record, const Rect& rect) const;
+    UINT LineFormat() const;
     void TrackHover(platform::ui::Point p);
     // Line `index` filled and drawn, clipped to the client area's bottom.
     void PaintLine(platform::ui::DeviceContext& dc, int index, const Rect& client, COLORREF back, COLORREF text);
@@ -103,6 +106,7 @@ private:
     int m_nHoverIndex = -1;
     bool m_bCaptured = false;
     bool m_bNoteHover = false;
+    bool m_bWrapRows = false;
     std::string m_strLastText;
     int m_nLastKind = LINE_NORMAL;
     std::string m_strNote = "IDB_NOTE";

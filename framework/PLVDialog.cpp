@@ -3,11 +3,14 @@
 #include <algorithm>
 
 #include "framework/Animation.h"
+#include "framework/ButtonBase.h"
 #include "framework/FrameWindow.h"
 #include "framework/FrameworkApp.h"
 #include "framework/PushButton.h"
 #include "platform/core/Log.h"
+#include "platform/core/TextCase.h"
 #include "platform/ui/DeviceContext.h"
+#include "platform/ui/controls/ControlMessages.h"
 #include "resources/TResourceAnimation.h"
 
 namespace ui = platform::ui;
@@ -63,7 +66,29 @@ bool PLVDialog::OnInitDialog() {
 }
 
 bool PLVDialog::PreTranslateMessage(const ui::MSG& message) {
-    return message.message == ui::WM_KEYDOWN && (message.wParam == ui::VK_RETURN || message.wParam == ui::VK_ESCAPE);
+    if (message.message != ui::WM_KEYDOWN || (message.wParam != ui::VK_RETURN && message.wParam != ui::VK_ESCAPE))
+        return false;
+    // Enter and Escape are left to the buttons; a box whose buttons did not come (their artwork
+    // missing) would have no way out, so there the keys answer it.
+    if (ShowsAButton()) return true;
+    LogError("PLVDialog: no button of the box can be clicked: Enter and Escape answer it");
+    return false;
+}
+
+bool PLVDialog::ShowsAButton() const {
+    if (!HasWindow()) return false;
+    for (const HWND child : ui::Desktop::current()->children(m_hWnd)) {
+        if (!ui::isWindowVisible(child) || !ui::isWindowEnabled(child)) continue;
+        TWnd* control = TWnd::FromHandle(child);
+        // An artwork button without its artwork draws nothing and takes no click.
+        if (const auto* artwork = dynamic_cast<const TButton*>(control)) {
+            if (artwork->GetAnimation()) return true;
+            continue;
+        }
+        if (dynamic_cast<const TButtonBase*>(control)) return true;
+        if (platform::cp1252::equalNoCase(ui::Desktop::current()->getClassName(child), ui::WC_BUTTON)) return true;
+    }
+    return false;
 }
 
 bool PLVDialog::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {

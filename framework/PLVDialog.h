@@ -1,7 +1,8 @@
 #pragma once
 // The base of the program's own dialogs: painted with a backdrop artwork and the current screen's
 // palette instead of the system's dialog frame, coloured background and text, an optional round
-// close button, deaf to Enter and Escape (a dialog closes only through its buttons), draggable by
+// close button, deaf to Enter and Escape (a dialog closes only through its buttons, unless none of
+// them can be clicked), draggable by
 // any point when it is a pop-up, and keeping its controls in place with layout anchors.
 #include <memory>
 #include <string>
@@ -51,6 +52,8 @@ public:
 
     bool OnInitDialog() override;
     bool PreTranslateMessage(const platform::ui::MSG& message) override;
+    // A button of the dialog is shown, enabled and drawn: the learner can click it.
+    bool ShowsAButton() const;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -178,7 +178,8 @@ void CBasicGram::BuildMovieLayout() {
     m_pSubtitle->Create(ui::WS_CHILD | ui::WS_VISIBLE | ui::WS_BORDER | ui::ES_READONLY | ui::ES_CENTER | ui::ES_NOHIDESEL,
                         p.rect, this, kSubtitleId);
     m_pSubtitle->SetReadOnly(1);
-    m_subtitleFont = CreatePointFont(nullptr, kGramSubtitlePoints, "Arial", 400, false, 0);
+    // The 640 layout's lower box takes the font two points smaller, as the program's scaled styles.
+    m_subtitleFont = CreatePointFont(nullptr, kGramSubtitlePoints - (GetLayoutMode() == 0 ? 2 : 0), "Arial", 400, false, 0);
     m_pSubtitle->SetFont(m_subtitleFont);
     LayoutAnchor* subtitle = Keep(this, *m_pSubtitle, p);
 
@@ -224,6 +225,8 @@ void CBasicGram::BuildMovieLayout() {
     m_pList->Create(ui::WS_CHILD | ui::WS_VISIBLE | ui::WS_BORDER | ui::WS_VSCROLL | ui::LBS_NOTIFY | ui::LBS_OWNERDRAWVARIABLE |
                         ui::LBS_NOINTEGRALHEIGHT,
                     p.rect, this, kListId, 1, 2, 3, 4);
+    // Narrow in the 640 layout: a sentence wider than the list goes on to its row's second line.
+    m_pList->SetWrapRows(true);
     LayoutAnchor* list = Keep(this, *m_pList, p);
     p = PlaceBy(this, Rect{kGramListLeft, 10, kGramListRight, 10 + h}, 1, list, ABOVE);
     m_pListHeader = std::make_unique<TButtonTab>();

@@ -29,7 +29,9 @@ namespace intro {
 using Rect = platform::ui::Rect;
 
 // Rectangles of the screen in the reference client area (632 x 426).
-constexpr Rect kTitleDesign{300, 60, 640, 120};
+// The title reaches the design area's right edge (a right edge of 640, past the 632 of the area,
+// would put the control outside the window).
+constexpr Rect kTitleDesign{300, 60, 632, 120};
 constexpr Rect kBulletDesign{0, 150, 10, 210};
 constexpr Rect kPointDesign{0, 150, 310, 210};
 constexpr Rect kMovieDesign{30, 65, 270, 257};

@@ -13,7 +13,6 @@
 #include "framework/MultimediaTimer.h"
 #include "framework/Picture.h"
 #include "framework/Sound.h"
-#include "framework/Timer.h"
 #include "lessons/LessonLayout.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
@@ -52,50 +51,6 @@ int RecordControlGap() {
 }
 
 std::string SoundEventName(int code) { return code == E_SOUND_STARTPLAY ? "E_SOUND_STARTPLAY" : "E_SOUND_STOPPLAY"; }
-
-// The results of a drill ended by leaving the screen, shown by the frame once the next screen is
-// active: a one-shot framework timer runs on the user-interface thread from the frame's queue. The
-// screen that made it may be gone by then; the object owns itself until it has shown the dialog.
-class DeferredResults {
-public:
-    static void Post(int total, int correct) {
-        std::unique_ptr<DeferredResults> results(new DeferredResults(total, correct));
-        if (results->m_timer.StartTimer()) {
-            results.release(); // deleted by its own expiry
-            return;
-        }
-        // Without a timer the results are shown at once, over the screen being left.
-        results.reset();
-        Show(total, correct);
-    }
-
-private:
-    // The shortest delay the timer takes: the expiry waits in the queue behind the screen change.
-    static constexpr std::uint32_t kDelayMs = 1;
-
-    DeferredResults(int total, int correct)
-        : m_timer(kDelayMs, false), m_nTotal(total), m_nCorrect(correct),
-          m_listener(MakeCallback(this, &DeferredResults::OnTimer)) {
-        m_timer.SetListener(&m_listener);
-    }
-    static void Show(int total, int correct) {
-        TFrameWindow* frame = GetFrameWindow();
-        if (!frame || !frame->HasWindow()) return;
-        LogInfo("CCanvasBasicVoc: drill results %i/%i", correct, total);
-        CResultsDialog dialog(total, correct, frame, "ANI_RESULTS");
-        dialog.DoModal();
-    }
-    void OnTimer(void*) {
-        m_timer.StopTimer();
-        Show(m_nTotal, m_nCorrect);
-        delete this;
-    }
-
-    TTimer m_timer;
-    int m_nTotal;
-    int m_nCorrect;
-    TCallbackFor<DeferredResults> m_listener;
-};
 
 } // namespace basicvoc
 
@@ -492,12 +447,12 @@ void CCanvasBasicVoc::ToggleDrill() {
         ResetDrill();
         NextDrillItem();
     } else {
-        EndDrill(true);
+        EndDrill();
     }
     if (m_pDrill) m_pDrill->SetSelected(m_bDrill ? 1 : 0);
 }
 
-void CCanvasBasicVoc::EndDrill(bool showResults) {
+void CCanvasBasicVoc::EndDrill() {
     if (!m_bDrill) return;
     DropFeedbackSound();
     KillDrillTimer();
@@ -505,20 +460,22 @@ void CCanvasBasicVoc::EndDrill(bool showResults) {
     m_bDrill = false;
     m_nDrillNumber = 0;
     StopRecording();
-    const int total = m_nTotal, correct = m_nCorrect;
-    if (showResults) {
-        LogInfo("CCanvasBasicVoc: drill results %i/%i", correct, total);
-        const auto life = GetLifeToken();
-        CResultsDialog dialog(total, correct, this, "ANI_RESULTS");
-        dialog.DoModal();
-        if (life.expired()) return;
-        ResetDrill();
-    } else {
-        DeferredResults::Post(total, correct);
-    }
+    const auto life = GetLifeToken();
+    ShowResults(m_nTotal, m_nCorrect);
+    if (life.expired()) return;
+    ResetDrill();
     if (m_pSpeechRec) m_pSpeechRec->Enable(1);
     EnableSections(true);
     if (m_pDrill) m_pDrill->SetSelected(0);
+}
+
+void CCanvasBasicVoc::ShowResults(int total, int correct) {
+    LogInfo("CCanvasBasicVoc: drill results %i/%i", correct, total);
+    // The box's artwork is in the screen's own library, which the screen being left for may have
+    // replaced by its own already.
+    OpenLibrary(1);
+    CResultsDialog dialog(total, correct, this, "ANI_RESULTS");
+    dialog.DoModal();
 }
 
 void CCanvasBasicVoc::EnableSections(bool on) {
@@ -677,9 +634,8 @@ void CCanvasBasicVoc::OnCanvasKillActive() {
     DropWordSound();
     DropFeedbackSound();
     DropIntroSound();
-    // Leaving ends a drill here, without a dialog inside the screen switch: the frame shows the
-    // results once the next screen is up.
-    EndDrill(false);
+    // A drill left midway ends here, its results shown and answered before the next screen comes.
+    EndDrill();
     if (m_pSpeechRec) {
         StopRecording();
         if (CKWSpeechClient* client = m_pSpeechRec->GetClient()) client->CloseContext(0);

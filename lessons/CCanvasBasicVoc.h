@@ -132,9 +132,9 @@ protected:
 
     // ---- the drill ----
     void ToggleDrill();
-    // Ends a running drill; with `showResults` the results dialog is shown here, else once the next
-    // screen is active.
-    void EndDrill(bool showResults);
+    // Ends a running drill and shows its results in a box the learner answers.
+    void EndDrill();
+    void ShowResults(int total, int correct);
     void EnableSections(bool on);
     void ResetDrill();
     void NextDrillItem();

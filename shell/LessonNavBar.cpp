@@ -35,6 +35,12 @@ void ArrangeNavBars(TCanvas& screen, CGlobalNavBar& global, CLessonNavBar& lesso
         ui::showWindow(bar.GetSafeHwnd(), visible ? ui::SW_SHOW : ui::SW_HIDE);
         frame.RecalcBars();
     };
+    if (plan.changeForm || !plan.showLesson) {
+        // The learner has left the lesson (for a menu or another screen of the "Change" bar, or a
+        // screen without the bar): the section its arrows stepped to last no longer stands for the
+        // bar's title or its selection; entering a lesson again starts from what its entry shows.
+        lesson.ForgetSteps();
+    }
     if (plan.changeForm) {
         lesson.SelectBar(LESSON_BAR_CHANGE);
         lesson.SetItemText(LESSON_BAR_CHANGE, "Change", &screen);
@@ -47,9 +53,6 @@ void ArrangeNavBars(TCanvas& screen, CGlobalNavBar& global, CLessonNavBar& lesso
         show(lesson, false);
     }
     if (!plan.showLesson) {
-        // The learner has left the lesson: the section its arrows stepped to last no longer stands
-        // for the bar's title or its selection, which the next lesson's screen sets.
-        lesson.ForgetSteps();
         lesson.SetBarState(0);
         screen.SetBarOffset(0);
         return;

@@ -32,7 +32,8 @@ const StyleRow kStyles[] = {
     {16, 11, 400, true, true, false, false, W, T},       {17, 11, 400, true, true, false, false, W, T},
     {18, 11, 400, true, true, false, false, D, T},       {19, 20, 400, true, true, false, false, W, T},
     {20, 12, 400, true, true, false, false, B, N},       {21, 20, 400, true, true, false, false, B, N},
-    {22, 11, 400, true, true, false, false, W, N},       {23, 11, 400, true, true, false, false, R, N},
+    // 22, the lesson bar's selected section: white would not read on the bar's tan (1.6:1).
+    {22, 11, 400, true, true, false, false, "BLUE", N},  {23, 11, 400, true, true, false, false, R, N},
     {24, 11, 400, true, true, false, false, B, N},       {25, 20, 400, true, true, false, true, B, nullptr},
     {26, 20, 400, true, true, false, true, R, nullptr},  {27, 10, 400, true, true, false, true, B, nullptr},
     {28, 14, 400, true, true, false, true, B, nullptr},  {29, 14, 400, true, true, false, true, R, nullptr},

@@ -365,6 +365,9 @@ void ScriptRunner::InstallModalHooks() {
             d.translateMessage(msg);
             d.dispatchMessage(msg);
         }
+        // Unanswered when the run ended (a box its closing brought): Cancel, as for message boxes,
+        // so that the program ends after the run under a display too.
+        if (m_finished && !ended()) ui::endDialog(dialog, ui::IDCANCEL);
     });
 }
 

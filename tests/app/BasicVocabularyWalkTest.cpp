@@ -1,7 +1,7 @@
 // Walks of the basic course's lesson screens on the sample course, the way a learner reaches them:
 // the basic course's main screen to the vocabulary drill, where DRILL runs over the four words of the
 // first list answered by espeak-ng recordings (one of them wrong) up to the results, then runs again
-// and is left by Inicio after one answer (its results come over the home screen); the basic
+// and is left by Inicio after one answer (its results come as it is left, home after them); the basic
 // lessons menu to lesson 50's introduction and its lesson bar's arrow to the vocabulary pages, where
 // the Expressions page is chosen and a phrase recorded; on from there to the communication lesson (a
 // recording that is no answer, then an answer, the question's tip) and by the lesson bar to the
@@ -23,7 +23,6 @@ constexpr ui::Rect kDrillFirstRow{34, 155, 300, 174};  // the drill's first list
 constexpr ui::Rect kDrillLastRow{34, 218, 300, 237};   // its fourth row
 constexpr ui::Rect kDrillPicture{570, 122, 948, 426};
 constexpr ui::Rect kResultsDialog{350, 318, 676, 552};
-constexpr ui::Rect kHomeResults{350, 268, 676, 502};   // the results over the home screen
 constexpr ui::Rect kTranslation{32, 578, 498, 620};
 constexpr ui::Rect kPagesList{32, 164, 480, 488};
 constexpr ui::Rect kPagesFirstRow{32, 164, 480, 186};  // the heading row of the Words page
@@ -79,10 +78,10 @@ TEST_P(BasicVocabularyWalk, TheDrillIsScoredAndThePagesListTheLesson) {
         << Spoken("sun.wav", "the sun") << "wait-log Current Score 3/4 30\n"
         << "wait-log CCanvasBasicVoc: drill results 3/4 30\n" << Shot("324-results.png")
         << "click-control 6\n" << Shot("324-after.png")
-        << "# DRILL again, one answer scored, and the learner leaves by Inicio: the results come over home\n"
+        << "# DRILL again, one answer scored, and the learner leaves by Inicio: the results, then home\n"
         << Spoken("wrong-again.wav", "banana split") << "click-control 112\nwait-log Current Score 0/1 30\n"
-        << clickGlobal(kHome) << "wait-screen 102 20\nwait-log CCanvasBasicVoc: drill results 0/1 30\n"
-        << Shot("102-results.png") << "click-control 6\n" << Shot("102.png")
+        << clickGlobal(kHome) << "wait-log CCanvasBasicVoc: drill results 0/1 30\n"
+        << Shot("324-left.png") << "click-control 6\nwait-screen 102 20\n" << Shot("102.png")
         << "# the basic lessons menu, lesson 50, and the lesson bar on to its vocabulary pages\n"
         << "navigate 322\nwait-screen 322 30\n" << click(kHubLessonsX, kHubLessonsY) << "wait-screen 341 30\n"
         << click(kLesson50X, kLesson50Y) << "wait-screen 330 30\n" << click(kRightArrowX, kLessonBarY)
@@ -112,8 +111,8 @@ TEST_P(BasicVocabularyWalk, TheDrillIsScoredAndThePagesListTheLesson) {
     EXPECT_GT(countDiffering(results, after, kResultsDialog, 2), 5000);
     EXPECT_EQ(countDiffering(drill, after, kDrillPicture, 2), 0);
     EXPECT_GT(testsupport::countRed(after, kDrillFirstRow), 10);
-    // Left mid-drill: the results over the home screen, gone with OK.
-    EXPECT_GT(countDiffering(loadShot("102-results.png"), loadShot("102.png"), kHomeResults, 2), 12000);
+    // Left mid-drill: the results as the drill is left, gone with OK.
+    EXPECT_GT(countDiffering(loadShot("324-left.png"), loadShot("102.png"), kResultsDialog, 2), 12000);
 
     const ui::Bitmap words = loadShot("226.png");
     const ui::Bitmap expressions = loadShot("226-expressions.png");

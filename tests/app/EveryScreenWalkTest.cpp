@@ -53,6 +53,9 @@ public:
         Click("Cambiar de curso", 346);
         Go(321, "321-again");
         Click("En el aeropuerto", 317);
+        // The chapter's full lesson bar, every section of it.
+        Add("click-control 327");
+        Look("317-bar");
         Go(146);
         Go(164);
         Rows("164", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
@@ -92,8 +95,15 @@ public:
         Go(322);
         Click("341", 341);
         Click("Saludos", 330);
+        // PLAY shows the title and every point at once.
+        Add("click-control 101");
+        Look("330-play");
         for (int screen : {226, 332, 334, 333}) Go(screen);
         Rows("333", {1, 2, 4, 5}); // row 3 is a header
+        // The grammar lesson's second point played: its sentences in the list and the subtitle.
+        Add("navigate 334\nwait-screen 334 30\nclick-control Presentaciones\nclick-control 111\n"
+            "wait-log CBasicGram: sentence 2 of point 2 30");
+        Look("334-played");
         Go(324);
         Go(322, "322-again");
         Click("325", 325);

@@ -14,7 +14,11 @@
 #include <utility>
 #include <vector>
 
+#include <csignal>
+#include <thread>
+
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "data/InfoManager.h"
 #include "data/UserRecords.h"
@@ -86,6 +90,27 @@ protected:
     int run(const std::string& args, const std::string& display = "PARLAVO_UI=headless", const fs::path& course = kCourse) {
         const int status = std::system(command(args, display, course).c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // The program started as `run` starts it, without waiting for it: its process, or -1.
+    pid_t start(const std::string& args, const std::string& display = "PARLAVO_UI=headless") const {
+        const std::string cmd = command(args, display, kCourse);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            std::signal(SIGTERM, SIG_DFL);
+            execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        return pid;
+    }
+    // Whether the log of the program started as `pid` shows `text` within `seconds` (false at once
+    // when the program ends first).
+    bool logShows(pid_t pid, const std::string& text, int seconds) const {
+        for (int i = 0; i < seconds * 10; ++i) {
+            if (log().find(text) != std::string::npos) return true;
+            if (waitpid(pid, nullptr, WNOHANG) == pid) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
     }
     std::string log() const {
         std::ifstream in(dir_ / "log.txt");

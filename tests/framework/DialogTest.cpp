@@ -20,6 +20,7 @@ using ui::HWND;
 
 constexpr unsigned kPopupTemplate = 7001;
 constexpr unsigned kExpandTemplate = 7002;
+constexpr unsigned kMessageTemplate = 7003;
 constexpr unsigned kName = 10, kMarker = 50, kToggle = 51, kDetail = 52;
 
 ui::DialogTemplate popup(ui::DWORD style) {
@@ -88,6 +89,12 @@ protected:
         ASSERT_TRUE(owner.CreateChildWindow(0, ui::WS_POPUP | ui::WS_VISIBLE, {0, 0, 640, 480}, nullptr));
         framework::RegisterDialogTemplate(kPopupTemplate, popup(ui::WS_POPUP));
         framework::RegisterDialogTemplate(kExpandTemplate, expandable());
+        ui::DialogTemplate message;
+        message.style = ui::WS_POPUP;
+        message.cx = 160;
+        message.cy = 80;
+        message.items = {{ui::WC_STATIC, kMarker, "Done", 0, 7, 7, 100, 12}};
+        framework::RegisterDialogTemplate(kMessageTemplate, message);
     }
     void TearDown() override { ui::setModalDialogHook({}); }
     void key(int vk) {
@@ -124,6 +131,45 @@ TEST_F(Dialogs, EnterAndEscapeDoNotCloseButtonsDo) {
             EXPECT_TRUE(ui::isWindowVisible(dialog.GetSafeHwnd()));
             ASSERT_NE(dialog.GetCloseButton(), nullptr);
             c.end(dialog);
+        });
+        EXPECT_EQ(dialog.DoModal(), c.result);
+    }
+}
+
+// A box none of whose buttons can be clicked (none made, or its artwork missing) is never left
+// without a way out: there Enter and Escape answer it.
+TEST_F(Dialogs, WithoutAButtonToClickEnterAndEscapeAnswer) {
+    const struct {
+        const char* name;
+        const char* artwork; // of a button added to the box; null: none
+        int key;
+        platform::ui::INT_PTR result;
+    } cases[] = {
+        {"no button, Escape", nullptr, ui::VK_ESCAPE, ui::IDCANCEL},
+        {"a button without artwork, Escape", "ANI_NOT_THERE", ui::VK_ESCAPE, ui::IDCANCEL},
+        {"a button without artwork, Enter", "ANI_NOT_THERE", ui::VK_RETURN, ui::IDOK},
+        {"a drawn button, Escape", "ANI_BUTTONS_CLOSE", ui::VK_ESCAPE, -5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PLVDialog dialog(kMessageTemplate, &owner, "DLG_FACE");
+        TPushButton button;
+        ui::setModalDialogHook([&](HWND box) {
+            if (c.artwork) {
+                const ui::Rect place{10, 40, 60, 60};
+                button.Setup(&dialog, c.artwork, 40, &place);
+                button.Create(0, &dialog, static_cast<framework::COLORREF>(-1), &place, 40, 0);
+            }
+            // The key as the box's own loop takes it.
+            desk.injectKey(c.key);
+            ui::MSG msg;
+            while (ui::isWindowVisible(box) && ui::peekMessage(msg, {}, 0, 0, ui::PM_REMOVE)) {
+                if (desk.preTranslate(msg) || ui::isDialogMessage(box, msg)) continue;
+                desk.translateMessage(msg);
+                desk.dispatchMessage(msg);
+            }
+            // A box still open is closed here, so that the case ends.
+            if (ui::isWindow(box) && ui::isWindowVisible(box)) ui::endDialog(box, -5);
         });
         EXPECT_EQ(dialog.DoModal(), c.result);
     }

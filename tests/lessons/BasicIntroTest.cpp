@@ -254,6 +254,10 @@ TEST_F(BasicIntroProgram, LessonBarAndMovieOfLessonFifty) {
     EXPECT_NE(intro->GetMovie()->GetState(), TQuickTimeWin::None);
     EXPECT_EQ(intro->GetItemCount(), 5);
     EXPECT_EQ(intro->GetItemText(0)->GetText(), "Saludos: introducci\xF3n");
+    // The title's control lies inside the screen, as its text does.
+    const ui::Rect title = ui::mapWindowRect({}, intro->GetSafeHwnd(), ui::getWindowRect(intro->GetItemText(0)->GetSafeHwnd()));
+    const ui::Rect client = ui::getClientRect(intro->GetSafeHwnd());
+    EXPECT_EQ(client.intersect(title), title) << title.left << "," << title.top << "-" << title.right << "," << title.bottom;
     intro->SetCanvasId(kIdGoals);
     EXPECT_EQ(bar.GetCurrentBarId(), shell::LESSON_BAR_EXTENDED);
 

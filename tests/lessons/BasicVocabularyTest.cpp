@@ -6,6 +6,7 @@
 #include "framework/ButtonFlex.h"
 #include "framework/ButtonTab.h"
 #include "framework/DataBarToolBar.h"
+#include "framework/PLVDialog.h"
 #include "framework/Sound.h"
 #include "lessons/CBasicVoc.h"
 #include "lessons/CCanvasBasicVoc.h"
@@ -283,15 +284,26 @@ TEST_F(BasicVocabulary, DrillOffEndsAtOnceAndLateMessagesAreDropped) {
     Command(s, CCanvasBasicVoc::CMD_DRILL);
 }
 
-// Leaving ends the drill and shows its results once the next screen is up; when no timer can be
-// had to wait for that, at once.
-TEST_F(BasicVocabulary, LeavingMidDrillShowsTheResults) {
+// Every way out of a running drill shows its results while the drill is left: a whole box, its
+// Aceptar drawn from the drill's library whatever library the next screen brings, and the next
+// screen comes once the box is answered. Closing the program does the same, and then it ends.
+TEST_F(BasicVocabulary, LeavingMidDrillShowsAWholeResultsBox) {
     const struct {
-        bool timerRefused;
-        int shownOn;
-    } cases[] = {{false, kIdBasicMain}, {true, kIdBasicVocMenu}};
+        const char* way;
+        std::function<void(TestDrill&)> leave;
+        int next; // 0: the program closes
+    } cases[] = {
+        {"its own way back", [](TestDrill& s) { Command(s, CCanvasBasicVoc::CMD_BACK_TO_MAIN); }, kIdBasicMain},
+        {"back", [this](TestDrill&) { Go(kIdBack); }, kIdBasicMain},
+        {"progress", [this](TestDrill&) { Go(kIdProgress); }, kIdProgress},
+        {"settings", [this](TestDrill&) { Go(kIdSettings); }, kIdSettings},
+        {"home", [this](TestDrill&) { Go(kIdHome); }, kIdHome},
+        {"closing the program", [this](TestDrill&) { ui::postMessage(frame().GetSafeHwnd(), ui::WM_CLOSE, 0, 0); }, 0},
+    };
     WriteDrillChapter();
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        Go(kIdBasicMain);
         TestDrill& s = ShowDrill();
         Command(s, CCanvasBasicVoc::CMD_DRILL);
         Answer(s, 70);
@@ -299,22 +311,29 @@ TEST_F(BasicVocabulary, LeavingMidDrillShowsTheResults) {
         s.SoundEnds();
         desk.pumpPending();
         int shown = 0, shownOn = -1;
+        bool clickable = false;
         ui::setModalDialogHook([&](ui::HWND dialog) {
             ++shown;
             shownOn = frame().GetCurrentCanvas() ? frame().GetCurrentCanvas()->GetCanvasIdValue() : -1;
+            const auto* box = dynamic_cast<const PLVDialog*>(TWnd::FromHandle(dialog));
+            clickable = box && box->GetBackdropMode() != 0 && box->ShowsAButton();
             ui::endDialog(dialog, ui::IDOK);
         });
         testsupport::LogCapture log;
-        timers->refuseAll = c.timerRefused;
-        Command(s, CCanvasBasicVoc::CMD_BACK_TO_MAIN);
+        c.leave(s);
         desk.pumpPending();
-        timers->refuseAll = false;
         for (int i = 0; i < 5; ++i) Advance(10);
-        EXPECT_EQ(shown, 1) << c.timerRefused;
-        EXPECT_EQ(shownOn, c.shownOn) << c.timerRefused;
-        EXPECT_TRUE(log.Contains("CCanvasBasicVoc: drill results 1/2")) << c.timerRefused;
-        EXPECT_EQ(dynamic_cast<CCanvasBasicVoc*>(frame().GetCurrentCanvas()), nullptr);
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(shownOn, kIdBasicVocMenu);
+        EXPECT_TRUE(clickable);
+        EXPECT_TRUE(log.Contains("CCanvasBasicVoc: drill results 1/2"));
         EXPECT_EQ(timers->PendingOneShots(), 0u);
+        if (c.next == 0) {
+            EXPECT_FALSE(frame().HasWindow());
+            break;
+        }
+        ASSERT_NE(frame().GetCurrentCanvas(), nullptr);
+        EXPECT_EQ(frame().GetCurrentCanvas()->GetCanvasIdValue(), c.next);
     }
 }
 

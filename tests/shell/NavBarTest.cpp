@@ -30,7 +30,7 @@ const char* const kVariables =
     "DICTIONARY = \"Dictionary\"\nGrammar = \"Grammar\"\nONLINE = \"Online\"\nHELP = \"Help\"\n"
     "NAVBAR_MENU = \"Menu\"\nINTRODUCTION_MAINFRM = \"Introduction\"\nVocabulary = \"Words\"\n"
     "BACK_HOME = \"Back home\"\nBACK_LESSON = \"Back to the lesson\"\nBACK_MENU = \"Back to the menu\"\n"
-    "CCanvasCustom = \"Your settings\"\nTITLE_WIDTH = 120\nTITLE_HEIGHT = 30\n";
+    "CCanvasCustom = \"Your settings\"\nTITLE_WIDTH = 120\nTITLE_HEIGHT = 30\nTITLE_WIDTH_640 = 70\n";
 
 // A screen as the bars see it: a name, an id and flags.
 class Screen : public TCanvas {
@@ -256,37 +256,65 @@ TEST_F(NavBars, ScreenFlagsArrangeTheBars) {
     }
 }
 
-// A lesson left after its arrows stepped to its last section, and entered again: the lesson's
-// introduction picks its section while the bar is still hidden (a hidden bar selects nothing), and
-// once the bar shows it names that section and its arrow steps on to the next one, not to the
-// section stepped to before.
+// A lesson or chapter left after its arrows stepped on, for a screen without the lesson bar (home)
+// or with its "Change" form (the lessons menu, the course menu), and entered again: the entry picks
+// its section while the bar is still hidden (a hidden bar selects nothing), and once the bar shows
+// it names that section and its arrow steps on to the next one, not on from the section stepped to
+// before.
 TEST_F(NavBars, ALessonEnteredAgainShowsAndStepsFromItsOwnSection) {
-    Screen intro("CBasicIntro", 330, 0x20);
-    Screen home("CCanvasHome", 102, 0x41);
-    lesson.SelectBar(6);
-    shell::ArrangeNavBars(intro, global, lesson, frame);
-    lesson.SelectItemByValue(330);
-    for (int step = 0; step < 4; ++step) lesson.StepNext(5);
-    ASSERT_TRUE(lesson.FindBar(5)->FindItem(333)->m_bSelected);
-    shell::ArrangeNavBars(home, global, lesson, frame);
+    struct {
+        const char* way;
+        int collapsed, full; // the course's bars
+        int entry;           // the lesson's (or chapter's) first screen
+        int steps;
+        int stepped;         // the section the steps reached
+        Screen left;         // where the learner went from there
+        int next;            // the arrow's next section after entering again
+    } cases[] = {
+        {"basic lesson, home", 6, 5, 330, 4, 333, Screen("CCanvasHome", 102, 0x41), 226},
+        {"basic lesson, lessons menu", 6, 5, 330, 1, 226, Screen("CCanvasBasicLessonsMenu", 341, 0x4020), 226},
+        {"travel chapter, course menu", 3, 4, 317, 1, 146, Screen("CCanvasExtCourseMain", 321, 0x4000), 146},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        Screen entry("CBasicIntro", static_cast<std::uint16_t>(c.entry), 0x20);
+        lesson.SelectBar(c.collapsed);
+        shell::ArrangeNavBars(entry, global, lesson, frame);
+        lesson.SelectItemByValue(c.entry);
+        for (int step = 0; step < c.steps; ++step) lesson.StepNext(c.full);
+        ASSERT_TRUE(lesson.FindBar(c.full)->FindItem(c.stepped)->m_bSelected);
+        shell::ArrangeNavBars(c.left, global, lesson, frame);
 
-    // The introduction as it is created again: its bar, its section's title and its selection.
-    lesson.SelectBar(6);
-    lesson.SetItemTitle(5, "Introduction");
-    lesson.SelectItemByValue(330);
-    shell::ArrangeNavBars(intro, global, lesson, frame);
-    EXPECT_EQ(lesson.FindBar(6)->FindItem(327)->m_strTitle, "Introduction");
-    EXPECT_TRUE(lesson.FindBar(5)->FindItem(330)->m_bSelected);
-    EXPECT_FALSE(lesson.FindBar(5)->FindItem(333)->m_bSelected);
-    const TDataBarItem* next = lesson.StepNext(5);
-    ASSERT_NE(next, nullptr);
-    EXPECT_EQ(next->m_nValue, 226);
+        // The entry as it is shown again: its bar, its section's title and its selection.
+        lesson.SelectBar(c.collapsed);
+        lesson.SetItemTitle(c.full, "Introduction");
+        lesson.SelectItemByValue(c.entry);
+        shell::ArrangeNavBars(entry, global, lesson, frame);
+        EXPECT_EQ(lesson.FindBar(c.collapsed)->FindItem(327)->m_strTitle, "Introduction");
+        EXPECT_TRUE(lesson.FindBar(c.full)->FindItem(c.entry)->m_bSelected);
+        EXPECT_FALSE(lesson.FindBar(c.full)->FindItem(c.stepped)->m_bSelected);
+        const TDataBarItem* next = lesson.StepNext(c.full);
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(next->m_nValue, c.next);
+        lesson.ForgetSteps(); // the next case starts afresh
+    }
 }
 
 class NavBars640 : public NavBars {
 protected:
     NavBars640() : NavBars(0) {}
 };
+
+// The bars' title cells take the course's narrower width in the 640 layout, where there is one.
+TEST_F(NavBars, TitleCellsAreTheTitleWidthWide) {
+    EXPECT_EQ(lesson.MeasureItem(lesson.FindBar(4)->FindItem(340)), (ui::Size{120, 30}));
+}
+
+TEST_F(NavBars640, TitleCellsAreThe640TitleWidthWide) {
+    EXPECT_EQ(lesson.MeasureItem(lesson.FindBar(4)->FindItem(340)), (ui::Size{70, 30}));
+    lesson.SetItemText(3, "Somewhere", nullptr);
+    EXPECT_EQ(lesson.FindBar(3)->FindItem(340)->m_rect.right, 70);
+}
 
 TEST_F(NavBars640, FullBarsHaveNoBackItem) {
     EXPECT_EQ(lesson.GetHeight(), 44);
