@@ -223,7 +223,6 @@ DownloadDialog::LRESULT DownloadDialog::WindowProc(UINT message, WPARAM wParam, 
     case MSG_DOWNLOAD_FAILED: OnFailure(static_cast<DownloadFailure>(wParam)); return 0;
     case MSG_DOWNLOAD_FETCHED: OnFetched(); return 0;
     case MSG_PACKAGE_CHECKED: OnPackageChecked(wParam != 0); return 0;
-    case MSG_GRAMMARS_INSTALLED: OnGrammarsInstalled(wParam != 0); return 0;
     case MSG_INSTALL_DONE: OnInstallDone(); return 0;
     case MSG_DOWNLOAD_FINISH: OnFinish(); return 0;
     default: return ExpandableDialog::WindowProc(message, wParam, lParam);
@@ -378,9 +377,11 @@ void DownloadDialog::OnPackageChecked(bool ok) {
     }
     if (m_nStage == 1) {
         SetStage(2);
+        // Every file of the chapter, its speech grammars included, is in place before the chapter
+        // is registered; the chapter file, which makes it known, goes in last.
         RunInstallerStep(
-            [this] {
-                const auto written = m_pPackage->InstallChapterFiles();
+            [this, speechDatabase = GetAppString("SpeechDatabase")] {
+                const auto written = m_pPackage->Install(speechDatabase);
                 if (!written) LogError("Download: chapter %s: %s", m_pPackage->GetChapterId().c_str(), written.detail.c_str());
                 return static_cast<bool>(written);
             },
@@ -400,24 +401,7 @@ void DownloadDialog::OnInstallDone() {
         ReportDownloadStatus(info->InstallNetpacks() > 0 ? 2 : 3);
     }
     SetStage(3);
-    if (!m_pPackage) {
-        ui::postMessage(m_hWnd, MSG_DOWNLOAD_FINISH, 0, 0);
-        return;
-    }
-    const std::string speechDatabase = GetAppString("SpeechDatabase");
-    RunInstallerStep(
-        [this, speechDatabase] {
-            const auto grammars = m_pPackage->InstallGrammars(speechDatabase);
-            if (!grammars) LogError("Download: the grammars of chapter %s: %s", m_pPackage->GetChapterId().c_str(), grammars.detail.c_str());
-            return static_cast<bool>(grammars);
-        },
-        MSG_GRAMMARS_INSTALLED);
-}
-
-void DownloadDialog::OnGrammarsInstalled(bool ok) {
-    if (!m_pPackage) return;
     m_pPackage.reset();
-    if (!ok) OnFailure(DownloadFailure::Install);
     ui::postMessage(m_hWnd, MSG_DOWNLOAD_FINISH, 0, 0);
 }
 
