@@ -14,7 +14,9 @@
 #include "platform/ui/controls/Animate.h"
 #include "platform/ui/controls/ControlMessages.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace ui = platform::ui;
@@ -257,12 +259,17 @@ void DownloadDialog::DownloadThreadProc() {
             fail(DownloadFailure::Transfer);
         } else if (walked) {
             m_strFileName = remote;
-            m_localPath = m_downloadFolder / remote;
+            // Every running copy of the program shares the download folder: each download keeps its
+            // package in a folder of its own there, which no other download takes or removes.
+            std::string own = (m_downloadFolder / (remote + ".XXXXXX")).string();
+            if (::mkdtemp(own.data()) == nullptr) {
+                LogError("Download: no folder of its own can be made in %s: %s", m_downloadFolder.c_str(),
+                         std::strerror(errno));
+                own = m_downloadFolder / remote;
+            }
+            m_localPath = fs::path(own) / remote;
             fs::path signature = m_localPath;
             signature += ".p7s";
-            std::error_code ec;
-            fs::remove(m_localPath, ec); // a stale file of that name is never taken for this one
-            fs::remove(signature, ec);
             const int code = m_client.GetFile(remote, m_localPath.string());
             const std::int32_t total = m_client.GetTotalSize();
             const bool whole = code == 0 && !m_bCancel && (total == 0 || m_client.GetBytesReceived() == total);
@@ -271,8 +278,7 @@ void DownloadDialog::DownloadThreadProc() {
             if (!fetched) {
                 LogError("Download: %s did not arrive whole (%d, %d of %d bytes; signature %d)", remote.c_str(), code,
                          m_client.GetBytesReceived(), total, signatureCode);
-                fs::remove(m_localPath, ec);
-                fs::remove(signature, ec);
+                RemoveDownloads();
                 if (!m_bCancel) fail(DownloadFailure::Transfer);
             }
         }
@@ -328,6 +334,8 @@ void DownloadDialog::RemoveDownloads() {
     signature += ".p7s";
     fs::remove(m_localPath, ec);
     fs::remove(signature, ec);
+    // The download's own folder, once empty.
+    if (m_localPath.parent_path() != m_downloadFolder) fs::remove(m_localPath.parent_path(), ec);
 }
 
 void DownloadDialog::RunInstallerStep(std::function<bool()> step, UINT doneMessage) {
