@@ -207,3 +207,14 @@ function(parlavo_bench name)
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE PARLAVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endfunction()
+
+# parlavo_preload_shim(NAME SOURCE TEST DEFINE): a library that TEST preloads into a program it
+# starts, never sanitized (it runs inside that program); TEST gets its path as DEFINE.
+function(parlavo_preload_shim name source test define)
+  add_library(${name} MODULE ${source})
+  target_link_libraries(${name} PRIVATE ${CMAKE_DL_LIBS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE -fno-sanitize=all)
+  add_dependencies(${test} ${name})
+  target_compile_definitions(${test} PRIVATE ${define}="$<TARGET_FILE:${name}>")
+endfunction()

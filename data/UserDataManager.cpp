@@ -59,6 +59,7 @@ void UserDataManager::AfterSaveAll(bool ok) {
     }
     m_bProgressUncommitted = false;
     m_bStatisticsUncommitted = false;
+    if (m_fnSaveOutcome && m_pInfoManager != nullptr && !m_pInfoManager->m_strUserPath.empty()) m_fnSaveOutcome(ok);
 }
 
 void UserDataManager::ClearAll() {

@@ -6,6 +6,8 @@
 #include "data/DataFileManager.h"
 #include "data/UserRecords.h"
 
+#include <functional>
+
 struct ProgressResult {
     std::string m_strLesson;
     std::uint32_t m_nCourse = 0;
@@ -52,6 +54,9 @@ public:
     DataList m_dlPreferences;
     std::int32_t m_nStatisticsPending = 0;
     std::int32_t m_nProgressPending = 0;
+    // Told the outcome of each write of a signed-in learner's file (true when it was saved), so
+    // that the program can tell the learner when results could not be saved.
+    std::function<void(bool saved)> m_fnSaveOutcome;
 
 protected:
     void AfterSaveAll(bool ok) override;

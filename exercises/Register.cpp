@@ -15,6 +15,7 @@
 #include "exercises/games/CanvasCrossword.h"
 #include "exercises/games/CanvasGameSelection.h"
 #include "exercises/games/CanvasGoFish.h"
+#include "shell/CourseCheck.h"
 #include "shell/ScreenRegistry.h"
 
 void RegisterExerciseScreens() {
@@ -57,4 +58,7 @@ void RegisterExerciseScreens() {
     // The game selection and the card game.
     shell::RegisterScreenFactory("CCanvasGameSelection", [](std::uint16_t) { return std::make_unique<CCanvasGameSelection>(); });
     shell::RegisterScreenFactory("CCanvasGoFish", [](std::uint16_t) { return std::make_unique<CCanvasGoFish>(); });
+
+    // The texts their message boxes show.
+    AddRequiredAppVariables({"BLANK_PICTURE", "FISH_VERIFY_EXIT", "FISH_WRONG_ANSWER_HINT", "NO_LOAD_ART"});
 }

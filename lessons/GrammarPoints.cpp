@@ -1,5 +1,7 @@
 #include "lessons/GrammarPoints.h"
 
+#include <algorithm>
+
 #include "data/DataList.h"
 #include "data/ExerciseRecords.h"
 #include "framework/Utility.h"
@@ -54,6 +56,18 @@ GrammarPoints::Result GrammarPoints::Load(const DataList* list) {
         if (r->m_nItem <= count) return false;
         LogError("CBasicGram: record %u has the point number %u, more than the list's %zu records; it is left out",
                  r->m_nID, r->m_nItem, count);
+        return true;
+    });
+    // The chapter holds the points up to the last one with a header; a record of a point past it
+    // would add a tab without a title or page of its own.
+    std::uint32_t lastHeader = 0;
+    for (const CDATACGrammarAction* r : records)
+        if (!r->m_strSentence.empty()) lastHeader = std::max(lastHeader, r->m_nItem);
+    std::erase_if(records, [lastHeader](const CDATACGrammarAction* r) {
+        if (r->m_nItem <= lastHeader) return false;
+        LogError("CBasicGram: record %u has the point number %u, a point the chapter does not hold (its last is %u); "
+                 "it is left out",
+                 r->m_nID, r->m_nItem, lastHeader);
         return true;
     });
     if (records.empty()) return Result::NoData;

@@ -23,9 +23,9 @@ struct GrammarPoints {
     std::array<std::string, kSlots> sentence{}, listText{};
     std::array<bool, kSlots> filled{}, listed{}, hasSound{};
 
-    // Reads the chapter's list (file order). Records whose point number exceeds the list's length,
-    // sentences numbered 0 or above 20, of a point past the third, and page or movie names that are
-    // not plain file names are left out, logged.
+    // Reads the chapter's list (file order). Records whose point number exceeds the list's length
+    // or the last point with a header, sentences numbered 0 or above 20, of a point past the third,
+    // and page or movie names that are not plain file names are left out, logged.
     Result Load(const DataList* list);
 
     // The movie frame of a time "hh:mm:ss:ff" (frames below 30 add nothing) at the movie's header

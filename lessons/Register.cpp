@@ -10,6 +10,7 @@
 #include "lessons/CCanvasTour.h"
 #include "lessons/CCanvasVocabulary.h"
 #include "lessons/PronCanvas.h"
+#include "shell/CourseCheck.h"
 #include "shell/ScreenIds.h"
 #include "shell/ScreenRegistry.h"
 
@@ -45,4 +46,6 @@ void RegisterLessonScreens() {
                                  [](std::uint16_t) -> std::unique_ptr<TCanvas> { return std::make_unique<CBasicCom>(); });
     shell::RegisterScreenFactory("CBasicGram",
                                  [](std::uint16_t) -> std::unique_ptr<TCanvas> { return std::make_unique<CBasicGram>(); });
+    // The text of the grammar lesson's message box.
+    AddRequiredAppVariables({"NO_GRAMMAR_DATA"});
 }

@@ -136,20 +136,24 @@ ChapterPackage::Result ChapterPackage::Extract(
     return {};
 }
 
-ChapterPackage::Result ChapterPackage::InstallChapterFiles() {
-    return Extract([&](const zip::ZipEntry& entry) -> std::optional<std::string> {
-        if (chapterFileId(entry.name)) return ".\\DATA\\" + entry.name;
-        if (isLibraryOf(entry.name, m_strChapterId)) return ".\\DATA\\Chapter Libraries\\" + entry.name;
-        return std::nullopt;
-    });
-}
-
-ChapterPackage::Result ChapterPackage::InstallGrammars(const std::string& speechDatabase) {
-    if (GetGrammarCount() == 0) return {};
-    if (speechDatabase.empty()) return fail(Status::WriteFailed, "no speech database is named");
-    return Extract([&](const zip::ZipEntry& entry) -> std::optional<std::string> {
+ChapterPackage::Result ChapterPackage::Install(const std::string& speechDatabase) {
+    if (GetGrammarCount() > 0 && speechDatabase.empty()) return fail(Status::WriteFailed, "no speech database is named");
+    // The chapter file goes in last: until it is there, nothing lists or registers the chapter, so
+    // an install stopped on the way leaves a chapter that is not installed and is downloaded again
+    // (which writes over what the stopped one left), never one without its library or grammars.
+    const auto grammars = Extract([&](const zip::ZipEntry& entry) -> std::optional<std::string> {
         if (!isGrammar(entry.name)) return std::nullopt;
         return speechDatabase + m_strChapterId + "\\" + entry.name;
+    });
+    if (!grammars) return grammars;
+    const auto library = Extract([&](const zip::ZipEntry& entry) -> std::optional<std::string> {
+        if (!isLibraryOf(entry.name, m_strChapterId)) return std::nullopt;
+        return ".\\DATA\\Chapter Libraries\\" + entry.name;
+    });
+    if (!library) return library;
+    return Extract([&](const zip::ZipEntry& entry) -> std::optional<std::string> {
+        if (!chapterFileId(entry.name)) return std::nullopt;
+        return ".\\DATA\\" + entry.name;
     });
 }
 

@@ -41,10 +41,9 @@ public:
                        const InstalledQuery& installed, std::unique_ptr<ChapterPackage>& out);
 
     const std::string& GetChapterId() const { return m_strChapterId; }
-    // Unpacks the chapter data and library; all or nothing.
-    Result InstallChapterFiles();
-    // Unpacks the grammars into the folder `speechDatabase` + id; all or nothing.
-    Result InstallGrammars(const std::string& speechDatabase);
+    // Unpacks the grammars (into the folder `speechDatabase` + id), the library, then the chapter
+    // file, each all or nothing; the chapter file, which makes the chapter known, comes last.
+    Result Install(const std::string& speechDatabase);
     int GetGrammarCount() const;
 
     // Whether the two characters after "Chapter" name a downloaded chapter, not one of the course.

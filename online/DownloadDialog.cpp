@@ -14,7 +14,9 @@
 #include "platform/ui/controls/Animate.h"
 #include "platform/ui/controls/ControlMessages.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace ui = platform::ui;
@@ -223,7 +225,6 @@ DownloadDialog::LRESULT DownloadDialog::WindowProc(UINT message, WPARAM wParam, 
     case MSG_DOWNLOAD_FAILED: OnFailure(static_cast<DownloadFailure>(wParam)); return 0;
     case MSG_DOWNLOAD_FETCHED: OnFetched(); return 0;
     case MSG_PACKAGE_CHECKED: OnPackageChecked(wParam != 0); return 0;
-    case MSG_GRAMMARS_INSTALLED: OnGrammarsInstalled(wParam != 0); return 0;
     case MSG_INSTALL_DONE: OnInstallDone(); return 0;
     case MSG_DOWNLOAD_FINISH: OnFinish(); return 0;
     default: return ExpandableDialog::WindowProc(message, wParam, lParam);
@@ -258,12 +259,17 @@ void DownloadDialog::DownloadThreadProc() {
             fail(DownloadFailure::Transfer);
         } else if (walked) {
             m_strFileName = remote;
-            m_localPath = m_downloadFolder / remote;
+            // Every running copy of the program shares the download folder: each download keeps its
+            // package in a folder of its own there, which no other download takes or removes.
+            std::string own = (m_downloadFolder / (remote + ".XXXXXX")).string();
+            if (::mkdtemp(own.data()) == nullptr) {
+                LogError("Download: no folder of its own can be made in %s: %s", m_downloadFolder.c_str(),
+                         std::strerror(errno));
+                own = m_downloadFolder / remote;
+            }
+            m_localPath = fs::path(own) / remote;
             fs::path signature = m_localPath;
             signature += ".p7s";
-            std::error_code ec;
-            fs::remove(m_localPath, ec); // a stale file of that name is never taken for this one
-            fs::remove(signature, ec);
             const int code = m_client.GetFile(remote, m_localPath.string());
             const std::int32_t total = m_client.GetTotalSize();
             const bool whole = code == 0 && !m_bCancel && (total == 0 || m_client.GetBytesReceived() == total);
@@ -272,8 +278,7 @@ void DownloadDialog::DownloadThreadProc() {
             if (!fetched) {
                 LogError("Download: %s did not arrive whole (%d, %d of %d bytes; signature %d)", remote.c_str(), code,
                          m_client.GetBytesReceived(), total, signatureCode);
-                fs::remove(m_localPath, ec);
-                fs::remove(signature, ec);
+                RemoveDownloads();
                 if (!m_bCancel) fail(DownloadFailure::Transfer);
             }
         }
@@ -329,6 +334,8 @@ void DownloadDialog::RemoveDownloads() {
     signature += ".p7s";
     fs::remove(m_localPath, ec);
     fs::remove(signature, ec);
+    // The download's own folder, once empty.
+    if (m_localPath.parent_path() != m_downloadFolder) fs::remove(m_localPath.parent_path(), ec);
 }
 
 void DownloadDialog::RunInstallerStep(std::function<bool()> step, UINT doneMessage) {
@@ -378,9 +385,11 @@ void DownloadDialog::OnPackageChecked(bool ok) {
     }
     if (m_nStage == 1) {
         SetStage(2);
+        // Every file of the chapter, its speech grammars included, is in place before the chapter
+        // is registered; the chapter file, which makes it known, goes in last.
         RunInstallerStep(
-            [this] {
-                const auto written = m_pPackage->InstallChapterFiles();
+            [this, speechDatabase = GetAppString("SpeechDatabase")] {
+                const auto written = m_pPackage->Install(speechDatabase);
                 if (!written) LogError("Download: chapter %s: %s", m_pPackage->GetChapterId().c_str(), written.detail.c_str());
                 return static_cast<bool>(written);
             },
@@ -400,24 +409,7 @@ void DownloadDialog::OnInstallDone() {
         ReportDownloadStatus(info->InstallNetpacks() > 0 ? 2 : 3);
     }
     SetStage(3);
-    if (!m_pPackage) {
-        ui::postMessage(m_hWnd, MSG_DOWNLOAD_FINISH, 0, 0);
-        return;
-    }
-    const std::string speechDatabase = GetAppString("SpeechDatabase");
-    RunInstallerStep(
-        [this, speechDatabase] {
-            const auto grammars = m_pPackage->InstallGrammars(speechDatabase);
-            if (!grammars) LogError("Download: the grammars of chapter %s: %s", m_pPackage->GetChapterId().c_str(), grammars.detail.c_str());
-            return static_cast<bool>(grammars);
-        },
-        MSG_GRAMMARS_INSTALLED);
-}
-
-void DownloadDialog::OnGrammarsInstalled(bool ok) {
-    if (!m_pPackage) return;
     m_pPackage.reset();
-    if (!ok) OnFailure(DownloadFailure::Install);
     ui::postMessage(m_hWnd, MSG_DOWNLOAD_FINISH, 0, 0);
 }
 

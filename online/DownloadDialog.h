@@ -41,15 +41,13 @@ inline constexpr platform::ui::UINT MSG_DOWNLOAD_STATUS = 0x80A1; // wParam: 0 c
 inline constexpr platform::ui::UINT MSG_DOWNLOAD_FAILED = 0x80A2; // wParam: DownloadFailure
 // The installer's steps, done off the user-interface thread: wParam 1 when the step succeeded.
 inline constexpr platform::ui::UINT MSG_PACKAGE_CHECKED = 0x80A3;
-inline constexpr platform::ui::UINT MSG_GRAMMARS_INSTALLED = 0x80A4;
 // What the dialog receives (platform/ui/ReceivedMessages.h).
 inline constexpr std::array kDownloadDialogMessages = platform::ui::joinMessages(
     kDialogMessages,
     std::array{PARLAVO_RECEIVED(MSG_DOWNLOAD_CONNECT), PARLAVO_RECEIVED(MSG_DOWNLOAD_FETCHED),
                PARLAVO_RECEIVED(MSG_INSTALL_DONE), PARLAVO_RECEIVED(MSG_DOWNLOAD_FINISH),
                PARLAVO_RECEIVED(MSG_DOWNLOAD_PROGRESS), PARLAVO_RECEIVED(MSG_DOWNLOAD_STATUS),
-               PARLAVO_RECEIVED(MSG_DOWNLOAD_FAILED), PARLAVO_RECEIVED(MSG_PACKAGE_CHECKED),
-               PARLAVO_RECEIVED(MSG_GRAMMARS_INSTALLED)});
+               PARLAVO_RECEIVED(MSG_DOWNLOAD_FAILED), PARLAVO_RECEIVED(MSG_PACKAGE_CHECKED)});
 static_assert(platform::ui::firstRepeatedNumber(kDownloadDialogMessages) == nullptr);
 
 enum class DownloadFailure {
@@ -94,7 +92,6 @@ private:
     void OnFetched();
     void OnPackageChecked(bool ok);
     void OnInstallDone();
-    void OnGrammarsInstalled(bool ok);
     // Runs one step of the install on the installer thread; its message is posted when it ends.
     void RunInstallerStep(std::function<bool()> step, platform::ui::UINT doneMessage);
     void OnFinish();

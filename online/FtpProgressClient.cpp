@@ -34,8 +34,9 @@ int FtpProgressClient::GetFile(const std::string& remoteName, const std::string&
 void FtpProgressClient::OnDataProgress(void* record) {
     const auto* progress = static_cast<const TcpProgress*>(record);
     m_nReceived = progress->bytes;
-    // Shown every 10000 bytes, and once the whole file is in, so that the last step is seen too.
+    // Shown every 10000 bytes, and once the whole file is in, so that the last step is seen too; the
+    // bar then stays full, beside the text that says the whole file arrived.
     if (m_nReceived - m_nShown < 10000 && (m_nTotal == 0 || m_nReceived != m_nTotal)) return;
     m_nShown = m_nReceived;
-    if (m_pView) m_pView->OnTransferProgress(m_nReceived == m_nTotal ? 0 : m_nReceived, m_nReceived, m_nTotal);
+    if (m_pView) m_pView->OnTransferProgress(m_nReceived, m_nReceived, m_nTotal);
 }

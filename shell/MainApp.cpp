@@ -174,7 +174,10 @@ bool CMainApp::InitInstance() {
     ui::showWindow(hwnd, width <= 1024 ? ui::SW_MAXIMIZE : ui::SW_SHOWNORMAL);
     ui::updateWindow(hwnd);
     // The learner is told, not only the log: whatever is done in this run is lost at its end.
-    if (learnerDataProblem) ShowInitMessage(kIdsNothingSaved);
+    if (learnerDataProblem) {
+        m_pFrame->SetLearnerDataUnkept();
+        ShowInitMessage(kIdsNothingSaved);
+    }
     return true;
 }
 
@@ -192,7 +195,8 @@ int CMainApp::ExitInstance() {
     LogInfo("TButtonFlex::FlexCreateTime: %d", static_cast<int>(buttons.flexCreate));
     LogInfo("TButtonText::TextCreateTime: %d", static_cast<int>(buttons.textCreate));
     // The frame's window is gone; its object (screens, prompt sound) goes before the sound and media
-    // managers do.
+    // managers do, once the learner's latest results are in the learner's file.
+    if (m_pFrame) m_pFrame->SaveLearnerAtExit();
     m_pFrame.reset();
     return TFrameworkApp::ExitInstance();
 }

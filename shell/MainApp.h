@@ -32,6 +32,8 @@ inline constexpr unsigned kIdsInitIncomplete = 61269;
 inline constexpr unsigned kIdsSpeechFailed = 61270;
 // The learner's data cannot be kept: nothing will be saved (told once at start-up).
 inline constexpr unsigned kIdsNothingSaved = 61291;
+// A write of the learner's file failed: the results will be saved when there is room.
+inline constexpr unsigned kIdsNotSavedYet = 61292;
 // A new learner could not be kept: the name, then the system's reason.
 inline constexpr unsigned kIdsLearnerNotKept = 61290;
 

@@ -45,7 +45,30 @@ bool pathExists(const fs::path& path) {
 CMainFrame* GetMainFrame() { return dynamic_cast<CMainFrame*>(GetFrameWindow()); }
 void ResetFirstSignIn() { FirstSignIn() = true; }
 
-CMainFrame::CMainFrame() : m_strUserName(GetAppString("NO_USER_SEL")), m_infoManager() {}
+CMainFrame::CMainFrame() : m_strUserName(GetAppString("NO_USER_SEL")), m_infoManager() {
+    m_infoManager.m_UserDataManager.m_fnSaveOutcome = [this](bool saved) { NoteLearnerSaved(saved); };
+}
+
+void CMainFrame::NoteLearnerSaved(bool saved) {
+    if (saved) {
+        m_bSaveFailureTold = false;
+        return;
+    }
+    if (m_bSaveFailureTold || m_bLearnerDataUnkept) return;
+    m_bSaveFailureTold = true;
+    // Told from the message loop, never in the middle of the screen that recorded the result.
+    if (HasWindow()) ui::postMessage(m_hWnd, MSG_LEARNER_NOT_SAVED, 0, 0);
+}
+
+void CMainFrame::SaveLearnerAtExit() {
+    UserDataManager& user = m_infoManager.m_UserDataManager;
+    if (m_infoManager.m_strUserPath.empty() || !(user.m_bProgressDirty || user.m_bStatisticsDirty)) return;
+    if (user.SaveAll())
+        LogInfo("The learner's results not yet saved were saved at exit");
+    else
+        LogError("%s - the learner's latest results could not be saved at exit: %s", m_infoManager.m_strUserPath.c_str(),
+                 user.LastSaveFailure().c_str());
+}
 
 CMainFrame::~CMainFrame() {
     // The help window and the frame-built screens go before the framework frame and its registered

@@ -37,6 +37,15 @@ public:
     void OnScreenWaitEnd() override { PostPendingNavigation(); }
     InfoManager* GetInfoManager() override;
 
+    // ---- the learner's file ----
+    // The outcome of a write of the signed-in learner's file. A failed one is told once, until a
+    // write succeeds again; the results stay unsaved and go with the next write.
+    void NoteLearnerSaved(bool saved);
+    // At exit: results not yet in the learner's file are written.
+    void SaveLearnerAtExit();
+    // The learner's data cannot be kept at all, as the start-up said: no box about later writes.
+    void SetLearnerDataUnkept() { m_bLearnerDataUnkept = true; }
+
     // ---- chapters ----
     bool OpenChapter(std::string chapterId);
     bool OpenChapterNumber(int number);
@@ -153,6 +162,8 @@ protected:
     bool m_bInfoLoaded = false;
     bool m_bCourseDataRead = false;
     bool m_bStartShown = false;
+    bool m_bSaveFailureTold = false;
+    bool m_bLearnerDataUnkept = false;
     int m_nLastHelpContext = 0;
 };
 

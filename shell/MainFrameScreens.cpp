@@ -365,6 +365,14 @@ ui::LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         ui::messageBox(m_hWnd, text, GetAppString("TITLE"), ui::MB_OK);
         return 0;
     }
+    case MSG_LEARNER_NOT_SAVED: {
+        // A new learner whose file could not be made was told so, and is no longer signed in.
+        if (m_infoManager.m_strUserPath.empty()) return 0;
+        const std::string text = framework::ProgramStringTable().Find(kIdsNotSavedYet).value_or(std::string());
+        LogError("The learner was told: %s", text.c_str());
+        ui::messageBox(m_hWnd, text, GetAppString("TITLE"), ui::MB_OK | ui::MB_ICONEXCLAMATION);
+        return 0;
+    }
     default:
         return TFrameWindow::WindowProc(message, wParam, lParam);
     }

@@ -1,5 +1,6 @@
 #include "sims/Register.h"
 
+#include "shell/CourseCheck.h"
 #include "shell/ScreenRegistry.h"
 #include "sims/CanvasBasicSims.h"
 #include "sims/CanvasBasicSimsMenu.h"
@@ -15,4 +16,6 @@ void RegisterSimsScreens() {
                                  [](std::uint16_t) { return std::make_unique<CCanvasConversationIntro>(); });
     shell::RegisterScreenFactory("CCanvasConversation",
                                  [](std::uint16_t) { return std::make_unique<CCanvasConversation>(); });
+    // The texts their message boxes show.
+    AddRequiredAppVariables({"BSIM_ERR_DATA", "BSIM_ERR_ENTERAGE"});
 }

@@ -302,10 +302,16 @@ ZipResult ZipArchive::extract(const ZipDestination& destination, bool replace) {
             }
             if (!replace) continue;
         }
+        // A name no other file has: one left by an unpack that was stopped (the same process id
+        // again, after a restart) is passed over.
         fs::path temporary = *target;
-        temporary.replace_filename("." + target->filename().string() + ".unzip" + std::to_string(getpid()) + "-" +
-                                   std::to_string(serial++) + ".tmp");
-        const int fd = ops.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        int fd = -1;
+        for (int tries = 0; fd < 0 && tries < 100; ++tries) {
+            temporary.replace_filename("." + target->filename().string() + ".unzip" + std::to_string(getpid()) + "-" +
+                                       std::to_string(serial++) + ".tmp");
+            fd = ops.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0 && errno != EEXIST) break;
+        }
         if (fd < 0) {
             const std::string why = std::strerror(errno);
             undo();

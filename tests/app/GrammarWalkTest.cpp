@@ -164,6 +164,39 @@ TEST_P(GrammarWalk, ReferenceLevelsPagesAndTheChaptersGrammar) {
         << found;
 }
 
+// The disk fills after the learner signed in: the finished drill's result cannot be saved. The
+// learner is told once, the walk goes on, and the result is in the file when the program ends with
+// room on the disk again.
+TEST_P(GrammarWalk, AResultOnAFullDiskIsToldOnceAndSavedWhenThereIsRoom) {
+    SetUpDisplay();
+    if (IsSkipped()) return;
+    std::string script = reachHome() + clickGlobal(kGrammar) + "wait-screen 167 30\n" + click(100, TopicLineY(1)) +
+                         "click-control 1248\nwait-screen 336 30\n# the disk fills\n" + Shot("full.png") +
+                         "click-control 21642\n";
+    for (int i = 0; i < 5; ++i)
+        script += "hover " + std::to_string(kCellX) + " " + std::to_string(kCellY) + "\n" + click(kCellX, kCellY);
+    script += "wait-log The learner was told 30\n" + Shot("told.png") + "key Return\n# room again\n" + Shot("room.png") +
+              "navigate 102\nwait-screen 102 20\nlog walked\nquit\n";
+    const fs::path data = fs::weakly_canonical(dir_ / "data");
+    const std::string fullDisk = " LD_PRELOAD=" PARLAVO_FULL_DISK_SHIM " PARLAVO_FULL_DISK_FOLDER='" + data.string() +
+                                 "' PARLAVO_FULL_DISK_WHILE='" + (dir_ / "full.png").string() +
+                                 "' PARLAVO_FULL_DISK_UNTIL='" + (dir_ / "room.png").string() + "'";
+    const fs::path file = dir_ / "walk-full.txt";
+    std::ofstream(file) << script;
+    ASSERT_EQ(run("--script " + file.string(), display_ + fullDisk), 0) << log();
+    const std::string text = log();
+    EXPECT_NE(text.find("No space left on device"), std::string::npos) << text;
+    const std::string told = "message box \"Sus \xC3\xBAltimos resultados";
+    std::size_t boxes = 0;
+    for (auto at = text.find(told); at != std::string::npos; at = text.find(told, at + 1)) ++boxes;
+    EXPECT_EQ(boxes, 1u) << text;
+    EXPECT_NE(text.find("walked"), std::string::npos);
+    // The box is in front of the drill, in Spanish.
+    EXPECT_GT(testsupport::countDiffering(loadShot("room.png"), loadShot("told.png"), ui::Rect{0, 0, 1024, 768}, 2), 1000);
+    const auto results = Results();
+    EXPECT_NE(std::find(results.begin(), results.end(), std::make_tuple(7U, 4U, 0U, std::string("01"))), results.end());
+}
+
 TEST_P(GrammarWalk, PreTestByMouseThenVoiceToItsAdvice) {
     SetUpDisplay();
     if (IsSkipped()) return;

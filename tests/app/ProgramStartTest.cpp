@@ -150,7 +150,7 @@ TEST_F(ProgramStart, ADamagedCourseIsNamedInABoxAndEndsTheStart) {
         {"DATA/App.plv", "-", "El archivo DATA\\App.plv del curso falta o no se puede leer. Parlavo se cerrar\xC3\xA1."},
         {"DATA/App.plv", "\x01\x02\xff\xfe noise", "El archivo DATA\\App.plv del curso no es un archivo de variables del programa"},
         {"DATA/App.plv", full.substr(0, 7000), "El archivo DATA\\App.plv del curso no tiene estas variables, que el programa necesita: ARE_YOU_SURE, BASICLESSON_TEXT, "
-                                                 "BASIC_ORIENT_DESC, BOOKMARK, CHANGE_COURSE, "},
+                                                 "BASIC_ORIENT_DESC, BLANK_PICTURE, BOOKMARK, "},
         {"DATA/global.plv", "-", "El archivo DATA\\global.plv del curso falta o no se puede leer."},
         {"DATA/global.plv", std::string(4096, '\x55'), "El archivo DATA\\global.plv del curso est\xC3\xA1 da\xC3\xB1" "ado"},
     };

@@ -13,15 +13,9 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-namespace {
+#include "tests/support/NextSymbol.h"
 
-template <class Fn>
-Fn next(const char* name) {
-    Fn fn = nullptr;
-    void* symbol = dlsym(RTLD_NEXT, name);
-    std::memcpy(&fn, &symbol, sizeof fn);
-    return fn;
-}
+namespace {
 
 long g_calls = 0;
 
@@ -35,9 +29,9 @@ bool failHere(const char* name) {
         return false;
     }
     if (const char* report = std::getenv("PARLAVO_FAIL_REPORT")) {
-        static auto realOpen = next<int (*)(const char*, int, ...)>("open");
-        static auto realWrite = next<ssize_t (*)(int, const void*, size_t)>("write");
-        static auto realClose = next<int (*)(int)>("close");
+        static auto realOpen = testsupport::nextSymbol<int (*)(const char*, int, ...)>("open");
+        static auto realWrite = testsupport::nextSymbol<ssize_t (*)(int, const void*, size_t)>("write");
+        static auto realClose = testsupport::nextSymbol<int (*)(int)>("close");
         const int fd = realOpen(report, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
         if (fd >= 0) {
             (void)realWrite(fd, name, std::strlen(name));
@@ -53,7 +47,7 @@ bool failHere(const char* name) {
 extern "C" {
 
 ssize_t write(int fd, const void* buffer, size_t count) {
-    static auto real = next<ssize_t (*)(int, const void*, size_t)>("write");
+    static auto real = testsupport::nextSymbol<ssize_t (*)(int, const void*, size_t)>("write");
     if (fd > 2 && failHere("write")) {
         errno = ENOSPC;
         return -1;
@@ -62,7 +56,7 @@ ssize_t write(int fd, const void* buffer, size_t count) {
 }
 
 ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
-    static auto real = next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
+    static auto real = testsupport::nextSymbol<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
     if (fd > 2 && failHere("pwrite")) {
         errno = ENOSPC;
         return -1;
@@ -71,7 +65,7 @@ ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
 }
 
 ssize_t pwrite64(int fd, const void* buffer, size_t count, off64_t offset) {
-    static auto real = next<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
+    static auto real = testsupport::nextSymbol<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
     if (fd > 2 && failHere("pwrite64")) {
         errno = ENOSPC;
         return -1;
@@ -80,7 +74,7 @@ ssize_t pwrite64(int fd, const void* buffer, size_t count, off64_t offset) {
 }
 
 int fsync(int fd) {
-    static auto real = next<int (*)(int)>("fsync");
+    static auto real = testsupport::nextSymbol<int (*)(int)>("fsync");
     if (failHere("fsync")) {
         errno = EIO;
         return -1;
@@ -89,7 +83,7 @@ int fsync(int fd) {
 }
 
 int fdatasync(int fd) {
-    static auto real = next<int (*)(int)>("fdatasync");
+    static auto real = testsupport::nextSymbol<int (*)(int)>("fdatasync");
     if (failHere("fdatasync")) {
         errno = EIO;
         return -1;
@@ -98,7 +92,7 @@ int fdatasync(int fd) {
 }
 
 int fchmod(int fd, mode_t mode) {
-    static auto real = next<int (*)(int, mode_t)>("fchmod");
+    static auto real = testsupport::nextSymbol<int (*)(int, mode_t)>("fchmod");
     if (failHere("fchmod")) {
         errno = EIO;
         return -1;
@@ -107,7 +101,7 @@ int fchmod(int fd, mode_t mode) {
 }
 
 int ftruncate(int fd, off_t length) {
-    static auto real = next<int (*)(int, off_t)>("ftruncate");
+    static auto real = testsupport::nextSymbol<int (*)(int, off_t)>("ftruncate");
     if (failHere("ftruncate")) {
         errno = ENOSPC;
         return -1;
@@ -116,7 +110,7 @@ int ftruncate(int fd, off_t length) {
 }
 
 int close(int fd) {
-    static auto real = next<int (*)(int)>("close");
+    static auto real = testsupport::nextSymbol<int (*)(int)>("close");
     // A failed close still releases the descriptor, as on Linux; the error is what a delayed
     // write-back reports there.
     const int result = real(fd);
@@ -128,7 +122,7 @@ int close(int fd) {
 }
 
 int rename(const char* from, const char* to) {
-    static auto real = next<int (*)(const char*, const char*)>("rename");
+    static auto real = testsupport::nextSymbol<int (*)(const char*, const char*)>("rename");
     if (failHere("rename")) {
         errno = ENOSPC;
         return -1;

@@ -331,3 +331,25 @@ TEST_F(PlvTool, DumpRefusesWhatIsNotADataFile) {
     }
     EXPECT_TRUE(contains(plv("dump " + (dir / "library.trl").string()).output, "not a data file"));
 }
+
+// The tools take a learner's file by the name the program gave it on disk.
+TEST_F(PlvTool, DumpAndCheckTakeTheFileNamesTheProgramWrites) {
+    {
+        InfoManager program("");
+        program.m_strUserPath = (m_dir / "\xD1" "and\xFA.usr").string(); // the learner "Ñandú", in the code page
+        auto preferences = std::make_unique<CDATAUsrPreferences>();
+        preferences->m_strSignInName = "\xD1" "and\xFA";
+        ASSERT_TRUE(program.m_UserDataManager.AddPreferences(std::move(preferences)));
+    }
+    const fs::path file = m_dir / "Ñandú.usr";
+    ASSERT_TRUE(fs::exists(file));
+    const ToolRun dump = plv("dump '" + file.string() + "'");
+    EXPECT_EQ(dump.status, 0) << dump.output;
+    EXPECT_TRUE(contains(dump.output, "learner data file")) << dump.output;
+    EXPECT_TRUE(contains(dump.output, "\"Ñandú\"")) << dump.output;
+    EXPECT_EQ(plv("check '" + file.string() + "'").status, 0);
+    // A name the code page cannot hold names no file of the program's.
+    const ToolRun other = plv("dump '" + (m_dir / "Ωmega.usr").string() + "'");
+    EXPECT_EQ(other.status, 1);
+    EXPECT_TRUE(contains(other.output, "code page 1252 lacks")) << other.output;
+}

@@ -81,15 +81,16 @@ TEST(GrammarPoints, BadNumbersAreLeftOutAndTimesNeverOverflow) {
         std::int32_t field;      // the movie's rate field
         int points;
         std::int64_t frame;
-        bool refused;
+        const char* refused; // what the log says of the last record, or null
     } cases[] = {
-        {"huge point", 4294967295u, "00:00:01:00", 0, 1, 20, true},
-        {"point 2^31", 2147483648u, "00:00:01:00", 0, 1, 20, true},
-        {"point past the list", 4, "00:00:01:00", 0, 1, 20, true},
-        {"point at the list's length", 3, "00:00:01:00", 0, 3, 20, false},
-        {"rate -1", 1, "00:00:01:00", -1, 1, 100000, false},
-        {"99:99:99 at rate -1", 1, "99:99:99", -1, 1, 36243900000, false},
-        {"99:99:99:99 at the default", 1, "99:99:99:99", 0, 1, 7248840, false},
+        {"huge point", 4294967295u, "00:00:01:00", 0, 1, 20, "more than the list's 3 records"},
+        {"point 2^31", 2147483648u, "00:00:01:00", 0, 1, 20, "more than the list's 3 records"},
+        {"point past the list", 4, "00:00:01:00", 0, 1, 20, "more than the list's 3 records"},
+        {"point the chapter does not hold", 3, "00:00:01:00", 0, 1, 20, "a point the chapter does not hold"},
+        {"point without a header", 2, "00:00:01:00", 0, 1, 20, "a point the chapter does not hold"},
+        {"rate -1", 1, "00:00:01:00", -1, 1, 100000, nullptr},
+        {"99:99:99 at rate -1", 1, "99:99:99", -1, 1, 36243900000, nullptr},
+        {"99:99:99:99 at the default", 1, "99:99:99:99", 0, 1, 7248840, nullptr},
     };
     for (const auto& c : cases) {
         GrammarList list;
@@ -102,7 +103,10 @@ TEST(GrammarPoints, BadNumbersAreLeftOutAndTimesNeverOverflow) {
         EXPECT_EQ(points.points, c.points) << c.name;
         EXPECT_EQ(points.title[0], "T") << c.name;
         EXPECT_EQ(points.sentence[0], "s") << c.name;
-        EXPECT_EQ(log.Contains("more than the list's 3 records"), c.refused) << c.name;
+        EXPECT_EQ(log.Contains("record 3 has the point number"), c.refused != nullptr) << c.name;
+        if (c.refused) {
+            EXPECT_TRUE(log.Contains(c.refused)) << c.name;
+        }
         EXPECT_EQ(GrammarPoints::TimeToFrame(c.time, 20, c.field), c.frame) << c.name;
     }
 }
@@ -362,7 +366,9 @@ TEST_F(BasicGrammar, OtherCourseAreasShowThePagesOnly) {
 
 TEST_F(BasicGrammar, ADamagedLastPointNumberLeavesTheOtherPointsShown) {
     WriteChapter();
+    // A huge point number, or a point the chapter's two points do not reach.
     List("GrammarAction").Add(Sentence(7, 4294967295u, 1, "00:00:04:00", "damaged"));
+    List("GrammarAction").Add(Sentence(8, 7, 1, "00:00:04:00", "point seven"));
     CBasicGram& s = Show();
     EXPECT_EQ(s.GetTabCount(), 2);
     EXPECT_TRUE(s.IsMovieMode());

@@ -1,9 +1,12 @@
 // Signed chapter packages: only a package signed by the publisher, whose entries are a chapter's
 // plain files for a downloadable id not installed yet, installs, and then only into the learner's
 // copy of the course.
+#include "data/GlobalRecords.h"
+#include "data/InfoManager.h"
 #include "online/ChapterPackage.h"
 #include "platform/core/CourseFolders.h"
 #include "tests/online/TestPublisher.h"
+#include "tests/support/FileFaults.h"
 #include "tests/support/TreeSnapshot.h"
 
 #include <gtest/gtest.h>
@@ -115,8 +118,7 @@ TEST_F(ChapterPackages, TrustTable) {
         EXPECT_EQ(opened.status, c.status) << opened.detail;
         if (opened) {
             EXPECT_EQ(package->GetChapterId(), "A1");
-            ASSERT_TRUE(package->InstallChapterFiles()) << "chapter files";
-            ASSERT_TRUE(package->InstallGrammars("Speech")) << "grammars";
+            ASSERT_TRUE(package->Install("Speech"));
             const auto copy = testsupport::snapshotTree(root_ / "copy");
             EXPECT_EQ(copy.at("DATA/ChapterA1.plv").bytes, "chapter data");
             EXPECT_EQ(copy.at("DATA/Chapter Libraries/ChapA1.trl").bytes, "library");
@@ -136,8 +138,93 @@ TEST_F(ChapterPackages, InstallsTheBytesItVerified) {
     std::unique_ptr<ChapterPackage> package;
     ASSERT_TRUE(ChapterPackage::Open(file.string(), publisher_, {}, package));
     make({"ChapterA1.plv=swapped after the check", "ChapA1.trl=evil", "ENA1VCBN.bnf=evil"});
-    ASSERT_TRUE(package->InstallChapterFiles());
+    ASSERT_TRUE(package->Install("Speech"));
     EXPECT_EQ(packageText(root_ / "copy" / "DATA" / "ChapterA1.plv"), "chapter data");
+}
+
+// The download's install, as the dialog runs it: the chapter's files, then its registration in the
+// global data.
+bool installAndRegister(ChapterPackage& package, InfoManager& info) {
+    const auto installed = package.Install("Speech");
+    if (!installed) {
+        std::printf("install: %s\n", installed.detail.c_str());
+        return false;
+    }
+    return info.InstallNetpacks() > 0;
+}
+
+bool registered(InfoManager& info, const std::string& id) {
+    bool found = false;
+    info.m_GlobalDataManager.m_dlNetpacks.ForEach(
+        [&](const CDATABase* r) { found = found || static_cast<const CDATANetpacks*>(r)->m_strChapter == id; });
+    return found;
+}
+
+// An install stopped at any file operation (the program killed there, or one call failing): at the
+// next start the chapter is either installed whole, or not installed and downloaded again.
+TEST_F(ChapterPackages, AnInstallStoppedAtAnyStepIsWholeOrNotThereAtTheNextStart) {
+    const fs::path built = fs::path(PARLAVO_SOURCE_DIR) / "course" / "built";
+    // The sample course's chapter file, in a package of its own with a small library and grammars.
+    const fs::path file = root_ / "ChapterA1.zip";
+    ASSERT_EQ(std::system(("/usr/bin/python3 -c \"import sys, zipfile\n"
+                           "plv = zipfile.ZipFile(sys.argv[2]).read('ChapterA1.plv')\n"
+                           "z = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)\n"
+                           "z.writestr('ChapterA1.plv', plv)\n"
+                           "z.writestr('ChapA1.trl', 'library')\n"
+                           "z.writestr('ENA1VCBNa.bnf', 'grammar a')\n"
+                           "z.writestr('ENA1VCBNb.bnf', 'grammar b')\" '" +
+                           file.string() + "' '" + (built / "Netpacks" / "A1" / "ChapterA1.zip").string() + "'")
+                              .c_str()),
+              0);
+    ASSERT_TRUE(s_publisher->sign(file));
+    fs::copy_file(built / "DATA" / "global.plv", root_ / "Course" / "DATA" / "global.plv");
+    const auto whole = [&] {
+        return fs::is_regular_file(root_ / "copy" / "DATA" / "ChapterA1.plv") &&
+               fs::is_regular_file(root_ / "copy" / "DATA" / "Chapter Libraries" / "ChapA1.trl") &&
+               fs::is_regular_file(root_ / "copy" / "SpeechA1" / "ENA1VCBNa.bnf") &&
+               fs::is_regular_file(root_ / "copy" / "SpeechA1" / "ENA1VCBNb.bnf");
+    };
+    const auto start = [] {
+        auto info = std::make_unique<InfoManager>("");
+        info->m_strGlobalPath = ".\\DATA\\global.plv";
+        EXPECT_TRUE(info->m_GlobalDataManager.LoadAll());
+        info->InstallNetpacks(); // as every start does
+        return info;
+    };
+    for (const auto mode : {testsupport::FileFaults::Mode::Crash, testsupport::FileFaults::Mode::Once}) {
+        for (int n = 0;; ++n) {
+            SCOPED_TRACE(std::string(mode == testsupport::FileFaults::Mode::Crash ? "stopped" : "failing") + " at call " +
+                         std::to_string(n));
+            fs::remove_all(root_ / "copy");
+            fs::create_directories(root_ / "copy");
+            auto info = start();
+            std::unique_ptr<ChapterPackage> package;
+            ASSERT_TRUE(ChapterPackage::Open(file.string(), publisher_, {}, package));
+            bool fired = false;
+            {
+                testsupport::FileFaults faults(n, mode, EIO);
+                installAndRegister(*package, *info);
+                fired = faults.fired();
+            }
+            auto next = start();
+            if (registered(*next, "A1")) {
+                EXPECT_TRUE(whole()) << "a chapter the menu lists has all of its files";
+            } else {
+                EXPECT_FALSE(fs::exists(root_ / "copy" / "DATA" / "ChapterA1.plv")) << "a chapter file nothing lists";
+                // Not installed: the download is offered and installs again.
+                std::unique_ptr<ChapterPackage> again;
+                const auto isInstalled = [&](const std::string& id) { return registered(*next, id); };
+                ASSERT_TRUE(ChapterPackage::Open(file.string(), publisher_, isInstalled, again));
+                ASSERT_TRUE(installAndRegister(*again, *next));
+                EXPECT_TRUE(registered(*next, "A1"));
+                EXPECT_TRUE(whole());
+            }
+            if (!fired) {
+                EXPECT_TRUE(registered(*next, "A1"));
+                break;
+            }
+        }
+    }
 }
 
 TEST(ChapterIds, DownloadedOrCourse) {

@@ -167,6 +167,9 @@ protected:
 TEST_F(Download, ChapterA1PassesTheFourStagesAndIsInstalled) {
     testsupport::PyFtpServer ftp(s_server);
     auto dialog = open(ftp.port());
+    // Another running copy's download of the same package, in the folder every copy shares.
+    const fs::path others = dialog->GetDownloadFolder() / "ChapterA1.zip";
+    std::ofstream(others) << "another copy's download";
     dialog->StartDownload("ftp://127.0.0.1/A1/ChapterA1.zip");
     EXPECT_EQ(dialog->GetHost(), "127.0.0.1");
     EXPECT_EQ(dialog->GetLessonPath(), "A1/ChapterA1.zip");
@@ -190,6 +193,10 @@ TEST_F(Download, ChapterA1PassesTheFourStagesAndIsInstalled) {
     EXPECT_TRUE(ui::isWindowEnabled(ui::getDlgItem(hwnd, 1)));  // Close
     EXPECT_FALSE(ui::isWindowEnabled(ui::getDlgItem(hwnd, 2))); // Cancel
     EXPECT_EQ(ui::getWindowText(hwnd), app_.table.GetString("DOWNLOAD_DIALOG_DONE"));
+    // The bar that filled with the transfer stays full beside "1170 KB of 1170 KB".
+    const ui::HWND bar = ui::getDlgItem(hwnd, 1303);
+    EXPECT_GT(ui::sendMessage(bar, ui::PBM_GETPOS, 0, 0), 0);
+    EXPECT_EQ(ui::sendMessage(bar, ui::PBM_GETPOS, 0, 0), ui::sendMessage(bar, ui::PBM_GETRANGE, 0, 0));
     EXPECT_TRUE(boxes_.empty());
     EXPECT_EQ(platform::net::networkCallsOnWatchedThread(), 0);
 
@@ -216,7 +223,9 @@ TEST_F(Download, ChapterA1PassesTheFourStagesAndIsInstalled) {
         listed = listed || static_cast<CDATANetpacks*>(r)->m_strChapter == "A1";
     }
     EXPECT_TRUE(listed);
-    // Nothing is left in the download folder.
+    // Nothing of this download is left in the download folder, and the other copy's is untouched.
+    EXPECT_EQ(dialogFileText(others), "another copy's download");
+    fs::remove(others);
     EXPECT_TRUE(fs::is_empty(dialog->GetDownloadFolder()));
 
     // Status 1 (500, then 200 on the second try) and status 2, with the texts percent-encoded.

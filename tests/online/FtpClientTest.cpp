@@ -330,8 +330,8 @@ public:
 };
 
 // Every 10000 bytes and at the end, also when the last step is shorter: the learner sees the whole
-// file counted ("268 KB de 268 KB") before the next stage.
-TEST(FtpProgressClient, ProgressEveryTenThousandBytesAndTheBarBackAtTheEnd) {
+// file counted ("268 KB de 268 KB"), with the bar full, before the next stage.
+TEST(FtpProgressClient, ProgressEveryTenThousandBytesAndTheBarFullAtTheEnd) {
     for (const std::int32_t size : {30720, 25600}) {
         SCOPED_TRACE(size);
         FakeFtpServer server;
@@ -350,7 +350,7 @@ TEST(FtpProgressClient, ProgressEveryTenThousandBytesAndTheBarBackAtTheEnd) {
             if (received != size) {
                 EXPECT_GE(received - shown, 10000);
             }
-            EXPECT_EQ(position, received == size ? 0 : received); // the whole file in: the bar starts again
+            EXPECT_EQ(position, received);
             shown = received;
         }
         EXPECT_EQ(view.updates.back().second, size);

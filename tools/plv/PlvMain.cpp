@@ -373,6 +373,14 @@ int writeDataFile(DataFileManager& manager, DataFileKind kind, const std::string
     return 0;
 }
 
+// A file named on the command line (UTF-8) as the data files name theirs: in the code page, as the
+// program writes a learner's file ("Ñandú.usr"). Nothing when the code page cannot hold the name.
+std::optional<std::string> codePageName(const std::string& utf8) {
+    std::string name = platform::cp1252::fromUtf8(utf8);
+    if (platform::cp1252::toUtf8(name) != utf8) return std::nullopt;
+    return name;
+}
+
 int runImport(const std::vector<std::string>& args) {
     ImportOptions options;
     if (!parseImportArguments(args, options)) {
@@ -382,7 +390,12 @@ int runImport(const std::vector<std::string>& args) {
     const fs::path& outPath = options.outPath;
     // The program finds a chapter's grammar names in its file name (the part after "Chapter"), so
     // the output is named as the program names it, relative to its own folder.
-    const std::string out = ".\\" + outPath.filename().string();
+    const auto outName = codePageName(outPath.filename().string());
+    if (!outName) {
+        std::fprintf(stderr, "plv import: %s: the name holds a character that code page 1252 lacks\n", outPath.c_str());
+        return 1;
+    }
+    const std::string out = ".\\" + *outName;
     if (!fs::is_directory(source)) {
         std::fprintf(stderr, "plv import: %s is not a folder\n", source.c_str());
         return 1;
@@ -436,7 +449,7 @@ int runImport(const std::vector<std::string>& args) {
     return writeDataFile(manager, kind, out, outPath, reports);
 }
 
-// Which manager reads a file: by the streams it holds.
+// Which manager reads a file (`path` in the code page): by the streams it holds.
 std::optional<DataFileKind> detectKind(const std::string& path) {
     platform::storage::CompoundFile file;
     std::string detail;
@@ -499,12 +512,18 @@ public:
 
 // Loads FILE into the manager of its kind: nothing when it is not a data file, else whether it loaded.
 std::optional<bool> loadFile(InfoManager& im, const std::string& path, DataFileKind& kind) {
-    const auto detected = detectKind(path);
+    const auto name = codePageName(path);
+    if (!name) {
+        std::fprintf(stderr, "%s: no data file is named so: the name holds a character that code page 1252 lacks\n",
+                     path.c_str());
+        return std::nullopt;
+    }
+    const auto detected = detectKind(*name);
     if (!detected) {
         return std::nullopt;
     }
     kind = *detected;
-    setPath(im, kind, path);
+    setPath(im, kind, *name);
     return managerFor(im, kind).LoadAll();
 }
 
