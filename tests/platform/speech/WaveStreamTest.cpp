@@ -139,6 +139,54 @@ TEST(Endpointer, TrailingSilenceStartsWhereTheVoiceFellWellUnderItsPeak) {
     }
 }
 
+// An answer already under way when listening begins: its first frame is speech, not the noise
+// floor. With a pause shorter than the trailing silence it is one utterance from the first sample,
+// as it is after a moment of silence.
+TEST(Endpointer, AnAnswerUnderWayAsListeningBeginsIsOneUtteranceFromItsStart) {
+    struct Case {
+        const char* what;
+        double leadSeconds;  // silence before the first word
+        double onsetSeconds; // a softer start of the first word, 12 dB under its loud part
+        double pauseSeconds; // the pause between the two words
+        double pauseLevel;   // its amplitude (a room's noise, or none)
+    };
+    for (const Case& c : {Case{"loud from the first sample, a silent pause", 0, 0, 0.25, 0},
+                          Case{"a soft onset, a silent pause", 0, 0.12, 0.2, 0},
+                          Case{"a soft onset and a soft ending before a 0.4 s pause", 0, 0.12, 0.4, 0},
+                          Case{"loud from the first sample, a pause over a room's noise", 0, 0, 0.2, 30},
+                          Case{"after 0.3 s of silence, as before", 0.3, 0, 0.25, 0}}) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::int16_t> audio(static_cast<std::size_t>(16000 * c.leadSeconds), 0);
+        const auto onset = tone(16000, c.onsetSeconds, 220, 5000);
+        audio.insert(audio.end(), onset.begin(), onset.end());
+        const auto first = tone(16000, 0.35, 220, 20000);
+        audio.insert(audio.end(), first.begin(), first.end());
+        // A softer ending of the first word, well under its peak (a fading "s").
+        const auto ending = tone(16000, c.pauseSeconds > 0.3 ? 0.1 : 0.0, 3000, 600);
+        audio.insert(audio.end(), ending.begin(), ending.end());
+        const auto pause = tone(16000, c.pauseSeconds - ending.size() / 16000.0, 1000, c.pauseLevel);
+        audio.insert(audio.end(), pause.begin(), pause.end());
+        const auto second = tone(16000, 0.4, 180, 20000);
+        audio.insert(audio.end(), second.begin(), second.end());
+        const std::size_t spoken = audio.size();
+        audio.insert(audio.end(), 16000, 0);
+        Endpointer ep({500, 10000});
+        for (std::size_t i = 0; i < audio.size(); i += 3200) { // the pass-through's 0.2 s buffers
+            ep.feed(audio.data() + i, std::min<std::size_t>(3200, audio.size() - i));
+        }
+        ASSERT_TRUE(ep.hasUtterance());
+        const auto utterance = ep.takeUtterance();
+        EXPECT_FALSE(ep.hasUtterance()) << "the second word was heard as an utterance of its own";
+        // From the first sample (or 250 ms before the word), both words, 500 ms of silence.
+        const double from = std::max(0.0, c.leadSeconds - 0.25);
+        EXPECT_NEAR(static_cast<double>(utterance.size()) / 16000, static_cast<double>(spoken) / 16000 - from + 0.5, 0.03);
+        if (c.leadSeconds == 0) {
+            EXPECT_EQ(utterance.front(), audio.front());
+            EXPECT_TRUE(std::equal(utterance.begin(), utterance.begin() + 1600, audio.begin()));
+        }
+    }
+}
+
 TEST(Endpointer, SteadyNoiseIsNoSpeechAndTimeOutCutsLongSpeech) {
     Endpointer quiet({500, 10000});
     const auto hum = tone(16000, 3.0, 60, 3000);
