@@ -171,10 +171,17 @@ bool Endpointer::startInOpening() {
     return true;
 }
 
+std::vector<std::int16_t> Endpointer::utteranceSoFar() const {
+    const std::size_t beyondTrail =
+        m_quietRun > kKeptTrailFrames ? static_cast<std::size_t>(m_quietRun - kKeptTrailFrames) * kFrame : 0;
+    return {m_utterance.begin(), m_utterance.end() - static_cast<std::ptrdiff_t>(std::min(beyondTrail, m_utterance.size()))};
+}
+
 bool Endpointer::finishNow() {
     if (!m_inSpeech) {
         return false;
     }
+    m_utterance = utteranceSoFar();
     m_done.push_back(std::move(m_utterance));
     m_utterance.clear();
     endOpening();

@@ -30,14 +30,22 @@ public:
     bool feed(const std::int16_t* samples, std::size_t count);
     bool inSpeech() const { return m_inSpeech; }
     bool hasUtterance() const { return !m_done.empty(); }
-    // The utterance in progress, as takeUtterance would give it were it to end now.
-    const std::vector<std::int16_t>& utteranceSoFar() const { return m_utterance; }
+    // Whether the utterance in progress has been quiet for the trail it keeps (200 ms): its speech
+    // is over unless more comes before the trailing silence ends.
+    bool speechPaused() const { return m_inSpeech && m_quietRun >= kKeptTrailFrames; }
+    // The utterance in progress, as takeUtterance would give it were the trailing silence to end
+    // now: an utterance ended by its silence keeps 200 ms of it, so that its audio is known (and
+    // can be decoded) as soon as its speech is over, in a room whose noise and echo the decoder
+    // would take for more of it as well as in a quiet one.
+    std::vector<std::int16_t> utteranceSoFar() const;
     std::vector<std::int16_t> takeUtterance();
     // Ends the utterance in progress now (a stop while speaking); false when there is none.
     bool finishNow();
     void reset();
 
 private:
+    static constexpr int kKeptTrailFrames = 20;
+
     void frame(const std::int16_t* samples);
     // Judges the frames kept since listening began against the floor now known: speech among them
     // begins the utterance there, or earlier than it began. False when they hold no speech.
