@@ -5,10 +5,11 @@
 # program, which their targets build):
 #   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPARLAVO_BENCH=ON
 #   cmake --build build/release --target bench_framework bench_resources bench_ui bench_startup \
-#     bench_screen_change bench_speech bench_data bench_card_game_visit bench_rest
+#     bench_screen_change bench_speech bench_data bench_card_game_visit bench_rest bench_speaking_reaction
 #   bash bench/run-all.sh [BUILD_DIR] [CORE] [RUNS]        (defaults: build/release, 7, 3)
-# PARLAVO_BENCH_PROGRAM names another build of the program for the start-up, screen-change, rest and
-# memory rows (one from before a change, say), so that both can be measured in one sitting.
+# PARLAVO_BENCH_PROGRAM names another build of the program for the start-up, screen-change, rest,
+# memory and wait-after-speaking rows (one from before a change, say), so that both can be measured
+# in one sitting.
 # It takes about twenty minutes, most of it the memory row's ten walks of every screen. The course
 # rebuild's share of the test run is not a benchmark: the
 # full check's timings show it. The course builder's own ratios (a rebuild with unchanged sources
@@ -44,7 +45,8 @@ rows=(
   "CPU at rest, idle SDL window (% of core)|bench/app/bench_rest|^BM_RestCpu|empty_sdl_pct|0.5"
   "screen change from home, Xvfb|bench/app/bench_screen_change|^BM_ScreenChangeFromHome|ratio|1.1"
   "recognition after end of speech|bench/speech/bench_speech|^BM_EndOfUtteranceToResult|latency_ratio|0.06"
-  "end of speech to result, seconds|bench/speech/bench_speech|^BM_EndOfSpeechToResult|wait_s|0.7"
+  "wait after speaking, dry voice (s)|bench/app/bench_speaking_reaction|^BM_EndOfSpeechToReaction/0/|wait_s|0.7"
+  "wait after speaking, room-like voice (s)|bench/app/bench_speaking_reaction|^BM_EndOfSpeechToReaction/1/|wait_s|0.85"
   "speech screen 324 from 322, first visit|bench/app/bench_screen_change|^BM_ScreenChangeIntoSpeech/322/324/|first_ratio|3"
   "speech screen 324 from 322, repeat|bench/app/bench_screen_change|^BM_ScreenChangeIntoSpeech/322/324/|repeat_ratio|1.5"
   "speech screen 170 from 337, first visit|bench/app/bench_screen_change|^BM_ScreenChangeIntoSpeech/337/170/|first_ratio|3"

@@ -35,6 +35,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/app/Presents.h"
 #include "bench/app/Spawn.h"
 #include "tests/support/Xvfb.h"
 
@@ -123,26 +124,9 @@ public:
     // it (a button's pressed look may come first).
     bool nextScreen(const std::vector<unsigned long>& before, double seconds, Clock::time_point& at, int& presents,
                     double share = 0.5) {
-        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-        const int fd = ConnectionNumber(display_);
-        while (Clock::now() < end) {
-            if (!XPending(display_)) {
-                pollfd p{fd, POLLIN, 0};
-                poll(&p, 1, 50);
-                continue;
-            }
-            XEvent e;
-            XNextEvent(display_, &e);
-            if (e.type != damageEvent_ + XDamageNotify) continue;
-            const auto seen = Clock::now();
-            ++presents;
-            XDamageSubtract(display_, damage_, None, None);
-            if (changed(before, probe()) >= share) {
-                at = seen;
-                return true;
-            }
-        }
-        return false;
+        const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+        return benchsupport::presentThatShows(display_, damage_, damageEvent_, end,
+                                              [&] { return changed(before, probe()) >= share; }, at, &presents);
     }
 
 private:

@@ -7,6 +7,7 @@
 // with the trailing silence the recognizer waits for included (see BM_EndOfSpeechToResult).
 // And one decode with the phone-loop pass on its second decoder and thread against the same
 // passes one after another on one thread (the peer), in alternating order.
+#include "bench/speech/SaidInARoom.h"
 #include "platform/audio/WaveFile.h"
 #include "platform/speech/PhraseDecoder.h"
 #include "platform/speech/SpeechDatabase.h"
@@ -142,9 +143,8 @@ void BM_EndOfUtteranceToResult(benchmark::State& state) {
     state.counters["utterance_s"] = n != 0 ? spoken / static_cast<double>(n) : 0;
     state.counters["latency_ratio"] = spoken > 0 ? latency / spoken : 0;
 }
-// The phrase as a learner says it into a microphone in a room, at 16 kHz: the voice, its reverberation
-// fading away after it (0.5 s to fall by 60 dB) and a faint floor of noise, then silence that goes on.
-// `spokenEnd` is the sample where the voice itself ends.
+// The phrase as a learner says it into a microphone in a room (see SaidInARoom.h), then silence that
+// goes on. `spokenEnd` is the sample where the voice itself ends.
 std::vector<std::int16_t> saidInARoom(const std::string& text, std::size_t& spokenEnd) {
     speak(text);
     const auto file = std::filesystem::temp_directory_path() / "parlavo-bench-speech" /
@@ -153,25 +153,9 @@ std::vector<std::int16_t> saidInARoom(const std::string& text, std::size_t& spok
     if (!wave) {
         return {};
     }
-    std::vector<std::int16_t> voice = platform::audio::toMono16(*wave, 16000);
-    spokenEnd = voice.size();
-    while (spokenEnd > 0 && std::abs(voice[spokenEnd - 1]) < 8) {
-        --spokenEnd;
-    }
-    // A comb of 37 ms whose echoes fall 60 dB in 0.5 s, mixed a third under the voice.
-    constexpr std::size_t kDelay = 592;
-    const double feedback = std::pow(10.0, -3.0 * 0.037 / 0.5);
-    std::vector<double> echo(spokenEnd + 16000 * 4, 0.0);
-    std::vector<std::int16_t> out(echo.size());
-    std::uint32_t seed = 7;
-    for (std::size_t i = 0; i < echo.size(); ++i) {
-        const double dry = i < spokenEnd ? voice[i] : 0.0;
-        echo[i] = (i >= kDelay ? feedback * echo[i - kDelay] : 0.0) + (i >= kDelay ? dry * 0.33 : 0.0);
-        seed = seed * 1664525u + 1013904223u;
-        const double noise = static_cast<double>(seed >> 30) - 1.5;
-        out[i] = static_cast<std::int16_t>(std::clamp(std::lround(dry + echo[i] + noise), -32768L, 32767L));
-    }
-    return out;
+    const std::vector<std::int16_t> voice = platform::audio::toMono16(*wave, 16000);
+    spokenEnd = benchspeech::voiceEnd(voice);
+    return benchspeech::inARoom(voice, 4.0);
 }
 
 // From the end of the spoken sound to the result, as the learner waits for it: the audio reaches the

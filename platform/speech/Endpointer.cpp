@@ -36,6 +36,10 @@ void Endpointer::reset() {
     m_done.clear();
     m_floorSet = false;
     m_inSpeech = false;
+    m_opening = true;
+    m_openingAudio.clear();
+    m_openingEnergy.clear();
+    m_openingLoudest = 0.0;
     m_loudRun = 0;
     m_quietRun = 0;
 }
@@ -66,22 +70,49 @@ void Endpointer::frame(const std::int16_t* s) {
         while (m_preroll.size() > kPreroll) {
             m_preroll.pop_front();
         }
-        m_loudRun = (e > m_floor + kStartAbove && e > kMinSpeech) ? m_loudRun + 1 : 0;
+        if (m_opening) {
+            m_openingAudio.insert(m_openingAudio.end(), s, s + kFrame);
+            m_openingEnergy.push_back(e);
+            m_openingLoudest = std::max(m_openingLoudest, e);
+        }
+        m_loudRun = isLoud(e, m_floor) ? m_loudRun + 1 : 0;
         if (m_loudRun >= kStartFrames) {
             m_inSpeech = true;
             m_quietRun = 0;
             m_peak = e;
             m_utterance.assign(m_preroll.begin(), m_preroll.end());
+            m_utteranceFrom = m_opening ? m_openingEnergy.size() - m_preroll.size() / kFrame : 0;
             m_preroll.clear();
             return;
         }
-        m_floor = e < m_floor ? e : m_floor + kFloorRise;
+        const bool lowered = e < m_floor;
+        m_floor = lowered ? e : m_floor + kFloorRise;
+        if (lowered && startInOpening()) {
+            endIfOver();
+        } else if (m_opening && m_openingEnergy.size() * 10 >= static_cast<std::size_t>(m_settings.maxUtteranceMs)) {
+            endOpening();
+        }
         return;
     }
     m_utterance.insert(m_utterance.end(), s, s + kFrame);
     m_peak = std::max(m_peak, e);
-    const bool quiet = e < m_floor + kEndAbove || e < kMinSpeech || e < m_peak - kTailUnderPeak;
-    m_quietRun = quiet ? m_quietRun + 1 : 0;
+    if (e < m_floor) {
+        m_floor = e;
+        startInOpening();
+    }
+    m_quietRun = quietFrame(e) ? m_quietRun + 1 : 0;
+    endIfOver();
+}
+
+bool Endpointer::isLoud(double energy, double floor) {
+    return energy > floor + kStartAbove && energy > kMinSpeech;
+}
+
+bool Endpointer::quietFrame(double e) const {
+    return e < m_floor + kEndAbove || e < kMinSpeech || e < m_peak - kTailUnderPeak;
+}
+
+void Endpointer::endIfOver() {
     const bool silentLongEnough = m_quietRun * 10 >= m_settings.trailingSilenceMs;
     const bool tooLong = static_cast<long>(m_utterance.size()) >= static_cast<long>(m_settings.maxUtteranceMs) * 16;
     if (silentLongEnough || tooLong) {
@@ -89,12 +120,71 @@ void Endpointer::frame(const std::int16_t* s) {
     }
 }
 
+void Endpointer::endOpening() {
+    m_opening = false;
+    m_openingAudio = {};
+    m_openingEnergy = {};
+}
+
+bool Endpointer::startInOpening() {
+    if (!m_opening || !isLoud(m_openingLoudest, m_floor)) {
+        return false;
+    }
+    const std::size_t frames = m_openingEnergy.size();
+    std::size_t run = 0;
+    std::size_t first = frames;
+    for (std::size_t i = 0; i < frames && first == frames; ++i) {
+        run = isLoud(m_openingEnergy[i], m_floor) ? run + 1 : 0;
+        if (run >= static_cast<std::size_t>(kStartFrames)) {
+            first = i + 1 - run;
+        }
+    }
+    if (first == frames) {
+        return false;
+    }
+    // As a start found at the time would have kept it: the preroll before the run's fifth frame.
+    const std::size_t prerollFrames = kPreroll / kFrame;
+    const std::size_t from = first + kStartFrames > prerollFrames ? first + kStartFrames - prerollFrames : 0;
+    const auto audioAt = [&](std::size_t frame) {
+        return m_openingAudio.begin() + static_cast<std::ptrdiff_t>(frame * kFrame);
+    };
+    const auto loudest = *std::max_element(m_openingEnergy.begin() + static_cast<std::ptrdiff_t>(first), m_openingEnergy.end());
+    if (m_inSpeech) {
+        // The utterance began late, the floor then being too high: it reaches back.
+        if (from < m_utteranceFrom) {
+            m_utterance.insert(m_utterance.begin(), audioAt(from), audioAt(m_utteranceFrom));
+            m_utteranceFrom = from;
+        }
+        m_peak = std::max(m_peak, loudest);
+        return true;
+    }
+    m_inSpeech = true;
+    m_utterance.assign(audioAt(from), m_openingAudio.end());
+    m_utteranceFrom = from;
+    m_peak = loudest;
+    m_quietRun = 0;
+    for (std::size_t i = frames; i > first && quietFrame(m_openingEnergy[i - 1]); --i) {
+        ++m_quietRun;
+    }
+    m_loudRun = 0;
+    m_preroll.clear();
+    return true;
+}
+
+std::vector<std::int16_t> Endpointer::utteranceSoFar() const {
+    const std::size_t beyondTrail =
+        m_quietRun > kKeptTrailFrames ? static_cast<std::size_t>(m_quietRun - kKeptTrailFrames) * kFrame : 0;
+    return {m_utterance.begin(), m_utterance.end() - static_cast<std::ptrdiff_t>(std::min(beyondTrail, m_utterance.size()))};
+}
+
 bool Endpointer::finishNow() {
     if (!m_inSpeech) {
         return false;
     }
+    m_utterance = utteranceSoFar();
     m_done.push_back(std::move(m_utterance));
     m_utterance.clear();
+    endOpening();
     m_inSpeech = false;
     m_loudRun = 0;
     m_quietRun = 0;

@@ -224,7 +224,9 @@ void SphinxEngine::Recognizer::work() {
                 }
                 m_buffer.insert(m_buffer.end(), item.samples.begin(), item.samples.end());
                 m_workerBusy = true;
-                decodeAhead(lock, m_buffer, item.generation);
+                if (PhraseDecoder::speechOver(m_buffer.data(), m_buffer.size())) {
+                    decodeAhead(lock, m_buffer, item.generation);
+                }
                 break;
             }
             if (!m_endpointer) {
@@ -249,7 +251,7 @@ void SphinxEngine::Recognizer::work() {
                     break;
                 }
             }
-            if (m_endpointer->inSpeech()) {
+            if (m_endpointer->speechPaused()) {
                 decodeAhead(lock, m_endpointer->utteranceSoFar(), item.generation);
             }
             break;
@@ -317,8 +319,7 @@ std::vector<std::shared_ptr<SphinxEngine::Context>> SphinxEngine::Recognizer::ru
 // a decode that falls behind the capture would hold up the end of the utterance instead.
 void SphinxEngine::Recognizer::decodeAhead(std::unique_lock<std::mutex>& lock, const std::vector<std::int16_t>& samples,
                                            std::uint64_t generation) {
-    if (generation != m_generation || !m_queue.empty() || m_active.empty() ||
-        !PhraseDecoder::speechOver(samples.data(), samples.size())) {
+    if (generation != m_generation || !m_queue.empty() || m_active.empty()) {
         return;
     }
     std::vector<ScoredPhrase> scored;

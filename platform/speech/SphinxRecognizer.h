@@ -83,7 +83,8 @@ private:
     void decodeAndPost(std::unique_lock<std::mutex>& lock, std::vector<std::int16_t> samples, std::uint64_t generation,
                        bool final);
     // Once the speech of the utterance being heard is over, decodes it while the rest (silence)
-    // comes in: the decoder keeps the answer for the decode at the utterance's end.
+    // comes in: the decoder keeps the answer for the decode at the utterance's end. The caller
+    // judges that the speech is over (the endpointer live, the decoder's own cut for a file).
     void decodeAhead(std::unique_lock<std::mutex>& lock, const std::vector<std::int16_t>& samples,
                      std::uint64_t generation);
     // Decodes with the active grammars and settings, on the database's decoder under its own lock

@@ -217,14 +217,23 @@ constexpr int kCloseHelpX = 732, kCloseHelpY = 563;
 
 // A phrase spoken by espeak-ng (American English) into `file`, after a third of a second of silence
 // as a learner leaves between the click and the first word (espeak-ng's own words start within
-// 15 ms); false when it could not be made.
-inline bool speakToWave(const fs::path& file, const std::string& phrase) {
+// 15 ms); false when it could not be made. With `atOnce`, in `voice` at `wordsPerMinute`, the voice
+// there from the first sample (espeak-ng's leading silence cut), as a learner's answer is when it
+// starts as the listening does.
+struct Voice {
+    std::string name = "en-us";
+    int wordsPerMinute = 175;
+    bool atOnce = false;
+};
+inline bool speakToWave(const fs::path& file, const std::string& phrase, const Voice& voice = {}) {
     const std::string raw = file.string() + ".raw.wav";
     // The phrase in single quotes for the shell, its own apostrophes ("I'm") closed and quoted apart.
     std::string quoted;
     for (char c : phrase) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    const std::string command = "espeak-ng -v en-us -w '" + raw + "' '" + quoted + "' >/dev/null 2>&1 && sox '" + raw +
-                                "' '" + file.string() + "' pad 0.3 0 >/dev/null 2>&1";
+    const std::string lead = voice.atOnce ? "silence 1 0.001 0.5%" : "pad 0.3 0";
+    const std::string command = "espeak-ng -v '" + voice.name + "' -s " + std::to_string(voice.wordsPerMinute) +
+                                " -w '" + raw + "' '" + quoted + "' >/dev/null 2>&1 && sox '" + raw + "' '" +
+                                file.string() + "' " + lead + " >/dev/null 2>&1";
     const bool made = std::system(command.c_str()) == 0;
     std::error_code ec;
     fs::remove(raw, ec);

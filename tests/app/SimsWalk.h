@@ -17,9 +17,9 @@ protected:
     // The script line that saves a shot into the test's folder.
     std::string Shot(const std::string& name) const { return "shot " + (dir_ / name).string() + "\n"; }
     // A phrase spoken by espeak-ng into the test's folder.
-    std::string Spoken(const std::string& name, const std::string& phrase) const {
+    std::string Spoken(const std::string& name, const std::string& phrase, const Voice& voice = {}) const {
         const fs::path file = dir_ / name;
-        EXPECT_TRUE(speakToWave(file, phrase));
+        EXPECT_TRUE(speakToWave(file, phrase, voice));
         return file.string();
     }
     // Waits for the learner's turn in a state of the basic simulation's run (counted from 1).

@@ -21,21 +21,48 @@ std::filesystem::path scratch(const std::string& name) {
     return dir;
 }
 
-std::filesystem::path spoken(const std::string& text, const std::string& voice) {
-    const auto dir = std::filesystem::path(PARLAVO_TEST_TMP) / "spoken";
-    std::filesystem::create_directories(dir);
-    const auto file = dir / (voice + "-" + std::to_string(std::hash<std::string>{}(text)) + ".wav");
+namespace {
+
+// Runs `make` with TMP naming a temporary file of this process's, and gives that file the name
+// `file`, unless `file` is there already. Test processes running side by side may make the same
+// file: the rename makes whichever finishes last the (identical) cached one.
+std::filesystem::path madeOnce(const std::filesystem::path& file, const std::function<std::string(const std::string&)>& make) {
     if (!std::filesystem::exists(file)) {
-        // Test processes running side by side may speak the same text: each writes its own
-        // temporary file, and the rename makes whichever finishes last the (identical) cached one.
         const auto tmp = file.string() + "." + std::to_string(::getpid()) + ".tmp";
-        const std::string command = "espeak-ng -v '" + voice + "' -w '" + tmp + "' '" + text + "' && mv '" + tmp + "' '" +
-                                    file.string() + "'";
+        const std::string command = make(tmp) + " && mv '" + tmp + "' '" + file.string() + "'";
         if (std::system(command.c_str()) != 0) {
             return {};
         }
     }
     return file;
+}
+
+std::filesystem::path spokenFolder() {
+    const auto dir = std::filesystem::path(PARLAVO_TEST_TMP) / "spoken";
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+} // namespace
+
+std::filesystem::path spoken(const std::string& text, const std::string& voice) {
+    const auto file = spokenFolder() / (voice + "-" + std::to_string(std::hash<std::string>{}(text)) + ".wav");
+    return madeOnce(file, [&](const std::string& tmp) {
+        return "espeak-ng -v '" + voice + "' -w '" + tmp + "' '" + text + "'";
+    });
+}
+
+std::filesystem::path spokenAtOnce(const std::string& text, const std::string& voice, int wordsPerMinute) {
+    const std::string name = voice + "-" + std::to_string(wordsPerMinute) + "-" +
+                             std::to_string(std::hash<std::string>{}(text)) + "-at-once.wav";
+    return madeOnce(spokenFolder() / name, [&](const std::string& tmp) {
+        // The text in single quotes for the shell, its own apostrophes ("don't") closed and quoted apart.
+        std::string quoted;
+        for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return "espeak-ng -v '" + voice + "' -s " + std::to_string(wordsPerMinute) + " -w '" + tmp + ".raw.wav' '" +
+               quoted + "' && sox '" + tmp + ".raw.wav' -t wav '" + tmp + "' silence 1 0.001 0.5% && rm '" + tmp +
+               ".raw.wav'";
+    });
 }
 
 std::vector<std::uint8_t> readFile(const std::filesystem::path& file) {

@@ -118,6 +118,9 @@ std::filesystem::path testDatabase();   // the grammars of the spoken test set
 std::filesystem::path scratch(const std::string& name); // a fresh folder below PARLAVO_TEST_TMP
 // espeak-ng's wave file of `text` (22050 Hz), made once.
 std::filesystem::path spoken(const std::string& text, const std::string& voice = "en-us");
+// The same at `wordsPerMinute`, its leading silence cut: the voice is there from the first sample,
+// as a learner's answer is when it starts as listening does.
+std::filesystem::path spokenAtOnce(const std::string& text, const std::string& voice, int wordsPerMinute);
 std::vector<std::uint8_t> readFile(const std::filesystem::path& file);
 void writeFile(const std::filesystem::path& file, const std::string& text);
 // The 16-bit samples of a wave file made by spoken(), resampled by sox to `rate`.

@@ -100,8 +100,8 @@ TEST(Endpointer, FindsOneUtteranceBetweenSilences) {
     EXPECT_TRUE(started);
     ASSERT_TRUE(ep.hasUtterance());
     const auto utterance = ep.takeUtterance();
-    // 300 ms before, the speech, the trailing silence up to the end: about 1.6 s.
-    EXPECT_NEAR(static_cast<double>(utterance.size()) / 16000, 1.6, 0.1);
+    // 300 ms before, the speech, the 200 ms of the trailing silence it keeps: about 1.3 s.
+    EXPECT_NEAR(static_cast<double>(utterance.size()) / 16000, 1.3, 0.1);
     EXPECT_FALSE(ep.hasUtterance());
 }
 
@@ -113,11 +113,11 @@ TEST(Endpointer, TrailingSilenceStartsWhereTheVoiceFellWellUnderItsPeak) {
         double tailSeconds;
         double tailDbPerSecond; // how fast the ending fades after the loud part
         // 300 ms kept before the start (found 50 ms into the voice), the voice, its ending until
-        // silence, 500 ms of silence.
+        // silence, the 200 ms of the silence that the utterance keeps.
         double expectedSeconds;
     };
-    for (const Case& c : {Case{"a fading tail: silence from 30 dB under", 0.6, -100, 0.25 + 0.8 + 0.3 + 0.5},
-                          Case{"a softer ending 20 dB under: still speech", 0.4, 0, 0.25 + 0.8 + 0.4 + 0.5}}) {
+    for (const Case& c : {Case{"a fading tail: silence from 30 dB under", 0.6, -100, 0.25 + 0.8 + 0.3 + 0.2},
+                          Case{"a softer ending 20 dB under: still speech", 0.4, 0, 0.25 + 0.8 + 0.4 + 0.2}}) {
         SCOPED_TRACE(c.what);
         std::vector<std::int16_t> audio(16000, 0);
         const auto loud = tone(16000, 0.8, 220, 20000);
@@ -136,6 +136,99 @@ TEST(Endpointer, TrailingSilenceStartsWhereTheVoiceFellWellUnderItsPeak) {
         ASSERT_TRUE(ep.hasUtterance());
         EXPECT_NEAR(static_cast<double>(ep.takeUtterance().size()) / 16000, c.expectedSeconds, 0.03);
         EXPECT_FALSE(ep.hasUtterance());
+    }
+}
+
+// An answer already under way when listening begins: its first frame is speech, not the noise
+// floor. With a pause shorter than the trailing silence it is one utterance from the first sample,
+// as it is after a moment of silence.
+TEST(Endpointer, AnAnswerUnderWayAsListeningBeginsIsOneUtteranceFromItsStart) {
+    struct Case {
+        const char* what;
+        double leadSeconds;  // silence before the first word
+        double onsetSeconds; // a softer start of the first word, 12 dB under its loud part
+        double pauseSeconds; // the pause between the two words
+        double pauseLevel;   // its amplitude (a room's noise, or none)
+    };
+    for (const Case& c : {Case{"loud from the first sample, a silent pause", 0, 0, 0.25, 0},
+                          Case{"a soft onset, a silent pause", 0, 0.12, 0.2, 0},
+                          Case{"a soft onset and a soft ending before a 0.4 s pause", 0, 0.12, 0.4, 0},
+                          Case{"loud from the first sample, a pause over a room's noise", 0, 0, 0.2, 30},
+                          Case{"after 0.3 s of silence, as before", 0.3, 0, 0.25, 0}}) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::int16_t> audio(static_cast<std::size_t>(16000 * c.leadSeconds), 0);
+        const auto onset = tone(16000, c.onsetSeconds, 220, 5000);
+        audio.insert(audio.end(), onset.begin(), onset.end());
+        const auto first = tone(16000, 0.35, 220, 20000);
+        audio.insert(audio.end(), first.begin(), first.end());
+        // A softer ending of the first word, well under its peak (a fading "s").
+        const auto ending = tone(16000, c.pauseSeconds > 0.3 ? 0.1 : 0.0, 3000, 600);
+        audio.insert(audio.end(), ending.begin(), ending.end());
+        const auto pause = tone(16000, c.pauseSeconds - ending.size() / 16000.0, 1000, c.pauseLevel);
+        audio.insert(audio.end(), pause.begin(), pause.end());
+        const auto second = tone(16000, 0.4, 180, 20000);
+        audio.insert(audio.end(), second.begin(), second.end());
+        const std::size_t spoken = audio.size();
+        audio.insert(audio.end(), 16000, 0);
+        Endpointer ep({500, 10000});
+        for (std::size_t i = 0; i < audio.size(); i += 3200) { // the pass-through's 0.2 s buffers
+            ep.feed(audio.data() + i, std::min<std::size_t>(3200, audio.size() - i));
+        }
+        ASSERT_TRUE(ep.hasUtterance());
+        const auto utterance = ep.takeUtterance();
+        EXPECT_FALSE(ep.hasUtterance()) << "the second word was heard as an utterance of its own";
+        // From the first sample (or 250 ms before the word), both words, 200 ms of the silence.
+        const double from = std::max(0.0, c.leadSeconds - 0.25);
+        EXPECT_NEAR(static_cast<double>(utterance.size()) / 16000, static_cast<double>(spoken) / 16000 - from + 0.2, 0.03);
+        if (c.leadSeconds == 0) {
+            EXPECT_EQ(utterance.front(), audio.front());
+            EXPECT_TRUE(std::equal(utterance.begin(), utterance.begin() + 1600, audio.begin()));
+        }
+    }
+}
+
+// Once the speech is over, the utterance's audio is known, before its trailing silence ends: what
+// it will be when it ends stands still from there on, in a quiet room and in one whose echo and
+// noise stay within the decoder's view of speech. So the recognizer can decode it while the silence
+// runs out.
+TEST(Endpointer, AnUtterancesAudioIsKnownOnceItsSpeechIsOverInQuietAndInARoom) {
+    for (const bool room : {false, true}) {
+        SCOPED_TRACE(room ? "in a room" : "in quiet");
+        std::vector<std::int16_t> audio(8000, 0);
+        const auto voice = tone(16000, 0.8, 220, 20000);
+        audio.insert(audio.end(), voice.begin(), voice.end());
+        audio.resize(audio.size() + 24000, 0);
+        std::uint32_t seed = 1;
+        for (std::size_t i = 8000 + voice.size(); room && i < audio.size(); ++i) {
+            // The voice's echo falling 60 dB in 0.5 s, over noise 40 dB under the voice.
+            const double t = static_cast<double>(i - 8000 - voice.size()) / 16000;
+            seed = seed * 1664525u + 1013904223u;
+            const double noise = (static_cast<double>(seed >> 8) / 8388608.0 - 1.0) * 240;
+            audio[i] = static_cast<std::int16_t>(6000 * std::pow(10.0, -6 * t) * std::sin(1380 * t) + noise);
+        }
+        for (std::size_t i = 0; room && i < 8000; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            audio[i] = static_cast<std::int16_t>((static_cast<double>(seed >> 8) / 8388608.0 - 1.0) * 240);
+        }
+        Endpointer ep({500, 10000});
+        std::vector<std::int16_t> known;
+        std::size_t knownAt = 0;
+        std::size_t endedAt = 0;
+        for (std::size_t i = 0; i < audio.size() && endedAt == 0; i += 3200) {
+            ep.feed(audio.data() + i, std::min<std::size_t>(3200, audio.size() - i));
+            if (ep.hasUtterance()) {
+                endedAt = i;
+            } else if (known.empty() && ep.speechPaused()) {
+                known = ep.utteranceSoFar();
+                knownAt = i;
+            } else if (!known.empty()) {
+                EXPECT_EQ(ep.utteranceSoFar(), known) << "at " << i;
+            }
+        }
+        ASSERT_NE(endedAt, 0u);
+        ASSERT_FALSE(known.empty());
+        EXPECT_EQ(ep.takeUtterance(), known);
+        EXPECT_GE(endedAt, knownAt + 3200) << "known at least one buffer before its end";
     }
 }
 
