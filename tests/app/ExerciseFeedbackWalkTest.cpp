@@ -50,11 +50,11 @@ struct Moment {
 };
 const Moment kMoments[] = {
     {"how do you say, right: the tick during the correct sound", "CExHowDoYouSay: item 0 typed right", 0, false,
-     "313-row2-typed.png", "313-row2-right.png"},
+     "313-howdoyousay-typed.png", "313-howdoyousay-right.png"},
     {"how do you say, wrong: the cross during the wrong sound", "CExHowDoYouSay: item 1 typed wrong", 0, false,
-     "313-row2-typed-wrong.png", "313-row2-wrong.png"},
+     "313-howdoyousay-typed-wrong.png", "313-howdoyousay-wrong.png"},
     {"how do you say, wrong: the answers during the model answer", "CExHowDoYouSay: item 1 typed wrong", 1, true,
-     "313-row2-typed-wrong.png", "313-row2-wrong.png"},
+     "313-howdoyousay-typed-wrong.png", "313-howdoyousay-wrong.png"},
 };
 constexpr const char* kSoundEnded = "TFrameWindow: prompt";
 
@@ -70,12 +70,12 @@ protected:
                "click-control En el aeropuerto\nwait-screen 317 30\n" +
                Go(146) + Go(164) + "# the drag-and-listen cards\nclick-control 10\n" + Shot("164-row10.png") +
                "log walk: cards\ncheck-screen\nlog walk: cards checked\n" +
-               Go(135) + Go(166) + Go(313) + "# multiple choice: its speakers\nclick-control 3\n" + Shot("313-row3.png") +
-               "# how do you say, typed: right, then wrong\nclick-control 2\nclick-control Comenzar\n"
+               Go(135) + Go(166) + Go(313) + "# multiple choice: its speakers\nclick-control 2\n" + Shot("313-multiplechoice.png") +
+               "# how do you say, typed: right, then wrong\nclick-control 1\nclick-control Comenzar\n"
                "click-control Escribir\ntype Where is the taxi\n" +
-               Shot("313-row2-typed.png") + "key Return\n" + Shot("313-row2-right.png") +
-               "click-control Siguiente\ntype no\n" + Shot("313-row2-typed-wrong.png") + "key Return\n" +
-               Shot("313-row2-wrong.png") + "# lesson 50's drill: see it say it, multiple choice\n" + Go(322) +
+               Shot("313-howdoyousay-typed.png") + "key Return\n" + Shot("313-howdoyousay-right.png") +
+               "click-control Siguiente\ntype no\n" + Shot("313-howdoyousay-typed-wrong.png") + "key Return\n" +
+               Shot("313-howdoyousay-wrong.png") + "# lesson 50's drill: see it say it, multiple choice\n" + Go(322) +
                "click-control 341\nwait-screen 341 30\nclick-control Saludos\nwait-screen 330 30\n" + Go(333) +
                "click-control 4\n" + Shot("333-row4.png") + "click-control 5\n" + Shot("333-row5.png") +
                "# the grammar reference: a heading clicked gives the topic right below it; clicked again\n"
@@ -201,7 +201,7 @@ TEST_P(ExerciseFeedbackWalk, FeedbackShowsAtOnceAndEveryButtonAndCardShowsWhole)
 
     // Every speaker shows its whole artwork in each layout: four on 313's and 333's rows 4, three on
     // 333's row 5 (each some twenty lines high).
-    for (const auto& [name, speakers] : {std::pair{"313-row3.png", 4}, std::pair{"333-row4.png", 4}, std::pair{"333-row5.png", 3}})
+    for (const auto& [name, speakers] : {std::pair{"313-multiplechoice.png", 4}, std::pair{"333-row4.png", 4}, std::pair{"333-row5.png", 3}})
         EXPECT_GE(speakerLines(loadShot(name)), speakers * 15) << name;
 
     // A click on the heading right above the selected topic leaves that topic selected.
