@@ -224,21 +224,23 @@ void Compositor::invalidateScreen(const Region& area, bool erase) {
 
 void Compositor::invalidateFrom(WindowRecord& target, const Region& area, bool erase) {
     if (area.empty()) return;
+    const Region client(tree_.clientScreenRect(target));
+    const Region own = paintRegionWithin(target, &area).intersect(client);
     // A target that shows nowhere in the area (covered there by the windows above it, or cut off by
     // its parents) paints nothing there, and neither do its children: nothing over it changes.
-    if (tree_.visibleRegion(target, &area).intersect(Region(tree_.clientScreenRect(target))).empty()) return;
+    if (own.empty() && (!(target.style & WS_CLIPCHILDREN) || tree_.visibleRegion(target, &area).intersect(client).empty()))
+        return;
+    owe(target, own, erase, false);
     const Rect reach = area.bounds();
     bool after = false;
     for (WindowRecord* w : paintOrder()) {
-        if (w == &target) {
-            after = true;
-        } else if (!after) {
+        if (!after) {
+            after = w == &target;
             continue;
         }
         if (!reach.intersects(tree_.screenRect(*w))) continue;
-        Region part = paintRegionWithin(*w, &area);
-        if (w == &target) part = part.intersect(Region(tree_.clientScreenRect(*w)));
-        if (!part.empty()) owe(*w, part, erase, w != &target);
+        const Region part = paintRegionWithin(*w, &area);
+        if (!part.empty()) owe(*w, part, erase, true);
     }
 }
 
