@@ -7,6 +7,8 @@
 // sum of the processes' threads' run times. "sNNN_pct" is the percentage of one core that screen
 // NNN takes, "sNNN_wakeups" the times a second its threads were switched in.
 //
+// BM_WaitingCpu: see its head below.
+//
 // BM_WalkMemory: the program walks every kind of screen (the menus, each lesson screen, both
 // simulations, the exercise screens with each activity, both games, the grammar reference and its
 // drill, progress) ten times over. "walk2_mb" and "walk10_mb" are its resident memory after the
@@ -205,6 +207,86 @@ private:
     fs::path log_;
     std::string text_;
 };
+
+// The CPU a screen takes while it waits for the learner, measured inside that wait only: the basic
+// simulation 348 during the learner's turn (which lasts about ten seconds), the conversation 170
+// waiting for its first answer, and the card game 177 waiting for the learner's move. Arg 0: the
+// system's default sound devices (none on a machine without a sound card); arg 1: SDL's dummy
+// driver, whose output and microphone open at once. Each program runs on an X server of its own,
+// all at once. From one second after the wait began, seven seconds are measured; a wait that ended
+// within them (a state change in the log) fails the row. "sNNN_pct" is the percentage of one core.
+void BM_WaitingCpu(benchmark::State& state) {
+    const bool dummy = state.range(0) == 1;
+    const std::vector<RestScreen> screens = {
+        {348, "navigate 322\nwait-screen 322 30\nclick-control 325\nwait-screen 325 30\nclick-control 169\n"
+              "wait-screen 348 30\nwait-log the learner's turn in state 60\n"},
+        {170, std::string(kFirstChapter) + "navigate 337\nwait-screen 337 30\nclick-control 1201\nwait-screen 170 30\n"
+                  "wait-log CONV: CheckPlayMode 40\n"},
+        {177, std::string(kFirstChapter) + "navigate 137\nwait-screen 137 30\nclick-control 1433\n"
+                  "wait-screen 177 30\nkey Space\nwait-log GoFish ==> Learner's move 1: 60\n"},
+    };
+    Folder folder;
+    std::vector<std::unique_ptr<testsupport::Xvfb>> servers;
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+        servers.push_back(std::make_unique<testsupport::Xvfb>("1024x768x24"));
+        if (!servers.back()->ready()) break;
+    }
+    if (!folder.ok() || !servers.back()->ready()) {
+        state.SkipWithError("no X server or no temporary folder");
+        return;
+    }
+    constexpr double kSettle = 1, kSeconds = 7;
+    const std::string kMark = "bench: waiting";
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<Child>> programs;
+        std::vector<fs::path> logs;
+        for (std::size_t i = 0; i < screens.size(); ++i) {
+            const std::string name = std::to_string(screens[i].id) + (dummy ? "d" : "n");
+            const fs::path script = folder.path() / (name + ".txt");
+            std::ofstream(script) << kSignIn << screens[i].route << "log " << kMark
+                                  << "\nwait-log bench: never said 3600\n";
+            logs.push_back(folder.path() / (name + ".log"));
+            std::vector<std::string> env = folder.programEnv(name, servers[i]->display());
+            if (dummy) env.push_back("SDL_AUDIODRIVER=dummy");
+            programs.push_back(std::make_unique<Child>(benchsupport::programUnderTest(),
+                                                       std::vector<std::string>{"--script", script.string()}, kCourse,
+                                                       env, logs.back()));
+        }
+        // Each program is measured from its own wait's start, on a thread of its own.
+        std::vector<std::string> failures(screens.size());
+        std::vector<double> pct(screens.size());
+        std::vector<std::thread> watchers;
+        for (std::size_t i = 0; i < screens.size(); ++i)
+            watchers.emplace_back([&, i] {
+                const std::string screen = std::to_string(screens[i].id);
+                if (!waitFor([&] { return logSays(logs[i], kMark); }, 240)) {
+                    failures[i] = "the program did not reach its wait on screen " + screen;
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::duration<double>(kSettle));
+                const Usage before = usageOf(programs[i]->pid());
+                std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
+                const Usage after = usageOf(programs[i]->pid());
+                LogReader reader(logs[i]);
+                const std::string& text = reader.text();
+                if (!programs[i]->running()) {
+                    failures[i] = "the program ended on screen " + screen;
+                } else if (text.find("New Current State", text.find(kMark)) != std::string::npos) {
+                    failures[i] = "the wait on screen " + screen + " ended before its measure did";
+                } else {
+                    pct[i] = (after.cpu - before.cpu) / kSeconds * 100;
+                }
+            });
+        for (auto& w : watchers) w.join();
+        for (const std::string& failure : failures)
+            if (!failure.empty()) {
+                state.SkipWithError(failure.c_str());
+                return;
+            }
+        for (std::size_t i = 0; i < screens.size(); ++i) state.counters["s" + std::to_string(screens[i].id) + "_pct"] = pct[i];
+    }
+}
+BENCHMARK(BM_WaitingCpu)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
 
 // A point where the walk stands until the benchmark lets it go on: once the log has shown `text` as
 // many times as the walks so far (a screen's own work, such as a simulation's setting up, that a

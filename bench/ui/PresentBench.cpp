@@ -43,9 +43,8 @@ void BM_PresentIndexedFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_PresentIndexedFrame)->Arg(1)->Arg(2);
 
-// A 64x90 window repainted and shown through the SDL back end on SDL's dummy driver (its software
-// renderer draws the texture into the window every time). Arg 0: only the changed rectangle goes into
-// the texture; arg 1: the whole frame, as every present sent it before.
+// A 64x90 window drawn in another colour each time and shown through the SDL back end on SDL's dummy
+// driver. Arg 0: only the changed rectangle goes to the window's surface; arg 1: the whole frame.
 void BM_PresentChangeToSdl(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     Desktop desk(DesktopOptions{BackendKind::Sdl, {kW, kH}, {kW, kH}, false, "bench"});
@@ -58,10 +57,12 @@ void BM_PresentChangeToSdl(benchmark::State& state) {
     desk.pumpPending();
     const bool wholeFrame = state.range(0) == 1;
     Bitmap peerFrame(kW, kH);
+    bool flip = false;
     bench::timePair(
         state,
         [&] {
-            redrawWindow(child, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+            flip = !flip;
+            desk.clientDC(child).fillSolidRect({0, 0, 64, 90}, flip ? RGB(200, 10, 100) : RGB(10, 200, 100));
             if (wholeFrame) desk.markFrameDirty();
             desk.pumpPending();
         },

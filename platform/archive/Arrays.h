@@ -1,5 +1,6 @@
 #pragma once
-// The class library's arrays as the Parts use them: growable arrays of numbers and of texts.
+// The growable arrays the course records hand their sort keys in: 32-bit numbers and texts, named
+// as the class library names them.
 
 #include <cstdint>
 #include <string>

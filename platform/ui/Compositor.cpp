@@ -1,5 +1,7 @@
 #include "platform/ui/Compositor.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace platform::ui {
@@ -11,8 +13,12 @@ Compositor::Compositor(const WindowTree& tree, Backend& backend) : tree_(tree), 
 }
 
 void Compositor::present() {
+    Rect area = changed_.empty() ? fullFrame() : changed_;
+    changed_ = {};
+    Rect shownChange;
     if (carets_.empty()) {
-        backend_.present(frame_, changed_.empty() ? fullFrame() : changed_);
+        shownChange = takeShownChange(area);
+        if (!shownChange.empty()) backend_.present(frame_, shownChange);
     } else {
         // The carets go on a copy of what they cover, so the windows' pixels stay their own.
         Rect under;
@@ -21,16 +27,44 @@ void Compositor::present() {
         for (int y = under.top; y < under.bottom; ++y)
             for (int x = under.left; x < under.right; ++x) saved.set(x - under.left, y - under.top, frame_.at(x, y));
         layCarets(frame_);
-        backend_.present(frame_, changed_.empty() ? fullFrame() : changed_.unite(under));
+        shownChange = takeShownChange(area.unite(under));
+        if (!shownChange.empty()) backend_.present(frame_, shownChange);
         for (int y = under.top; y < under.bottom; ++y)
             for (int x = under.left; x < under.right; ++x) frame_.set(x, y, saved.at(x - under.left, y - under.top));
     }
-    changed_ = {};
+    if (shownChange.empty()) return;
     ++presented_;
     // Taken first: a callback may ask for another, which then runs at once.
     std::vector<std::function<void()>> waiting;
     waiting.swap(afterFirstPresent_);
     for (auto& then : waiting) then();
+}
+
+Rect Compositor::takeShownChange(const Rect& wanted) {
+    const Rect area = wanted.intersect(fullFrame());
+    if (area.empty()) return {};
+    if (!shownKnown_) {
+        if (shown_.width() != frame_.width() || shown_.height() != frame_.height())
+            shown_.resize(frame_.width(), frame_.height());
+        for (int y = 0; y < frame_.height(); ++y) std::copy_n(frame_.row(y), frame_.width(), shown_.row(y));
+        shownKnown_ = true;
+        return area;
+    }
+    // Row by row: an unchanged row costs one comparison; a changed one is searched from both ends
+    // for its first and last differing pixel, then copied.
+    Rect diff;
+    const auto width = static_cast<std::size_t>(area.width());
+    for (int y = area.top; y < area.bottom; ++y) {
+        const Pixel* now = frame_.row(y) + area.left;
+        Pixel* was = shown_.row(y) + area.left;
+        if (std::memcmp(now, was, width * sizeof(Pixel)) == 0) continue;
+        std::size_t first = 0, last = width;
+        while (now[first] == was[first]) ++first;
+        while (now[last - 1] == was[last - 1]) --last;
+        std::copy(now + first, now + last, was + first);
+        diff = diff.unite(Rect{area.left + static_cast<int>(first), y, area.left + static_cast<int>(last), y + 1});
+    }
+    return diff;
 }
 
 // ---- carets ----
@@ -190,18 +224,23 @@ void Compositor::invalidateScreen(const Region& area, bool erase) {
 
 void Compositor::invalidateFrom(WindowRecord& target, const Region& area, bool erase) {
     if (area.empty()) return;
+    const Region client(tree_.clientScreenRect(target));
+    const Region own = paintRegionWithin(target, &area).intersect(client);
+    // A target that shows nowhere in the area (covered there by the windows above it, or cut off by
+    // its parents) paints nothing there, and neither do its children: nothing over it changes.
+    if (own.empty() && (!(target.style & WS_CLIPCHILDREN) || tree_.visibleRegion(target, &area).intersect(client).empty()))
+        return;
+    owe(target, own, erase, false);
     const Rect reach = area.bounds();
     bool after = false;
     for (WindowRecord* w : paintOrder()) {
-        if (w == &target) {
-            after = true;
-        } else if (!after) {
+        if (!after) {
+            after = w == &target;
             continue;
         }
         if (!reach.intersects(tree_.screenRect(*w))) continue;
-        Region part = paintRegionWithin(*w, &area);
-        if (w == &target) part = part.intersect(Region(tree_.clientScreenRect(*w)));
-        if (!part.empty()) owe(*w, part, erase, w != &target);
+        const Region part = paintRegionWithin(*w, &area);
+        if (!part.empty()) owe(*w, part, erase, true);
     }
 }
 

@@ -31,9 +31,14 @@ public:
     const Bitmap& frame() const { return frame_; }
     Bitmap& frame() { return frame_; }
     Size screenSize() const { return frame_.width() ? Size{frame_.width(), frame_.height()} : Size{}; }
-    // The whole frame changed.
-    void markDirty() { changed_ = fullFrame(); }
-    // Shows the frame: only what changed since the last time, all of it when nothing did.
+    // The whole frame is shown again at the next present, changed or not.
+    void markDirty() {
+        changed_ = fullFrame();
+        shownKnown_ = false;
+    }
+    // Shows what of the frame (with its carets) differs from what the display shows: nothing, and no
+    // frame counted, when drawing left every pixel as it was. An explicit present with nothing drawn
+    // since the last looks at the whole frame.
     void present();
     void presentIfDirty() {
         // A lock dies with its window.
@@ -50,6 +55,7 @@ public:
     }
     HWND lockedWindow() const { return locked_; }
     int presented() const { return presented_; }
+    bool drawingShown() const { return changed_.empty(); }
     // Runs `then` right after the first frame has been shown, or now when one has been.
     void afterFirstPresent(std::function<void()> then);
 
@@ -108,6 +114,9 @@ private:
     // frame when the area reaches past the client area.
     void owe(WindowRecord& w, const Region& area, bool erase, bool frameToo);
     Rect fullFrame() const { return {0, 0, frame_.width(), frame_.height()}; }
+    // Brings `shown_` up to the frame within `area` and returns the bounds of the pixels that
+    // differed (all of `area` while nothing is known to be shown).
+    Rect takeShownChange(const Rect& area);
     // Drawing may follow anywhere in `clip` (screen coordinates).
     void drawingIn(const Region& clip) { changed_ = changed_.unite(clip.bounds().intersect(fullFrame())); }
 
@@ -128,6 +137,10 @@ private:
     // What of the frame changed since it was last shown: the bounds of every device context handed
     // out since (contexts live within one message, so none draws after the frame is shown).
     Rect changed_;
+    // What the display shows: the frame as last presented, carets laid on it. Only the changed part
+    // is compared with it, and only what differs goes to the display.
+    Bitmap shown_;
+    bool shownKnown_ = false;
     int presented_ = 0;
     HWND locked_{};
     std::vector<std::function<void()>> afterFirstPresent_;

@@ -87,6 +87,8 @@ public:
         return compositor_.hasCarets() ? savePng(composedFrame(), png) : savePng(frame(), png);
     }
     int presentedFrames() const { return compositor_.presented(); }
+    // Nothing drawn since the last present waits to be shown.
+    bool drawingShown() const { return compositor_.drawingShown(); }
     void present() { compositor_.present(); }
     // Runs `then` on this thread right after the first frame has been presented (at once when it
     // has been): work that can wait stays out of the way of the program's first picture.

@@ -175,6 +175,21 @@ Region Region::combine(const Region& o, Op op) const {
     if (op == Op::Intersect && (empty() || o.empty())) return {};
     if (o.empty() && op != Op::Intersect) return *this;
     if (empty()) return op == Op::Subtract ? Region{} : o;
+    // The common cases of clipping, without building the bands again: regions apart, and a region
+    // cut by a rectangle that holds it whole.
+    if (op == Op::Intersect || op == Op::Subtract) {
+        const Rect mine = bounds(), theirs = o.bounds();
+        if (!mine.intersects(theirs)) return op == Op::Intersect ? Region{} : *this;
+        if (op == Op::Intersect) {
+            const auto holds = [](const Region& r, const Rect& inner) {
+                const Rect& outer = r.bounds();
+                return r.bands_.size() == 1 && r.bands_.front().spans.size() == 1 && outer.left <= inner.left &&
+                       outer.top <= inner.top && outer.right >= inner.right && outer.bottom >= inner.bottom;
+            };
+            if (holds(o, mine)) return *this;
+            if (holds(*this, theirs)) return o;
+        }
+    }
 
     std::vector<int> ys;
     ys.reserve(2 * (bands_.size() + o.bands_.size()));

@@ -1,5 +1,8 @@
 // The SDL2 back end: one window that shows the composed frame scaled to its size, mouse and
-// keyboard input, text input converted to cp1252, cursors and the clipboard.
+// keyboard input, text input converted to cp1252, cursors and the clipboard. The frame goes to the
+// window's own surface, not through a renderer: only the changed rectangle is copied and sent to the
+// display, where a renderer would compose and send the whole window at every present (on a machine
+// whose GL draws in software, most of the program's time at rest).
 
 #include <SDL.h>
 
@@ -82,15 +85,10 @@ public:
         shiftAtStart_ = (SDL_GetModState() & KMOD_SHIFT) != 0;
         displayCheckedAt_ = SDL_GetTicks64();
         if (o.heapAheadOfRenderer > 0) heapAhead_ = std::make_unique<HeapPrefault>(o.heapAheadOfRenderer);
-        renderer_ = SDL_CreateRenderer(window_, -1, 0);
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        if (!renderer_) return false;
-        // Scale the frame to the window, keeping its shape; mouse positions come back in frame pixels.
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-        SDL_RenderSetLogicalSize(renderer_, screen_.cx, screen_.cy);
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, screen_.cx,
-                                     screen_.cy);
-        if (!texture_) return false;
+        // The surface in the display's own memory (shared with the X server), not a texture that SDL
+        // would draw and present whole through a renderer at every update.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (!SDL_GetWindowSurface(window_)) return false;
         wakeEvent_ = SDL_RegisterEvents(1);
         SDL_StartTextInput();
         return true;
@@ -99,8 +97,6 @@ public:
     ~SdlBackend() override {
         for (auto& [id, c] : cursors_) SDL_FreeCursor(c);
         for (auto& made : customs_) SDL_FreeCursor(made.cursor);
-        if (texture_) SDL_DestroyTexture(texture_);
-        if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }
@@ -143,25 +139,38 @@ public:
         SDL_PushEvent(&e);
     }
 
-    // The changed rectangle goes from the frame to the texture, which keeps the rest of what was
-    // shown. The texture is a static one: a streaming texture would keep a second copy of the frame.
+    // The changed rectangle goes from the frame to the window's surface, which keeps the rest of
+    // what was shown, and only it is sent to the display. A window of another size than the frame
+    // (maximised, or fitted into a smaller display) shows the whole frame scaled into it, keeping its
+    // shape, with black bars beside it.
     void present(const Bitmap& frame, const Rect& changed) override {
         if (frame.width() != screen_.cx || frame.height() != screen_.cy) return;
-        const Rect r = changed.intersect({0, 0, frame.width(), frame.height()});
-        if (!r.empty()) {
-            const SDL_Rect area{r.left, r.top, r.width(), r.height()};
-            SDL_UpdateTexture(texture_, &area, frame.pixels().data() + static_cast<std::size_t>(r.top) * frame.width() + r.left,
-                              frame.width() * static_cast<int>(sizeof(Pixel)));
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (!surface) return;
+        // A new surface (the window's size changed) holds nothing yet.
+        const bool whole = surface != surface_ || exposed_;
+        surface_ = surface;
+        exposed_ = false;
+        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Pixel*>(frame.pixels().data()), frame.width(),
+                                                                 frame.height(), 32, frame.width() * static_cast<int>(sizeof(Pixel)),
+                                                                 SDL_PIXELFORMAT_RGB888);
+        if (!source) return;
+        if (surface->w == screen_.cx && surface->h == screen_.cy) {
+            const Rect r = whole ? Rect{0, 0, frame.width(), frame.height()} : changed.intersect({0, 0, frame.width(), frame.height()});
+            if (!r.empty()) {
+                SDL_Rect area{r.left, r.top, r.width(), r.height()};
+                SDL_Rect to = area;
+                SDL_BlitSurface(source, &area, surface, &to);
+                SDL_UpdateWindowSurfaceRects(window_, &area, 1);
+            }
+        } else {
+            SDL_Rect to = viewport(surface->w, surface->h);
+            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+            SDL_BlitScaled(source, nullptr, surface, &to);
+            SDL_UpdateWindowSurface(window_);
         }
-        // The frame covers a window of its own size; a larger one shows black bars beside it.
-        int outputWidth = 0, outputHeight = 0;
-        if (SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight) != 0 || outputWidth != screen_.cx ||
-            outputHeight != screen_.cy) {
-            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-            SDL_RenderClear(renderer_);
-        }
-        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-        SDL_RenderPresent(renderer_);
+        SDL_FreeSurface(source);
+        shownFrame_ = &frame;
         presented_ = true;
         // What the set-up and the first frame did not take of the heap mapped ahead goes back.
         heapAhead_.reset();
@@ -271,12 +280,28 @@ private:
     // The next event SDL holds, without reading the display's connection.
     static bool takeEvent(SDL_Event& e) { return SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0; }
 
+    // Where the frame lies in a window of w x h pixels: as large as fits, keeping its shape, centred.
+    SDL_Rect viewport(int w, int h) const {
+        if (w == screen_.cx && h == screen_.cy) return {0, 0, w, h};
+        const double scale = std::min(static_cast<double>(w) / screen_.cx, static_cast<double>(h) / screen_.cy);
+        const int vw = std::max(1, static_cast<int>(screen_.cx * scale)), vh = std::max(1, static_cast<int>(screen_.cy * scale));
+        return {(w - vw) / 2, (h - vh) / 2, vw, vh};
+    }
+
+    // A point of the window in frame pixels.
+    Point toFrame(int x, int y) const {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        const SDL_Rect v = viewport(w, h);
+        if (v.w == screen_.cx && v.h == screen_.cy) return {x - v.x, y - v.y};
+        return {static_cast<int>(static_cast<double>(x - v.x) * screen_.cx / v.w),
+                static_cast<int>(static_cast<double>(y - v.y) * screen_.cy / v.h)};
+    }
+
     // SDL asks with window pixels; the window system answers in frame pixels.
     static SDL_HitTestResult SDLCALL hitTest(SDL_Window*, const SDL_Point* area, void* data) {
         auto* self = static_cast<SdlBackend*>(data);
-        float x = 0, y = 0;
-        SDL_RenderWindowToLogical(self->renderer_, area->x, area->y, &x, &y);
-        const bool drag = self->dragTest_ && self->dragTest_({static_cast<int>(x), static_cast<int>(y)});
+        const bool drag = self->dragTest_ && self->dragTest_(self->toFrame(area->x, area->y));
         return drag ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
     }
 
@@ -307,12 +332,12 @@ private:
         switch (e.type) {
         case SDL_MOUSEMOTION:
             ie.kind = InputKind::MouseMove;
-            ie.point = {e.motion.x, e.motion.y};
+            ie.point = toFrame(e.motion.x, e.motion.y);
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             ie.kind = e.type == SDL_MOUSEBUTTONDOWN ? InputKind::MouseDown : InputKind::MouseUp;
-            ie.point = {e.button.x, e.button.y};
+            ie.point = toFrame(e.button.x, e.button.y);
             ie.button = buttonFromSdl(e.button.button);
             break;
         case SDL_MOUSEWHEEL: {
@@ -337,6 +362,13 @@ private:
             break;
         case SDL_DISPLAYEVENT: displayEvent_ = true; return;
         case SDL_WINDOWEVENT:
+            // What the display lost of the window, or a window of a new size, is shown again whole.
+            if ((e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) &&
+                shownFrame_) {
+                exposed_ = true;
+                present(*shownFrame_, {});
+                return;
+            }
             if (e.window.event != SDL_WINDOWEVENT_RESTORED) return;
             ie.kind = InputKind::Restored;
             break;
@@ -349,8 +381,9 @@ private:
 
     Size screen_;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
+    SDL_Surface* surface_ = nullptr; // the window's surface at the last present
+    bool exposed_ = false;
+    const Bitmap* shownFrame_ = nullptr; // the frame presented last (the window system's own, which outlives this)
     Uint32 wakeEvent_ = 0;
     std::map<int, SDL_Cursor*> cursors_;
     struct MadeCursor {

@@ -122,9 +122,11 @@ TEST_F(CanvasGoFishTest, TheRoomIsOnShowBeforeTheMovieIsSetUp) {
         }
         void SetupMovie() override {
             presentsAtMovie = m_desk.presentedFrames();
+            shownAtMovie = m_desk.drawingShown();
             CCanvasGoFish::SetupMovie();
         }
         int presentsAtActivation = -1, presentsAtMovie = -1;
+        bool shownAtMovie = false;
 
     private:
         ui::Desktop& m_desk;
@@ -140,7 +142,8 @@ TEST_F(CanvasGoFishTest, TheRoomIsOnShowBeforeTheMovieIsSetUp) {
     game->ActivateCanvas(true);
     desk.pumpPending();
     ASSERT_GE(w.presentsAtActivation, 0);
-    EXPECT_GT(w.presentsAtMovie, w.presentsAtActivation);
+    ASSERT_GE(w.presentsAtMovie, w.presentsAtActivation);
+    EXPECT_TRUE(w.shownAtMovie) << "what the first step drew waits for the movie's set-up";
 }
 
 TEST_F(CanvasGoFishTest, AHintWithOtherDirectivesIsFilledSafely) {

@@ -98,6 +98,62 @@ TEST_F(Animation, RunsStepClampLoopAndReportTheirEnd) {
     }
 }
 
+// A control that counts its paints.
+class PaintCountingAnimation : public CAnimation {
+public:
+    using CAnimation::CAnimation;
+    int paints = 0;
+
+protected:
+    void PaintWindow(ui::DeviceContext& dc) override {
+        ++paints;
+        CAnimation::PaintWindow(dc);
+    }
+};
+
+// A run on screen shows a new frame each period only where its pictures differ: not behind a window
+// that covers it, not when its artwork is missing (every frame is the background), not when a one-frame
+// run wraps to the frame it shows.
+TEST_F(Animation, ARunPresentsOnlyFramesThatShowSomethingNew) {
+    struct Case {
+        const char* what;
+        const char* artwork; // null: none loaded
+        int from, to;
+        bool covered;
+        int newFrames; // over the four periods
+        bool paints;
+    };
+    const Case cases[] = {
+        {"in view", "ANI_STEPS", 0, 7, false, 4, true},
+        {"behind a window", "ANI_STEPS", 0, 7, true, 0, false},
+        {"without its artwork", nullptr, 0, 2, false, 0, true},
+        {"one frame, looping", "ANI_STEPS", 3, 3, false, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PaintCountingAnimation anim(0, CAnimation::DRAW_DIB);
+        if (c.artwork) {
+            ASSERT_TRUE(anim.LoadAnimation(c.artwork));
+        }
+        const ui::Rect rect{40, 40, 46, 44};
+        ASSERT_TRUE(anim.Create(&parent, 0, &rect, 0, 0));
+        PaintCountingAnimation cover(0, CAnimation::DRAW_DIB); // a plain white window
+        const ui::Rect over{30, 30, 60, 60};
+        if (c.covered) {
+            ASSERT_TRUE(cover.Create(&parent, 0, &over, 0, 0));
+        }
+        anim.PlayRange(c.from, c.to, 1);
+        Pump();
+        const int frames = desk.presentedFrames(), paints = anim.paints + cover.paints;
+        for (int i = 0; i < 4; ++i) {
+            anim.OnTimer(nullptr);
+            Pump();
+        }
+        EXPECT_EQ(desk.presentedFrames() - frames, c.newFrames);
+        EXPECT_EQ(anim.paints + cover.paints > paints, c.paints) << "the run's window or the one over it painted";
+    }
+}
+
 TEST_F(Animation, SetFrameStopsARunOnceWithoutReporting) {
     CountingAnimation anim(0, CAnimation::DRAW_DIB);
     ASSERT_TRUE(anim.LoadAnimation("ANI_STEPS"));

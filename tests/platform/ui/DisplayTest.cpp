@@ -23,18 +23,12 @@ namespace {
 
 } // namespace
 
+// The display shows the scene as the headless frame has it, pixel for pixel, and a window twice the
+// frame's size shows it at twice the size.
 TEST(Display, SdlWindowShowsTheSameSceneAsTheHeadlessFrame) {
     if (!testsupport::haveProgram("Xvfb") || !testsupport::haveProgram("import")) GTEST_SKIP() << "Xvfb or ImageMagick missing";
     const fs::path dir = fs::path(PARLAVO_TEST_TMP) / "display";
     fs::create_directories(dir);
-    testsupport::Xvfb xvfb("320x240x24");
-    ASSERT_TRUE(xvfb.ready());
-    const fs::path screen = dir / "screen.png", frame = dir / "frame.png";
-    fs::remove(screen);
-    const std::string cmd = xvfb.programEnvironment() + "'" UI_SCENE_SHOW "' '" +
-                            screen.string() + "' '" + frame.string() + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-
     Bitmap headless;
     {
         Desktop desk(DesktopOptions{BackendKind::Headless, {320, 240}});
@@ -44,13 +38,24 @@ TEST(Display, SdlWindowShowsTheSameSceneAsTheHeadlessFrame) {
         desk.pumpPending();
         headless = desk.frame();
     }
-    const auto shot = loadPng(screen);
-    ASSERT_TRUE(shot);
-    ASSERT_EQ(shot->width(), 320);
-    ASSERT_EQ(shot->height(), 240);
-    int differing = 0;
-    for (int y = 0; y < 240; ++y)
-        for (int x = 0; x < 320; ++x) differing += shot->at(x, y) != headless.at(x, y);
-    EXPECT_EQ(differing, 0);
-    EXPECT_EQ(*loadPng(frame), headless);
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        const int w = 320 * scale, h = 240 * scale;
+        testsupport::Xvfb xvfb(std::to_string(w) + "x" + std::to_string(h) + "x24");
+        ASSERT_TRUE(xvfb.ready());
+        const fs::path screen = dir / "screen.png", frame = dir / "frame.png";
+        fs::remove(screen);
+        const std::string cmd = xvfb.programEnvironment() + "'" UI_SCENE_SHOW "' '" + screen.string() + "' '" +
+                                frame.string() + "' " + std::to_string(scale);
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        const auto shot = loadPng(screen);
+        ASSERT_TRUE(shot);
+        ASSERT_EQ(shot->width(), w);
+        ASSERT_EQ(shot->height(), h);
+        int differing = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) differing += shot->at(x, y) != headless.at(x / scale, y / scale);
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(*loadPng(frame), headless);
+    }
 }

@@ -94,3 +94,28 @@ TEST(Region, MaskKeepsExactlyTheMarkedPixels) {
     EXPECT_TRUE(Region::fromMask(4, 4, [](int, int) { return false; }).empty());
     EXPECT_EQ(Region::fromMask(4, 4, [](int, int) { return true; }), Region(Rect{0, 0, 4, 4}));
 }
+
+// Intersections and differences give exactly the pixels of both, of one less the other, whichever
+// of the two is a rectangle holding the other, lies apart from it or crosses it.
+TEST(Region, IntersectAndSubtractKeepExactlyTheirPixels) {
+    const Region ring = Region::ellipse({10, 10, 50, 40}).subtract(Region::ellipse({20, 18, 40, 32}));
+    const Region shapes[] = {ring, Region(Rect{10, 10, 50, 40})};
+    const Region others[] = {Region(Rect{0, 0, 60, 50}), Region(Rect{10, 10, 50, 40}), Region(Rect{70, 0, 90, 20}),
+                             Region(Rect{30, 0, 80, 25}), Region::ellipse({5, 5, 30, 30})};
+    for (const Region& a : shapes)
+        for (const Region& b : others)
+            for (bool swap : {false, true}) {
+                const Region& x = swap ? b : a;
+                const Region& y = swap ? a : b;
+                const Region both = x.intersect(y), less = x.subtract(y);
+                int wrong = 0;
+                for (int py = 0; py < 60; ++py)
+                    for (int px = 0; px < 100; ++px) {
+                        const bool inX = x.contains({px, py}), inY = y.contains({px, py});
+                        wrong += both.contains({px, py}) != (inX && inY);
+                        wrong += less.contains({px, py}) != (inX && !inY);
+                    }
+                EXPECT_EQ(wrong, 0);
+                EXPECT_EQ(both, y.intersect(x)) << "the same bands either way";
+            }
+}

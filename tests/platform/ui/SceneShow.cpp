@@ -1,6 +1,7 @@
 // Shows the example scene through the SDL back end, then saves the X screen with ImageMagick's
-// `import` and the composed frame, for the display test: scene-show SCREEN.png FRAME.png
+// `import` and the composed frame, for the display test: scene-show SCREEN.png FRAME.png [SCALE]
 // A window opened last over part of the scene reaches the screen alone (only what changed is sent).
+// With SCALE the display's window is that many times the frame's size, which is scaled into it.
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -11,8 +12,10 @@
 using namespace platform::ui;
 
 int main(int argc, char** argv) {
-    if (argc != 3) return 2;
-    Desktop desk(DesktopOptions{BackendKind::Sdl, {320, 240}, {320, 240}, false, "scene"});
+    if (argc != 3 && argc != 4) return 2;
+    const int scale = argc == 4 ? std::atoi(argv[3]) : 1;
+    if (scale < 1) return 2;
+    Desktop desk(DesktopOptions{BackendKind::Sdl, {320, 240}, {320 * scale, 240 * scale}, false, "scene"});
     if (desk.headless()) return 3;
     auto scene = example::buildScene(desk);
     // Let the display map the window, then show the finished frame again.

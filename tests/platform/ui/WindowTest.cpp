@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -112,6 +113,7 @@ TEST_F(WindowScene, ALockedWindowPaintsOnceWhenUnlocked) {
     ASSERT_TRUE(lockWindowUpdate(scene->panel));
     EXPECT_FALSE(lockWindowUpdate(scene->button)) << "one lock at a time";
     const int frames = desk.presentedFrames();
+    setWindowText(scene->panel, "Held"); // a repaint that shows something new
     for (int i = 0; i < 3; ++i) {
         invalidateRect(scene->panel, nullptr, true);
         desk.pumpPending();
@@ -123,6 +125,38 @@ TEST_F(WindowScene, ALockedWindowPaintsOnceWhenUnlocked) {
     EXPECT_EQ(desk.presentedFrames(), frames + 1);
     desk.pumpPending();
     EXPECT_EQ(paints, 1);
+}
+
+// Drawing that leaves every pixel as it was shows no new frame; drawing that changes one does, and
+// so does a caret, which lies over the windows' pixels.
+TEST_F(WindowScene, OnlyAChangeOfWhatShowsIsPresented) {
+    desk.pumpPending();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        int newFrames;
+    };
+    const Case cases[] = {
+        {"the panel repainted as it was", [&] { invalidateRect(scene->panel, nullptr, true); }, 0},
+        {"the whole screen repainted as it was",
+         [&] { redrawWindow(scene->main, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN); }, 0},
+        {"a present asked for with nothing drawn", [&] { desk.present(); }, 0},
+        {"a window moved", [&] { moveWindow(scene->triangle, {52, 140, 112, 200}); }, 1},
+        {"one pixel drawn anew", [&] { desk.clientDC(scene->panel).setPixel({5, 5}, RGB(1, 2, 3)); }, 1},
+        {"the same pixel drawn again", [&] { desk.clientDC(scene->panel).setPixel({5, 5}, RGB(1, 2, 3)); }, 0},
+        {"the frame marked dirty", [&] { desk.markFrameDirty(); }, 1},
+        {"a caret made and shown", [&] {
+             createCaret(scene->panel, Bitmap(2, 8, pixelFromRgb(255, 255, 255)));
+             showCaret(scene->panel);
+         }, 1},
+        {"the caret hidden", [&] { hideCaret(scene->panel); }, 1},
+    };
+    for (const Case& c : cases) {
+        const int frames = desk.presentedFrames();
+        c.change();
+        desk.pumpPending();
+        EXPECT_EQ(desk.presentedFrames(), frames + c.newFrames) << c.what;
+    }
 }
 
 TEST_F(WindowScene, ClicksFollowShapesAndSeeThroughWindows) {
