@@ -57,14 +57,14 @@ HRESULT SoundDevice::create(const SoundDeviceOptions& options, std::unique_ptr<S
         d->mixer_ = std::make_shared<detail::Mixer>(clock);
         d->mixer_->setWriteAheadFrames(441);
     }
-    if (options.serviceThread) {
-        d->service_ = std::thread([dev = d.get()] { dev->serviceLoop(); });
-    }
     // With its service thread the device plays only while a sound does (that thread pauses and
     // resumes it); without one it plays from now on.
     d->pausesWhenSilent_ = options.serviceThread && d->sdl_ && d->sdl_->device();
     if (d->sdl_ && d->sdl_->device() && !d->pausesWhenSilent_) {
         d->sdl_->setPaused(false);
+    }
+    if (options.serviceThread) {
+        d->service_ = std::thread([dev = d.get()] { dev->serviceLoop(); });
     }
     device = std::move(d);
     return DS_OK;

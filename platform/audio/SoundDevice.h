@@ -89,7 +89,6 @@ private:
     std::string openError_;
     bool pausesWhenSilent_ = false;
     bool paused_ = true; // the service thread's
-
     std::atomic<bool> quit_{false};
     std::thread service_;
 };

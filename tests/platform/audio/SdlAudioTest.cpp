@@ -105,7 +105,9 @@ TEST(SdlAudio, TheProgramsExitWaitsForAnOutputStillClosing) {
         hold.reset();
         EXPECT_TRUE(closed) << "the exit went on while the output was closing";
         SdlAudioUse::leaveRunning(false);
-        waitFor([&] { return closed.load(); });
+        SdlAudioUse after; // its open waits for a close still going, before the stand-ins go
+        SDL_AudioSpec want{}, have{};
+        after.open(true, want, have, 0);
     }
     { SdlAudioUse last; } // stops SDL's audio, as the other tests expect it at their start
     EXPECT_FALSE(SdlAudioUse::running());
