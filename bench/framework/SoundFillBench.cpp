@@ -250,6 +250,6 @@ void BM_SoundReleaseThenMicrophone(benchmark::State& state) {
     state.counters["ratio"] = MedianMs(peer) > 0 ? MedianMs(ours) / MedianMs(peer) : 0;
     state.counters["device"] = opened ? 1 : 0;
 }
-BENCHMARK(BM_SoundReleaseThenMicrophone)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(16);
+BENCHMARK(BM_SoundReleaseThenMicrophone)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
 } // namespace
