@@ -22,6 +22,7 @@
 #include "app/ProgramScreens.h"
 #include "app/ScriptSpeech.h"
 #include "platform/audio/SoundDevice.h"
+#include "platform/media/PictureDecoder.h"
 #include "shell/MainApp.h"
 #include "shell/MainFrame.h"
 #include "shell/ScriptRunner.h"
@@ -110,6 +111,9 @@ int main(int argc, char** argv) {
                                   return server.Initialize(path, name, mode);
                               },
                               [](CKWSpeechServer& server) { return server.IsReady(); }});
+    // The movie module, loaded ahead once the program is on the screen; a run that only shows its
+    // first frame (--exit-after-start) loads nothing more.
+    if (!exitAfterStart) CMainApp::SetLoadAhead([] { platform::media::loadMediaModule(); });
     // The screen classes, which the frame makes by class name.
     RegisterProgramScreens();
     InstallOnlineShellHooks();

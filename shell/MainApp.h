@@ -74,6 +74,9 @@ public:
         std::function<bool(CKWSpeechServer&)> ready;
     };
     static void SetSpeechStart(SpeechStart hooks);
+    // What the init thread loads once the speech set-up is over (the program's movie module), so
+    // that no screen waits for it; nothing unless the program installs it.
+    static void SetLoadAhead(std::function<void()> load);
 
     CMainFrame* GetMainFrame() const { return m_pFrame.get(); }
     // Whether the start screen could be drawn (its backdrop found) when the frame was made.

@@ -24,8 +24,9 @@ constexpr int kAttempts = 5;
 // thread, so the repeats are bounded.
 constexpr int kSecondPhaseCalls = 50;
 
-std::mutex g_speechStartMutex; // guards g_speechStart, set once at start-up
+std::mutex g_speechStartMutex; // guards g_speechStart and g_loadAhead, set once at start-up
 CMainApp::SpeechStart g_speechStart;
+std::function<void()> g_loadAhead;
 
 bool goesOn(int result) { return result == 0 || result == 10 || result == 11; }
 
@@ -39,6 +40,11 @@ unsigned threadId() { return static_cast<unsigned>(std::hash<std::thread::id>{}(
 void CMainApp::SetSpeechStart(SpeechStart hooks) {
     std::lock_guard lock(g_speechStartMutex);
     g_speechStart = std::move(hooks);
+}
+
+void CMainApp::SetLoadAhead(std::function<void()> load) {
+    std::lock_guard lock(g_speechStartMutex);
+    g_loadAhead = std::move(load);
 }
 
 int CMainApp::StartSpeechPhase(const std::string& database) {
@@ -116,6 +122,13 @@ void CMainApp::InitThreadMain() {
         } catch (...) {
             ShowInitMessage(kIdsInitErrors);
         }
+        // After the first frame and off the user-interface thread; not when the program is closing.
+        std::function<void()> load;
+        {
+            std::lock_guard lock(g_speechStartMutex);
+            load = g_loadAhead;
+        }
+        if (load && !m_evInit[2]->isSet()) load();
     }
     threadLog("PLVInitThread: Complete, setting event");
     m_evInit[2]->set();

@@ -13,7 +13,8 @@
 //
 // BM_PeakMemory: the program's peak resident memory after its start, and after walking ten screens
 // from a new learner's home (through its script hook), against the empty SDL program's on the same
-// display; "above_mb" is the walk's peak less the peer's.
+// display; "above_mb" is the walk's peak less the peer's, "start_above_mb" the start's (to the first
+// present, where the program exits before loading anything ahead).
 //
 // Pin to one core for a stable ratio: taskset -c N bench_startup --benchmark_repetitions=3.
 #include <benchmark/benchmark.h>
@@ -241,6 +242,7 @@ void BM_PeakMemory(benchmark::State& state) {
     state.counters["ours_ten_screens_mb"] = walked;
     state.counters["empty_sdl_mb"] = peer;
     state.counters["above_mb"] = walked - peer;
+    state.counters["start_above_mb"] = started - peer;
 }
 BENCHMARK(BM_PeakMemory)->ArgName("x")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -2,7 +2,9 @@
 // ring refilled from its sound resource and the events delivered. Reported as a ratio of the 50 ms
 // the step fills, next to the peer: copying the same bytes once.
 // Also the release of the sound device before the microphone starts and its reopening by the next
-// sound, against SDL closing and opening the same output.
+// sound, against SDL closing and opening the same output; and the release followed at once by the
+// microphone's open, as a listening start has them, against SDL closing the output and opening the
+// input.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -18,6 +20,7 @@
 #include "framework/DirectSound.h"
 #include "framework/Sound.h"
 #include "framework/SoundManager.h"
+#include "platform/audio/WaveIn.h"
 #include "platform/core/Clock.h"
 #include "resources/LibraryWriter.h"
 #include "resources/TResourceSound.h"
@@ -103,6 +106,17 @@ double MsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The program's output format as SDL is asked for it, playing silence.
+SDL_AudioSpec SilentOutput() {
+    SDL_AudioSpec want{};
+    want.freq = 44100;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = [](void*, Uint8* out, int len) { std::memset(out, 0, static_cast<std::size_t>(len)); };
+    return want;
+}
+
 // Arg 0: the system's default output, which on a machine without a sound card opens none (the
 // sounds then run on the clock); arg 1: SDL's dummy driver, a device that opens. Each round the
 // sound manager shuts down as the microphone start has it (every sound stopped, the device
@@ -144,12 +158,7 @@ void BM_SoundReleaseAndReopen(benchmark::State& state) {
     }
     // The peer, on SDL's audio kept running.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-        SDL_AudioSpec want{};
-        want.freq = 44100;
-        want.format = AUDIO_S16SYS;
-        want.channels = 2;
-        want.samples = 1024;
-        want.callback = [](void*, Uint8* out, int len) { std::memset(out, 0, static_cast<std::size_t>(len)); };
+        const SDL_AudioSpec want = SilentOutput();
         SDL_AudioSpec have{};
         SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (id) SDL_PauseAudioDevice(id, 0);
@@ -174,5 +183,73 @@ void BM_SoundReleaseAndReopen(benchmark::State& state) {
     state.counters["device"] = opened ? 1 : 0;
 }
 BENCHMARK(BM_SoundReleaseAndReopen)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(24);
+
+// On SDL's dummy driver, a sound playing: the sound manager shuts down as the listening start has it
+// (every sound stopped, the device released) and the microphone opens right after, at the speech
+// server's format. Between rounds, untimed, the microphone closes and the sound plays again for a
+// while. The peer: SDL closing an output that has played as long and opening the input at once.
+// "ratio" is the median of ours over the peer's.
+void BM_SoundReleaseThenMicrophone(benchmark::State& state) {
+    namespace audio = platform::audio;
+    constexpr auto kPlaying = std::chrono::milliseconds(150);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const audio::PcmFormat format{1, 11025, 16};
+    std::vector<double> ours, peer;
+    bool opened = false;
+    {
+        TDirectSound device;
+        device.Initialize({});
+        opened = device.HasDevice() && !device.GetDevice()->isNoDevice();
+        SoundManager manager(&device, true);
+        manager.Start();
+        auto* music = new TSound(&manager, Tone(11025, 2), true, SOUND_STREAM | SOUND_KEEP | SOUND_LOOP);
+        for (auto _ : state) {
+            music->Play(1);
+            std::this_thread::sleep_for(kPlaying);
+            const auto start = std::chrono::steady_clock::now();
+            manager.ShutDown();
+            std::unique_ptr<audio::WaveIn> microphone;
+            const auto result = audio::WaveIn::open(format, {}, [](audio::WaveBuffer) {}, microphone);
+            ours.push_back(MsSince(start));
+            state.SetIterationTime(ours.back() / 1000);
+            if (result != audio::MMSYSERR_NOERROR) {
+                state.SkipWithError("the microphone did not open");
+                break;
+            }
+            microphone->close();
+        }
+        music->Kill();
+        manager.PurgeFinished();
+    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        const SDL_AudioSpec want = SilentOutput();
+        SDL_AudioSpec input{};
+        input.freq = static_cast<int>(format.samplesPerSec);
+        input.format = AUDIO_S16SYS;
+        input.channels = 1;
+        input.samples = 512;
+        input.callback = [](void*, Uint8*, int) {};
+        SDL_AudioSpec have{};
+        for (std::size_t i = 0; i < ours.size(); ++i) {
+            const SDL_AudioDeviceID output = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+            if (output) SDL_PauseAudioDevice(output, 0);
+            std::this_thread::sleep_for(kPlaying);
+            const auto start = std::chrono::steady_clock::now();
+            if (output) SDL_CloseAudioDevice(output);
+            const SDL_AudioDeviceID microphone =
+                SDL_OpenAudioDevice(nullptr, 1, &input, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+            peer.push_back(MsSince(start));
+            if (microphone) SDL_CloseAudioDevice(microphone);
+        }
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    unsetenv("SDL_AUDIODRIVER");
+    state.counters["ours_ms"] = MedianMs(ours);
+    state.counters["worst_ms"] = ours.empty() ? 0 : *std::max_element(ours.begin(), ours.end());
+    state.counters["sdl_ms"] = MedianMs(peer);
+    state.counters["ratio"] = MedianMs(peer) > 0 ? MedianMs(ours) / MedianMs(peer) : 0;
+    state.counters["device"] = opened ? 1 : 0;
+}
+BENCHMARK(BM_SoundReleaseThenMicrophone)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
 } // namespace

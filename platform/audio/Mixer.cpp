@@ -108,14 +108,22 @@ std::shared_ptr<StreamVoice> Mixer::addStream() {
     return voice;
 }
 
+bool Mixer::anythingPlaying() {
+    std::lock_guard lock(mutex_);
+    return std::any_of(buffers_.begin(), buffers_.end(), [](const auto& v) { return v->playing; }) ||
+           std::any_of(streams_.begin(), streams_.end(), [](const auto& s) { return s->playing; });
+}
+
 void Mixer::remove(const BufferVoice* voice) {
     std::lock_guard lock(mutex_);
     std::erase_if(buffers_, [voice](const auto& v) { return v.get() == voice; });
+    wakeLocked();
 }
 
 void Mixer::remove(const StreamVoice* voice) {
     std::lock_guard lock(mutex_);
     std::erase_if(streams_, [voice](const auto& v) { return v.get() == voice; });
+    wakeLocked();
 }
 
 void Mixer::shutdown() {
@@ -138,8 +146,8 @@ void Mixer::endLocked(BufferVoice& voice) {
     voice.position = 0;
     if (voice.onStop) {
         events_.push_back(voice.onStop);
-        wakeLocked();
     }
+    wakeLocked();
 }
 
 void Mixer::mix(std::int16_t* out, std::size_t frames) {

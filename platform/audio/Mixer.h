@@ -68,6 +68,8 @@ public:
 
     std::shared_ptr<BufferVoice> addBuffer(const PcmFormat& format, std::uint32_t bytes);
     std::shared_ptr<StreamVoice> addStream();
+    // Whether a buffer or a stream plays now (a stream waiting for its next samples counts).
+    bool anythingPlaying();
     void remove(const BufferVoice* voice);
     void remove(const StreamVoice* voice);
     // Every voice becomes lost and silent: the device behind them is gone.
@@ -79,8 +81,8 @@ public:
 
     // Guards the voice lists and every voice's playback state (not buffer bytes).
     std::mutex& mutex() { return mutex_; }
-    // The service thread's wait: until woken (a stop notification, a voice starting, the device
-    // going) or, without a device, until the next voice is due to end; then moves the pending stop
+    // The service thread's wait: until woken (a stop notification, a voice starting, stopping or
+    // going, the device going) or, without a device, until the next voice is due to end; then moves the pending stop
     // notifications to `out`. With nothing playing it sleeps until woken.
     void waitForWork(std::vector<std::function<void()>>& out);
     void takeEvents(std::vector<std::function<void()>>& out);

@@ -11,54 +11,82 @@ namespace platform::audio::detail {
 
 namespace {
 
-std::mutex g_mutex;
-std::condition_variable g_closed; // a close on a thread of its own is over
-int g_users = 0;         // guarded by g_mutex
-int g_closing = 0;       // guarded by g_mutex: devices being closed on threads of their own
-bool g_started = false;  // guarded by g_mutex: this module holds one start of SDL's audio
-std::atomic<bool> g_leaveRunning{false};
+// Never destroyed: a close on a thread of its own may still be ending while the process exits.
+struct Shared {
+    std::mutex mutex;
+    std::condition_variable closed; // a close on a thread of its own is over
+    int users = 0;        // guarded by mutex
+    int closing = 0;      // guarded by mutex: devices being closed on threads of their own
+    bool started = false; // guarded by mutex: this module holds one start of SDL's audio
+    SdlDeviceCalls calls; // guarded by mutex (set by tests while no device is open)
+    std::atomic<bool> leaveRunning{false};
+};
+
+Shared& shared() {
+    static Shared* const s = new Shared;
+    return *s;
+}
 
 void waitForClosesLocked(std::unique_lock<std::mutex>& lock) {
-    g_closed.wait(lock, [] { return g_closing == 0; });
+    shared().closed.wait(lock, [] { return shared().closing == 0; });
+}
+
+void closeDevice(const SdlDeviceCalls& calls, std::uint32_t device) {
+    if (calls.close) {
+        calls.close(device);
+    } else {
+        SDL_CloseAudioDevice(device);
+    }
 }
 
 } // namespace
 
 SdlAudioUse::SdlAudioUse() {
-    std::lock_guard lock(g_mutex);
-    if (!g_started) {
+    Shared& s = shared();
+    std::unique_lock lock(s.mutex);
+    if (!s.started) {
+        waitForClosesLocked(lock);
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             error_ = SDL_GetError();
             return;
         }
-        g_started = true;
+        s.started = true;
     }
     started_ = true;
-    ++g_users;
+    ++s.users;
 }
 
 SdlAudioUse::~SdlAudioUse() {
     if (!started_) {
         return;
     }
-    std::unique_lock lock(g_mutex);
-    if (device_ && keepAlive_ && g_users > 1 && !g_leaveRunning) {
-        ++g_closing;
-        std::thread([device = device_, keepAlive = std::move(keepAlive_)]() mutable {
-            std::lock_guard closing(g_mutex);
-            SDL_CloseAudioDevice(device);
+    Shared& s = shared();
+    std::unique_lock lock(s.mutex);
+    if (device_ && keepAlive_ && s.users > 1 && !s.leaveRunning) {
+        // SDL is left alone meanwhile: every other call into it waits for `closing` to reach 0, so
+        // the close needs no lock, and a waiter or a count of the uses is not held up by it.
+        ++s.closing;
+        std::thread([calls = s.calls, device = device_, keepAlive = std::move(keepAlive_)]() mutable {
+            closeDevice(calls, device);
             keepAlive.reset();
-            --g_closing;
-            g_closed.notify_all();
+            Shared& s = shared();
+            std::lock_guard closing(s.mutex);
+            --s.closing;
+            s.closed.notify_all();
         }).detach();
     } else if (device_) {
         waitForClosesLocked(lock);
-        SDL_CloseAudioDevice(device_);
+        closeDevice(s.calls, device_);
     }
-    if (--g_users == 0 && !g_leaveRunning) {
-        waitForClosesLocked(lock);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        g_started = false;
+    if (--s.users == 0) {
+        if (s.leaveRunning) {
+            // The program ends: its devices are closed first, however long SDL takes, within reason.
+            s.closed.wait_for(lock, kExitCloseWait, [&s] { return s.closing == 0; });
+        } else {
+            waitForClosesLocked(lock);
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            s.started = false;
+        }
     }
 }
 
@@ -67,10 +95,13 @@ std::uint32_t SdlAudioUse::open(bool capture, const SDL_AudioSpec& want, SDL_Aud
     if (!started_ || device_) {
         return 0;
     }
-    std::unique_lock lock(g_mutex);
+    Shared& s = shared();
+    std::unique_lock lock(s.mutex);
     waitForClosesLocked(lock);
     const int iscapture = capture ? 1 : 0;
-    device_ = SDL_OpenAudioDevice(nullptr, iscapture, &want, &have, allowedChanges);
+    standIn_ = static_cast<bool>(s.calls.open);
+    device_ = standIn_ ? s.calls.open(capture, want, have, allowedChanges)
+                       : SDL_OpenAudioDevice(nullptr, iscapture, &want, &have, allowedChanges);
     if (device_ == 0) {
         error_ = SDL_GetError();
         devicesPresent_ = SDL_GetNumAudioDevices(iscapture);
@@ -78,18 +109,29 @@ std::uint32_t SdlAudioUse::open(bool capture, const SDL_AudioSpec& want, SDL_Aud
     return device_;
 }
 
-void SdlAudioUse::leaveRunning() {
-    g_leaveRunning = true;
+void SdlAudioUse::setPaused(bool paused) {
+    if (device_ && !standIn_) {
+        SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+    }
+}
+
+void SdlAudioUse::leaveRunning(bool leave) {
+    shared().leaveRunning = leave;
 }
 
 int SdlAudioUse::users() {
-    std::lock_guard lock(g_mutex);
-    return g_users;
+    std::lock_guard lock(shared().mutex);
+    return shared().users;
 }
 
 bool SdlAudioUse::running() {
-    std::lock_guard lock(g_mutex);
-    return g_started;
+    std::lock_guard lock(shared().mutex);
+    return shared().started;
+}
+
+void SdlAudioUse::setDeviceCalls(SdlDeviceCalls calls) {
+    std::lock_guard lock(shared().mutex);
+    shared().calls = std::move(calls);
 }
 
 } // namespace platform::audio::detail

@@ -133,6 +133,7 @@ HRESULT SoundBuffer::stop() {
         return DSERR_BUFFERLOST;
     }
     v.playing = false;
+    mixer_->wakeLocked();
     return DS_OK;
 }
 

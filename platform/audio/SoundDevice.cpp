@@ -57,11 +57,14 @@ HRESULT SoundDevice::create(const SoundDeviceOptions& options, std::unique_ptr<S
         d->mixer_ = std::make_shared<detail::Mixer>(clock);
         d->mixer_->setWriteAheadFrames(441);
     }
+    // With its service thread the device plays only while a sound does (that thread pauses and
+    // resumes it); without one it plays from now on.
+    d->pausesWhenSilent_ = options.serviceThread && d->sdl_ && d->sdl_->device();
+    if (d->sdl_ && d->sdl_->device() && !d->pausesWhenSilent_) {
+        d->sdl_->setPaused(false);
+    }
     if (options.serviceThread) {
         d->service_ = std::thread([dev = d.get()] { dev->serviceLoop(); });
-    }
-    if (d->sdl_ && d->sdl_->device()) {
-        SDL_PauseAudioDevice(d->sdl_->device(), 0);
     }
     device = std::move(d);
     return DS_OK;
@@ -152,7 +155,19 @@ void SoundDevice::serviceLoop() {
             e();
         }
         events.clear();
+        if (pausesWhenSilent_) {
+            // A sound started after this look wakes the loop again, so it is never left paused.
+            const bool silent = !mixer_->anythingPlaying();
+            if (silent != paused_) {
+                paused_ = silent;
+                sdl_->setPaused(silent);
+            }
+        }
     }
+}
+
+bool SoundDevice::isPaused() const {
+    return sdl_ && sdl_->device() && SDL_GetAudioDeviceStatus(sdl_->device()) == SDL_AUDIO_PAUSED;
 }
 
 } // namespace platform::audio

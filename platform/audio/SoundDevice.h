@@ -75,6 +75,9 @@ public:
 
     // Moves the no-device clock on and delivers pending stop callbacks on the calling thread.
     void pump();
+    // Whether the system's output is paused now: a device with a service thread pauses it while
+    // no sound plays, so that SDL does not ask the mixer for silence (tests).
+    bool isPaused() const;
 
 private:
     SoundDevice() = default;
@@ -84,6 +87,8 @@ private:
     // The system's output, or its attempt (which keeps SDL's audio started).
     std::unique_ptr<detail::SdlAudioUse> sdl_;
     std::string openError_;
+    bool pausesWhenSilent_ = false;
+    bool paused_ = true; // the service thread's
     std::atomic<bool> quit_{false};
     std::thread service_;
 };

@@ -42,6 +42,7 @@ HRESULT SoundStream::stop() {
     mixer_->advanceToClock();
     std::lock_guard lock(mixer_->mutex());
     voice_->playing = false;
+    mixer_->wakeLocked();
     return voice_->lost ? DSERR_BUFFERLOST : DS_OK;
 }
 

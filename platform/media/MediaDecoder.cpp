@@ -49,4 +49,6 @@ bool decodePicture(std::span<const std::uint8_t> bytes, std::int64_t maxPixels, 
     return module && module->decodePicture(bytes, maxPixels, width, height, bgra);
 }
 
+bool loadMediaModule() { return detail::mediaModule() != nullptr; }
+
 } // namespace platform::media

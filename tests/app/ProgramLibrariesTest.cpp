@@ -3,10 +3,15 @@
 // archives and signatures are linked with the program. The HTTP library alone is loaded on first
 // use (with its own libraries), and the movie decoder and the recognizer are modules of their own.
 #include "tests/support/TestFiles.h"
+#include "tests/app/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 
 TEST(ProgramLibraries, SystemLibrariesAreSharedAndHttpIsLoadedOnFirstUse) {
     const auto linked = testsupport::runCapturing(std::string("ldd '") + PARLAVO_PROGRAM + "'");
@@ -18,4 +23,48 @@ TEST(ProgramLibraries, SystemLibrariesAreSharedAndHttpIsLoadedOnFirstUse) {
     for (const char* library : {"libcurl", "libssl.so", "libavcodec", "libavformat", "libpocketsphinx"}) {
         EXPECT_EQ(linked.output.find(library), std::string::npos) << library << " in\n" << linked.output;
     }
+}
+
+namespace {
+
+class ProgramModules : public apptest::ProgramRun {
+protected:
+    // The maps of the program run whose script is `script` (found by its command line), or empty.
+    static std::string mapsOfRunWith(const apptest::fs::path& script) {
+        for (const auto& entry : apptest::fs::directory_iterator("/proc")) {
+            std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
+            const std::string args((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+            if (args.find(std::string(PARLAVO_PROGRAM) + '\0') != 0 || args.find(script.string()) == std::string::npos)
+                continue;
+            std::ifstream maps(entry.path() / "maps");
+            return {std::istreambuf_iterator<char>(maps), std::istreambuf_iterator<char>()};
+        }
+        return {};
+    }
+};
+
+} // namespace
+
+// The movie module is loaded once the program is on the screen, off its user-interface thread, so
+// that the first screen with a movie does not wait for it: at home, where nothing has shown a movie
+// or a picture, it is in the program's memory.
+TEST_F(ProgramModules, TheMovieModuleIsLoadedAheadOnceTheProgramIsOnTheScreen) {
+    const auto script = dir_ / "walk.txt";
+    const auto looked = dir_ / "looked";
+    std::ofstream(script) << apptest::reachHome() << "wait-log PLVInitThread: Complete 60\nlog test: at home\nwait-file "
+                          << looked.string() << " 60\nquit\n";
+    int status = -1;
+    std::thread program([&] { status = run("--script '" + script.string() + "'"); });
+    bool home = false;
+    for (int i = 0; i < 1200 && !home; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        home = log().find("test: at home") != std::string::npos;
+    }
+    const std::string maps = home ? mapsOfRunWith(script) : std::string();
+    std::ofstream(looked).close();
+    program.join();
+    ASSERT_TRUE(home) << log();
+    EXPECT_EQ(status, 0) << log();
+    ASSERT_FALSE(maps.empty());
+    EXPECT_NE(maps.find("parlavo-media.so"), std::string::npos) << "the movie module is not loaded";
 }

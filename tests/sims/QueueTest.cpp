@@ -9,6 +9,10 @@
 #include <filesystem>
 #include <functional>
 
+#include "platform/audio/Microphone.h"
+#include "platform/speech/ScriptedEngine.h"
+#include "speech/KWSpeechServer.h"
+
 using namespace simstest;
 namespace fs = std::filesystem;
 
@@ -88,6 +92,45 @@ protected:
         ASSERT_NE(queue.GetCurrentItem(), nullptr);
     }
 
+    EventWindow window;
+    CSimsQueue queue{SimsVariant::Basic};
+};
+
+// The queue with a speech server (on the scripted engine) whose microphone never opens: each try
+// of a listening turn is one "KWSS: ServerSetMicOnPass" line.
+class QueueWithoutMicrophone : public SimsFixture {
+protected:
+    void SetUp() override {
+        SimsFixture::SetUp();
+        dir = std::filesystem::path(PARLAVO_TEST_TMP) / "QueueWithoutMicrophone";
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        platform::audio::CaptureOptions microphone;
+        microphone.waveFile = dir / "no-such-recording.wav";
+        platform::audio::setMicrophoneOptions(microphone);
+        CKWSpeechServer::SetEngineFactory([this](platform::speech::MessageSink sink) {
+            auto scripted = std::make_unique<platform::speech::ScriptedEngine>(std::move(sink));
+            engine = scripted.get();
+            return std::unique_ptr<platform::speech::Engine>(std::move(scripted));
+        });
+        server = std::make_unique<CKWSpeechServer>(dir / "Parlavo.ini");
+        engine->setFormats({platform::speech::pcm16Format(11025)});
+        for (int i = 0; i < 3; ++i) server->Initialize("Speech", "Speech", 3);
+        ASSERT_TRUE(server->IsReady());
+        window.queue = &queue;
+        queue.InitQueue(&window, {}, nullptr);
+    }
+    void TearDown() override {
+        queue.Shutdown();
+        server.reset();
+        CKWSpeechServer::SetEngineFactory({});
+        platform::audio::setMicrophoneOptions({});
+        SimsFixture::TearDown();
+    }
+
+    std::filesystem::path dir;
+    platform::speech::ScriptedEngine* engine = nullptr;
+    std::unique_ptr<CKWSpeechServer> server;
     EventWindow window;
     CSimsQueue queue{SimsVariant::Basic};
 };
@@ -185,6 +228,29 @@ TEST_F(Queue, AListeningTurnEmptiedBetweenItsTriesEndsAndTheAnswerPlays) {
     EXPECT_EQ(queue.GetCurrentItem()->m_pPayload->m_eType, 2);
     advance(11000, 500);
     for (const auto& e : window.events) EXPECT_NE(e.code, SIM_EVENT_SR) << "the emptied turn posts nothing";
+}
+
+// The learner switches to clicks after the first try of a microphone that does not open: no
+// further try comes once the turn is emptied.
+TEST_F(QueueWithoutMicrophone, AListeningTurnEmptiedAfterAFailedTryTriesNoMore) {
+    window.onApp = [this] {
+        LogInfo("test: emptied");
+        queue.EmptyQueue();
+    };
+    ui::postMessage(window.GetSafeHwnd(), ui::WM_APP, 0, 0);
+    queue.ReadyEvent().set();
+    ASSERT_EQ(queue.AddObject(queue.MakeListenItem("EN51", "sim  1.wav", false)), 1);
+    queue.Service();
+    std::size_t before = 0, after = 0;
+    bool emptied = false;
+    for (const auto& line : log.lines()) {
+        if (line.find("test: emptied") != std::string::npos) emptied = true;
+        if (line.find("KWSS: ServerSetMicOnPass") != std::string::npos) ++(emptied ? after : before);
+    }
+    ASSERT_TRUE(emptied);
+    EXPECT_EQ(before, 1u);
+    EXPECT_EQ(after, 0u) << "tries after the turn was emptied";
+    EXPECT_EQ(queue.InternalIsDone(nullptr), 1);
 }
 
 TEST_F(Queue, ARecognitionResultAndATimeOutRacingPostOneEvent) {

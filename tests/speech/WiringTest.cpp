@@ -173,8 +173,10 @@ TEST_F(Wiring, TheOutputIsReleasedBeforeTheMicrophoneStartsAndReopenedByTheNextS
             ASSERT_EQ(client->MicOn(false), 0);
             const auto lines = log.lines();
             const auto released = lineOf(lines, "DirectSound Release");
+            const auto shuttingDown = lineOf(lines, "SoundManager Shutting Down");
             ASSERT_GE(released, 0);
-            EXPECT_LT(lineOf(lines, "SoundManager Shutting Down"), released);
+            ASSERT_GE(shuttingDown, 0) << "the sounds are stopped before the release";
+            EXPECT_LT(shuttingDown, released);
             EXPECT_LT(released, lineOf(lines, "KWSS: ServerSetMicOn")) << "released before the microphone starts";
             EXPECT_FALSE(output->HasDevice());
             EXPECT_EQ(sound->GetStatus(), SOUND_STATUS_STOPPED);
