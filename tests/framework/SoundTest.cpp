@@ -311,12 +311,15 @@ TEST(Prompt, WhatWasDrawnBeforeAWaitedSoundIsShownWhileItPlaysAndInputWaitsForIt
     app.InitSound();
     TFrameWindow frame;
     bool painted = false;
+    int paints = 0;
     int clicks = 0;
     ui::registerClass({"FeedbackProbe", 0,
                        [&](ui::HWND h, ui::UINT m, ui::WPARAM w, ui::LPARAM l) -> ui::LRESULT {
                            if (m == ui::WM_PAINT) {
                                ui::PaintDC paint(h);
-                               paint.dc().fillSolidRect({0, 0, 40, 40}, 0x0000C0);
+                               // Each paint shows something new, as a result drawn over the question does:
+                               // a frame whose pixels do not change is not presented.
+                               paint.dc().fillSolidRect({0, 0, 40, 40}, paints++ % 2 ? 0x00C000 : 0x0000C0);
                                painted = true;
                                return 0;
                            }
