@@ -26,6 +26,14 @@ protected:
         return reachHome("Ana") + "navigate 322\nwait-screen 322 30\nclick-control 325\nwait-screen 325 30\n"
                "click-control 184\nclick-control 174\nkey End\nkey Backspace\nkey Backspace\ntype 30\n";
     }
+    // The course's movies in a course folder of the test's own, to be damaged and then made the
+    // library's (setLibraryFolder).
+    fs::path CopyOfTheMovies() const {
+        const fs::path cd = dir_ / "cd";
+        fs::create_directories(cd);
+        fs::copy(kCourse / "Movie", cd / "Movie", fs::copy_options::recursive);
+        return cd;
+    }
     // A listening turn switched to clicks while the absent microphone is still tried.
     static std::string ToClicks(int run, int state) {
         return Turn(run, state, true) + "click-control 172\n" + Turn(run, state, false, 10);
@@ -144,9 +152,7 @@ TEST_P(BasicSimsScenesWalk, TheHotelsWrongAnswerAndSilenceTakeItsRetries) {
 TEST_P(BasicSimsScenesWalk, MissingAndCutMoviesBringTheLearnersTurnPromptly) {
     const std::string display = displayFor(GetParam());
     if (display.empty()) GTEST_SKIP() << "no Xvfb";
-    const fs::path cd = dir_ / "cd";
-    fs::create_directories(cd);
-    fs::copy(kCourse / "Movie", cd / "Movie", fs::copy_options::recursive);
+    const fs::path cd = CopyOfTheMovies();
     fs::remove(cd / "Movie" / "E51Taxi.MOV");
     fs::resize_file(cd / "Movie" / "E51Hotel.MOV", fs::file_size(cd / "Movie" / "E51Hotel.MOV") / 5);
     setLibraryFolder(kCourse / "TRL", cd.string());
@@ -192,9 +198,7 @@ TEST_P(BasicSimsScenesWalk, MissingAndCutMoviesBringTheLearnersTurnPromptly) {
 TEST_P(BasicSimsScenesWalk, AMovieDamagedPartwayBringsTheLearnersTurnPromptly) {
     const std::string display = displayFor(GetParam());
     if (display.empty()) GTEST_SKIP() << "no Xvfb";
-    const fs::path cd = dir_ / "cd";
-    fs::create_directories(cd);
-    fs::copy(kCourse / "Movie", cd / "Movie", fs::copy_options::recursive);
+    const fs::path cd = CopyOfTheMovies();
     {
         // The samples lie between the file's 36-byte head and its index at the end.
         const fs::path hotel = cd / "Movie" / "E51Hotel.MOV";
