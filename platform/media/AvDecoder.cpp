@@ -290,7 +290,7 @@ bool AvDecoder::readPacket() {
         }
         // Unless the index names samples past the end of the file: it was cut short at a sample's
         // edge.
-        const std::int64_t size = avio_size(format_->pb);
+        const std::int64_t size = format_->pb ? avio_size(format_->pb) : -1;
         if (size >= 0 && size < dataEnd_) {
             fail("the data is cut short");
         }

@@ -51,7 +51,7 @@ public:
     // see decodingError()).
     virtual std::unique_ptr<DecodedFrame> nextVideoFrame() = 0;
     // Reads on until sound reaches `sample` (in 44100 Hz frames from the movie's start) or the
-    // input ends; false at the end.
+    // input ends; false at the end (or at a decoding error).
     virtual bool readSoundUpTo(std::int64_t sample) = 0;
     // Why the data stopped short of its end (damaged samples, a file cut short after its index);
     // empty while it decodes and at an ordinary end. Nothing more is read after it, until a seek.
