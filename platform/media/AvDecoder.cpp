@@ -152,6 +152,16 @@ std::unique_ptr<AvDecoder> AvDecoder::open(const std::filesystem::path& path, co
     if (d->format_->duration > 0) {
         d->duration_ = std::max(d->duration_, av_rescale_q(d->format_->duration, AVRational{1, AV_TIME_BASE}, AVRational{1, kTimeScale}));
     }
+    for (const int stream : {d->videoStream_, d->audio_ ? d->audioStream_ : -1}) {
+        if (stream < 0) {
+            continue;
+        }
+        AVStream* st = d->format_->streams[stream];
+        for (int i = 0, n = avformat_index_get_entries_count(st); i < n; ++i) {
+            const AVIndexEntry* e = avformat_index_get_entry(st, i);
+            d->dataEnd_ = std::max(d->dataEnd_, e->pos + e->size);
+        }
+    }
     d->packet_ = av_packet_alloc();
     d->scratch_ = av_frame_alloc();
     return d;
@@ -186,18 +196,47 @@ std::int64_t AvDecoder::frameTime(const AVFrame& frame) const {
     return av_rescale_q(ts, format_->streams[videoStream_]->time_base, AVRational{1, kTimeScale});
 }
 
-void AvDecoder::receiveVideo() {
+void AvDecoder::fail(const std::string& why) {
+    if (error_.empty()) {
+        error_ = why;
+    }
+    drained_ = true;
+}
+
+bool AvDecoder::decode(AVCodecContext* codec, const AVPacket* packet) {
+    const int r = avcodec_send_packet(codec, packet);
+    if (r < 0 && r != AVERROR(EAGAIN) && r != AVERROR_EOF) {
+        fail((codec == video_ ? "the pictures do not decode: " : "the sound does not decode: ") + avError(r));
+        return false;
+    }
+    return codec == video_ ? receiveVideo() : receiveAudio();
+}
+
+bool AvDecoder::receiveVideo() {
     for (;;) {
         FramePtr frame(av_frame_alloc());
-        if (!frame || avcodec_receive_frame(video_, frame.get()) < 0) {
-            return;
+        const int r = frame ? avcodec_receive_frame(video_, frame.get()) : AVERROR(ENOMEM);
+        if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) {
+            return true;
+        }
+        if (r < 0) {
+            fail("the pictures do not decode: " + avError(r));
+            return false;
         }
         videoQueue_.push_back(std::move(frame));
     }
 }
 
-void AvDecoder::receiveAudio() {
-    while (audio_ && avcodec_receive_frame(audio_, scratch_) >= 0) {
+bool AvDecoder::receiveAudio() {
+    for (;;) {
+        const int r = avcodec_receive_frame(audio_, scratch_);
+        if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) {
+            return true;
+        }
+        if (r < 0) {
+            fail("the sound does not decode: " + avError(r));
+            return false;
+        }
         const AVStream* as = format_->streams[audioStream_];
         std::int64_t ts = scratch_->best_effort_timestamp;
         // The sound counts on from the first frame after the start or a seek, whatever is dropped
@@ -242,25 +281,33 @@ bool AvDecoder::readPacket() {
         return false;
     }
     const int r = av_read_frame(format_, packet_);
-    if (r < 0) {
-        // The end, or a file cut short: let the decoders give what they still hold.
+    if (r == AVERROR_EOF) {
+        // The end: let the decoders give what they still hold.
         drained_ = true;
-        avcodec_send_packet(video_, nullptr);
-        receiveVideo();
+        decode(video_, nullptr);
         if (audio_) {
-            avcodec_send_packet(audio_, nullptr);
-            receiveAudio();
+            decode(audio_, nullptr);
+        }
+        // Unless the index names samples past the end of the file: it was cut short at a sample's
+        // edge.
+        const std::int64_t size = format_->pb ? avio_size(format_->pb) : -1;
+        if (size >= 0 && size < dataEnd_) {
+            fail("the data is cut short");
         }
         return true;
     }
-    if (packet_->stream_index == videoStream_) {
-        if (avcodec_send_packet(video_, packet_) >= 0) {
-            receiveVideo();
-        }
-    } else if (audio_ && packet_->stream_index == audioStream_) {
-        if (avcodec_send_packet(audio_, packet_) >= 0) {
-            receiveAudio();
-        }
+    if (r < 0) {
+        // A sample the index places past the end of a file cut short, or a failing read.
+        fail("the data cannot be read: " + avError(r));
+        return true;
+    }
+    const bool ours = packet_->stream_index == videoStream_ || (audio_ && packet_->stream_index == audioStream_);
+    if (ours && (packet_->flags & AV_PKT_FLAG_CORRUPT)) {
+        fail("the data is cut short");
+    } else if (packet_->stream_index == videoStream_) {
+        decode(video_, packet_);
+    } else if (ours) {
+        decode(audio_, packet_);
     }
     av_packet_unref(packet_);
     return true;
@@ -312,6 +359,7 @@ bool AvDecoder::seek(std::int64_t time) {
     soundPlaced_ = false;
     soundFloor_ = std::max<std::int64_t>(0, time * kSoundRate / kTimeScale);
     drained_ = false;
+    error_.clear();
     lastVideoTime_ = -1;
     return r >= 0;
 }

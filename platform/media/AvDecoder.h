@@ -39,6 +39,7 @@ public:
 
     std::unique_ptr<DecodedFrame> nextVideoFrame() override;
     bool readSoundUpTo(std::int64_t sample) override;
+    const std::string& decodingError() const override { return error_; }
     std::vector<std::int16_t>& sound() override { return sound_; }
     std::int64_t soundStart() const override { return soundStart_; }
     void dropSoundBefore(std::int64_t sample) override;
@@ -53,8 +54,13 @@ private:
     // The frame's presentation time in 1/600 s.
     std::int64_t frameTime(const AVFrame& frame) const;
     bool readPacket();
-    void receiveVideo();
-    void receiveAudio();
+    // Hands a packet (null: the end) to a decoder and takes what it gives; false on a decoding error.
+    bool decode(AVCodecContext* codec, const AVPacket* packet);
+    // Takes the decoded frames; false on a decoding error.
+    bool receiveVideo();
+    bool receiveAudio();
+    // Notes the first decoding error; the input is read no further.
+    void fail(const std::string& why);
     // Drops the sound before the floor, and, unless sound is being read for itself, the oldest
     // beyond the most a reader of pictures is given to hold.
     void trimSound();
@@ -70,6 +76,10 @@ private:
     int audioStream_ = -1;
     std::int64_t duration_ = 0;
     bool drained_ = false;
+    // Where the samples the index names end in the file (0: no index), and why the data stopped
+    // short of its end.
+    std::int64_t dataEnd_ = 0;
+    std::string error_;
     std::int64_t lastVideoTime_ = -1;
     std::deque<FramePtr> videoQueue_;
     std::vector<std::int16_t> sound_;

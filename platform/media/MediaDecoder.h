@@ -47,11 +47,15 @@ public:
     virtual std::int64_t duration() const = 0; // in 1/600 s
     virtual bool hasSound() const = 0;
 
-    // The next video frame in decoding order, or null at the end (or when the rest does not decode).
+    // The next video frame in decoding order, or null at the end (or when the rest does not decode:
+    // see decodingError()).
     virtual std::unique_ptr<DecodedFrame> nextVideoFrame() = 0;
     // Reads on until sound reaches `sample` (in 44100 Hz frames from the movie's start) or the
-    // input ends; false at the end.
+    // input ends; false at the end (or at a decoding error).
     virtual bool readSoundUpTo(std::int64_t sample) = 0;
+    // Why the data stopped short of its end (damaged samples, a file cut short after its index);
+    // empty while it decodes and at an ordinary end. Nothing more is read after it, until a seek.
+    virtual const std::string& decodingError() const = 0;
     // Decoded sound not yet taken, starting at `soundStart()` (44100 Hz frames from the start).
     // The sound read on the way to a video frame is kept too, but only up to
     // kSoundHeldWhileReadingPictures: past that the oldest goes, as a reader of pictures alone
@@ -60,8 +64,8 @@ public:
     virtual std::int64_t soundStart() const = 0;
     // Drops the sound before `sample`, held now or decoded later (until the next seek).
     virtual void dropSoundBefore(std::int64_t sample) = 0;
-    // Back to the key frame at or before `time` (1/600 s); the queues are emptied, and the sound
-    // before `time`, decoded on the way back up to it, is dropped as it comes.
+    // Back to the key frame at or before `time` (1/600 s); the queues are emptied, the decoding error
+    // forgotten, and the sound before `time`, decoded on the way back up to it, is dropped as it comes.
     virtual bool seek(std::int64_t time) = 0;
 };
 
@@ -69,7 +73,7 @@ public:
 using OpenMediaDecoderFunction = MediaDecoder* (*)(const std::filesystem::path& path, const char* container,
                                                    std::string& error);
 // Raise with every change of the table, of the types it passes, or of what its calls do.
-inline constexpr std::uint32_t kMediaModuleVersion = 2;
+inline constexpr std::uint32_t kMediaModuleVersion = 3;
 
 struct MediaModuleApi {
     std::uint32_t version = 0; // kMediaModuleVersion of the module's build; first, as the handshake needs

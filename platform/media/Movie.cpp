@@ -1,6 +1,7 @@
 #include "platform/media/Movie.h"
 
 #include "platform/media/MediaDecoder.h"
+#include "platform/core/Log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,6 +40,7 @@ std::unique_ptr<Movie> Movie::open(const std::filesystem::path& path, audio::Sou
         return nullptr;
     }
     std::unique_ptr<Movie> m(new Movie());
+    m->name_ = path.filename().string();
     m->decoder_ = std::move(decoder);
     m->clock_ = clock ? clock : &platform::processClock();
     if (device && m->decoder_->hasSound()) {
@@ -199,6 +201,18 @@ void Movie::setVolume(std::int16_t volume) {
     }
 }
 
+void Movie::endSegment() {
+    time_ = segmentEnd_;
+    playing_ = false;
+    if (sound_) {
+        sound_->stop();
+        sound_->clear();
+    }
+    if (onEnd_) {
+        onEnd_(segmentEnd_);
+    }
+}
+
 void Movie::task() {
     if (!playing_) {
         return;
@@ -206,19 +220,17 @@ void Movie::task() {
     const std::int64_t now = clockTime();
     if (now >= segmentEnd_) {
         showUpTo(segmentEnd_ - 1);
-        time_ = segmentEnd_;
-        playing_ = false;
-        if (sound_) {
-            sound_->stop();
-            sound_->clear();
-        }
-        if (onEnd_) {
-            onEnd_(segmentEnd_);
-        }
+        endSegment();
         return;
     }
     showUpTo(now);
     feedSound(now);
+    // Damaged data: the rest of the segment would be a frozen picture without sound.
+    if (const std::string& why = decoder_->decodingError(); !why.empty()) {
+        LogError("the movie %s does not decode at %lld (%s): its segment ends at once", name_.c_str(),
+                 static_cast<long long>(now), why.c_str());
+        endSegment();
+    }
 }
 
 } // namespace platform::media

@@ -1,7 +1,8 @@
 #pragma once
 // A movie player in place of the movie toolbox: opens a ".MOV", tells its size and duration in
 // units of 1/600 s, plays a segment [start, end) of it, stops (pauses) and resumes, and reports the
-// segment's end once. Pictures come out as 32-bit pixels at their presentation time and the sound
+// segment's end once. Data that stops decoding partway (damaged samples, a file cut short after its
+// index) ends the playing segment at once, logged, as if it had reached its end. Pictures come out as 32-bit pixels at their presentation time and the sound
 // goes through the sound device's mixer. The owner drives it by calling task() often (its idle
 // step or a timer): every callback runs on the thread that calls task() or setSegment().
 
@@ -67,11 +68,13 @@ public:
     void setVolume(std::int16_t volume);
     std::int16_t volume() const { return volume_; }
 
-    // Shows the pictures that are due, feeds the sound and notices the segment's end.
+    // Shows the pictures that are due, feeds the sound and notices the segment's end, or the data
+    // that stopped decoding before it.
     void task();
 
     void setPictureListener(std::function<void(const Picture&)> listener) { onPicture_ = std::move(listener); }
-    // Told once each time a playing segment reaches its end, with that end.
+    // Told once each time a playing segment reaches its end, or stops at a decoding error, with the
+    // segment's end.
     void setEndListener(std::function<void(std::int64_t)> listener) { onEnd_ = std::move(listener); }
 
 private:
@@ -80,7 +83,9 @@ private:
     void showUpTo(std::int64_t time);
     void feedSound(std::int64_t time);
     std::int64_t clockTime() const;
+    void endSegment();
 
+    std::string name_; // the file's, for the log
     std::unique_ptr<detail::MediaDecoder> decoder_;
     std::unique_ptr<audio::SoundStream> sound_;
     platform::Clock* clock_ = nullptr;

@@ -5,6 +5,8 @@
 // by the pixels of the shots.
 #include "tests/app/SimsWalk.h"
 
+#include <cstdint>
+#include <fstream>
 #include <sstream>
 
 using namespace apptest;
@@ -23,6 +25,14 @@ protected:
     static std::string ReachMenu() {
         return reachHome("Ana") + "navigate 322\nwait-screen 322 30\nclick-control 325\nwait-screen 325 30\n"
                "click-control 184\nclick-control 174\nkey End\nkey Backspace\nkey Backspace\ntype 30\n";
+    }
+    // The course's movies in a course folder of the test's own, to be damaged and then made the
+    // library's (setLibraryFolder).
+    fs::path CopyOfTheMovies() const {
+        const fs::path cd = dir_ / "cd";
+        fs::create_directories(cd);
+        fs::copy(kCourse / "Movie", cd / "Movie", fs::copy_options::recursive);
+        return cd;
     }
     // A listening turn switched to clicks while the absent microphone is still tried.
     static std::string ToClicks(int run, int state) {
@@ -142,9 +152,7 @@ TEST_P(BasicSimsScenesWalk, TheHotelsWrongAnswerAndSilenceTakeItsRetries) {
 TEST_P(BasicSimsScenesWalk, MissingAndCutMoviesBringTheLearnersTurnPromptly) {
     const std::string display = displayFor(GetParam());
     if (display.empty()) GTEST_SKIP() << "no Xvfb";
-    const fs::path cd = dir_ / "cd";
-    fs::create_directories(cd);
-    fs::copy(kCourse / "Movie", cd / "Movie", fs::copy_options::recursive);
+    const fs::path cd = CopyOfTheMovies();
     fs::remove(cd / "Movie" / "E51Taxi.MOV");
     fs::resize_file(cd / "Movie" / "E51Hotel.MOV", fs::file_size(cd / "Movie" / "E51Hotel.MOV") / 5);
     setLibraryFolder(kCourse / "TRL", cd.string());
@@ -182,6 +190,50 @@ TEST_P(BasicSimsScenesWalk, MissingAndCutMoviesBringTheLearnersTurnPromptly) {
                          << Shot("348-hotel-640.png") << "log walked\nquit\n";
     ASSERT_EQ(run("--script " + small.string(), display + " PARLAVO_SCREEN=640x480"), 0) << log();
     EXPECT_NE(log().find("walked"), std::string::npos);
+}
+
+// A movie that opens but whose data is damaged from about two and a half seconds in: the hotel's
+// first segment plays up to the damage and ends there, the next (all damaged) ends as it starts, and
+// the learner's turn comes at once instead of after each segment's time.
+TEST_P(BasicSimsScenesWalk, AMovieDamagedPartwayBringsTheLearnersTurnPromptly) {
+    const std::string display = displayFor(GetParam());
+    if (display.empty()) GTEST_SKIP() << "no Xvfb";
+    const fs::path cd = CopyOfTheMovies();
+    {
+        // The samples lie between the file's 36-byte head and its index at the end.
+        const fs::path hotel = cd / "Movie" / "E51Hotel.MOV";
+        std::fstream file(hotel, std::ios::in | std::ios::out | std::ios::binary);
+        char size[4] = {};
+        file.seekg(28);
+        file.read(size, 4);
+        const auto samples = static_cast<std::streamoff>((static_cast<std::uint8_t>(size[0]) << 24) |
+                                                         (static_cast<std::uint8_t>(size[1]) << 16) |
+                                                         (static_cast<std::uint8_t>(size[2]) << 8) |
+                                                         static_cast<std::uint8_t>(size[3])) - 8;
+        ASSERT_GT(samples, 100000);
+        const std::string damage(static_cast<std::size_t>(samples - samples * 3 / 8), '\xFF');
+        file.seekp(36 + samples * 3 / 8);
+        file.write(damage.data(), static_cast<std::streamsize>(damage.size()));
+        ASSERT_TRUE(file.good());
+    }
+    setLibraryFolder(kCourse / "TRL", cd.string());
+    const std::string yes = Spoken("yes.wav", "Yes, I do");
+    const fs::path script = dir_ / "damaged.txt";
+    std::ofstream(script) << ReachMenu() << "speak " << yes << "\nclick-control 170\nwait-screen 348 30\n"
+                          << "wait-log the movie E51Hotel.MOV does not decode at 30\n" << Turn(1, 2, true, 3)
+                          << Shot("348-hotel-damaged.png") << "wait-log New Current State: 3, 40\nlog walked\nquit\n";
+    ASSERT_EQ(run("--script " + script.string(), display), 0) << log();
+    const std::string text = log();
+    EXPECT_NE(text.find("walked"), std::string::npos);
+    // Both segments before the turn ended on the damage, neither on its time-out.
+    const std::string beforeTurn = text.substr(0, text.find("run 1: the learner's turn in state 2"));
+    std::size_t damaged = 0;
+    for (std::size_t at = beforeTurn.find("the movie E51Hotel.MOV does not decode at"); at != std::string::npos;
+         at = beforeTurn.find("the movie E51Hotel.MOV does not decode at", at + 1))
+        ++damaged;
+    EXPECT_EQ(damaged, 2u);
+    EXPECT_EQ(beforeTurn.find("InternalTimedOut"), std::string::npos);
+    EXPECT_GT(countColour(loadShot("348-hotel-damaged.png"), kPanelCream, kResponses), 5000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Display, BasicSimsScenesWalk, ::testing::ValuesIn(walkDisplays()),

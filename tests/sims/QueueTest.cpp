@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "platform/audio/Microphone.h"
@@ -327,18 +328,27 @@ TEST_F(Queue, ShuttingDownTwiceDoesNothingTheSecondTime) {
     EXPECT_TRUE(window.events.empty());
 }
 
+// A course folder of its own under the test's, made anew, holding the movie `file`: `seconds` of
+// pictures alone, ten a second. Answers the folder.
+static fs::path MakeCourseMovie(const std::string& folder, const std::string& file, int seconds) {
+    const fs::path dir = fs::path(PARLAVO_TEST_TMP) / folder;
+    fs::remove_all(dir);
+    fs::create_directories(dir / "Movie");
+    const std::string cmd = "ffmpeg -y -v error -f lavfi -i testsrc=size=64x48:rate=10:duration=" +
+                            std::to_string(seconds) + " -c:v qtrle '" + (dir / "Movie" / file).string() +
+                            "' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    return dir;
+}
+
 // A movie item with nothing to play ends at once, as its time-out would end it, in both variants;
 // the next item of the same movie tries it again. A segment inside the movie plays to its end.
 TEST_F(Queue, AMovieItemWithNothingToPlayEndsAtOnce) {
     if (!testsupport::haveProgram("ffmpeg")) GTEST_SKIP() << "ffmpeg missing";
-    const fs::path dir = fs::path(PARLAVO_TEST_TMP) / "queue_movies";
-    fs::remove_all(dir);
-    fs::create_directories(dir / "Movie");
-    app.cdPath = dir.string();
     // Two seconds (1200 units); the cut copy keeps its first fifth.
-    const std::string cmd = "ffmpeg -y -v error -f lavfi -i testsrc=size=64x48:rate=10:duration=2 -c:v qtrle '" +
-                            (dir / "Movie" / "whole.mov").string() + "' >/dev/null 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const fs::path dir = MakeCourseMovie("queue_movies", "whole.mov", 2);
+    ASSERT_FALSE(HasFailure());
+    app.cdPath = dir.string();
     fs::copy_file(dir / "Movie" / "whole.mov", dir / "Movie" / "cut.mov");
     fs::resize_file(dir / "Movie" / "cut.mov", fs::file_size(dir / "Movie" / "cut.mov") / 5);
     struct Case {
@@ -374,5 +384,45 @@ TEST_F(Queue, AMovieItemWithNothingToPlayEndsAtOnce) {
         EXPECT_EQ(screen.events.size(), 1u) << "no time-out comes after the end";
         q.Shutdown();
         screen.queue = nullptr; // the queue goes before its window
+    }
+}
+
+// A movie that opens but whose pictures stop decoding halfway ends its item there, with its log line,
+// not at the segment's end nor at the item's time-out.
+TEST_F(Queue, AMovieThatStopsDecodingEndsItsItemAtOnce) {
+    if (!testsupport::haveProgram("ffmpeg")) GTEST_SKIP() << "ffmpeg missing";
+    // Four seconds (2400 units); the second half overwritten.
+    const fs::path dir = MakeCourseMovie("queue_damaged_movie", "damaged.mov", 4);
+    ASSERT_FALSE(HasFailure());
+    app.cdPath = dir.string();
+    const fs::path movie = dir / "Movie" / "damaged.mov";
+    {
+        std::fstream file(movie, std::ios::in | std::ios::out | std::ios::binary);
+        const auto size = static_cast<std::streamoff>(fs::file_size(movie));
+        // The samples lie between the 28 bytes of the file's head and its index at the end.
+        const std::string ones(static_cast<std::size_t>((size - 28) / 4), '\xFF');
+        file.seekp(28 + (size - 28) / 2);
+        file.write(ones.data(), static_cast<std::streamsize>(ones.size()));
+    }
+    for (SimsVariant variant : {SimsVariant::Basic, SimsVariant::Conversation}) {
+        SCOPED_TRACE(variant == SimsVariant::Basic ? "basic" : "conversation");
+        EventWindow screen;
+        CSimsQueue q{variant};
+        screen.queue = &q;
+        q.InitQueue(&screen, {}, nullptr);
+        log.clear();
+        q.ReadyEvent().set();
+        ASSERT_EQ(q.AddObject(q.MakeMovieItem("damaged.mov", 0, 2400, 0, 0)), 1);
+        advance(1000, 10);
+        EXPECT_TRUE(screen.events.empty()) << "the intact first half plays";
+        advance(1500, 10);
+        ASSERT_EQ(screen.events.size(), 1u);
+        EXPECT_EQ(screen.events[0].code, SIM_EVENT_MOVIE);
+        EXPECT_TRUE(log.has("the movie damaged.mov does not decode at "));
+        EXPECT_EQ(q.InternalIsDone(nullptr), 1);
+        advance(31000, 1000);
+        EXPECT_EQ(screen.events.size(), 1u) << "no time-out comes after the end";
+        q.Shutdown();
+        screen.queue = nullptr;
     }
 }

@@ -11,7 +11,9 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace platform::media;
@@ -249,5 +251,95 @@ TEST(MovieDecoder, ReadingPicturesAloneHoldsABoundedAmountOfSound) {
         EXPECT_GE(mostHeld, kSoundHeldWhileReadingPictures - kSoundRate) << "the newest sound is kept";
         // The newest stays: the last of the track is at hand.
         EXPECT_GE(d->soundStart() + heldFrames(*d), 60 * kSoundRate - kSoundRate / 10);
+    }
+}
+
+namespace {
+
+// Where each video sample of a movie lies in its file: {offset, size} in decoding order.
+std::vector<std::pair<std::size_t, std::size_t>> videoSamples(const std::filesystem::path& path) {
+    const auto out = testsupport::runCapturing("ffprobe -v error -select_streams v:0 -show_entries packet=size,pos "
+                                               "-of csv=p=0 '" + path.string() + "'");
+    EXPECT_EQ(out.status, 0);
+    std::vector<std::pair<std::size_t, std::size_t>> samples;
+    std::istringstream lines(out.output);
+    for (std::string line; std::getline(lines, line);) {
+        const auto comma = line.find(',');
+        if (comma == std::string::npos) continue;
+        samples.emplace_back(std::stoul(line.substr(comma + 1)), std::stoul(line.substr(0, comma)));
+    }
+    return samples;
+}
+
+void writeAll(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
+} // namespace
+
+// Two seconds (pictures every 60 units) whose data stops decoding at the eleventh picture (600):
+// its pictures overwritten, or the file (its index first) cut short there. The segment ends at once
+// there, told as at its end; an intact movie still plays to its end.
+TEST(Movie, DataThatStopsDecodingPartwayEndsTheSegmentAtOnce) {
+    const auto dir = tempDir();
+    const auto good = makeMov(dir, "qtrle");
+    const auto indexFirst = dir / "index-first.mov";
+    ASSERT_EQ(run("ffmpeg -y -v error -i '" + good.string() + "' -c copy -movflags +faststart '" +
+                  indexFirst.string() + "'"),
+              0);
+    {
+        auto bytes = readAll(good);
+        const auto samples = videoSamples(good);
+        ASSERT_EQ(samples.size(), 20u);
+        for (std::size_t i = 10; i < samples.size(); ++i)
+            std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(samples[i].first), samples[i].second, 0xFF);
+        writeAll(dir / "overwritten.mov", bytes);
+    }
+    for (const std::size_t within : {std::size_t{0}, std::size_t{7}}) {
+        auto bytes = readAll(indexFirst);
+        bytes.resize(videoSamples(indexFirst).at(10).first + within);
+        writeAll(dir / ("cut-" + std::to_string(within) + ".mov"), bytes);
+    }
+    struct Case {
+        const char* name;
+        bool damaged;
+    };
+    for (const Case c : {Case{"movie-qtrle.mov", false}, Case{"overwritten.mov", true}, Case{"cut-0.mov", true},
+                         Case{"cut-7.mov", true}}) {
+        SCOPED_TRACE(c.name);
+        // The decoder tells the damage apart from the end, and forgets it on a seek.
+        auto decoder = openDecoder(dir / c.name);
+        ASSERT_NE(decoder, nullptr);
+        std::int64_t last = -1;
+        while (auto frame = decoder->nextVideoFrame()) last = frame->time();
+        EXPECT_EQ(last, c.damaged ? 540 : 1140);
+        EXPECT_EQ(decoder->decodingError().empty(), !c.damaged) << decoder->decodingError();
+        decoder->seek(0);
+        EXPECT_EQ(decoder->decodingError(), "");
+
+        Player p(dir / c.name);
+        ASSERT_NE(p.movie, nullptr);
+        ASSERT_TRUE(p.movie->setSegment(0, 1200));
+        p.movie->play();
+        int ms = 0;
+        while (p.ends.empty() && ms < 3000) {
+            p.runFor(10);
+            ms += 10;
+        }
+        ASSERT_EQ(p.ends, std::vector<std::int64_t>{1200}) << "told once, with the segment's end";
+        if (c.damaged) {
+            // Found while the picture before the damage shows, the sound read a little ahead.
+            EXPECT_GE(ms, 500);
+            EXPECT_LE(ms, 1000);
+        } else {
+            EXPECT_EQ(ms, 2000);
+        }
+        EXPECT_FALSE(p.movie->isPlaying());
+        EXPECT_EQ(p.movie->currentTime(), 1200);
+        ASSERT_FALSE(p.pictures.empty());
+        EXPECT_LE(p.pictures.back().time, c.damaged ? 540 : 1140);
+        p.runFor(1000);
+        EXPECT_EQ(p.ends.size(), 1u);
     }
 }
