@@ -24,6 +24,7 @@ constexpr const char* T = "TEAL_TEXT";
 constexpr const char* R = "RED_FLYOVER_TEXT";
 constexpr const char* N = "TAN";
 constexpr const char* D = "DISABLED_TEXT";
+constexpr const char* C = "CREDITS_TEXT";
 
 const StyleRow kStyles[] = {
     {10, 18, 400, true, true, false, true, Y, nullptr},  {11, 22, 400, true, true, false, true, Y, nullptr},
@@ -40,8 +41,10 @@ const StyleRow kStyles[] = {
     {30, 10, 400, true, true, false, true, R, nullptr},  {31, 10, 400, true, true, false, true, W, nullptr},
     {32, 10, 400, true, true, false, true, B, nullptr},  {33, 12, 400, true, true, false, true, B, nullptr},
     {34, 12, 400, true, true, false, true, "RED", nullptr}, {35, 12, 400, true, true, false, true, B, nullptr},
-    {36, 12, 400, true, true, false, true, B, nullptr},  {37, 12, 400, true, true, false, false, "RED", nullptr},
-    {38, 16, 400, true, true, false, false, "RED", nullptr}, {39, 10, 0, true, true, false, false, B, W},
+    // 37 and 38, the lit states of the simulations' bar cells, stand on the bars' dark teal, where
+    // red would not read (2.7:1): lit in yellow, they still stand out from the white unlit cells.
+    {36, 12, 400, true, true, false, true, B, nullptr},  {37, 12, 400, true, true, false, false, Y, nullptr},
+    {38, 16, 400, true, true, false, false, Y, nullptr}, {39, 10, 0, true, true, false, false, B, W},
     {40, 10, 0, true, true, true, false, R, nullptr},    {41, 12, 400, true, true, false, false, W, nullptr},
     {42, 12, 400, true, true, false, false, Y, nullptr}, {43, 20, 400, true, true, false, false, B, nullptr},
     {44, 13, 400, true, true, false, true, B, nullptr},  {45, 13, 400, true, true, false, true, "RED", nullptr},
@@ -50,7 +53,8 @@ const StyleRow kStyles[] = {
     {50, 12, 400, false, false, true, true, W, T},       {51, 12, 400, false, false, true, true, W, T},
     {52, 10, 400, true, true, false, false, B, W},       {53, 10, 400, true, true, false, false, R, W},
     {54, 10, 400, true, true, false, false, B, W},       {55, 10, 400, true, true, false, false, W, "BLUE"},
-    {56, 20, 400, true, true, false, true, R, nullptr},  {57, 12, 400, true, true, false, true, R, nullptr},
+    // 56 and 57, the credits' lines over the media backdrop's slate.
+    {56, 20, 400, true, true, false, true, C, nullptr},  {57, 12, 400, true, true, false, true, C, nullptr},
 };
 
 } // namespace

@@ -79,10 +79,10 @@ protected:
         const ui::Bitmap right = loadShot("348-right.png");
         const ui::Bitmap end = loadShot("348-end.png");
         const ui::Bitmap back = loadShot("348-back.png");
-        // LISTEN lit in red while the character speaks; the feedback text in red after five silent
+        // LISTEN lit in yellow while the character speaks; the feedback text in red after five silent
         // seconds; the recognised response on the green highlight (whether the character's reply has
         // lit LISTEN again by the time of that shot depends on the machine's speed: not checked).
-        EXPECT_GT(countRed(listen, kListenCell), 20);
+        EXPECT_GT(countYellow(listen, kListenCell), 20);
         EXPECT_GT(countRed(noResponse, kFeedbackRow), 20);
         EXPECT_GT(testsupport::countColour(matched, kGreenHighlight, kFirstResponseRow), 2000);
         // The movie on the left for "Anything to eat?": the panels on the right.
