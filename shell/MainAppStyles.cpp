@@ -24,7 +24,6 @@ constexpr const char* T = "TEAL_TEXT";
 constexpr const char* R = "RED_FLYOVER_TEXT";
 constexpr const char* N = "TAN";
 constexpr const char* D = "DISABLED_TEXT";
-constexpr const char* C = "CREDITS_TEXT";
 
 const StyleRow kStyles[] = {
     {10, 18, 400, true, true, false, true, Y, nullptr},  {11, 22, 400, true, true, false, true, Y, nullptr},
@@ -53,8 +52,7 @@ const StyleRow kStyles[] = {
     {50, 12, 400, false, false, true, true, W, T},       {51, 12, 400, false, false, true, true, W, T},
     {52, 10, 400, true, true, false, false, B, W},       {53, 10, 400, true, true, false, false, R, W},
     {54, 10, 400, true, true, false, false, B, W},       {55, 10, 400, true, true, false, false, W, "BLUE"},
-    // 56 and 57, the credits' lines over the media backdrop's slate.
-    {56, 20, 400, true, true, false, true, C, nullptr},  {57, 12, 400, true, true, false, true, C, nullptr},
+    {56, 20, 400, true, true, false, true, R, nullptr},  {57, 12, 400, true, true, false, true, R, nullptr},
 };
 
 } // namespace

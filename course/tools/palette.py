@@ -55,10 +55,10 @@ THEME = {
 }
 THEME_ORDER = list(THEME)
 
-# The media backdrop's wash, which the blurred edges fade into, and CREDITS_TEXT of App.plv, the
-# colour of the credits' text styles.
+# RED_FLYOVER_TEXT of App.plv, the colour of the credits' text styles; over the media backdrop's
+# wash, which the blurred edges fade into.
 CREDITS_BACK = (112, 120, 148)
-CREDITS_TEXT = (51, 0, 0)
+CREDITS_TEXT = (204, 0, 0)
 CREDITS_FIRST = 33
 CREDITS_SIZE = 16
 # Cube colours left out to make room for the credits ramp (see above).

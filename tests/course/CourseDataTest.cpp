@@ -166,7 +166,7 @@ const std::vector<std::pair<const char*, Kind>> kPromisedVariables = {
     // colours of the text styles and the controls
     {"BLACK", Kind::Colour}, {"WHITE", Kind::Colour}, {"BLACK_TEXT", Kind::Colour}, {"WHITE_TEXT", Kind::Colour},
     {"TEAL_TEXT", Kind::Colour}, {"TAN", Kind::Colour}, {"RED", Kind::Colour}, {"BLUE", Kind::Colour},
-    {"YELLOW_FLYOVER_TEXT", Kind::Colour}, {"RED_FLYOVER_TEXT", Kind::Colour}, {"CREDITS_TEXT", Kind::Colour}, {"DISABLED_TEXT", Kind::Colour},
+    {"YELLOW_FLYOVER_TEXT", Kind::Colour}, {"RED_FLYOVER_TEXT", Kind::Colour}, {"DISABLED_TEXT", Kind::Colour},
     {"GREEN_HIGHLIGHT", Kind::Colour}, {"WHITE_BACKGROUND", Kind::Colour}, {"LB_NORMAL_TEXT", Kind::Colour},
     {"LB_NORMAL_BACK", Kind::Colour}, {"LB_FLY_TEXT", Kind::Colour}, {"LB_FLY_BACK", Kind::Colour},
     {"LB_HEADING_TEXT", Kind::Colour}, {"LB_HEADING_BACK", Kind::Colour}, {"LB_SELECTED_TEXT", Kind::Colour},

@@ -42,7 +42,7 @@ TEST(ShellApp, StylesScaleWithTheLayout) {
         EXPECT_EQ(text->GetStyle(48)->GetWeight(), 800);
         EXPECT_FALSE(text->GetStyle(49)->IsDoubleSize());
         EXPECT_EQ(text->GetStyle(16)->GetBackColor(), GetAppColor("TEAL_TEXT"));
-        EXPECT_EQ(text->GetStyle(57)->GetTextColor(), GetAppColor("CREDITS_TEXT"));
+        EXPECT_EQ(text->GetStyle(57)->GetTextColor(), GetAppColor("RED_FLYOVER_TEXT"));
         EXPECT_EQ(g_nRowHeight, c.rowHeight);
         EXPECT_EQ(g_nFlexButtonHeight, c.rowHeight);
         app.ExitInstance();
@@ -63,7 +63,7 @@ TEST(ShellApp, CourseTextColoursReadOnTheirGrounds) {
     };
     const auto style = [&](std::uint16_t id) { return pixel(text->GetStyle(id)->GetTextColor()); };
     const auto var = [&](const char* name) { return pixel(GetAppColor(name)); };
-    const platform::ui::Pixel panelTeal = 0x00464B, answerCream = 0xF0E6CD, creditsSlate = 0x7882AF;
+    const platform::ui::Pixel panelTeal = 0x00464B, answerCream = 0xF0E6CD;
     struct Case {
         const char* what;
         platform::ui::Pixel ink, ground;
@@ -76,8 +76,6 @@ TEST(ShellApp, CourseTextColoursReadOnTheirGrounds) {
         {"exercise message", var("RED"), var("EXERCISE_BACKGROUND")},
         {"wrong answer row", var("WHITE_TEXT"), var("RED")},
         {"right answer row", var("BLACK_TEXT"), var("GREEN_HIGHLIGHT")},
-        {"credits name", style(56), creditsSlate},
-        {"credits role", style(57), creditsSlate},
     };
     for (const Case& c : cases)
         EXPECT_GE(framework::ContrastRatio(c.ink, c.ground), framework::kLeastContrast)

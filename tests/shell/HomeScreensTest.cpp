@@ -429,6 +429,18 @@ TEST_F(HomeScreens, TheGoalsComeFromTheChaptersIntroductionRecords) {
 
 // The credits with the ticks given by the test.
 class SteppedCredits : public CCanvasCredits {
+public:
+    // Made and shown as the frame shows the credits: the activation starts them. Painted first: a
+    // repaint shows the backdrop alone, as the ticks' drawing is not kept.
+    bool Show(CMainFrame& frame, ui::Desktop& desk) {
+        SetFlags(0x4060);
+        SetCanvasIdValue(kIdCredits);
+        if (!Create("CCanvasCredits", "BCK_MEDIA")) return false;
+        frame.ShowCanvas(this);
+        desk.pumpPending();
+        return true;
+    }
+
 protected:
     bool StartTimer() override { return false; }
 };
@@ -486,13 +498,7 @@ TEST_F(HomeScreens, TheCreditsEndWithTheNoticeAndNoTimer) {
     StartProgram(true);
     Go(kIdHome);
     SteppedCredits credits;
-    credits.SetFlags(0x4060);
-    credits.SetCanvasIdValue(kIdCredits);
-    ASSERT_TRUE(credits.Create("CCanvasCredits", "BCK_MEDIA"));
-    // Shown as the frame shows the credits: the activation starts them.
-    frame().ShowCanvas(&credits);
-    // Painted first: a repaint shows the backdrop alone, as the ticks' drawing is not kept.
-    desk.pumpPending();
+    ASSERT_TRUE(credits.Show(frame(), desk));
     for (int t = 0; t < 40; ++t) credits.Tick();
     const ui::Bitmap rolling = Shot("347-rolling.png");
     int ticks = 0;
@@ -533,11 +539,7 @@ TEST_F(HomeScreens, RisingCreditStripsLeaveNothingBehind) {
     StartProgram(false);
     Go(kIdHome);
     SteppedCredits credits;
-    credits.SetFlags(0x4060);
-    credits.SetCanvasIdValue(kIdCredits);
-    ASSERT_TRUE(credits.Create("CCanvasCredits", "BCK_MEDIA"));
-    frame().ShowCanvas(&credits);
-    desk.pumpPending();
+    ASSERT_TRUE(credits.Show(frame(), desk));
     const ui::Bitmap ground = Shot("347-ground.png");
     const ui::Point origin = ui::clientToScreen(credits.GetSafeHwnd(), {0, 0});
     const int left = credits.GetStrip(0)->x;
