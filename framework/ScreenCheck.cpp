@@ -21,6 +21,7 @@ namespace framework {
 namespace {
 
 constexpr std::size_t kLongestText = 60; // bytes of a text quoted in a line, which the log keeps short
+constexpr int kNear = 8;                 // steps of a channel two colours may differ by and look the same
 
 double linear(int channel) {
     const double v = channel / 255.0;
@@ -44,24 +45,51 @@ std::string colourText(ui::Pixel p) {
     return out;
 }
 
-// The colour most of `area` of the frame shows, leaving out the text's own colour: the ground the
-// text stands on.
-std::optional<ui::Pixel> groundOf(const ui::Bitmap& frame, const ui::Rect& area, ui::Pixel ink) {
+bool inAny(const std::vector<ui::Rect>& rects, int x, int y) {
+    return std::any_of(rects.begin(), rects.end(), [&](const ui::Rect& r) { return r.contains({x, y}); });
+}
+
+// The colour most of `area` of the frame shows, leaving out the text's own colour and the parts
+// `apart` (drawn in other colours): the ground the text stands on; none when nothing is left.
+std::optional<ui::Pixel> groundOf(const ui::Bitmap& frame, const ui::Rect& area, ui::Pixel ink,
+                                  const std::vector<ui::Rect>& apart) {
     const ui::Rect r = area.intersect({0, 0, frame.width(), frame.height()});
     std::unordered_map<ui::Pixel, int> counts;
+    bool any = false;
     for (int y = r.top; y < r.bottom; ++y)
         for (int x = r.left; x < r.right; ++x) {
+            if (inAny(apart, x, y)) continue;
+            any = true;
             const ui::Pixel p = frame.at(x, y) & 0xFFFFFF;
             if (p != (ink & 0xFFFFFF)) ++counts[p];
         }
-    std::optional<ui::Pixel> best;
+    if (!any) return std::nullopt;
+    // Every pixel in the text's colour: the text does not stand out from its ground at all.
+    std::optional<ui::Pixel> best = ink & 0xFFFFFF;
     int most = 0;
     for (const auto& [colour, count] : counts)
-        if (count > most || (count == most && best && colour < *best)) {
+        if (count > most || (count == most && colour < *best)) {
             best = colour;
             most = count;
         }
     return best;
+}
+
+// The pixel of `area` (outside `apart`) that stands out most from `ground`: the glyphs' core.
+ui::Pixel coreOf(const ui::Bitmap& frame, const ui::Rect& area, ui::Pixel ground, const std::vector<ui::Rect>& apart) {
+    const ui::Rect r = area.intersect({0, 0, frame.width(), frame.height()});
+    ui::Pixel core = ground;
+    double most = 1;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            if (inAny(apart, x, y)) continue;
+            const ui::Pixel p = frame.at(x, y) & 0xFFFFFF;
+            if (const double c = ContrastRatio(p, ground); c > most) {
+                most = c;
+                core = p;
+            }
+        }
+    return core;
 }
 
 class Checker {
@@ -139,14 +167,47 @@ private:
         const ui::Rect area = t.needed.offset(o.x, o.y);
         const ui::Point middle{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
         if (!ui::isSelfOrDescendant(ui::desktop().windowFromPoint(middle), h)) return;
-        // Every pixel in the text's colour: the text does not stand out from its ground at all.
-        const ui::Pixel ground = groundOf(picture_, area, t.ink).value_or(t.ink & 0xFFFFFF);
-        const double ratio = ContrastRatio(t.ink, ground);
-        if (ratio >= kLeastContrast) return;
-        char what[96];
-        std::snprintf(what, sizeof what, "contrast %.1f:1 (%s on %s)", ratio, colourText(t.ink).c_str(),
-                      colourText(ground).c_str());
-        Report(h, t.text, what);
+        // Each part drawn in colours of its own (a selection) is read in them, the rest in the ink.
+        std::vector<ui::Rect> runs;
+        for (const ui::ShownText::Run& run : t.runs) runs.push_back(run.area.offset(o.x, o.y));
+        std::string worst;
+        Measure(area, t.ink, runs, worst);
+        for (std::size_t i = 0; i < runs.size() && worst.empty(); ++i) {
+            std::vector<ui::Rect> others = runs;
+            others.erase(others.begin() + static_cast<std::ptrdiff_t>(i));
+            Measure(runs[i].intersect(area), t.runs[i].ink, others, worst);
+        }
+        if (!worst.empty()) Report(h, t.text, worst);
+    }
+
+    // Whether the text in `ink` over `area` (leaving out `apart`) reads on its ground: its colour
+    // as drawn against the ground, and, since small text blends its edges into the ground, the
+    // glyphs' cores must reach that colour or read well on their own. Sets `what` when not.
+    void Measure(const ui::Rect& area, ui::Pixel ink, const std::vector<ui::Rect>& apart, std::string& what) const {
+        const std::optional<ui::Pixel> ground = groundOf(picture_, area, ink, apart);
+        if (!ground) return;
+        const double ratio = ContrastRatio(ink, *ground);
+        char line[128];
+        if (ratio < kLeastContrast) {
+            std::snprintf(line, sizeof line, "contrast %.1f:1 (%s on %s)", ratio, colourText(ink).c_str(),
+                          colourText(*ground).c_str());
+            what = line;
+            return;
+        }
+        const ui::Pixel core = coreOf(picture_, area, *ground, apart);
+        const double shown = ContrastRatio(core, *ground);
+        if (shown >= kLeastContrast || Near(core, ink)) return;
+        std::snprintf(line, sizeof line, "faint: contrast %.1f:1 (glyphs reach %s, not %s, on %s)", shown,
+                      colourText(core).c_str(), colourText(ink).c_str(), colourText(*ground).c_str());
+        what = line;
+    }
+
+    // Two colours a learner cannot tell apart: each channel within a few steps.
+    static bool Near(ui::Pixel a, ui::Pixel b) {
+        for (int shift : {16, 8, 0})
+            if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > kNear)
+                return false;
+        return true;
     }
 
     // The text of a window that shows none: a standard control's own; the framework's own windows

@@ -4,7 +4,9 @@
 // itself reports it), every control that lies partly outside the main window's client area or
 // reaches into one of its shown bars (the strips the frame stacks above its screen), and
 // every text whose colour and the colour around it on the screen are too close to be read (a
-// contrast ratio below 4.5:1). Each finding is one log line naming the screen, the control's id and
+// contrast ratio below 4.5:1; a selected part is read in the selection's colours), and every text
+// whose glyphs, blended into their ground at their edges, reach neither that colour nor that
+// contrast anywhere (drawn too small or too thin to be read). Each finding is one log line naming the screen, the control's id and
 // the text.
 #include <string>
 #include <vector>

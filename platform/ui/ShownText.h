@@ -18,6 +18,13 @@ struct ShownText {
     Rect room;         // where the window lets it show
     Pixel ink = 0;     // its colour on the screen (through the palette in use)
     bool scrolls = false; // the room scrolls up and down: only its width counts
+    // Parts drawn in other colours than `ink` on a ground of their own (a selection), in client
+    // coordinates: each is read in its own colours, and the rest of the text in `ink`.
+    struct Run {
+        Rect area;
+        Pixel ink = 0;
+    };
+    std::vector<Run> runs;
 };
 
 // The layer's own message: lParam is a std::vector<ShownText>* the window adds its texts to. A

@@ -422,6 +422,21 @@ void reportText(HWND h, EditState& s, std::vector<ShownText>& out) {
                                          std::max(report.needed.right, r.right), r.bottom};
         first = false;
     }
+    // The selection as painting shows it: its own colours on its own fill.
+    const std::size_t a = selMin(s), b = selMax(s);
+    if (a < b && (s.focused || (getStyle(h) & ES_NOHIDESEL))) {
+        const Pixel selectedInk = dc.resolve(getSysColor(COLOR_HIGHLIGHTTEXT));
+        for (int li = s.firstLine; li < static_cast<int>(s.lines.size()); ++li) {
+            const Line& line = s.lines[static_cast<std::size_t>(li)];
+            const std::size_t from = std::clamp(a, line.start, line.start + line.length);
+            const std::size_t to = std::clamp(b, line.start, line.start + line.length);
+            if (to <= from) continue;
+            const std::string_view all(s.text);
+            const int x = lineLeft(h, s, line) + textWidth(h, s, all.substr(line.start, from - line.start));
+            const int y = (li - s.firstLine) * lh + top;
+            report.runs.push_back({{x, y, x + textWidth(h, s, all.substr(from, to - from)), y + lh}, selectedInk});
+        }
+    }
     out.push_back(std::move(report));
 }
 
