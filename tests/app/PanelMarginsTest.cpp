@@ -1,11 +1,15 @@
 // The menus' panels at each display size the program lays out for: none runs flush to the window's
-// right or bottom edge, each keeps a margin from it as the pictures and titles beside it do.
+// right or bottom edge, each keeps a margin from it as the pictures and titles beside it do; and
+// captions keep clear of their buttons' borders.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "app/ProgramScreens.h"
+#include "framework/ButtonFlex.h"
 #include "framework/ButtonText.h"
+#include "lessons/CCanvasTour.h"
+#include "platform/ui/ShownText.h"
 #include "framework/MenuButtonList.h"
 #include "online/screens/CanvasOnline.h"
 #include "platform/ui/WindowSystem.h"
@@ -50,6 +54,23 @@ TEST_P(PanelMargins, OnlineServicesAndConversationsMenusKeepOffTheEdges) {
     auto* sims = dynamic_cast<CCanvasBasicSimsMenu*>(frame().GetCurrentCanvas());
     ASSERT_NE(sims, nullptr);
     EXPECT_EQ(Flush(ui::getParent(sims->GetMaleRadio()->GetSafeHwnd()), kMargin), "") << "the learner's panel";
+}
+
+// The tour's PLAY and STOP captions keep clear of their buttons' borders.
+TEST_P(PanelMargins, TourStripCaptionsKeepOffTheirButtonsBorders) {
+    RegisterProgramScreens();
+    Start<shelltest::NoSpeechWaitApp>();
+    Go(kIdHome);
+    Go(kIdTour);
+    auto* tour = dynamic_cast<CCanvasTour*>(frame().GetCurrentCanvas());
+    ASSERT_NE(tour, nullptr);
+    for (TButtonFlex* button : {tour->GetPlayButton(), tour->GetStopButton()}) {
+        const std::vector<ui::ShownText> texts = ui::shownTexts(button->GetSafeHwnd());
+        ASSERT_EQ(texts.size(), 1u);
+        const ui::ShownText& t = texts.front();
+        EXPECT_GE(t.needed.left - t.room.left, kMargin) << t.text;
+        EXPECT_GE(t.room.right - t.needed.right, kMargin) << t.text;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PanelMargins,
