@@ -8,6 +8,7 @@
 #include "app/ProgramScreens.h"
 #include "framework/ButtonFlex.h"
 #include "framework/ButtonText.h"
+#include "lessons/CCanvasCulturalTheater.h"
 #include "lessons/CCanvasTour.h"
 #include "platform/ui/ShownText.h"
 #include "framework/MenuButtonList.h"
@@ -56,7 +57,20 @@ TEST_P(PanelMargins, OnlineServicesAndConversationsMenusKeepOffTheEdges) {
     EXPECT_EQ(Flush(ui::getParent(sims->GetMaleRadio()->GetSafeHwnd()), kMargin), "") << "the learner's panel";
 }
 
-// The tour's PLAY and STOP captions keep clear of their buttons' borders.
+// Each button's caption keeps `kMargin` pixels from the button's left and right borders.
+void ExpectCaptionsOffTheBorders(const std::vector<TButtonFlex*>& buttons) {
+    for (TButtonFlex* button : buttons) {
+        ASSERT_NE(button, nullptr);
+        const std::vector<ui::ShownText> texts = ui::shownTexts(button->GetSafeHwnd());
+        ASSERT_EQ(texts.size(), 1u);
+        const ui::ShownText& t = texts.front();
+        EXPECT_GE(t.needed.left - t.room.left, kMargin) << t.text;
+        EXPECT_GE(t.room.right - t.needed.right, kMargin) << t.text;
+    }
+}
+
+// The tour's PLAY and STOP captions, and the PLAY caption of the tour's movie, keep clear of their
+// buttons' borders.
 TEST_P(PanelMargins, TourStripCaptionsKeepOffTheirButtonsBorders) {
     RegisterProgramScreens();
     Start<shelltest::NoSpeechWaitApp>();
@@ -64,13 +78,11 @@ TEST_P(PanelMargins, TourStripCaptionsKeepOffTheirButtonsBorders) {
     Go(kIdTour);
     auto* tour = dynamic_cast<CCanvasTour*>(frame().GetCurrentCanvas());
     ASSERT_NE(tour, nullptr);
-    for (TButtonFlex* button : {tour->GetPlayButton(), tour->GetStopButton()}) {
-        const std::vector<ui::ShownText> texts = ui::shownTexts(button->GetSafeHwnd());
-        ASSERT_EQ(texts.size(), 1u);
-        const ui::ShownText& t = texts.front();
-        EXPECT_GE(t.needed.left - t.room.left, kMargin) << t.text;
-        EXPECT_GE(t.room.right - t.needed.right, kMargin) << t.text;
-    }
+    ExpectCaptionsOffTheBorders({tour->GetPlayButton(), tour->GetStopButton()});
+    Go(kIdTourMedia);
+    auto* media = dynamic_cast<CCanvasCulturalTheater*>(frame().GetCurrentCanvas());
+    ASSERT_NE(media, nullptr);
+    ExpectCaptionsOffTheBorders({media->GetPlayButton()});
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PanelMargins,
