@@ -40,6 +40,9 @@ constexpr int kPrevLeft = 10, kPlayLeft = 70, kStopLeft = 170, kNextLeft = 270, 
 constexpr int kTourRaise = 30;
 constexpr int kTourPlayWidth = 100;
 constexpr int kTourButtonsWidth = 200;
+// The large layout's bigger caption font needs PLAY (and PAUSE in its place) this much wider to keep
+// the caption off the button's borders; the panel gives the room.
+constexpr int kTourPlayWidening = 20;
 // A note line's last character 0x85 (an ellipsis) shows as a blank.
 constexpr char kEllipsis = '\x85';
 
@@ -299,18 +302,18 @@ void CCanvasCulturalTheater::CreateMovieButtons(LayoutAnchor* movie) {
 
     if (m_bTourMode) {
         const int width = m_rcMovieDesign.width();
-        auto panelAnchor = shell::MakeMenuAnchor(this, {0, 0, width - theater::kTourButtonsWidth, bh},
+        const int playWidth = theater::kTourPlayWidth + (::GetLayoutMode() == 2 ? theater::kTourPlayWidening : 0);
+        const int buttonsWidth = theater::kTourButtonsWidth + playWidth - theater::kTourPlayWidth;
+        auto panelAnchor = shell::MakeMenuAnchor(this, {0, 0, width - buttonsWidth, bh},
                                                  theater::kSizeKeep, theater::kPlaceKeep);
         m_pPanelTour = MakeButton(placed(panelAnchor, movie, theater::kRelBelow), "", theater::kFlexPanel, "ANI_PANEL",
                                   "DEFAULT", false);
         LayoutAnchor* panel = keep(m_pPanelTour.get(), std::move(panelAnchor));
-        auto playAnchor =
-            shell::MakeMenuAnchor(this, {0, 0, theater::kTourPlayWidth, bh}, theater::kSizeKeep, theater::kPlaceKeep);
+        auto playAnchor = shell::MakeMenuAnchor(this, {0, 0, playWidth, bh}, theater::kSizeKeep, theater::kPlaceKeep);
         m_pBtnPlay = MakeButton(placed(playAnchor, panel, theater::kRelRightOf), GetAppString("PLAY"),
                                 theater::kFlexPush, "DEFAULT", "DEFAULT", false);
         LayoutAnchor* play = keep(m_pBtnPlay.get(), std::move(playAnchor));
-        auto pauseAnchor =
-            shell::MakeMenuAnchor(this, {0, 0, theater::kTourPlayWidth, bh}, theater::kSizeKeep, theater::kPlaceKeep);
+        auto pauseAnchor = shell::MakeMenuAnchor(this, {0, 0, playWidth, bh}, theater::kSizeKeep, theater::kPlaceKeep);
         m_pBtnPause = MakeButton(placed(pauseAnchor, panel, theater::kRelRightOf), GetAppString("PAUSE"),
                                  theater::kFlexPush, "DEFAULT", "DEFAULT", false);
         keep(m_pBtnPause.get(), std::move(pauseAnchor));

@@ -58,6 +58,7 @@ public:
 
     // What the screen shows, for the tests and the script hook.
     TQuickTimeWin* GetMovie() const { return m_pMovie.get(); }
+    TButtonFlex* GetPlayButton() const { return m_pBtnPlay.get(); }
     TButtonFlex* GetButton(int command) const;
     const THyperStatic& GetForeignPane() const { return m_paneForeign; }
     const THyperStatic& GetNativePane() const { return m_paneNative; }

@@ -26,12 +26,15 @@ struct TourLayout {
     const char* movie;
     Rect picture;
     int panelRight;
+    // PLAY's left edge: the large layout's bigger caption font needs PLAY 20 wider than its 100 to
+    // keep the caption off the button's borders.
+    int playLeft;
 };
-constexpr TourLayout kSmall{"640", {0, 0, 520, 280}, 400};
-constexpr TourLayout kLarge{"1024", {0, 0, 640, 340}, 600};
-constexpr int kStripTop = 415, kPanelLeft = 50, kPlayLeft = 400, kStopLeft = 500, kStopRight = 600;
-// PLAY and STOP take the strip's right 200 pixels under the movie.
-constexpr int kPlayFromRight = 200, kStopFromRight = 100;
+constexpr TourLayout kSmall{"640", {0, 0, 520, 280}, 400, 400};
+constexpr TourLayout kLarge{"1024", {0, 0, 640, 340}, 600, 380};
+constexpr int kStripTop = 415, kPanelLeft = 50, kStopLeft = 500, kStopRight = 600;
+// PLAY and STOP end the strip under the movie's right edge.
+constexpr int kStopFromRight = kStopRight - kStopLeft;
 // The movie's palette entries the screen takes; the 20 system colours stay.
 constexpr std::size_t kFirstMovieColour = 10, kLastMovieColour = 245;
 
@@ -91,7 +94,7 @@ void CCanvasTour::ConstructObjects() {
         tour::ShowWnd(b.get(), true);
     };
     flex(m_pPanel, "", tour::kPanelLeft, layout.panelRight, 1, "ANI_PANEL");
-    flex(m_pBtnPlay, GetAppString("PLAY"), tour::kPlayLeft, tour::kStopLeft, 3, "DEFAULT");
+    flex(m_pBtnPlay, GetAppString("PLAY"), layout.playLeft, tour::kStopLeft, 3, "DEFAULT");
     m_pBtnPlay->SetCommandId(CMD_PLAYPAUSE);
     m_pBtnPlay->SetClickMode(TButtonBase::CLICK_MESSAGE);
     flex(m_pBtnStop, GetAppString("STOP"), tour::kStopLeft, tour::kStopRight, 3, "DEFAULT");
@@ -110,7 +113,7 @@ void CCanvasTour::OnWindowPosChanged() {
     tour::MoveToTop(m_pTourPicture.get(), x, y);
     if (m_nTourNumber == 1 || m_nTourNumber == 2) {
         tour::MoveToTop(m_pPanel.get(), x, y + mh);
-        tour::MoveToTop(m_pBtnPlay.get(), x + mw - tour::kPlayFromRight, y + mh);
+        tour::MoveToTop(m_pBtnPlay.get(), x + mw - (tour::kStopRight - tour::Layout().playLeft), y + mh);
         tour::MoveToTop(m_pBtnStop.get(), x + mw - tour::kStopFromRight, y + mh);
     }
 }

@@ -18,6 +18,9 @@ class DeviceContext;
 namespace shell {
 
 inline constexpr platform::ui::Rect kMenuReference{0, 0, 632, 426};
+// The room a panel keeps from the window's edges, in the reference area, as the menus' pictures and
+// titles keep theirs.
+inline constexpr int kMenuEdgeMargin = 10;
 
 // An anchor of `screen` for a child at `reference` (in the reference client area).
 std::unique_ptr<LayoutAnchor> MakeMenuAnchor(const IAnchorParent* screen, const platform::ui::Rect& reference, int sizeMode,

@@ -97,7 +97,10 @@ void CCanvasBasicSimsMenu::ConstructObjects() {
     BindToMenu(*m_pHelpText, std::move(help));
 
     m_pPanel = std::make_unique<CClickPicture>();
-    MenuAnchor panel = PlaceOnMenu({275, 350, 632, 426}, 3, 3);
+    // The panel keeps the window edges' margin on its right and below: raised by it, its height
+    // (which the age row and PLAYBACK need) stays.
+    constexpr int m = shell::kMenuEdgeMargin;
+    MenuAnchor panel = PlaceOnMenu({275, 350 - m, kReference.right - m, kReference.bottom - m}, 3, 3);
     m_pPanel->CreateBlank(15, panel.rect, this, nullptr, true);
     BindToMenu(*m_pPanel, std::move(panel));
 

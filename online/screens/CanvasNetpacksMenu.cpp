@@ -78,12 +78,18 @@ void CCanvasNetpacksMenu::ConstructObjects() {
     BindToMenu(*m_pGetLessons, std::move(button));
 
     MenuAnchor picture = PlaceOnMenu(kPicturePlace, 5, 3);
+    const Rect pictureRect = picture.rect;
     m_pPicture = std::make_unique<TPicture>();
     m_pPicture->Create(kGeneralPicture, picture.rect, this);
     m_strPictureName = kGeneralPicture;
-    BindToMenu(*m_pPicture, std::move(picture));
+    LayoutAnchor* pictureAnchor = BindToMenu(*m_pPicture, std::move(picture));
 
-    MenuAnchor uninstall = PlaceOnMenu(kUninstallPlace, 3, 3);
+    // The picture keeps its aspect, so on a screen wider than the reference's proportions it reaches
+    // lower than its reference place: the button hangs from the picture's real bottom, half its own
+    // height below it (10 in the reference), at its scaled place across.
+    const Rect scaled = PlaceOnMenu(kUninstallPlace, 3, 3).rect;
+    MenuAnchor uninstall = PlaceOnMenu(kUninstallPlace, 3, 3, pictureAnchor, 1, scaled.left - pictureRect.left,
+                                       scaled.height() / 2);
     const Rect& u = uninstall.rect;
     m_pUninstall = std::make_unique<TButtonText>();
     m_pUninstall->Create(24, GetAppString("NETPACK_UNINST"), u.left, u.top, u.right, u.bottom, this, 3, 23, 1,

@@ -1,5 +1,7 @@
 #include "online/screens/CanvasOnline.h"
 
+#include <algorithm>
+
 #include "data/UserRecords.h"
 #include "framework/FrameworkApp.h"
 #include "framework/MenuButtonList.h"
@@ -23,7 +25,9 @@ namespace {
 
 constexpr Rect kOnlineLabelPlace{130, 50, 320, 120};
 constexpr Rect kServicePicturePlace{140, 160, 320, 340};
-constexpr int kServiceMenuX = 360, kServiceMenuY = 160, kServiceMenuWidth = 290, kServiceEntryHeight = 40;
+// The service menu's room reaches past the reference area's right edge: it ends a margin short of it.
+constexpr int kServiceMenuX = 360, kServiceMenuY = 160, kServiceEntryHeight = 40;
+constexpr int kServiceMenuWidth = std::min(290, shell::kMenuReference.right - shell::kMenuEdgeMargin - kServiceMenuX);
 constexpr int kRuleBelowLabel = 13, kRuleRightOfPicture = 20;
 
 struct ServiceLook {

@@ -8,6 +8,7 @@
 #include "data/InfoManager.h"
 #include "framework/NamedValueTable.h"
 #include "framework/ButtonText.h"
+#include "framework/Picture.h"
 #include "online/screens/CanvasNetpacksMenu.h"
 #include "online/screens/NetpackEntries.h"
 #include "online/screens/NetpackListBox.h"
@@ -112,6 +113,7 @@ namespace {
 
 class NetpacksMenu : public shelltest::ShellTest {
 protected:
+    explicit NetpacksMenu(ui::Size display = {1024, 768}) : ShellTest(shelltest::kCourse, display) {}
     void SetUp() override {
         ShellTest::SetUp();
         RegisterOnlineScreens();
@@ -128,6 +130,35 @@ protected:
 };
 
 } // namespace
+
+// The menu at each display size the program lays out for.
+class NetpacksMenuAtSize : public NetpacksMenu, public ::testing::WithParamInterface<ui::Size> {
+protected:
+    NetpacksMenuAtSize() : NetpacksMenu(GetParam()) {}
+};
+
+// The uninstall button hangs below the category picture, which keeps its aspect and so reaches
+// lower than its reference place on the wider screens: a clear gap between them at every size.
+TEST_P(NetpacksMenuAtSize, UninstallButtonStandsClearBelowThePicture) {
+    Start();
+    Go(kIdHome);
+    AddNetpack(900, "A1", "Greetings", "Business");
+    Go(kIdNetpacksMenu);
+    CCanvasNetpacksMenu* menu = Menu();
+    ASSERT_NE(menu, nullptr);
+    const ui::Rect picture = CCanvasMenuBase::ClientRectOf(*menu->GetPicture());
+    const ui::Rect button = CCanvasMenuBase::ClientRectOf(*menu->GetUninstallButton());
+    ASSERT_FALSE(picture.empty());
+    EXPECT_GE(button.top - picture.bottom, 8) << "picture bottom " << picture.bottom << ", button top " << button.top;
+    EXPECT_LT(button.left, picture.left);
+    EXPECT_LE(button.bottom, CCanvasMenuBase::ClientRectOf(*menu).bottom);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, NetpacksMenuAtSize,
+                         ::testing::Values(ui::Size{640, 480}, ui::Size{800, 600}, ui::Size{1024, 768}),
+                         [](const ::testing::TestParamInfo<ui::Size>& info) {
+                             return std::to_string(info.param.cx) + "x" + std::to_string(info.param.cy);
+                         });
 
 TEST_F(NetpacksMenu, WithoutDownloadsMovesOnToTheCatalogFromHome) {
     Start();
