@@ -144,7 +144,7 @@ TEST_F(Pictures, DrawnWithTheirPaletteKeyedOrOpaque) {
 }
 
 // Stretched, the cut follows the key pixel over the window pixels that show it; a bordered picture
-// keeps its whole rectangle for its border.
+// is cut too, its border following what the artwork shows.
 TEST_F(Pictures, StretchedKeyCutsItsShareOfTheWindow) {
     TPicture picture;
     ASSERT_TRUE(picture.Create("ANI_KEYED", {0, 0, 40, 30}, &screen));
@@ -158,9 +158,13 @@ TEST_F(Pictures, StretchedKeyCutsItsShareOfTheWindow) {
     EXPECT_EQ(*desk.getWindowRgn(picture.GetSafeHwnd()),
               ui::Region(ui::Rect{0, 0, 80, 60}).subtract(ui::Region(ui::Rect{0, 0, 20, 20})));
 
+    // Bordered, the cut (in window pixels, the border's one included) keeps the border beside what
+    // the artwork shows: the client's cut of 10 x 10 at (1, 1) grown by the border's width.
     TPicture framed;
     ASSERT_TRUE(framed.Create("ANI_KEYED", {50, 0, 90, 30}, &screen, nullptr, true));
-    EXPECT_FALSE(desk.getWindowRgn(framed.GetSafeHwnd()));
+    const auto framedShape = desk.getWindowRgn(framed.GetSafeHwnd());
+    ASSERT_TRUE(framedShape);
+    EXPECT_EQ(*framedShape, ui::Region(ui::Rect{0, 0, 40, 30}).subtract(ui::Region(ui::Rect{0, 0, 10, 10})));
 }
 
 TEST_F(Pictures, StretchedToTheirRectangle) {
