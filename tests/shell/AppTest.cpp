@@ -77,6 +77,9 @@ TEST(ShellApp, CourseTextColoursReadOnTheirGrounds) {
         {"wrong answer row", var("WHITE_TEXT"), var("RED")},
         {"right answer row", var("BLACK_TEXT"), var("GREEN_HIGHLIGHT")},
     };
+    // The same red fills the record meter's and the gauges' bars on black: not text, but a bar the
+    // learner watches, so it keeps the 3:1 a graphic needs.
+    EXPECT_GE(framework::ContrastRatio(var("RED"), 0x000000), 3.0) << std::hex << var("RED");
     for (const Case& c : cases)
         EXPECT_GE(framework::ContrastRatio(c.ink, c.ground), framework::kLeastContrast)
             << c.what << std::hex << ": " << c.ink << " on " << c.ground;

@@ -432,7 +432,7 @@ class SteppedCredits : public CCanvasCredits {
 public:
     // Made and shown as the frame shows the credits: the activation starts them. Painted first: a
     // repaint shows the backdrop alone, as the ticks' drawing is not kept.
-    bool Show(CMainFrame& frame, ui::Desktop& desk) {
+    bool ShowIn(CMainFrame& frame, ui::Desktop& desk) {
         SetFlags(0x4060);
         SetCanvasIdValue(kIdCredits);
         if (!Create("CCanvasCredits", "BCK_MEDIA")) return false;
@@ -498,7 +498,7 @@ TEST_F(HomeScreens, TheCreditsEndWithTheNoticeAndNoTimer) {
     StartProgram(true);
     Go(kIdHome);
     SteppedCredits credits;
-    ASSERT_TRUE(credits.Show(frame(), desk));
+    ASSERT_TRUE(credits.ShowIn(frame(), desk));
     for (int t = 0; t < 40; ++t) credits.Tick();
     const ui::Bitmap rolling = Shot("347-rolling.png");
     int ticks = 0;
@@ -539,7 +539,7 @@ TEST_F(HomeScreens, RisingCreditStripsLeaveNothingBehind) {
     StartProgram(false);
     Go(kIdHome);
     SteppedCredits credits;
-    ASSERT_TRUE(credits.Show(frame(), desk));
+    ASSERT_TRUE(credits.ShowIn(frame(), desk));
     const ui::Bitmap ground = Shot("347-ground.png");
     const ui::Point origin = ui::clientToScreen(credits.GetSafeHwnd(), {0, 0});
     const int left = credits.GetStrip(0)->x;
