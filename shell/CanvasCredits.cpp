@@ -30,6 +30,9 @@ constexpr int kBlurTop = 0;
 constexpr int kSecondLineTop = 19;
 constexpr int kFirstShownRow = 0;
 constexpr int kLastShownRow = CCanvasCredits::kStripHeight - 1;
+constexpr int kLineGap = 3; // blank rows between a strip's lines, where the strip has room
+// A strip as drawn: the strip and the backdrop the rise uncovers under it.
+constexpr int kDrawnHeight = CCanvasCredits::kStripHeight + CCanvasCredits::kRisePerTick;
 constexpr int kNoticeWidth = 500;
 constexpr int kNoticeHeight = 200;
 
@@ -103,15 +106,15 @@ std::pair<int, int> inkRows(TTextManager& text, std::uint16_t style, const std::
 
 std::pair<int, int> CCanvasCredits::LineTops(const CreditStrip& strip) const {
     // Row 0 and row 19 suit lines up to 19 rows high. Taller styles would run into each other and
-    // past the strip: the first line's ink starts at the top row, the second's a row under the
-    // first's (row 19 at the least), as long as its ink ends by the last row.
+    // past the strip: the first line's ink starts at the top row, the second's three rows under the
+    // first's (row 19 at the least), fewer as far as its ink must to end by the last row.
     if (!m_pTextManager) return {0, kSecondLineTop};
     const auto [firstInk, firstEnd] = inkRows(*m_pTextManager, 56, strip.strFirst);
     const int first = firstEnd < 0 ? 0 : std::min(0, kFirstShownRow - firstInk);
     if (strip.strSecond.empty()) return {first, kSecondLineTop};
     const auto [secondInk, secondEnd] = inkRows(*m_pTextManager, 57, strip.strSecond);
     if (secondEnd < 0) return {first, kSecondLineTop};
-    const int below = firstEnd < 0 ? 0 : firstEnd + first + 2;
+    const int below = firstEnd < 0 ? 0 : firstEnd + first + 1 + kLineGap;
     return {first, std::min(std::max(kSecondLineTop, below - secondInk), kLastShownRow - secondEnd)};
 }
 
@@ -157,7 +160,7 @@ void CCanvasCredits::Start() {
         RenderLines(*strip);
         m_apStrips[static_cast<std::size_t>(i)] = std::move(strip);
     }
-    m_pComposeSurface = std::make_unique<TBackDrop>(kStripWidth, kStripHeight, static_cast<std::uint8_t>(kKey));
+    m_pComposeSurface = std::make_unique<TBackDrop>(kStripWidth, kDrawnHeight, static_cast<std::uint8_t>(kKey));
     m_pBlurSurface = std::make_unique<TBackDrop>(kStripWidth, kStripHeight, static_cast<std::uint8_t>(kKey));
 
     m_pTimer = std::make_unique<TTimer>(kTickMs, true);
@@ -195,7 +198,7 @@ void CCanvasCredits::OnTimer(void*) { Tick(); }
 void CCanvasCredits::DrawStrip(const CreditStrip& strip, bool overlay) {
     TBackDrop* backdrop = GetSurface();
     if (!backdrop || !m_pComposeSurface) return;
-    const Rect area{strip.x, strip.y + m_nBarOffset, strip.x + kStripWidth, strip.y + m_nBarOffset + kStripHeight};
+    const Rect area{strip.x, strip.y + m_nBarOffset, strip.x + kStripWidth, strip.y + m_nBarOffset + kDrawnHeight};
     m_pComposeSurface->Blit(0, 0, backdrop, area, TBackDrop::DefaultSettings());
     if (overlay && m_pBlurSurface)
         m_pComposeSurface->Blit(0, 0, m_pBlurSurface.get(), {0, kBlurTop, kStripWidth, kBlurTop + kBlurRows}, keyed());
@@ -203,7 +206,7 @@ void CCanvasCredits::DrawStrip(const CreditStrip& strip, bool overlay) {
     ui::DeviceContext dc = ui::desktop().clientDC(m_hWnd);
     const auto previous = dc.selectPalette(m_palette);
     dc.realizePalette();
-    m_pComposeSurface->Draw(dc, strip.x, strip.y, kStripWidth, kStripHeight, 0, 0, kStripWidth, kStripHeight);
+    m_pComposeSurface->Draw(dc, strip.x, strip.y, kStripWidth, kDrawnHeight, 0, 0, kStripWidth, kDrawnHeight);
     dc.selectPalette(previous);
 }
 
@@ -254,7 +257,7 @@ void CCanvasCredits::Tick() {
             else if (strip.nHoldTicks < 0 && strip.nBlur < 36)
                 strip.nBlur += 2;
             DrawStrip(strip, true);
-            strip.y -= 3;
+            strip.y -= kRisePerTick;
             --strip.nHoldTicks;
             --strip.nSharpenTicks;
             if (strip.nIndex == 0 && strip.nSharpenTicks == 0) LogInfo("KOBAL: Credits: the first strip is sharp");

@@ -37,6 +37,10 @@ class CCanvasCredits : public TCanvas {
 public:
     static constexpr int kStripWidth = 350;
     static constexpr int kStripHeight = 50;
+    // How far a strip rises each tick. Its new drawing covers the old one but for the old one's last
+    // rows: a strip is drawn with that many rows of the backdrop under it, or the ink of those rows
+    // stays behind as streaks.
+    static constexpr int kRisePerTick = 3;
     static constexpr int kKey = 33;
     static constexpr int kParked = 0x7FFFFFF;
     static constexpr std::uint32_t kTickMs = 80;

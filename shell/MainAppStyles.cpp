@@ -40,8 +40,10 @@ const StyleRow kStyles[] = {
     {30, 10, 400, true, true, false, true, R, nullptr},  {31, 10, 400, true, true, false, true, W, nullptr},
     {32, 10, 400, true, true, false, true, B, nullptr},  {33, 12, 400, true, true, false, true, B, nullptr},
     {34, 12, 400, true, true, false, true, "RED", nullptr}, {35, 12, 400, true, true, false, true, B, nullptr},
-    {36, 12, 400, true, true, false, true, B, nullptr},  {37, 12, 400, true, true, false, false, "RED", nullptr},
-    {38, 16, 400, true, true, false, false, "RED", nullptr}, {39, 10, 0, true, true, false, false, B, W},
+    // 37 and 38, the lit states of the simulations' bar cells, stand on the bars' dark teal, where
+    // red would not read (2.7:1): lit in yellow, they still stand out from the white unlit cells.
+    {36, 12, 400, true, true, false, true, B, nullptr},  {37, 12, 400, true, true, false, false, Y, nullptr},
+    {38, 16, 400, true, true, false, false, Y, nullptr}, {39, 10, 0, true, true, false, false, B, W},
     {40, 10, 0, true, true, true, false, R, nullptr},    {41, 12, 400, true, true, false, false, W, nullptr},
     {42, 12, 400, true, true, false, false, Y, nullptr}, {43, 20, 400, true, true, false, false, B, nullptr},
     {44, 13, 400, true, true, false, true, B, nullptr},  {45, 13, 400, true, true, false, true, "RED", nullptr},

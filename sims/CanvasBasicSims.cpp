@@ -33,6 +33,9 @@ namespace ui = platform::ui;
 namespace {
 
 constexpr ui::UINT_PTR kBasicAnswerTimer = 1; // the answer time-out
+// The feedback label's red style: 37, the bar's lit cells' style, is yellow for their dark teal,
+// which would not read on the responses panel's cream.
+constexpr int kFeedbackStyle = 47;
 constexpr int kCellWidth = 100;
 constexpr int kRow2Offset = 322;
 constexpr int kArrowWidth = 35;
@@ -305,7 +308,7 @@ void CCanvasBasicSims::SetupPanels(int side, bool refreshTexts) {
             const Rect label{row.left + 45, row.top, row.right, row.bottom};
             if (!m_pFeedback) {
                 m_pFeedback = std::make_unique<TButtonText>();
-                m_pFeedback->CreateLabel(37, "", label.left, label.top, label.right, label.bottom, m_pRespPanel.get());
+                m_pFeedback->CreateLabel(kFeedbackStyle, "", label.left, label.top, label.right, label.bottom, m_pRespPanel.get());
             } else if (m_pFeedback->HasWindow() && ui::getParent(m_pFeedback->GetSafeHwnd()) != m_pRespPanel->GetSafeHwnd()) {
                 Reparent(m_pFeedback.get(), m_pRespPanel.get(), label);
             }

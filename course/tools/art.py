@@ -223,6 +223,8 @@ def panel(size="320x400", ramp=None, title="", bg="cream", texts=""):
 #  lamps of toggles 0 off, 1 on; bar items 0 normal, 1 selected, 2 hover.
 # Pixel (0, 0) of frame 0 is the transparent key colour wherever the art has transparent parts.
 
+# A hovered label is a pale yellow: the theme's gold reads only 3.5:1 on the hover teal.
+HOVER_LABEL = (255, 255, 102)
 STATE_FILL = {"normal": theme("navy"), "hover": (0, 102, 102), "pressed": theme("darkteal"),
               "disabled": (153, 153, 153), "selected": (204, 0, 0)}
 
@@ -237,7 +239,7 @@ def _button_frame(w, h, state, label, radius):
     d.line((radius, 2 + off, w - radius, 2 + off), fill=(255, 255, 255) if state != "disabled" else (204, 204, 204))
     if label:
         centred_text(d, (4 + off, 2 + off, w - 4 + off, h - 2 + off), label,
-                     theme("gold") if state == "hover" else WHITE, h // 2, bold=True)
+                     HOVER_LABEL if state == "hover" else WHITE, h // 2, bold=True)
     return im
 
 

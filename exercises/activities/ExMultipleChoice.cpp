@@ -91,7 +91,7 @@ void CExMultipleChoice::ShowItem(int n) {
     for (std::size_t i = 0; i <= kAnswerRows; ++i) {
         if (m_rows[i]) {
             ui::showWindow(m_rows[i]->GetSafeHwnd(), ui::SW_HIDE);
-            m_rows[i]->SetBackColour(GetAppColor("EXERCISE_BACKGROUND"), 1);
+            PaintRow(m_rows[i].get(), "EXERCISE_BACKGROUND", true);
             if (i > 0) m_rows[i]->SetHoverColour(1, GetAppColor("RED"));
         }
         if (m_speakers[i]) ui::showWindow(m_speakers[i]->GetSafeHwnd(), ui::SW_HIDE);

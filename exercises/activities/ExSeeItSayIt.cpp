@@ -178,7 +178,7 @@ void CExSeeItSayIt::ShowItem(int n) {
     for (std::size_t i = 0; i < kRows; ++i) {
         if (m_rows[i]) {
             ui::showWindow(m_rows[i]->GetSafeHwnd(), ui::SW_HIDE);
-            m_rows[i]->SetBackColour(GetAppColor("EXERCISE_BACKGROUND"), 1);
+            PaintRow(m_rows[i].get(), "EXERCISE_BACKGROUND", true);
         }
         if (m_speakers[i]) ui::showWindow(m_speakers[i]->GetSafeHwnd(), ui::SW_HIDE);
     }
@@ -219,7 +219,7 @@ void CExSeeItSayIt::OnRecord() {
     if (m_pMessage) m_pMessage->SetText("");
     if (m_pGauge) m_pGauge->SetPos(0);
     for (auto& row : m_rows)
-        if (row) row->SetBackColour(GetAppColor("EXERCISE_BACKGROUND"), 1);
+        PaintRow(row.get(), "EXERCISE_BACKGROUND", true);
     m_pCycle->SROpen(CycleContextName(m_nGrammarPart));
 }
 

@@ -1,6 +1,7 @@
 #include "exercises/activities/ItemActivity.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "data/InfoManager.h"
 #include "exercises/CanvasExercise.h"
@@ -186,10 +187,16 @@ void CExItemActivity::DestroyCommonControls() {
     m_pCounter.reset();
 }
 
+void CExItemActivity::PaintRow(TEditBox* row, const char* ground, bool redraw) {
+    if (!row) return;
+    row->SetTextColour(GetAppColor(std::string_view(ground) == "RED" ? "WHITE_TEXT" : "BLACK_TEXT"), 0);
+    row->SetBackColour(GetAppColor(ground), redraw);
+}
+
 void CExItemActivity::JudgeAnswer(TEditBox* row, bool right, const std::function<void()>& beforeCounter) {
     if (right) ++m_nRight;
     LogInfo("Exercise type %d: item %d answered %s", m_nType, m_nCurrent, right ? "right" : "wrong");
-    if (row) row->SetBackColour(GetAppColor(right ? "GREEN_HIGHLIGHT" : "RED"), 1);
+    PaintRow(row, right ? "GREEN_HIGHLIGHT" : "RED", true);
     if (beforeCounter) beforeCounter();
     UpdateCounter();
     PlaySound(right ? "SND_EX_CORRECT" : "SND_EX_WRONG", false, false);

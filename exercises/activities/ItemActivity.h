@@ -61,6 +61,9 @@ protected:
     // An answer given: its row green or red, the point, the counter and the sound; then the next item
     // at once after the last, else after the pause.
     void JudgeAnswer(TEditBox* row, bool right, const std::function<void()>& beforeCounter);
+    // Gives a row the ground of that colour variable and the text colour that reads on it: white on
+    // a wrong answer's red, black on the others.
+    static void PaintRow(TEditBox* row, const char* ground, bool redraw);
     // RESTART's common part: no pause, a zero score, the counter at the first item, no score box.
     void ResetRun();
     virtual void Advance() = 0;

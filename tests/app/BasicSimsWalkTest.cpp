@@ -41,7 +41,8 @@ protected:
             << Shot("325.png") << "click-control 184\nclick-control 174\nkey End\nkey Backspace\nkey Backspace\ntype 30\n"
             // Run 1: a miss, silence, the coffee spoken, the milk clicked, the sandwich spoken.
             << "speak " << miss << "\nclick-control 169\nwait-screen 348 30\nwait-log BSIMS : OnStartMovie 30\n"
-            << Shot("348-listen.png") << Turn(1, 12, true) << "wait-log New Current State: 21 40\n"
+            << Shot("348-listen.png") << Turn(1, 12, true) << "check-screen\n" << Shot("348-turn.png")
+            << "wait-log New Current State: 21 40\n"
             << "speak " << silence << "\nwait-log CBSIMS: OnTimerMsg 40\n" << Shot("348-noresponse.png")
             << "wait-log New Current State: 20 40\nspeak " << coffee << "\nwait-log New Current State: 13 40\n"
             << Shot("348-matched.png") << Turn(1, 14, true) << "click-control 172\n" << Turn(1, 14, false, 10)
@@ -62,6 +63,13 @@ protected:
         ASSERT_EQ(run("--script " + script.string(), display), 0) << log();
         const std::string text = log();
         EXPECT_NE(text.find("walked"), std::string::npos);
+        // At the learner's turn the lit cells read on the bar, like every other text.
+        for (std::size_t at = text.find("Screen check: 348"); at != std::string::npos;
+             at = text.find("Screen check: 348", at + 1)) {
+            const std::string line = text.substr(at, text.find('\n', at) - at);
+            EXPECT_EQ(line.find("contrast"), std::string::npos) << line;
+        }
+        EXPECT_NE(text.find("Screen check: 348"), std::string::npos);
         // The miss beeped; the replay went through the same states as the run it replays.
         EXPECT_NE(text.find("CBSIMS : Beep"), std::string::npos);
         const auto replay = text.find("OnPLVButtonUp ID 168");
@@ -79,10 +87,10 @@ protected:
         const ui::Bitmap right = loadShot("348-right.png");
         const ui::Bitmap end = loadShot("348-end.png");
         const ui::Bitmap back = loadShot("348-back.png");
-        // LISTEN lit in red while the character speaks; the feedback text in red after five silent
+        // LISTEN lit in yellow while the character speaks; the feedback text in red after five silent
         // seconds; the recognised response on the green highlight (whether the character's reply has
         // lit LISTEN again by the time of that shot depends on the machine's speed: not checked).
-        EXPECT_GT(countRed(listen, kListenCell), 20);
+        EXPECT_GT(countYellow(listen, kListenCell), 20);
         EXPECT_GT(countRed(noResponse, kFeedbackRow), 20);
         EXPECT_GT(testsupport::countColour(matched, kGreenHighlight, kFirstResponseRow), 2000);
         // The movie on the left for "Anything to eat?": the panels on the right.

@@ -117,9 +117,9 @@ TEST_P(ConversationWalk, PractisedWithHintsThenSpokenLiveToItsGrade) {
     EXPECT_LT(countColour(wait, kHintBoxFill, kAboveHint), 100);
     EXPECT_GT(countColour(hint1, kHintBoxFill, kAboveHint), 3000);
     EXPECT_GT(countDiffering(hint1, hint2, kAboveHint), 100);
-    // SPEAK lit in red while the program listens; LISTEN not.
-    EXPECT_GT(countRed(speak, kSpeakCell), 20);
-    EXPECT_EQ(countRed(speak, kListenCell), 0);
+    // SPEAK lit in yellow while the program listens; LISTEN not.
+    EXPECT_GT(countYellow(speak, kSpeakCell), 20);
+    EXPECT_EQ(countYellow(speak, kListenCell), 0);
     // The gauge's needle on the right, good, side.
     EXPECT_GT(Dark(end, kGaugeRightHalf), Dark(end, kGaugeLeftHalf) + 50);
 

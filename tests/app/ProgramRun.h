@@ -278,6 +278,7 @@ using testsupport::countColour;
 using testsupport::countDark;
 using testsupport::countDiffering;
 using testsupport::countRed;
+using testsupport::countYellow;
 using testsupport::countWhere;
 using testsupport::is;
 inline bool isStrip(ui::Pixel p) { return is(p, kStrip); }

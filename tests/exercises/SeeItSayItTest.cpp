@@ -303,11 +303,13 @@ TEST_F(ActivityTest, ASpokenRightAnswerTurnsGreenAndTheNextItemFollowsThePause) 
     EXPECT_TRUE(d.GetRecordButton()->IsEnabled());
     EXPECT_EQ(d.GetGrammarPart(), 1) << "list kind 2";
 
-    // A wrong answer on the last item: red, and the score at once.
+    // A wrong answer on the last item: red with white text, and the score at once.
     Command(CExSeeItSayIt::kRecordCommand);
     EXPECT_TRUE(log.has("SROpen: 50VCBNb"));
     Say({{"una silla", 5000}});
     EXPECT_EQ(d.GetRow(1)->GetBackColour(), kRed);
+    EXPECT_EQ(d.GetRow(1)->GetTextColour(), GetAppColor("WHITE_TEXT"));
+    EXPECT_EQ(d.GetRow(0)->GetTextColour(), GetAppColor("BLACK_TEXT"));
     EXPECT_EQ(Sounds(), (std::vector<std::string>{"SND_EX_CORRECT", "SND_EX_WRONG"}));
     EXPECT_TRUE(Visible(d.GetScoreBox()));
     EXPECT_EQ(Text(d.GetScoreBox()), "Score: 50 %");

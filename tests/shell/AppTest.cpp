@@ -10,6 +10,7 @@
 #include "data/GlobalRecords.h"
 #include "framework/ButtonBase.h"
 #include "framework/TextManager.h"
+#include "framework/ScreenCheck.h"
 #include "framework/TextStyle.h"
 #include "platform/core/CourseFolders.h"
 #include "shell/CanvasSignIn.h"
@@ -46,6 +47,43 @@ TEST(ShellApp, StylesScaleWithTheLayout) {
         EXPECT_EQ(g_nFlexButtonHeight, c.rowHeight);
         app.ExitInstance();
     }
+}
+
+// The sample course's text colours against the grounds the screens draw them on. A ground that is
+// artwork, not a variable, is given by its colour.
+TEST(ShellApp, CourseTextColoursReadOnTheirGrounds) {
+    CourseFolder folder;
+    platform::ui::Desktop desk{platform::ui::DesktopOptions{platform::ui::BackendKind::Headless, {1024, 768}}};
+    CMainApp app;
+    ASSERT_TRUE(app.InitFramework());
+    app.InitTextStyles();
+    TTextManager* text = app.GetTextManager();
+    const auto pixel = [](framework::COLORREF c) {
+        return static_cast<platform::ui::Pixel>((c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF));
+    };
+    const auto style = [&](std::uint16_t id) { return pixel(text->GetStyle(id)->GetTextColor()); };
+    const auto var = [&](const char* name) { return pixel(GetAppColor(name)); };
+    const platform::ui::Pixel panelTeal = 0x00464B, answerCream = 0xF0E6CD;
+    struct Case {
+        const char* what;
+        platform::ui::Pixel ink, ground;
+    };
+    const Case cases[] = {
+        {"simulation bar cell lit", style(37), panelTeal},
+        {"simulation bar SPEAK heard", style(38), panelTeal},
+        {"simulation answer feedback", style(47), answerCream},
+        {"exercise score", var("RED"), var("YELLOW_FLYOVER_TEXT")},
+        {"exercise message", var("RED"), var("EXERCISE_BACKGROUND")},
+        {"wrong answer row", var("WHITE_TEXT"), var("RED")},
+        {"right answer row", var("BLACK_TEXT"), var("GREEN_HIGHLIGHT")},
+    };
+    // The same red fills the record meter's and the gauges' bars on black: not text, but a bar the
+    // learner watches, so it keeps the 3:1 a graphic needs.
+    EXPECT_GE(framework::ContrastRatio(var("RED"), 0x000000), 3.0) << std::hex << var("RED");
+    for (const Case& c : cases)
+        EXPECT_GE(framework::ContrastRatio(c.ink, c.ground), framework::kLeastContrast)
+            << c.what << std::hex << ": " << c.ink << " on " << c.ground;
+    app.ExitInstance();
 }
 
 TEST(ShellApp, ASecondInstanceAsksTheFirstToMaximise) {

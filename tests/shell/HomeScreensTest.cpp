@@ -429,6 +429,18 @@ TEST_F(HomeScreens, TheGoalsComeFromTheChaptersIntroductionRecords) {
 
 // The credits with the ticks given by the test.
 class SteppedCredits : public CCanvasCredits {
+public:
+    // Made and shown as the frame shows the credits: the activation starts them. Painted first: a
+    // repaint shows the backdrop alone, as the ticks' drawing is not kept.
+    bool ShowIn(CMainFrame& frame, ui::Desktop& desk) {
+        SetFlags(0x4060);
+        SetCanvasIdValue(kIdCredits);
+        if (!Create("CCanvasCredits", "BCK_MEDIA")) return false;
+        frame.ShowCanvas(this);
+        desk.pumpPending();
+        return true;
+    }
+
 protected:
     bool StartTimer() override { return false; }
 };
@@ -486,13 +498,7 @@ TEST_F(HomeScreens, TheCreditsEndWithTheNoticeAndNoTimer) {
     StartProgram(true);
     Go(kIdHome);
     SteppedCredits credits;
-    credits.SetFlags(0x4060);
-    credits.SetCanvasIdValue(kIdCredits);
-    ASSERT_TRUE(credits.Create("CCanvasCredits", "BCK_MEDIA"));
-    // Shown as the frame shows the credits: the activation starts them.
-    frame().ShowCanvas(&credits);
-    // Painted first: a repaint shows the backdrop alone, as the ticks' drawing is not kept.
-    desk.pumpPending();
+    ASSERT_TRUE(credits.ShowIn(frame(), desk));
     for (int t = 0; t < 40; ++t) credits.Tick();
     const ui::Bitmap rolling = Shot("347-rolling.png");
     int ticks = 0;
@@ -524,6 +530,38 @@ TEST_F(HomeScreens, TheCreditsEndWithTheNoticeAndNoTimer) {
         for (int x = origin.x + c; x < origin.x + c + 500; ++x) strip += rolling.at(x, y) != ended.at(x, y);
     EXPECT_GT(strip, 300);
     // Another screen before the credits go.
+    Go(kIdProgress);
+}
+
+// As the strips rise, the column shows the backdrop wherever no strip is: a strip's last rows of ink
+// leave nothing behind.
+TEST_F(HomeScreens, RisingCreditStripsLeaveNothingBehind) {
+    StartProgram(false);
+    Go(kIdHome);
+    SteppedCredits credits;
+    ASSERT_TRUE(credits.ShowIn(frame(), desk));
+    const ui::Bitmap ground = Shot("347-ground.png");
+    const ui::Point origin = ui::clientToScreen(credits.GetSafeHwnd(), {0, 0});
+    const int left = credits.GetStrip(0)->x;
+    for (const int ticks : {40, 60, 80}) {
+        while (credits.GetTicks() < ticks) credits.Tick();
+        const ui::Bitmap shot = Shot("347-risen.png");
+        std::string left_behind;
+        for (int y = 0; y < ui::getClientRect(credits.GetSafeHwnd()).height(); ++y) {
+            bool covered = false;
+            for (int s = 0; s < credits.GetStripCount(); ++s) {
+                // Drawn at its y before the tick took it up.
+                const int top = credits.GetStrip(s)->y + CCanvasCredits::kRisePerTick;
+                covered = covered || (y >= top && y < top + CCanvasCredits::kStripHeight);
+            }
+            if (covered) continue;
+            int differing = 0;
+            for (int x = left; x < left + CCanvasCredits::kStripWidth; ++x)
+                differing += shot.at(origin.x + x, origin.y + y) != ground.at(origin.x + x, origin.y + y);
+            if (differing) left_behind += " " + std::to_string(y);
+        }
+        EXPECT_EQ(left_behind, "") << "after " << ticks << " ticks, rows";
+    }
     Go(kIdProgress);
 }
 
@@ -565,9 +603,9 @@ TEST_F(HomeScreens, CreditStripsHoldOnlyTheirRampFromGroundToText) {
     }
 }
 
-// A strip's two lines, each drawn alone as the strip draws it: at 640 and at 1024, with the styles'
-// sizes of each, they share no row.
-TEST_F(HomeScreens, CreditLinesDoNotRunIntoEachOther) {
+// Every entry's two lines, each drawn alone as the strip draws it, at 640 and at 1024 with the
+// styles' sizes of each: blank rows part them, and both end inside the strip.
+TEST_F(HomeScreens, CreditLinesStandApartInsideTheStrip) {
     for (const bool small : {true, false}) {
         SCOPED_TRACE(small);
         TearDown();
@@ -576,30 +614,44 @@ TEST_F(HomeScreens, CreditLinesDoNotRunIntoEachOther) {
         SteppedCredits credits;
         ASSERT_TRUE(credits.Create("CCanvasCredits", "BCK_MEDIA"));
         credits.Start();
-        const CreditStrip& strip = *credits.GetStrip(1);
-        ASSERT_FALSE(strip.strSecond.empty());
         TTextManager& text = *GetTextManager();
-        TBackDrop first(350, 50, 33), second(350, 50, 33);
-        const auto [top, under] = credits.LineTops(strip);
-        text.DrawText(&first, text.GetStyle(56), strip.strFirst, 0, top, 350, 50, TM_CENTER);
-        text.DrawText(&second, text.GetStyle(57), strip.strSecond, 0, under, 350, 50, TM_CENTER);
-        int shared = 0, inked = 0;
-        std::string rows; // which line inks each row, for the message
-        for (int y = 0; y < 50; ++y) {
-            bool rowA = false, rowB = false;
-            for (int x = 0; x < 350; ++x) {
-                const bool a = first.GetBits()[y * first.GetPitch() + x] != 33;
-                const bool b = second.GetBits()[y * second.GetPitch() + x] != 33;
-                shared += a && b;
-                inked += b;
-                rowA = rowA || a;
-                rowB = rowB || b;
+        const framework::StringTable& table = framework::ProgramStringTable();
+        int pairs = 0;
+        for (int i = 0; i + 1 < CCanvasCredits::kTextCount; i += 2) {
+            CreditStrip strip;
+            strip.strFirst = table.Find(CCanvasCredits::kFirstTextId + static_cast<unsigned>(i)).value_or("");
+            strip.strSecond = table.Find(CCanvasCredits::kFirstTextId + static_cast<unsigned>(i) + 1).value_or("");
+            if (strip.strSecond.empty()) continue;
+            ++pairs;
+            TBackDrop first(350, 50, 33), second(350, 50, 33);
+            const auto [top, under] = credits.LineTops(strip);
+            text.DrawText(&first, text.GetStyle(56), strip.strFirst, 0, top, 350, 50, TM_CENTER);
+            text.DrawText(&second, text.GetStyle(57), strip.strSecond, 0, under, 350, 50, TM_CENTER);
+            int firstEnd = -1, secondStart = -1, inked = 0;
+            std::string rows; // which line inks each row, for the message
+            for (int y = 0; y < 50; ++y) {
+                bool a = false, b = false;
+                for (int x = 0; x < 350; ++x) {
+                    a = a || first.GetBits()[y * first.GetPitch() + x] != 33;
+                    const bool bx = second.GetBits()[y * second.GetPitch() + x] != 33;
+                    b = b || bx;
+                    inked += bx;
+                }
+                if (a) firstEnd = y;
+                if (b && secondStart < 0) secondStart = y;
+                rows += a ? (b ? 'X' : '1') : (b ? '2' : '.');
             }
-            rows += rowA ? (rowB ? 'X' : '1') : (rowB ? '2' : '.');
+            SCOPED_TRACE(strip.strFirst + " / " + strip.strSecond + ": " + rows);
+            EXPECT_GT(inked, 20);
+            // One blank row reads as touching once the edges are smoothed.
+            EXPECT_LT(firstEnd + 2, secondStart) << "the lines touch";
+            TBackDrop whole(350, 100, 33); // the second line uncut
+            text.DrawText(&whole, text.GetStyle(57), strip.strSecond, 0, 0, 350, 100, TM_CENTER);
+            EXPECT_EQ(inked, std::count_if(whole.GetBits(), whole.GetBits() + whole.GetPitch() * 100,
+                                           [](std::uint8_t i) { return i != 33; }))
+                << "cut at the strip's foot";
         }
-        EXPECT_EQ(rows.find('X'), std::string::npos) << rows;
-        EXPECT_EQ(shared, 0) << rows;
-        EXPECT_GT(inked, 20);
+        EXPECT_GT(pairs, 80);
     }
 }
 

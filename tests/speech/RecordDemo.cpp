@@ -220,7 +220,11 @@ ui::Rect MeterRect(const RecordScreen& screen) { return ui::getWindowRect(screen
 int RedPixels(const ui::Bitmap& frame, const ui::Rect& r) {
     int n = 0;
     for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x) n += frame.at(x, y) == ui::pixelFromRgb(255, 0, 0);
+        for (int x = r.left; x < r.right; ++x) {
+            // The bar is the course's red: a pure red of any strength that stands out on black.
+            const ui::Pixel p = frame.at(x, y) & 0xFFFFFF;
+            n += (p & 0xFFFF) == 0 && (p >> 16) >= 0x80;
+        }
     return n;
 }
 

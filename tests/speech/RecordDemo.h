@@ -99,7 +99,7 @@ private:
     std::unique_ptr<CKWSpeechServer> server_;
 };
 
-// The meter's rectangle on the screen, and how many of its pixels are its bar colour.
+// The meter's rectangle on the screen, and how many of its pixels are its bar colour (the course's red).
 platform::ui::Rect MeterRect(const RecordScreen& screen);
 int RedPixels(const platform::ui::Bitmap& frame, const platform::ui::Rect& r);
 

@@ -39,6 +39,10 @@ inline int countDark(const ui::Bitmap& b, const ui::Rect& r) {
 inline int countRed(const ui::Bitmap& b, const ui::Rect& r) {
     return countWhere(b, r, [](ui::Pixel p) { return red(p) > 150 && red(p) > green(p) + 100 && red(p) > blue(p) + 100; });
 }
+// Yellow: red and green well above blue (the lit cells of the simulations' bars).
+inline int countYellow(const ui::Bitmap& b, const ui::Rect& r) {
+    return countWhere(b, r, [](ui::Pixel p) { return red(p) > 150 && green(p) > 120 && green(p) > blue(p) + 100; });
+}
 
 // The key colour of the course's artwork (magenta), which the program leaves transparent: a pixel
 // of it in a shot is artwork drawn without its key.
