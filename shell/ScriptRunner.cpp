@@ -1,6 +1,7 @@
 #include "shell/ScriptRunner.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -75,7 +76,7 @@ struct Shape {
 const std::map<std::string, Shape>& shapes() {
     static const std::map<std::string, Shape> table = {
         {"click", {2, 2, false}},    {"drag", {4, 4, false}},       {"key", {1, 1, false}},
-        {"click-control", {1, 1, true}}, {"hover", {2, 2, false}},
+        {"click-control", {1, 1, true}}, {"hover", {2, 2, false}},     {"hover-control", {1, 1, true}},
         {"type", {1, 1, true}},      {"navigate", {1, 1, false}},   {"wait-screen", {1, 2, false}},
         {"wait-log", {1, 2, true}},  {"wait-file", {1, 2, false}}, {"shot", {1, 1, false}},       {"speak", {1, 1, false}},
         {"clock", {1, 1, false}},    {"log", {1, 1, true}},         {"quit", {0, 0, false}},
@@ -208,12 +209,13 @@ public:
     explicit StandingClock(std::int64_t wallMs) : wall_(wallMs) { previous_ = platform::setClock(this); }
     ~StandingClock() override { platform::setClock(previous_); }
     std::uint64_t monotonicMs() override { return base().monotonicMs(); }
-    std::int64_t wallMs() override { return wall_; }
+    std::int64_t wallMs() override { return wall_.load(std::memory_order_relaxed); }
     void sleepMs(std::uint32_t ms) override { base().sleepMs(ms); }
+    void Set(std::int64_t wallMs) { wall_.store(wallMs, std::memory_order_relaxed); }
 
 private:
     platform::Clock& base() { return previous_ ? *previous_ : system_; }
-    std::int64_t wall_;
+    std::atomic<std::int64_t> wall_;
     platform::Clock* previous_ = nullptr;
     platform::SystemClock system_;
 };
@@ -570,12 +572,24 @@ bool ScriptRunner::Run(const Command& command) {
         const ui::Point p = ToScreen(static_cast<int>(numbers[0]), static_cast<int>(numbers[1]));
         desk.injectMouseMove(p);
         desk.injectClick(p);
-    } else if (command.name == "hover") {
-        const ui::Point p = ToScreen(static_cast<int>(numbers[0]), static_cast<int>(numbers[1]));
+    } else if (command.name == "hover" || command.name == "hover-control") {
+        ui::Point p;
+        int step = 1;
+        if (command.name == "hover") {
+            p = ToScreen(static_cast<int>(numbers[0]), static_cast<int>(numbers[1]));
+        } else if (std::string why; !FindControl(a[0], p, why)) {
+            Fail(command, why);
+            return true;
+        } else if (const ui::HWND h = desk.windowFromPoint(p); auto* button = dynamic_cast<TButtonBase*>(TWnd::FromHandle(h))) {
+            // A text button's aim is the edge of its text nearest its middle: the moves come from
+            // the side of the text, so that each is over it.
+            const ui::Point origin = ui::clientToScreen(h, {0, 0});
+            if (!button->HitTest(p.x + 1 - origin.x, p.y - origin.y)) step = -1;
+        }
         // A control that held the mouse lets it go at the first move, the one below sees it enter at
         // the next and hover at the last.
-        desk.injectMouseMove({p.x + 2, p.y});
-        desk.injectMouseMove({p.x + 1, p.y});
+        desk.injectMouseMove({p.x + 2 * step, p.y});
+        desk.injectMouseMove({p.x + step, p.y});
         desk.injectMouseMove(p);
     } else if (command.name == "click-control") {
         ui::Point p;
@@ -636,8 +650,12 @@ bool ScriptRunner::Run(const Command& command) {
         std::string error = "this program has no speech server";
         if (!hook || !hook(a[0], error)) Fail(command, error);
     } else if (command.name == "clock") {
-        m_clock.reset();
-        m_clock = std::make_unique<StandingClock>(numbers[0] * 1000);
+        // One clock stands for the rest of the run and is moved: a sound device opened meanwhile
+        // took it as the process clock and keeps reading it.
+        if (m_clock)
+            m_clock->Set(numbers[0] * 1000);
+        else
+            m_clock = std::make_unique<StandingClock>(numbers[0] * 1000);
     } else if (command.name == "log") {
         LogInfo("%s", a[0].c_str());
     } else if (command.name == "check-screen") {

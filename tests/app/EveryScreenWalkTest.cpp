@@ -59,6 +59,10 @@ public:
         Go(146);
         Go(164);
         Rows("164", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+        // The fill-in-the-blank row's first drop-down open (the standing clock puts question 824 first);
+        // the row's click below closes it.
+        Add("clock 1800000000\nclick-control 3\nwait-log activity 890 shows questions 824\nclick-control 1824");
+        Look("164-dropdown");
         // The answers of the fill-in-the-blank row shown, and their button saying it hides them.
         Add("click-control 3\nclick-control Respuestas");
         Look("164-answers");
@@ -70,14 +74,26 @@ public:
         Rows("168", {1, 2, 3});
         // The games: the card game dealt, the crossword empty and with a puzzle.
         Go(137);
+        Add("clock 1773483630"); // the deal and Dorvo's asks below
         Click("1433", 177);
         Add("wait-log GoFish ==> PlaySegment: 1700 30\nkey Space\nwait-log GoFish ==> Learner's move 1: 60");
         Look("177-dealt");
+        // In play, the sound off: the car asked for by typing makes a pair (Dorvo has it); the umbrella
+        // sends the learner fishing, and Dorvo asks for the airplane drawn.
+        Add("click-control 1621\nclick-control el carro\ntype the car\nkey Return\nwait-log GoFish ==> Learner's move 2: 60");
+        Look("177-pair");
+        Add("click-control el paraguas\ntype the umbrella\nkey Return\nwait-log GoFish ==> Learner's move 3: 60");
+        Look("177-dorvo-asks");
         Go(137, "137-back");
         Click("1436", 319);
         // A puzzle made, its grid's numbers and its clues shown.
         Add("click-control 1089\nwait-log Crossword: made");
         Look("319-made");
+        // A clue of the down list chosen; then the solution shown, with "Nuevo" under the pointer.
+        Add("click-control 1077");
+        Look("319-clue");
+        Add("click-control 1094\nhover-control 1089");
+        Look("319-solution");
         // The chapter's conversation.
         Go(337);
         Click("1201", 170);
@@ -98,8 +114,18 @@ public:
         // PLAY shows the title and every point at once.
         Add("click-control 101");
         Look("330-play");
+        // The dictionary over the lesson; Escape closes it.
+        Add("click-control Diccionario");
+        Look("330-dictionary");
+        Add("key Escape");
         for (int screen : {226, 332, 334, 333}) Go(screen);
         Rows("333", {1, 2, 4, 5}); // row 3 is a header
+        // The multiple choice answered to its end, and its result on the progress screen.
+        Add("click-control Opción múltiple\nwait-log Exercise type 30: item 0 shown\nclick-control 116\n"
+            "wait-log Exercise type 30: item 1 shown\nclick-control 116\nwait-log Exercise type 30: item 2 shown\n"
+            "click-control 116\nwait-log Exercise type 30 finished 30\nnavigate 161\nwait-screen 161 30\n"
+            "click-control Saludos\nwait-log Progress report of lesson 50: Opción múltiple: ");
+        Look("161-results");
         // The grammar lesson's second point played: its sentences in the list and the subtitle.
         Add("navigate 334\nwait-screen 334 30\nclick-control Presentaciones\nclick-control 111\n"
             "wait-log CBasicGram: sentence 2 of point 2 30");
@@ -116,6 +142,8 @@ public:
         Go(322, "322-4");
         Click("338", 338);
         Go(347);
+        Add("wait-log Credits: the second strip is sharp 30");
+        Look("347-scrolling");
         // The online screens.
         Go(307);
         Go(310);

@@ -1,6 +1,7 @@
 // The script hook as later walks use it: controls clicked by their id or caption, a pointer that
-// hovers, typing right after the click that opens an edit box, and message boxes answered by the
-// script instead of stopping it.
+// hovers at a point or over a control found as a click finds it, typing right after the click that
+// opens an edit box, message boxes answered by the script instead of stopping it, and a clock that
+// stands where the script puts it.
 #include <filesystem>
 #include <fstream>
 
@@ -52,12 +53,33 @@ TEST_F(ScriptHookWalk, ClicksControlsByIdAndCaptionAndAnswersMessageBoxes) {
 TEST_F(ScriptHookWalk, AHoverShowsAnEntrysPictureAndAnAbsentControlFailsItsLine) {
     setLibraryFolder(kCourse / "TRL");
     const fs::path script = dir_ / "walk.txt";
+    // The same entry hovered again by its command id, after the pointer went away: the entry's
+    // aim is the end of its text, and the moves come over the text.
     std::ofstream(script) << reachHome() << shot("home.png") << "hover 160 410\n" << shot("hover.png")
+                          << "hover 10 300\n" << shot("away.png") << "hover-control 322\n" << shot("hover-control.png")
                           << "click-control 9999\nquit\n";
     EXPECT_EQ(run("--script " + script.string()), 4);
-    EXPECT_NE(log().find("line 9: click-control: no control \"9999\" on the screen"), std::string::npos) << log();
-    EXPECT_GT(countDiffering(loadShot("home.png"), loadShot("hover.png"), {630, 340, 910, 620}, 3), 500)
-        << "the item picture";
+    EXPECT_NE(log().find("line 13: click-control: no control \"9999\" on the screen"), std::string::npos) << log();
+    const ui::Rect picture{630, 340, 910, 620};
+    EXPECT_GT(countDiffering(loadShot("home.png"), loadShot("hover.png"), picture, 3), 500) << "the item picture";
+    EXPECT_GT(countDiffering(loadShot("hover.png"), loadShot("away.png"), picture, 3), 500);
+    EXPECT_EQ(countDiffering(loadShot("hover.png"), loadShot("hover-control.png"), picture, 3), 0);
+}
+
+// A second `clock` moves the clock the first one stood: the sound device opened between them (on
+// the listening screen, after the see-and-say activity shut the sounds down) keeps reading it.
+TEST_F(ScriptHookWalk, TheClockMovedAgainStaysTheClockASoundDeviceOpenedMeanwhileReads) {
+    setLibraryFolder(kCourse / "TRL");
+    const fs::path script = dir_ / "walk.txt";
+    std::ofstream(script) << reachHome() << reachFirstTravelChapter() << "navigate 164\nwait-screen 164 30\nclick-control 2\n"
+                          << "clock 1800000000\nnavigate 135\nwait-screen 135 30\n"
+                          << "clock 1773483630\nnavigate 166\nwait-screen 166 30\nlog walked\nquit\n";
+    ASSERT_EQ(run("--script " + script.string()), 0) << log();
+    const std::string text = log();
+    EXPECT_NE(text.find("walked"), std::string::npos);
+    const auto released = text.find("DirectSound Release");
+    ASSERT_NE(released, std::string::npos) << "the sounds were shut down";
+    EXPECT_NE(text.find("Creating DirectSound", released), std::string::npos) << "and opened again";
 }
 
 } // namespace

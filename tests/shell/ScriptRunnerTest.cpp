@@ -18,6 +18,7 @@ TEST(ScriptLines, WaitLogTakesItsTextAndAnOptionalNumberOfSeconds) {
         {"click-control Nuevo alumno", {"Nuevo alumno"}}, // a caption keeps its blanks
         {"click-control 322", {"322"}},
         {"hover 10 20", {"10", "20"}},
+        {"hover-control Nuevo alumno", {"Nuevo alumno"}},
         {"wait-file /tmp/walk/looked", {"/tmp/walk/looked"}},
         {"wait-file /tmp/walk/looked 90", {"/tmp/walk/looked", "90"}},
     };
@@ -30,7 +31,7 @@ TEST(ScriptLines, WaitLogTakesItsTextAndAnOptionalNumberOfSeconds) {
 }
 
 TEST(ScriptLines, CommandsWithTheWrongWordsAreRefusedWithTheirLine) {
-    for (const char* line : {"hover 10", "hover 1 2 3", "click-control", "wait-file", "wait-file a 1 2"}) {
+    for (const char* line : {"hover 10", "hover 1 2 3", "click-control", "hover-control", "wait-file", "wait-file a 1 2"}) {
         ScriptRunner script;
         EXPECT_FALSE(script.LoadText(std::string("log first\n") + line, "s")) << line;
         EXPECT_NE(script.Error().find("line 2: "), std::string::npos) << script.Error();
