@@ -3,7 +3,7 @@
 // games, the dictionary over a screen. At each the program's own screen check (check-screen) lists
 // what a learner would see as a flaw (a caption cut by its control, a control partly outside the
 // window, a text too close in colour to its ground) and a shot is counted for the artwork's key
-// colour. Every finding is printed and fails the walk. Headless in the optimised build, under a private X
+// colour and looked at for round corners of frames that do not show their ground. Every finding is printed and fails the walk. Headless in the optimised build, under a private X
 // server of the layout's size in the sanitizer build. Reached by ids and captions only, so that one
 // walk serves every layout.
 #include <gtest/gtest.h>
@@ -224,6 +224,12 @@ TEST_P(EveryScreenWalk, ShowsNoCutCaptionControlOutsideTheWindowKeyColourOrUnrea
         EXPECT_EQ(shot.height(), layout.height) << s;
         if (const int key = testsupport::countKeyColour(shot))
             findings[s].push_back("key colour: " + std::to_string(key) + " pixels");
+        for (const auto& corner : testsupport::unkeyedCorners(shot)) {
+            std::ostringstream text;
+            text << "corner at " << corner.at.x << "," << corner.at.y << " not keyed: colour " << std::hex
+                 << corner.colour;
+            findings[s].push_back(text.str());
+        }
     }
     int printed = 0;
     for (const std::string& s : walk.Steps()) {
