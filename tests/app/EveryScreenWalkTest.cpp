@@ -3,7 +3,7 @@
 // games, the dictionary over a screen. At each the program's own screen check (check-screen) lists
 // what a learner would see as a flaw (a caption cut by its control, a control partly outside the
 // window, a text too close in colour to its ground) and a shot is counted for the artwork's key
-// colour and looked at for round corners of frames that do not show their ground. Every finding is printed and fails the walk. Headless in the optimised build, under a private X
+// colour. Every finding is printed and fails the walk. Headless in the optimised build, under a private X
 // server of the layout's size in the sanitizer build. Reached by ids and captions only, so that one
 // walk serves every layout.
 #include <gtest/gtest.h>
@@ -224,12 +224,21 @@ TEST_P(EveryScreenWalk, ShowsNoCutCaptionControlOutsideTheWindowKeyColourOrUnrea
         EXPECT_EQ(shot.height(), layout.height) << s;
         if (const int key = testsupport::countKeyColour(shot))
             findings[s].push_back("key colour: " + std::to_string(key) + " pixels");
+        // Round corners of frames show their ground; the game menu's tilted cards leave no stub of
+        // their edge where their outline cuts them; round the conversation's suitcase the scene
+        // shows, not a glow of the panels' cream (a picture's own few pixels of it aside).
         for (const auto& corner : testsupport::unkeyedCorners(shot)) {
             std::ostringstream text;
             text << "corner at " << corner.at.x << "," << corner.at.y << " not keyed: colour " << std::hex
                  << corner.colour;
             findings[s].push_back(text.str());
         }
+        constexpr ui::Pixel kCardEdge = 0x183060, kCardFill = 0xF0E6CD;
+        if (s.starts_with("137"))
+            for (const ui::Point at : testsupport::smallPatches(shot, kCardEdge, kCardFill, shot.bounds(), 60))
+                findings[s].push_back("stub of a card's edge at " + std::to_string(at.x) + "," + std::to_string(at.y));
+        if (const int glow = testsupport::countColour(shot, kCardFill, shot.bounds()); s == "170" && glow > 10)
+            findings[s].push_back("cream round the scene's objects: " + std::to_string(glow) + " pixels");
     }
     int printed = 0;
     for (const std::string& s : walk.Steps()) {
