@@ -222,16 +222,22 @@ void DrawDibPicture(ui::DeviceContext& dc, const TFrame& frame, TResourceAnimati
     dc.stretchDIBits(to, frameImage(frame), {0, 0, frame.m_nWidth, frame.m_nHeight}, frameColours(frame, animation));
 }
 
-void DrawDibPictureKeyed(ui::DeviceContext& dc, const TFrame& frame, TResourceAnimation& animation,
-                         const framework::Rect& dest, bool stretch) {
-    const framework::Rect to = stretch ? dest : framework::Rect::fromSize(dest.left, dest.top, frame.m_nWidth, frame.m_nHeight);
+std::optional<ui::Region> KeyedPictureShape(const TFrame& frame, TResourceAnimation& animation, int width, int height) {
     const ui::ColourTable colours = frameColours(frame, animation);
     const ui::IndexedImage image = frameImage(frame);
     const ui::Pixel key = ui::pixelFromRgb(ui::GetRValue(ARTWORK_KEY), ui::GetGValue(ARTWORK_KEY), ui::GetBValue(ARTWORK_KEY));
     std::array<bool, 256> transparent{};
     for (std::size_t i = 0; i < transparent.size(); ++i) transparent[i] = colours[i] == key;
-    const auto shape = framework::KeyedShape(frame.m_nWidth, frame.m_nHeight, to.width(), to.height(), true,
-                                             [&](int x, int y) { return transparent[image.rowAt(y)[x]]; });
+    return framework::KeyedShape(frame.m_nWidth, frame.m_nHeight, width, height, true,
+                                 [&](int x, int y) { return transparent[image.rowAt(y)[x]]; });
+}
+
+void DrawDibPictureKeyed(ui::DeviceContext& dc, const TFrame& frame, TResourceAnimation& animation,
+                         const framework::Rect& dest, bool stretch) {
+    const framework::Rect to = stretch ? dest : framework::Rect::fromSize(dest.left, dest.top, frame.m_nWidth, frame.m_nHeight);
+    const ui::ColourTable colours = frameColours(frame, animation);
+    const ui::IndexedImage image = frameImage(frame);
+    const auto shape = KeyedPictureShape(frame, animation, to.width(), to.height());
     if (!shape) {
         dc.stretchDIBits(to, image, {0, 0, frame.m_nWidth, frame.m_nHeight}, colours);
         return;

@@ -41,7 +41,11 @@ inline constexpr framework::COLORREF ARTWORK_KEY = 0x00FF00FF;
 // rows bottom-up, at `dest`'s top-left corner: stretched to `dest`, or at the frame's own size.
 void DrawDibPicture(platform::ui::DeviceContext& dc, const TFrame& frame, TResourceAnimation& animation,
                     const framework::Rect& dest, bool stretch);
-// The same, leaving the pixels in the artwork's transparent colour (ARTWORK_KEY) as they were.
+// The window pixels that show frame `frame` stretched to width x height: all but those of the
+// artwork's transparent colour (ARTWORK_KEY); none when nothing is transparent.
+std::optional<platform::ui::Region> KeyedPictureShape(const TFrame& frame, TResourceAnimation& animation, int width,
+                                                      int height);
+// DrawDibPicture, leaving the pixels in the artwork's transparent colour (ARTWORK_KEY) as they were.
 void DrawDibPictureKeyed(platform::ui::DeviceContext& dc, const TFrame& frame, TResourceAnimation& animation,
                          const framework::Rect& dest, bool stretch);
 

@@ -106,6 +106,7 @@ int CDragAnimation::SetPicture(const std::string& name, bool global) {
         ui::setWindowPos(m_hWnd, {}, m_rcHome.left, m_rcHome.top, first.m_nWidth, first.m_nHeight, ui::SWP_NOZORDER);
     }
     m_nDragState = Idle;
+    cutToArtwork();
     if (HasWindow()) ui::invalidateRect(m_hWnd, nullptr, false);
     return 1;
 }
@@ -122,7 +123,23 @@ void CDragAnimation::SetText(const std::string& text) {
 
 void CDragAnimation::SetFrame(int frame) {
     m_nFrame = frame;
+    cutToArtwork();
     if (HasWindow()) ui::invalidateRect(m_hWnd, nullptr, false);
+}
+
+// The picture is drawn keyed and nothing erases the window: its transparent pixels (round
+// corners) are cut out of the window, so they show what lies behind rather than what was there.
+void CDragAnimation::cutToArtwork() {
+    if (!HasWindow()) return;
+    std::optional<ui::Region> shape;
+    if (m_bDrawing && m_pPicture && m_nFrame >= 0 && static_cast<std::size_t>(m_nFrame) < m_pPicture->GetFrames(1).size()) {
+        const TFrame& f = m_pPicture->GetFrames(1)[static_cast<std::size_t>(m_nFrame)];
+        if (!f.m_pixels.empty()) {
+            const Rect client = ui::getClientRect(m_hWnd);
+            shape = KeyedPictureShape(f, *m_pPicture, client.width(), client.height());
+        }
+    }
+    if (shape || ui::desktop().getWindowRgn(m_hWnd)) ui::setWindowRgn(m_hWnd, std::move(shape), true);
 }
 
 void CDragAnimation::SetHighlighted(bool on) {
@@ -273,6 +290,9 @@ ui::LRESULT CDragAnimation::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
         return 0;
     case ui::WM_ERASEBKGND:
         return 1;
+    case ui::WM_SIZE:
+        cutToArtwork();
+        break;
     case ui::WM_LBUTTONDOWN:
         onButtonDown(ui::lParamToPoint(lParam));
         return 0;

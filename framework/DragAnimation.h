@@ -89,6 +89,7 @@ private:
     // Where the caption's lines go in the client area `client`, as `dc` measures them.
     Rect CaptionBox(platform::ui::DeviceContext& dc, const Rect& client) const;
     void paint();
+    void cutToArtwork();
     void onButtonDown(Point client);
     void onMouseMove(Point client);
     void onButtonUp(Point client);

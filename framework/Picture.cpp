@@ -178,19 +178,42 @@ void TPicture::render() {
         std::array<PaletteEntry, 256> entries{};
         const auto& colours = m_pAnimation->GetPaletteColours();
         for (std::size_t i = 0; i < entries.size(); ++i) entries[i] = {colours[i].red, colours[i].green, colours[i].blue, 0};
+        if (m_bDrawBackground) keepGroundColours(entries);
         surface->SetPalette(entries);
     }
     cutToArtwork();
     if (HasWindow()) ui::invalidateRect(m_hWnd, nullptr, false);
 }
 
+// The ground copied under the artwork is in the screen's colours, and the artwork's own table
+// holds other colours at the screen's ramp: every entry the frame's shown pixels leave unused keeps
+// the screen's colour, so that the ground round the artwork (its round corners) looks as beside it.
+void TPicture::keepGroundColours(std::array<PaletteEntry, 256>& entries) const {
+    const TBackDrop* shared = TCanvas::GetSharedSurface();
+    if (!shared || !m_pFrame) return;
+    std::array<bool, 256> used{};
+    const TFrame& f = *m_pFrame;
+    for (int y = m_rcFrame.top; y < m_rcFrame.bottom && y < f.m_nHeight; ++y) {
+        for (int x = m_rcFrame.left; x < m_rcFrame.right && x < f.m_nWidth; ++x) {
+            const std::size_t at = static_cast<std::size_t>(y) * f.m_nRowLength + static_cast<std::size_t>(x);
+            if (at >= f.m_pixels.size()) break;
+            const std::uint8_t index = f.m_pixels[at];
+            if (!m_bHasKey || index != m_key[0]) used[index] = true;
+        }
+    }
+    const auto& screen = shared->GetColourTable();
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (!used[i]) entries[i] = {screen[i].red, screen[i].green, screen[i].blue, 0};
+}
+
 void TPicture::cutToArtwork() {
     if (!HasWindow()) return;
     // Keyed over its fill, a frame would show the fill where it is transparent (round corners
     // in black): without the backdrop copied under it, the window leaves those pixels to what lies
-    // behind. A border frames the whole rectangle, so a bordered picture keeps it.
+    // behind. A bordered picture keeps its border beside what the artwork shows: the shape, in
+    // window coordinates, grown by the border's width, so a round corner shows what lies behind.
     std::optional<ui::Region> shape;
-    if (!m_bDrawBackground && m_bHasKey && m_pFrame && !(ui::getStyle(m_hWnd) & ui::WS_BORDER)) {
+    if (!m_bDrawBackground && m_bHasKey && m_pFrame) {
         const TFrame& f = *m_pFrame;
         const std::uint8_t key = m_key[0];
         const Rect client = ui::getClientRect(m_hWnd);
@@ -198,6 +221,13 @@ void TPicture::cutToArtwork() {
             const std::size_t at = static_cast<std::size_t>(y) * f.m_nRowLength + static_cast<std::size_t>(x);
             return at < f.m_pixels.size() && f.m_pixels[at] == key;
         });
+        const int border = (ui::getWindowRect(m_hWnd).width() - client.width()) / 2;
+        if (shape && border > 0) {
+            ui::Region grown;
+            for (int dy = 0; dy <= 2 * border; ++dy)
+                for (int dx = 0; dx <= 2 * border; ++dx) grown = grown.unite(shape->offset(dx, dy));
+            shape = std::move(grown);
+        }
     }
     if (shape || ui::desktop().getWindowRgn(m_hWnd)) ui::setWindowRgn(m_hWnd, std::move(shape), true);
 }
@@ -214,7 +244,23 @@ void TPicture::copyBackground() {
     Rect rect = Rect::fromSize(topLeft.x, topLeft.y, screenRect.width(), screenRect.height());
     const int offset = m_pParent->GetBarOffset();
     if (offset > 0) rect = rect.offset(0, offset);
-    surface->Blit(0, 0, shared, rect, TBackDrop::DefaultSettings());
+    if (rect.width() == surface->GetWidth() && rect.height() == surface->GetHeight()) {
+        surface->Blit(0, 0, shared, rect, TBackDrop::DefaultSettings());
+        return;
+    }
+    // The surface is drawn stretched to the window: the ground is read at the same stretch, so each
+    // pixel of the window shows what lies under it (a plain copy fills only part of the surface).
+    std::uint8_t* bits = surface->GetBits();
+    if (!bits || !shared->GetBits() || rect.empty()) return;
+    const int sw = surface->GetWidth(), sh = surface->GetHeight();
+    for (int y = 0; y < sh; ++y) {
+        const int from = rect.top + static_cast<int>(static_cast<long long>(y) * rect.height() / sh);
+        if (from < 0 || from >= shared->GetHeight()) continue;
+        for (int x = 0; x < sw; ++x) {
+            const int at = rect.left + static_cast<int>(static_cast<long long>(x) * rect.width() / sw);
+            if (at >= 0 && at < shared->GetWidth()) bits[y * surface->GetPitch() + x] = shared->Pixel(at, from);
+        }
+    }
 }
 
 void TPicture::fitToAspect(int width, int height) {

@@ -49,6 +49,7 @@ private:
     void takeFrame(int index);
     void render();
     void copyBackground();
+    void keepGroundColours(std::array<PaletteEntry, 256>& entries) const;
     // The window's shape: all of it, or without the frame's transparent pixels.
     void cutToArtwork();
     void fitToAspect(int width, int height);

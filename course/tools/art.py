@@ -158,9 +158,14 @@ def picture_word(emoji="❓", size="180x150", ramp=None):
 
 def picture_menu(emoji="❓", caption="", size="188x188", ramp=None, bg="cream", radius="18"):
     """A menu picture: the emoji above a caption on a card (square with radius 0, for a button whose
-    outline cuts the picture itself and so leaves no corner to be keyed)."""
+    outline cuts the picture itself and so leaves no corner to be keyed). A tilted outline starts
+    at the card's top and left edges, so the square card is edged right and bottom only: a border
+    there would show as a stub where the outline's corner meets it."""
     w, h = (int(v) for v in size.split("x"))
     im, d = card_image(w, h, theme(bg), theme("navy"), radius=int(radius))
+    if int(radius) == 0:
+        d.rectangle((0, 0, w - 4, 2), fill=theme(bg))
+        d.rectangle((0, 0, 2, h - 4), fill=theme(bg))
     cap_h = 34 if caption else 0
     e = emoji_image(emoji, min(w - 30, h - 30 - cap_h))
     im.paste(e, ((w - e.width) // 2, 14 + (h - 28 - cap_h - e.height) // 2), e)
@@ -471,12 +476,14 @@ def dial(count="6", size="179x242", ramp=None, caption=""):
     return frames, {}
 
 
-def actor(emoji="🙂", frames="4", size="120x160", ramp=None):
+def actor(emoji="🙂", frames="4", size="120x160", ramp=None, ground=""):
     """An animated person or object of a simulation: frame i shows the emoji raised by a little and
     leaning in turn, so that a range of frames plays as a movement and the whole as a loop; the
     rest is the key colour. Every frame has the same outline, the union of the poses, with a soft
     glow where a pose leaves it bare: the program shapes the object's window by its first frame,
-    so a key pixel inside that outline would show as key colour."""
+    so a key pixel inside that outline would show as key colour. `ground` ("RAMP:WxH+X+Y": the
+    scene's ramp and size, the object's place on it) puts the scene's own wash there instead, so
+    that round the pose the window shows the ground it stands on."""
     w, h = (int(v) for v in size.split("x"))
     n = int(frames)
     side = min(w, h) - 12
@@ -491,6 +498,18 @@ def actor(emoji="🙂", frames="4", size="120x160", ramp=None):
         poses.append(im)
     outline = np.any([np.asarray(im)[:, :, 3] >= 128 for im in poses], axis=0)
     out = []
+    if ground:
+        scene_ramp, place = ground.split(":")
+        dims, gx, gy = place.split("+")
+        [wash], _ = backdrop(scene_ramp, "grid", dims)
+        under = wash[int(gy):int(gy) + h, int(gx):int(gx) + w]
+        if under.shape != (h, w):
+            raise SystemExit(f"actor {emoji}: {w}x{h} at {gx},{gy} runs off its scene of {dims}")
+        for im in poses:
+            shown = np.asarray(im)[:, :, 3] >= 128
+            drawn = indices(im, ramp, key=False)
+            out.append(np.where(shown, drawn, np.where(outline, under, pal.KEY_INDEX)).astype(np.uint8))
+        return out, {"values": {6: 0, 7: 0}}
     for im in poses:
         glow = Image.new("RGBA", (w, h), theme("cream") + (255,))
         glow.putalpha(Image.fromarray((outline * 255).astype(np.uint8)))

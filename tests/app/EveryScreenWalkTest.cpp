@@ -252,6 +252,21 @@ TEST_P(EveryScreenWalk, ShowsNoCutCaptionControlOutsideTheWindowKeyColourOrUnrea
         EXPECT_EQ(shot.height(), layout.height) << s;
         if (const int key = testsupport::countKeyColour(shot))
             findings[s].push_back("key colour: " + std::to_string(key) + " pixels");
+        // Round corners of frames show their ground; the game menu's tilted cards leave no stub of
+        // their edge where their outline cuts them; round the conversation's suitcase the scene
+        // shows, not a glow of the panels' cream (a picture's own few pixels of it aside).
+        for (const auto& corner : testsupport::unkeyedCorners(shot)) {
+            std::ostringstream text;
+            text << "corner at " << corner.at.x << "," << corner.at.y << " not keyed: colour " << std::hex
+                 << corner.colour;
+            findings[s].push_back(text.str());
+        }
+        constexpr ui::Pixel kCardEdge = 0x183060, kCardFill = 0xF0E6CD;
+        if (s.starts_with("137"))
+            for (const ui::Point at : testsupport::smallPatches(shot, kCardEdge, kCardFill, shot.bounds(), 60))
+                findings[s].push_back("stub of a card's edge at " + std::to_string(at.x) + "," + std::to_string(at.y));
+        if (const int glow = testsupport::countColour(shot, kCardFill, shot.bounds()); s == "170" && glow > 10)
+            findings[s].push_back("cream round the scene's objects: " + std::to_string(glow) + " pixels");
     }
     int printed = 0;
     for (const std::string& s : walk.Steps()) {

@@ -236,6 +236,8 @@ TEST_P(GrammarWalk, PreTestByMouseThenVoiceToItsAdvice) {
     const ui::Bitmap a = loadShot("328-a.png"), b = loadShot("328-b.png");
     EXPECT_GT(testsupport::countDark(a, kPartTitle), 30);
     EXPECT_GT(testsupport::countDiffering(a, b, kPartPicture, 2), 300) << "the mouse, then the microphone";
+    // The spoken part's bordered picture: its border follows the round corners, which show the panel.
+    for (const auto& corner : testsupport::unkeyedCorners(b)) ADD_FAILURE() << "corner at " << corner.at.x << "," << corner.at.y;
     EXPECT_EQ(testsupport::countDark(loadShot("328-results.png"), kPartTitle), 0) << "no banner on the results";
 
     // Nothing of the pre-test is the learner's progress.

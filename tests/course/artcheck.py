@@ -130,5 +130,33 @@ class PanelGroundAndLightBackdrops(unittest.TestCase):
         self.assertNotEqual(frames[0][5, 3], palette.BLACK_INDEX, "an unlit segment is not the ground")
 
 
+class ArtOnItsGround(unittest.TestCase):
+    def test_an_actor_given_its_place_shows_the_scene_round_each_pose(self):
+        frames, _ = art.actor(emoji="🧳", frames="3", size="60x60", ground="tan:632x370+40+260")
+        [wash], _ = art.backdrop("tan", "grid", "632x370")
+        under = wash[260:320, 40:100]
+        key = palette.KEY_INDEX
+        outline = frames[0] != key
+        for i, f in enumerate(frames):
+            with self.subTest(frame=i):
+                self.assertTrue(np.array_equal(f != key, outline), "every frame has the first one's outline")
+                self.assertGreater(int(((f == under) & outline).sum()), 20, "the scene shows round the pose")
+        # The first pose stands lowest: the outline's top rows, the raised poses', are bare in it.
+        top = int(np.nonzero(outline.any(axis=1))[0][0])
+        rows = slice(top, top + 3)
+        self.assertTrue(np.array_equal(frames[0][rows][outline[rows]], under[rows][outline[rows]]))
+        with self.assertRaises(SystemExit):
+            art.actor(emoji="🧳", frames="3", size="60x60", ground="tan:632x370+600+260")
+
+    def test_a_square_menu_card_is_edged_right_and_bottom_only(self):
+        [card], _ = art.picture_menu(emoji="🃏", caption="Juego", size="120x110", radius="0")
+        navy = palette.to_indices(np.full((1, 1, 3), art.theme("navy"), dtype=np.uint8))[0, 0]
+        h, w = card.shape
+        self.assertNotIn(navy, np.unique(card[:3, : w - 3]), "top edge")
+        self.assertNotIn(navy, np.unique(card[: h - 40, :3]), "left edge, above the caption's band")
+        self.assertTrue((card[: h - 3, w - 1] == navy).all(), "right edge")
+        self.assertTrue((card[h - 1, 3:] == navy).all(), "bottom edge")
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/FrameWindow.h"
@@ -88,6 +89,11 @@ std::filesystem::path buildLibrary(const std::string& name) {
     const auto outside = keyAt(50, 50);
     w.addAnimation(RES_ANIMATION, "ANI_KEYED", 101, "Keyed", palette, {frame(4, 3, kRed), frame(4, 3, kGreen)},
                    resources::TafCompression::None, {}, &corner);
+    FrameSource corners = frame(4, 3, kRed);
+    for (const std::size_t at : {std::size_t{3}, resources::rowLength(4) * 2, resources::rowLength(4) * 2 + 3})
+        corners.pixels[at] = kKey;
+    w.addAnimation(RES_ANIMATION, "ANI_CORNERS", 105, "Corners", palette, {corners}, resources::TafCompression::None, {},
+                   &corner);
     w.addAnimation(RES_ANIMATION, "ANI_OPAQUE", 102, "Opaque", palette, {frame(4, 3, kBlue)},
                    resources::TafCompression::Rle8, {}, &outside);
     w.addAnimation(RES_ANIMATION, "ANI_WIDE", 103, "Wide", palette, {frame(200, 50, kWhite, false)},
@@ -144,7 +150,7 @@ TEST_F(Pictures, DrawnWithTheirPaletteKeyedOrOpaque) {
 }
 
 // Stretched, the cut follows the key pixel over the window pixels that show it; a bordered picture
-// keeps its whole rectangle for its border.
+// is cut too, its border following what the artwork shows.
 TEST_F(Pictures, StretchedKeyCutsItsShareOfTheWindow) {
     TPicture picture;
     ASSERT_TRUE(picture.Create("ANI_KEYED", {0, 0, 40, 30}, &screen));
@@ -158,9 +164,13 @@ TEST_F(Pictures, StretchedKeyCutsItsShareOfTheWindow) {
     EXPECT_EQ(*desk.getWindowRgn(picture.GetSafeHwnd()),
               ui::Region(ui::Rect{0, 0, 80, 60}).subtract(ui::Region(ui::Rect{0, 0, 20, 20})));
 
+    // Bordered, the cut (in window pixels, the border's one included) keeps the border beside what
+    // the artwork shows: the client's cut of 10 x 10 at (1, 1) grown by the border's width.
     TPicture framed;
     ASSERT_TRUE(framed.Create("ANI_KEYED", {50, 0, 90, 30}, &screen, nullptr, true));
-    EXPECT_FALSE(desk.getWindowRgn(framed.GetSafeHwnd()));
+    const auto framedShape = desk.getWindowRgn(framed.GetSafeHwnd());
+    ASSERT_TRUE(framedShape);
+    EXPECT_EQ(*framedShape, ui::Region(ui::Rect{0, 0, 40, 30}).subtract(ui::Region(ui::Rect{0, 0, 10, 10})));
 }
 
 TEST_F(Pictures, StretchedToTheirRectangle) {
@@ -208,6 +218,29 @@ TEST_F(Pictures, BackgroundCopiedFromTheScreenBelowTheBar) {
     TPicture plain;
     ASSERT_TRUE(plain.CreateBlank(kWhite, {5, 7, 15, 17}, &screen));
     EXPECT_EQ(plain.GetSurface()->Pixel(9, 9), kWhite);
+}
+
+// Stretched over a screen whose colours differ from the artwork's, the ground under each keyed
+// corner is the screen's, in the screen's colours, read at the picture's stretch.
+TEST_F(Pictures, KeyedCornersShowTheGroundUnderThemInTheScreensColours) {
+    TBackDrop* backdrop = TCanvas::GetSharedSurface();
+    ASSERT_NE(backdrop, nullptr);
+    std::array<PaletteEntry, 256> colours{};
+    for (int y = 0; y < backdrop->GetHeight(); ++y) {
+        const TBackDrop row(backdrop->GetWidth(), 1, static_cast<std::uint8_t>(10 + y));
+        backdrop->Blit(0, y, &row, {0, 0, row.GetWidth(), 1}, TBackDrop::DefaultSettings());
+    }
+    for (int i = 10; i < 256; ++i) colours[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i), 99, 7, 0};
+    backdrop->SetPalette(colours);
+    frame.show(&screen);
+    TPicture picture(true);
+    ASSERT_TRUE(picture.Create("ANI_CORNERS", {30, 50, 70, 80}, &screen)); // 4 x 3 stretched ten times
+    ui::showWindow(picture.GetSafeHwnd(), ui::SW_SHOW);
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{39, 0}, std::pair{0, 29}, std::pair{39, 29}}) {
+        const int row = 50 + y / 10 * 10; // the screen row under the corner's frame pixel
+        EXPECT_EQ(shown(picture, x, y), ui::pixelFromRgb(static_cast<std::uint8_t>(10 + row), 99, 7)) << x << "," << y;
+    }
+    EXPECT_EQ(shown(picture, 20, 15), colourOf(kRed));
 }
 
 TEST_F(Pictures, BackgroundCopyStopsAtTheBackdropsEdge) {
