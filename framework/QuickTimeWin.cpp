@@ -1,6 +1,7 @@
 #include "framework/QuickTimeWin.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "framework/DirectSound.h"
@@ -25,6 +26,55 @@ constexpr const char* kMovieClass = "CorvaneMovieWindow";
 constexpr ui::UINT_PTR kIdleTimer = 0x5154;
 // How often a playing movie gets its idle time: pictures come at most every frame of 1/30 s.
 constexpr ui::UINT kIdleMs = 15;
+
+// For each pixel of a row or column `to` long, the pixels of one `from` long that it covers and how
+// much of each, in 1/65536 of the pixel (a box filter).
+struct Span {
+    int first = 0;
+    std::vector<std::uint32_t> weights;
+};
+std::vector<Span> BoxSpans(int from, int to) {
+    std::vector<Span> spans(static_cast<std::size_t>(to));
+    const double step = static_cast<double>(from) / to;
+    for (int d = 0; d < to; ++d) {
+        const double a = d * step, b = (d + 1) * step;
+        Span& span = spans[static_cast<std::size_t>(d)];
+        span.first = static_cast<int>(a);
+        for (int i = span.first; i < from && i < b; ++i) {
+            const double part = (std::min<double>(i + 1, b) - std::max<double>(i, a)) / step;
+            span.weights.push_back(static_cast<std::uint32_t>(part * 65536 + 0.5));
+        }
+    }
+    return spans;
+}
+
+// The pixels a span covers, `at(i)` the i-th of the row or column, averaged by the span's weights.
+template <class At>
+ui::Pixel Blend(const Span& span, At at) {
+    std::uint64_t sum[3] = {0, 0, 0};
+    for (std::size_t k = 0; k < span.weights.size(); ++k) {
+        const ui::Pixel p = at(span.first + static_cast<int>(k));
+        for (int c = 0; c < 3; ++c) sum[c] += span.weights[k] * ((p >> (c * 8)) & 0xFFu);
+    }
+    ui::Pixel out = 0;
+    for (int c = 0; c < 3; ++c) out |= static_cast<ui::Pixel>(std::min<std::uint64_t>((sum[c] + 0x8000) >> 16, 0xFF)) << (c * 8);
+    return out;
+}
+
+// `src` shrunk to `w` x `h` by averaging what each pixel covers, so that no row or column of the
+// picture (a thin stroke of a caption) drops out as it would with the nearest pixel.
+ui::Bitmap Shrunk(const ui::Bitmap& src, int w, int h) {
+    const std::vector<Span> across = BoxSpans(src.width(), w), down = BoxSpans(src.height(), h);
+    ui::Bitmap rows(w, src.height());
+    for (int y = 0; y < src.height(); ++y)
+        for (int x = 0; x < w; ++x)
+            rows.set(x, y, Blend(across[static_cast<std::size_t>(x)], [&](int i) { return src.at(i, y); }));
+    ui::Bitmap shrunk(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            shrunk.set(x, y, Blend(down[static_cast<std::size_t>(y)], [&](int i) { return rows.at(x, i); }));
+    return shrunk;
+}
 
 } // namespace
 
@@ -276,6 +326,13 @@ void TQuickTimeWin::Paint() {
     // Without a movie the window is shown empty (black), not with what lay under it.
     if (m_picture.width() == 0) {
         paint.dc().fillSolidRect(ui::getClientRect(m_hWnd), ui::RGB(0, 0, 0));
+        return;
+    }
+    // A movie shown smaller than it is made is averaged down; a larger one is stretched.
+    if (m_movieRect.width() > 0 && m_movieRect.height() > 0 &&
+        (m_movieRect.width() < m_picture.width() || m_movieRect.height() < m_picture.height())) {
+        const ui::Bitmap shrunk = Shrunk(m_picture, m_movieRect.width(), m_movieRect.height());
+        paint.dc().stretchBlt(m_movieRect, shrunk, shrunk.bounds(), ui::SRCCOPY);
         return;
     }
     paint.dc().stretchBlt(m_movieRect, m_picture, m_picture.bounds(), ui::SRCCOPY);

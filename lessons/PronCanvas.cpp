@@ -17,6 +17,7 @@
 #include "platform/ui/WindowSystem.h"
 #include "platform/ui/controls/ControlMessages.h"
 #include "resources/TResourceCtrlInfo.h"
+#include "shell/CanvasMenuBase.h"
 #include "shell/MainFrame.h"
 #include "shell/ScreenIds.h"
 #include "speech/KWSpeechClient.h"
@@ -335,14 +336,36 @@ void CPronCanvas::CentreRecordControl() {
     if (!m_pRecordControl || !m_pRecordControl->HasWindow() || m_nCurPage < 0 ||
         m_nCurPage >= static_cast<int>(m_aPages.size()))
         return;
-    const CPronListBox* list = m_aPages[static_cast<std::size_t>(m_nCurPage)]->LastList();
+    const CPronPage& page = *m_aPages[static_cast<std::size_t>(m_nCurPage)];
+    const CPronListBox* list = page.LastList();
     if (!list || !list->HasWindow()) return;
-    const Rect l = ui::mapWindowRect({}, m_hWnd, ui::getWindowRect(list->GetSafeHwnd()));
     const Rect rec = ui::mapWindowRect({}, m_hWnd, ui::getWindowRect(m_pRecordControl->GetSafeHwnd()));
     const Rect client = ui::getClientRect(m_hWnd);
+    MakeRoomForRecordControl(page, client.right - rec.width() - 2 * shell::kMenuEdgeMargin);
+    const Rect l = ui::mapWindowRect({}, m_hWnd, ui::getWindowRect(list->GetSafeHwnd()));
     const int x = l.right + (client.right - l.right - rec.width()) / 2;
     const int y = l.top + (l.height() - rec.height()) / 2;
     ui::moveWindow(m_pRecordControl->GetSafeHwnd(), {x, y, x + rec.width(), y + rec.height()});
+}
+
+// The page's headers and lists where their anchors place them, moved left as far as needed for the
+// last list to end at `right`, and no further than the margin from the window's left edge.
+void CPronCanvas::MakeRoomForRecordControl(const CPronPage& page, int right) {
+    const CPronPage::Column& first = page.m_aColumns.front();
+    const CPronPage::Column& last = page.m_aColumns.back();
+    if (!first.listAnchor || !last.listAnchor) return;
+    const int shift = std::clamp(last.listAnchor->GetLastRect().right - right, 0,
+                                 std::max(0, first.listAnchor->GetLastRect().left - shell::kMenuEdgeMargin));
+    for (const CPronPage::Column& column : page.m_aColumns) {
+        for (const auto& [control, anchor] : {std::pair<TWnd*, LayoutAnchor*>{column.list.get(), column.listAnchor},
+                                             std::pair<TWnd*, LayoutAnchor*>{column.header.get(), column.headerAnchor}}) {
+            if (!control || !control->HasWindow() || !anchor) continue;
+            Rect r = anchor->GetLastRect();
+            r.left -= shift;
+            r.right -= shift;
+            ui::moveWindow(control->GetSafeHwnd(), r);
+        }
+    }
 }
 
 // ---- activation ----

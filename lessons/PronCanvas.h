@@ -90,6 +90,7 @@ protected:
     void LayoutColumns();
     void CreateRecordControl();
     void CentreRecordControl();
+    void MakeRoomForRecordControl(const CPronPage& page, int right);
     void OnCommand(int command);
     void OnListSelect(HWND list);
     void SelectItem(CPronListBox* list, bool withSound);

@@ -42,8 +42,9 @@ constexpr int kArrowWidth = 35;
 constexpr int kSideShift = 328;
 constexpr CCanvasBasicSims::Rect kHelpRect{10, 10, 262, 137};
 constexpr CCanvasBasicSims::Rect kRespRect{10, 145, 262, 308};
-constexpr int kSpeakerWidth = 20;
-constexpr int kSpeakerHeight = 17;
+constexpr int kPanelBorder = 3; // the width of the panels' drawn border
+constexpr int kSpeakerSize = 24;   // the speaker artwork's, drawn whole
+constexpr int kSpeakerTextGap = 5; // between a speaker and its response
 
 void ShowControl(TWnd* control, bool show) {
     if (control != nullptr && control->HasWindow()) ui::showWindow(control->GetSafeHwnd(), show ? ui::SW_SHOW : ui::SW_HIDE);
@@ -223,6 +224,14 @@ std::string CCanvasBasicSims::PanelName(const char* prefix) const {
     return sims::Format("%s%s%s%d", prefix, GetCurrentChapterId().c_str(), "0", m_data.m_nSimNumber);
 }
 
+// The panels by the modes, once they stand in the scene: before its first background they have no
+// place on the screen (a simulation whose data fails never gets one) and stay hidden.
+void CCanvasBasicSims::ShowPanels() {
+    const bool placed = m_pBackground && m_pBackground->HasWindow();
+    ShowControl(m_pRespPanel.get(), placed && m_data.m_nResponsesShow != 0);
+    ShowControl(m_pHelpPanel.get(), placed && m_data.m_nTextMode != 300);
+}
+
 TWnd* CCanvasBasicSims::PanelParent() {
     if (m_pBackground && m_pBackground->HasWindow()) return m_pBackground.get();
     return this;
@@ -277,15 +286,17 @@ void CCanvasBasicSims::SetupPanels(int side, bool refreshTexts) {
         if (m_pRespPanel->HasWindow()) ui::moveWindow(m_pRespPanel->GetSafeHwnd(), resp, true);
     }
 
-    // Four rows in the panel's client area less 3 left and right, 27 at the top and 12 at the bottom.
-    const Rect inner{3, 27, 252 - 3, 163 - 12};
+    // Four rows in the panel's client area less 27 at the top and 12 at the bottom, and left and right
+    // less the panel's border and as much again, so that the speakers and texts stand clear of it.
+    const Rect inner{kPanelBorder * 2, 27, 252 - kPanelBorder * 2, 163 - 12};
     const int rowHeight = inner.height() / 4;
     for (int i = 0; i < 4; ++i) {
         const int rowTop = inner.top + i * (rowHeight + 3);
         const Rect row{inner.left, rowTop, inner.right, rowTop + rowHeight};
         if (i < 3) {
             const auto slot = static_cast<std::size_t>(i);
-            const Rect text{row.left + 25, row.top, row.right, row.bottom};
+            const Rect speaker = Rect::fromSize(row.left, row.top, kSpeakerSize, kSpeakerSize);
+            const Rect text{speaker.right + kSpeakerTextGap, row.top, row.right, row.bottom};
             m_arcResponseRow[slot] = text;
             if (!m_apResponse[slot]) {
                 m_apResponse[slot] = std::make_unique<TButtonText>(0x10);
@@ -294,7 +305,6 @@ void CCanvasBasicSims::SetupPanels(int side, bool refreshTexts) {
                 m_apResponse[slot]->SetCommandId(kIdResponse1 + i);
                 m_apResponse[slot]->SetClickMode(0);
             }
-            const Rect speaker{row.left, row.top, row.left + kSpeakerWidth, row.top + kSpeakerHeight};
             if (!m_apSpeaker[slot]) {
                 m_apSpeaker[slot] = std::make_unique<TPushButton>();
                 m_apSpeaker[slot]->Setup(m_pRespPanel.get(), "ANI_BUTTONS_SPEAKER", static_cast<UINT>(kIdSpeaker1 + i),
@@ -459,8 +469,7 @@ void CCanvasBasicSims::SetStateButtons() {
             }
         }
         ShowControl(m_pPauseResume.get(), true);
-        ShowControl(m_pRespPanel.get(), d.m_nResponsesShow != 0);
-        ShowControl(m_pHelpPanel.get(), d.m_nTextMode != 300);
+        ShowPanels();
         for (TWnd* control : std::initializer_list<TWnd*>{m_pText.get(), m_pTranslation.get(), m_pResponses.get(),
                                                            m_pBack.get(), m_pNext.get()})
             ShowControl(control, true);
@@ -469,8 +478,7 @@ void CCanvasBasicSims::SetStateButtons() {
         for (auto& response : m_apResponse)
             if (response) response->Enable(0);
         ShowControl(m_pPauseResume.get(), true);
-        ShowControl(m_pRespPanel.get(), d.m_nResponsesShow != 0);
-        ShowControl(m_pHelpPanel.get(), d.m_nTextMode != 300);
+        ShowPanels();
     }
     for (std::size_t i = 0; i < cells.size(); ++i) ShowControl(m_apCell[i].get(), cells[i]);
 }

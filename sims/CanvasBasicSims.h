@@ -130,6 +130,7 @@ private:
                                           std::uint16_t hover, int kind, const std::string& artwork,
                                           const std::string& lamp, bool useLamp, int commandId);
     std::string PanelName(const char* prefix) const;
+    void ShowPanels();
     TWnd* PanelParent();
     void OnPLVButtonUp(int id);
     // TEXT (301) or TRANSLATION (302): the help panel shows `text` under `title`, or is hidden when

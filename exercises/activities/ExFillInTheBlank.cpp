@@ -446,7 +446,11 @@ void CExFillInTheBlank::MakePieces(const fib::FIBLayoutResult& layout) {
             piece->m_pBox =
                 std::make_unique<TEditBox>(0, GetAppColor("BLACK_TEXT"), GetAppColor("WHITE_BACKGROUND"), 0);
             TEditBox& box = *piece->m_pBox;
-            box.Create(m_dwEditStyle & ~ui::WS_VISIBLE, laid.rc, this, 0);
+            // One line of the font high: a single-line box centres its line, which in the taller
+            // piece would sit below the words beside it.
+            Rect boxRect = laid.rc;
+            boxRect.bottom = std::min(boxRect.bottom, boxRect.top + m_metrics.textHeight);
+            box.Create(m_dwEditStyle & ~ui::WS_VISIBLE, boxRect, this, 0);
             box.SetReadOnly(0);
             box.SetFrameBitmap(kFibBoxFrameBitmap);
             box.ShowFrame(0);

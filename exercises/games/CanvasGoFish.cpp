@@ -49,6 +49,7 @@ ui::Point MapPoint(ui::HWND from, ui::HWND to, ui::Point p) {
 constexpr unsigned kMovieId = 1625;
 constexpr unsigned kCharBarId = 1734;
 constexpr int kRecover = 7;
+constexpr int kAnswerMargin = 4; // between the answer line's box and its text
 
 } // namespace
 
@@ -189,8 +190,13 @@ void CCanvasGoFish::SetupGameScreen() {
     framework::COLORREF back = 0, fore = 0;
     framework::Rect answerRect;
     LoadLayoutString(1601, answerRect, back, fore, false);
+    // The answer line's box in the line's ground, and the line inside it by a margin.
+    m_pAnswerBox = std::make_unique<THyperStatic>(fore, back, 0);
+    m_pAnswerBox->Create("", ui::WS_CHILD | ui::WS_VISIBLE, answerRect, m_pPanel.get(), 0);
+    const Rect lineRect{answerRect.left + kAnswerMargin, answerRect.top + kAnswerMargin,
+                        answerRect.right - kAnswerMargin, answerRect.bottom - kAnswerMargin};
     m_pAnswer = std::make_unique<TEditBox>(0, GetAppColor("BLACK_TEXT"), GetAppColor("WHITE_BACKGROUND"), 0);
-    m_pAnswer->Create(ui::WS_VISIBLE | ui::WS_TABSTOP | ui::ES_MULTILINE, answerRect, m_pPanel.get(), 1601);
+    m_pAnswer->Create(ui::WS_VISIBLE | ui::WS_TABSTOP | ui::ES_MULTILINE, lineRect, m_pPanel.get(), 1601);
     m_pAnswer->SetFont(m_smallFont);
     m_pAnswer->SetBackColour(back, 0);
     m_pAnswer->SetTextColour(fore, 0);
@@ -249,6 +255,7 @@ void CCanvasGoFish::DestroyControls() {
     }
     m_bMovieOpen = false;
     m_pAnswer.reset();
+    m_pAnswerBox.reset();
     m_pPlayerPairs.reset();
     m_pDorvoPairs.reset();
     m_pMessage.reset();
@@ -526,8 +533,13 @@ void CCanvasGoFish::SetMessage(const std::string& text) {
     if (m_pMessage) m_pMessage->SetText(text);
 }
 
+// The caret after the text, where the learner goes on.
 void CCanvasGoFish::SetAnswerText(const std::string& text) {
-    if (m_pAnswer) m_pAnswer->SetText(text);
+    if (!m_pAnswer) return;
+    m_pAnswer->SetText(text);
+    if (m_pAnswer->HasWindow())
+        ui::sendMessage(m_pAnswer->GetSafeHwnd(), ui::EM_SETSEL, static_cast<ui::WPARAM>(text.size()),
+                        static_cast<ui::LPARAM>(text.size()));
 }
 
 std::string CCanvasGoFish::GetAnswerText() { return m_pAnswer && m_pAnswer->HasWindow() ? ui::getWindowText(m_pAnswer->GetSafeHwnd()) : std::string(); }

@@ -45,6 +45,7 @@ public:
     CGoFishPanel* GetPanel() const { return m_pPanel.get(); }
     CGoFishCard* GetCard(int slot) const;
     TEditBox* GetAnswerLine() const { return m_pAnswer.get(); }
+    THyperStatic* GetAnswerBox() const { return m_pAnswerBox.get(); }
     CGoFishMovie* GetMovie() const { return m_pMovie.get(); }
     CGoFishAnimation* GetAnimation(unsigned id) const;
     int GetMicState() const { return m_nMicState; }
@@ -122,6 +123,7 @@ private:
         m_pRules;
     std::unique_ptr<CGoFishAnimation> m_pBottles[3], m_pBroken[3];
     std::unique_ptr<TEditBox> m_pAnswer;
+    std::unique_ptr<THyperStatic> m_pAnswerBox; // the answer line's ground, around it
     std::unique_ptr<THyperStatic> m_pMessage, m_pPlayerPairs, m_pDorvoPairs, m_pScore;
     std::unique_ptr<CGoFishCard> m_pCards[5];
     std::vector<GoFishHotSpot> m_hotSpots;

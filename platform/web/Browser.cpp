@@ -65,6 +65,22 @@ std::string escapedHtml(std::string_view cp1252Text) {
     return out;
 }
 
+// An address as the page shows it: escaped, with a place to break the line after each of its
+// separators and within a long run without one, so that a long address wraps at the page's edge.
+std::string wrappableAddress(std::string_view cp1252Address) {
+    constexpr std::size_t kLongestRun = 24;
+    std::string out;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < cp1252Address.size(); ++i) {
+        const bool separator = std::string_view("/?&=.-_:;,").find(cp1252Address[i]) != std::string_view::npos;
+        if (separator || i + 1 - start >= kLongestRun) {
+            out += escapedHtml(cp1252Address.substr(start, i + 1 - start)) + "<wbr>";
+            start = i + 1;
+        }
+    }
+    return out + escapedHtml(cp1252Address.substr(start));
+}
+
 // Our own page for an address that could not be shown: what happened in the user's language, the
 // address, and the technical reason below.
 std::string errorPageHtml(const Address& address, const std::string& reason) {
@@ -74,7 +90,7 @@ std::string errorPageHtml(const Address& address, const std::string& reason) {
     return "<html><head><title>" + escapedHtml(t.title) +
            "</title></head><body style=\"font-family: Arial; font-size: 14px; margin: 16px\">"
            "<h2 style=\"font-size: 18px; color: #800000\">" + escapedHtml(t.heading) + "</h2>"
-           "<p>" + escapedHtml(explanation) + "</p><p><b>" + escapedHtml(address.text) + "</b></p>"
+           "<p>" + escapedHtml(explanation) + "</p><p><b>" + wrappableAddress(address.text) + "</b></p>"
            "<p style=\"font-size: 12px; color: #606060\">" + escapedHtml(reason) + "</p></body></html>";
 }
 

@@ -10,12 +10,17 @@
 #include "framework/ButtonText.h"
 #include "lessons/CCanvasCulturalTheater.h"
 #include "lessons/CCanvasTour.h"
+#include "lessons/PronCanvas.h"
+#include "lessons/PronListBox.h"
+#include "lessons/PronPage.h"
 #include "platform/ui/ShownText.h"
 #include "framework/MenuButtonList.h"
 #include "online/screens/CanvasOnline.h"
 #include "platform/ui/WindowSystem.h"
+#include "shell/CanvasMenuBase.h"
 #include "shell/MainFrame.h"
 #include "shell/ScreenIds.h"
+#include "speech/SpeechRec.h"
 #include "sims/CanvasBasicSimsMenu.h"
 #include "tests/shell/ProgramFixture.h"
 
@@ -83,6 +88,41 @@ TEST_P(PanelMargins, TourStripCaptionsKeepOffTheirButtonsBorders) {
     auto* media = dynamic_cast<CCanvasCulturalTheater*>(frame().GetCurrentCanvas());
     ASSERT_NE(media, nullptr);
     ExpectCaptionsOffTheBorders({media->GetPlayButton()});
+}
+
+// The pronunciation lessons' record panel keeps the menus' margin from the window's right edge, on
+// every page, and stands clear of the last list beside it: the lists make room for it.
+TEST_P(PanelMargins, ThePronunciationRecordPanelKeepsOffTheEdgeAndTheLists) {
+    RegisterProgramScreens();
+    Start<shelltest::NoSpeechWaitApp>();
+    Go(kIdHome);
+    for (const int lesson : {kIdPronunciationLesson1, kIdPronunciationLesson2, kIdPronunciationLesson4}) {
+        SCOPED_TRACE(lesson);
+        // As the lessons' menu leads there: with the alphabet's chapter open.
+        Go(kIdPronunciationMenu);
+        ASSERT_TRUE(frame().OpenChapterNumber(0));
+        Go(lesson);
+        auto* pron = dynamic_cast<CPronCanvas*>(frame().GetCurrentCanvas());
+        ASSERT_NE(pron, nullptr);
+        ASSERT_NE(pron->GetRecordControl(), nullptr);
+        ASSERT_FALSE(pron->GetPages().empty());
+        const ui::HWND screen = pron->GetSafeHwnd();
+        const ui::HWND record = pron->GetRecordControl()->GetSafeHwnd();
+        for (int page = 0; page < static_cast<int>(pron->GetPages().size()); ++page) {
+            SCOPED_TRACE(page);
+            pron->ShowPage(page);
+            desk.pumpPending();
+            EXPECT_EQ(Flush(record, shell::kMenuEdgeMargin), "");
+            const ui::Rect r = ui::mapWindowRect({}, screen, ui::getWindowRect(record));
+            const CPronPage& shown = *pron->GetPages()[static_cast<std::size_t>(page)];
+            const ui::Rect last = ui::mapWindowRect({}, screen, ui::getWindowRect(shown.LastList()->GetSafeHwnd()));
+            EXPECT_GE(r.left - last.right, shell::kMenuEdgeMargin);
+
+            const ui::Rect first =
+                ui::mapWindowRect({}, screen, ui::getWindowRect(shown.FirstList()->GetSafeHwnd()));
+            EXPECT_GE(first.left, shell::kMenuEdgeMargin);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PanelMargins,

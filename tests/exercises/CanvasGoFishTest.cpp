@@ -110,6 +110,33 @@ TEST_F(CanvasGoFishTest, WithoutTheMovieTheGameDealsAndShowsTheCards) {
     EXPECT_EQ(Sounds().size(), 1u);
 }
 
+// The answer line's prompt stands inside its box by a margin on every side, and the caret after it,
+// not on its first letter; so does a text the learner is asked to go on from.
+TEST_F(CanvasGoFishTest, TheAnswerLineKeepsItsPromptInsideItsBoxAndTheCaretAfterIt) {
+    constexpr int kMargin = 3;
+    Words(kWords);
+    CCanvasGoFish& s = OpenGame();
+    ASSERT_EQ(s.Game().State(), 3);
+    const ui::HWND line = s.GetAnswerLine()->GetSafeHwnd();
+    ASSERT_NE(s.GetAnswerBox(), nullptr);
+    const ui::Rect box = ui::getWindowRect(s.GetAnswerBox()->GetSafeHwnd());
+    for (const std::string text : {"Type", "Do you have"}) {
+        s.SetAnswerText(text);
+        desk.pumpPending();
+        const std::vector<ui::ShownText> shown = ui::shownTexts(line);
+        ASSERT_EQ(shown.size(), 1u);
+        const ui::Rect needed = ui::mapWindowRect(line, {}, shown[0].needed);
+        EXPECT_GE(needed.left - box.left, kMargin) << text;
+        EXPECT_GE(needed.top - box.top, kMargin) << text;
+        EXPECT_GE(box.right - needed.right, kMargin) << text;
+        EXPECT_GE(box.bottom - needed.bottom, kMargin) << text;
+        ui::DWORD from = 0, to = 0;
+        ui::sendMessage(line, ui::EM_GETSEL, reinterpret_cast<ui::WPARAM>(&from), reinterpret_cast<ui::LPARAM>(&to));
+        EXPECT_EQ(from, text.size()) << text;
+        EXPECT_EQ(to, text.size()) << text;
+    }
+}
+
 // The first step after an activation draws the room and puts it on show before it sets its host's
 // movie up (the slowest part of a first visit), so that the learner sees the room at once.
 TEST_F(CanvasGoFishTest, TheRoomIsOnShowBeforeTheMovieIsSetUp) {

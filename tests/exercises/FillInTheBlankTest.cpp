@@ -15,6 +15,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/CrtRandom.h"
 #include "platform/core/TextCase.h"
+#include "platform/ui/ShownText.h"
 #include "tests/exercises/VocabularyFixture.h"
 #include "tests/support/LogCapture.h"
 
@@ -191,6 +192,38 @@ TEST_F(FillInTheBlankTest, ShowingAnswersKeepsTheLearnersTextAndChecksNothing) {
                   Type(semicolon, ";school");
               }),
               std::vector<unsigned>{100});
+}
+
+// A typed answer and a shown one stand on the line of the sentence around them: the box's text
+// starts at the same height as the words beside it, in the typed and the drop-down types.
+TEST_F(FillInTheBlankTest, TypedAndShownAnswersSitOnTheSentencesLine) {
+    Questions({{1, "I [go] to [school] now."}});
+    for (const int type : {8, 10}) {
+        SCOPED_TRACE(type);
+        CExFillInTheBlank& d = Make(type, 8);
+        // The top of the first text a piece's window shows, on the screen.
+        const auto textTop = [](ui::HWND window) {
+            const std::vector<ui::ShownText> texts = ui::shownTexts(window);
+            return texts.empty() ? -1 : ui::mapWindowRect(window, {}, texts.front().needed).top;
+        };
+        const auto expectOnTheLine = [&](const char* when) {
+            for (CFIBPiece* box : Boxes()) {
+                int words = 0;
+                for (const auto& p : d.GetPieces()) {
+                    if (!p->m_pLabel || p->m_rc.top != box->m_rc.top) continue;
+                    ++words;
+                    EXPECT_EQ(textTop(box->m_pBox->GetSafeHwnd()), textTop(p->m_pLabel->GetSafeHwnd()))
+                        << when << ": \"" << Text(*box) << "\" beside \"" << p->m_pLabel->GetText() << "\"";
+                }
+                EXPECT_GT(words, 0) << when;
+            }
+        };
+        for (CFIBPiece* box : Boxes()) Type(*box, "went");
+        expectOnTheLine("typed");
+        d.OnExerciseCommand(CExFillInTheBlank::kCommandAnswers, 0);
+        ASSERT_TRUE(d.AnswersShown());
+        expectOnTheLine("shown");
+    }
 }
 
 TEST_F(FillInTheBlankTest, EnterAndEscapeMoveOnAsTabAndCheckTheBoxLeft) {

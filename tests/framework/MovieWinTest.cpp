@@ -331,6 +331,39 @@ TEST_F(Movies, AnOpenedMovieShowsItsFirstPictureAndNoMovieShowsBlack) {
     }
 }
 
+// A movie shown smaller than it was made keeps every row of its picture: each of its one-pixel white
+// lines, at every phase of the scale, still shows in the window as a line of its own (the nearest
+// pixel drops some, which cuts the bottom off a caption's letters).
+TEST_F(Movies, AMovieShownSmallerKeepsEveryRowOfItsPicture) {
+    if (!testsupport::haveProgram("ffmpeg")) GTEST_SKIP() << "ffmpeg missing";
+    // White rows on black, one in each ten rows, each at another place in its ten: 22 lines, as the
+    // last row of one ten and the first of the next make one at 99-100 and 199-200.
+    constexpr int kLines = 22;
+    const std::string white = "'if(eq(mod(Y\\,10)\\,mod(floor(Y/10)\\,10))\\,255\\,0)'";
+    const fs::path mov = MakeMov("lines.mov", "color=c=black:size=64x240:rate=10:duration=1,format=rgb24,geq=r=" +
+                                                  white + ":g=" + white + ":b=" + white);
+    ASSERT_FALSE(mov.empty());
+    TQuickTimeWin win;
+    ASSERT_TRUE(win.OpenMovie(mov.string()));
+    for (const int height : {213, 180, 161}) {
+        SCOPED_TRACE(height);
+        ui::Rect rect{10, 10, 70, 10 + height};
+        ASSERT_TRUE(win.CreateMovieWindow(rect, &frame, 7, false, true, false));
+        ui::moveWindow(win.GetSafeHwnd(), rect);
+        ui::showWindow(win.GetSafeHwnd(), ui::SW_SHOW);
+        ui::invalidateRect(win.GetSafeHwnd(), nullptr, false);
+        desk.pumpPending();
+        int lines = 0;
+        bool inLine = false;
+        for (int y = rect.top; y < rect.bottom; ++y) {
+            const bool lit = (desk.frame().at(40, y) & 0xFFu) > 0x50;
+            lines += lit && !inLine;
+            inLine = lit;
+        }
+        EXPECT_EQ(lines, kLines);
+    }
+}
+
 // ---- on the screen, under a private Xvfb ----
 
 TEST(MovieOnScreen, AMoviePlaysInAFrameWindowAndTheScreenShowsIt) {

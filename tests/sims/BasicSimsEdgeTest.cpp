@@ -552,10 +552,24 @@ void ChangeSimulationData(const fs::path& copy, const std::function<void(Chapter
 class BasicSimsDataDamaged : public BasicSimsDamaged {};
 
 // A simulation whose states cannot be followed tells the learner so and goes back to the menu,
-// instead of standing before empty panels with nothing playing.
+// instead of standing before empty panels with nothing playing. Behind the box the screen shows
+// where it stands: no panel without a scene to stand in, over the bar's cells.
 TEST_P(BasicSimsDataDamaged, TheLearnerIsToldAndGoesBackToTheMenu) {
     Start<NoSpeechWaitApp>();
     const bool noStates = GetParam().name == std::string("nostates");
+    std::vector<std::string> behindBox;
+    desk.setMessageBoxHook([&](const ui::MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        auto* sims = Shown<CCanvasBasicSims>();
+        if (sims == nullptr) return ui::IDOK;
+        for (const CClickPicture* panel : {sims->GetHelpPanel(), sims->GetResponsesPanel()})
+            if (Visible(panel))
+                for (int cell : {0, 2, 5})
+                    if (ui::getWindowRect(panel->GetSafeHwnd())
+                            .intersects(ui::getWindowRect(sims->GetCell(cell)->GetSafeHwnd())))
+                        behindBox.push_back(panel->GetResourceName() + " over cell " + std::to_string(cell));
+        return ui::IDOK;
+    });
     for (const int sim : {CCanvasBasicSimsMenu::kIdSim1, CCanvasBasicSimsMenu::kIdSim2}) {
         SCOPED_TRACE(sim);
         boxes.clear();
@@ -576,6 +590,8 @@ TEST_P(BasicSimsDataDamaged, TheLearnerIsToldAndGoesBackToTheMenu) {
         }
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0], platform::cp1252::fromUtf8("No se pudieron leer los datos de esta conversación."));
+        EXPECT_EQ(behindBox, std::vector<std::string>{});
+        behindBox.clear();
         EXPECT_TRUE(Logged(noStates ? "State Not Found: 1" : "State Not Found: 99"));
         EXPECT_EQ(sims->GetRunState(), CCanvasBasicSims::kEnded);
         EXPECT_NE(Shown<CCanvasBasicSimsMenu>(), nullptr) << "back on the menu";

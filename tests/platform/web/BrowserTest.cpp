@@ -35,6 +35,11 @@ void writePages(const fs::path& html) {
 
 class BrowserTest : public ::testing::Test {
 protected:
+    // A page's text without the places it offers to break a line.
+    static std::string Unbroken(std::string text) {
+        for (auto at = text.find("<wbr>"); at != std::string::npos; at = text.find("<wbr>", at)) text.erase(at, 5);
+        return text;
+    }
     void SetUp() override {
         dir = webtest::freshFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
         writePages(dir / "HTML");
@@ -198,10 +203,36 @@ TEST_F(BrowserTest, WhatCannotBeShownGivesOurErrorPageNamingTheAddress) {
         ASSERT_TRUE(waitFor([&] { return !b().busy(); })) << address;
         EXPECT_TRUE(b().showsErrorPage()) << address;
         EXPECT_EQ(b().locationName(), "Page not available") << address;
-        EXPECT_NE(b().pageText().find(address), std::string::npos) << address;
+        EXPECT_NE(Unbroken(b().pageText()).find(address), std::string::npos) << address;
     }
     // Error pages are pages of the history like any other.
     EXPECT_EQ(b().historyLength(), std::size(cases));
+}
+
+// An address too long for the page's width wraps inside it: nothing is drawn in the page's right
+// margin, and the whole address is on the page.
+TEST_F(BrowserTest, TheErrorPageWrapsALongAddressWithinItsWidth) {
+    const std::string cases[] = {
+        page("a-rather-long-name/of-a-page-that-is-missing/from-the-folder-of-the-lessons.html"),
+        "http://127.0.0.1:1/Netpacks/Catalog.asp?ClientID=b958cc94-9b0d-463f-9317-5d2a4e61c0aa&Language=es",
+        "http://127.0.0.1:1/" + std::string(120, 'x') + ".html",
+    };
+    const ui::Rect browserRect = ui::getWindowRect(browser);
+    const ui::Rect rightMargin{browserRect.right - 12, browserRect.top, browserRect.right, browserRect.bottom};
+    for (const std::string& address : cases) {
+        b().navigate(address);
+        ASSERT_TRUE(waitFor([&] { return !b().busy(); })) << address;
+        ASSERT_TRUE(b().showsErrorPage()) << address;
+        desk.pumpPending();
+        int inked = 0;
+        for (int y = rightMargin.top; y < rightMargin.bottom; ++y)
+            for (int x = rightMargin.left; x < rightMargin.right; ++x) {
+                const ui::Pixel p = desk.frame().at(x, y);
+                inked += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 0x80;
+            }
+        EXPECT_EQ(inked, 0) << address;
+        EXPECT_NE(Unbroken(b().pageText()).find(address), std::string::npos) << address;
+    }
 }
 
 TEST_F(BrowserTest, MovedToAnotherWindowItKeepsItsPageHistoryAndCreator) {
