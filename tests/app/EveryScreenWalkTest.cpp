@@ -35,6 +35,32 @@ struct Layout {
 
 void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
 
+// Each step's findings in the walk's log: the check's lines after the step's mark, and, for a step
+// whose mark no summary line ("Screen check: SCREEN: N findings") follows, that its check never ran.
+std::map<std::string, std::vector<std::string>> FindingsInLog(const std::string& log, const std::vector<std::string>& steps) {
+    std::map<std::string, std::vector<std::string>> findings;
+    std::map<std::string, int> checked;
+    std::istringstream lines(log);
+    std::string step;
+    for (std::string line; std::getline(lines, line);) {
+        if (const auto at = line.find("walk: "); at != std::string::npos) {
+            step = line.substr(at + 6);
+            continue;
+        }
+        const auto at = line.find("Screen check: ");
+        if (at == std::string::npos || step.empty()) continue;
+        if (line.ends_with(" findings")) {
+            ++checked[step];
+            continue;
+        }
+        const auto control = line.find(": control ", at);
+        findings[step].push_back(line.substr(control == std::string::npos ? at : control + 2));
+    }
+    for (const std::string& s : steps)
+        if (checked[s] == 0) findings[s].push_back("no screen check ran");
+    return findings;
+}
+
 // The walk, step by step: each step ends where a learner sees a screen (or a dialog over it), which
 // is then checked and shot under the step's name ("164-row3" is screen 164).
 class Walk {
@@ -204,20 +230,7 @@ TEST_P(EveryScreenWalk, ShowsNoCutCaptionControlOutsideTheWindowKeyColourOrUnrea
     std::ofstream(script) << walk.Script();
     ASSERT_EQ(run("--script " + script.string(), display), 0) << log();
 
-    // Each step's findings: the check's lines after the step's mark, and the key colour in its shot.
-    std::map<std::string, std::vector<std::string>> findings;
-    std::istringstream lines(log());
-    std::string step;
-    for (std::string line; std::getline(lines, line);) {
-        if (const auto at = line.find("walk: "); at != std::string::npos) {
-            step = line.substr(at + 6);
-            continue;
-        }
-        const auto at = line.find("Screen check: ");
-        if (at == std::string::npos || step.empty() || line.ends_with(" findings")) continue;
-        const auto control = line.find(": control ", at);
-        findings[step].push_back(line.substr(control == std::string::npos ? at : control + 2));
-    }
+    std::map<std::string, std::vector<std::string>> findings = FindingsInLog(log(), walk.Steps());
     for (const std::string& s : walk.Steps()) {
         const ui::Bitmap shot = loadShot(s + ".png");
         EXPECT_EQ(shot.width(), layout.width) << s;
@@ -239,6 +252,29 @@ TEST_P(EveryScreenWalk, ShowsNoCutCaptionControlOutsideTheWindowKeyColourOrUnrea
 INSTANTIATE_TEST_SUITE_P(Layouts, EveryScreenWalk,
                          ::testing::Values(Layout{"640", 640, 480}, Layout{"800", 800, 600}, Layout{"1024", 1024, 768}),
                          [](const ::testing::TestParamInfo<Layout>& info) { return std::string("Layout") + info.param.name; });
+
+} // namespace
+
+namespace {
+
+// The walk's reading of its log: a step passes on its check's summary line with no finding before
+// it; a step whose check never ran fails like one with a finding, whatever step comes after it.
+TEST(EveryScreenWalkLog, AStepWithoutItsChecksSummaryLineFails) {
+    const std::string log = "walk: 102\n"
+                            "Screen check: 102 CCanvasHome: 0 findings\n"
+                            "walk: 164\n"
+                            "Screen check: 164 CCanvasExercise: control 3 \"Completar\": cut by 4 pixels\n"
+                            "Screen check: 164 CCanvasExercise: 1 findings\n"
+                            "walk: 348-turn\n"
+                            "script walk.txt line 9: check-screen: failed\n"
+                            "walk: 141-delete\n";
+    const auto findings = FindingsInLog(log, {"102", "164", "348-turn", "141-delete"});
+    const std::map<std::string, std::vector<std::string>> expected{
+        {"164", {"control 3 \"Completar\": cut by 4 pixels"}},
+        {"348-turn", {"no screen check ran"}},
+        {"141-delete", {"no screen check ran"}}};
+    EXPECT_EQ(findings, expected);
+}
 
 } // namespace
 
