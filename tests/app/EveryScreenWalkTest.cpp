@@ -107,6 +107,13 @@ public:
         // The chapter's conversation.
         Go(337);
         Click("1201", 170);
+        // Practice at the learner's turn, waiting for RECORD; then its first hint, and its third.
+        Add("wait-log CONV: CheckPlayMode 40");
+        Look("170-turn");
+        Add("click-control 1199");
+        Look("170-hint1");
+        Add("click-control 1199\nclick-control 1199\nclick-control 1199\nclick-control 1199");
+        Look("170-hint3");
         Go(160);
         Go(161);
         Go(201);
@@ -131,12 +138,20 @@ public:
             "wait-log CBasicGram: sentence 2 of point 2 30");
         Look("334-played");
         Go(324);
+        // The drill started and stopped: its results box, answered by its Aceptar.
+        Add("click-control 112\nclick-control 112\nwait-log CCanvasBasicVoc: drill results");
+        Look("324-results");
+        Add("click-control 6");
         Go(322, "322-again");
         Click("325", 325);
         Click("169", 348);
         // Left at the learner's first turn: leaving while the simulation still sets itself up can
         // read its state after it is gone (a fault of the simulations' own, reported).
         Add("wait-log the learner's turn in state 60");
+        // The help panel with the character's line, the responses; then the line's translation.
+        Look("348-turn");
+        Add("click-control 165");
+        Look("348-translation");
         Go(322, "322-3");
         Click("328", 328);
         Go(322, "322-4");
@@ -165,7 +180,25 @@ public:
         Look("167");
         Click("1248", 336);
         Rows("336", {1, 2, 3});
-        Add("quit");
+        // The sign-in screen's question before a learner is removed, answered No.
+        Add("navigate 141\nwait-screen 141 30\nclick-control Eliminar");
+        Look("141-delete");
+        Add("click-control No\nquit");
+        return script_.str();
+    }
+    // A damaged copy of the course: the boxes that tell the learner so, over the screens they come on
+    // (lesson 50's drill without its pictures; the café's simulation without its data).
+    std::string DamagedCourseScript() {
+        script_.str("");
+        Add("wait-screen 141 60\nclick-control Nuevo alumno\ntype Ana\nkey Return\nwait-screen 102 20\n"
+            "navigate 322\nwait-screen 322 30\nclick-control 341\nwait-screen 341 30\nclick-control Saludos\n"
+            "wait-screen 330 30\nnavigate 333\nwait-screen 333 30\nwait-log No se puede cargar la imagen 30");
+        Look("333-image-box");
+        // One box a picture of the question; the next screen comes once they are answered.
+        Add("key Return\nkey Return\nkey Return\nkey Return\nnavigate 322\nwait-screen 322 30\n"
+            "click-control 325\nwait-screen 325 30\nclick-control 169\nwait-log No se pudieron leer los datos 60");
+        Look("348-data-box");
+        Add("key Return\nwait-screen 325 30\nquit");
         return script_.str();
     }
     const std::vector<std::string>& Steps() const { return steps_; }
@@ -213,6 +246,21 @@ protected:
         fs::copy_file(unpacked / "ChapterA1.plv", data / "ChapterA1.plv");
         fs::copy_file(unpacked / "ChapA1.trl", data / "Chapter Libraries" / "ChapA1.trl");
     }
+    // A copy of the course with lesson 50's library cut to a fifth and the café's simulation without
+    // its states.
+    fs::path DamagedCourse() {
+        const fs::path course = dir_ / "course";
+        fs::remove_all(course);
+        fs::copy(kCourse, course, fs::copy_options::recursive);
+        const fs::path library = course / "DATA" / "Chapter Libraries" / "Chap50.trl";
+        fs::resize_file(library, fs::file_size(library) / 5);
+        InfoManager info("");
+        info.m_strChapterPath = (course / "DATA" / "CHAPTER51.PLV").string();
+        EXPECT_TRUE(info.m_ChapterDataManager.LoadAll());
+        info.m_ChapterDataManager.m_dlState.RemoveAll();
+        EXPECT_TRUE(info.m_ChapterDataManager.SaveAll());
+        return course;
+    }
 };
 
 TEST_P(EveryScreenWalk, ShowsNoCutCaptionControlOutsideTheWindowKeyColourOrUnreadableText) {
@@ -229,8 +277,13 @@ TEST_P(EveryScreenWalk, ShowsNoCutCaptionControlOutsideTheWindowKeyColourOrUnrea
     const fs::path script = dir_ / "walk.txt";
     std::ofstream(script) << walk.Script();
     ASSERT_EQ(run("--script " + script.string(), display), 0) << log();
+    // The boxes of a damaged copy of the course, in a second run.
+    const std::string walked = log();
+    const fs::path damaged = dir_ / "damaged.txt";
+    std::ofstream(damaged) << walk.DamagedCourseScript();
+    ASSERT_EQ(run("--script " + damaged.string(), display, DamagedCourse()), 0) << log();
 
-    std::map<std::string, std::vector<std::string>> findings = FindingsInLog(log(), walk.Steps());
+    std::map<std::string, std::vector<std::string>> findings = FindingsInLog(walked + log(), walk.Steps());
     for (const std::string& s : walk.Steps()) {
         const ui::Bitmap shot = loadShot(s + ".png");
         EXPECT_EQ(shot.width(), layout.width) << s;
