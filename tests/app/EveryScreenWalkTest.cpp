@@ -133,9 +133,9 @@ public:
         Look("330-play");
         for (int screen : {226, 332, 334, 333}) Go(screen);
         Rows("333", {1, 2, 4, 5}); // row 3 is a header
-        // Row 5's multiple choice answered to its end: its score.
-        Add("click-control 116\nwait-log Exercise type 30: item 1 shown\nclick-control 116\n"
-            "wait-log Exercise type 30: item 2 shown\nclick-control 116\nwait-log Exercise type 30 finished 30");
+        // Row 5's multiple choice answered to its end, each next item by Siguiente: its score.
+        Add("click-control 116\nclick-control Siguiente\nclick-control 116\nclick-control Siguiente\n"
+            "click-control 116\nwait-log Exercise type 30 finished 30");
         Look("333-score");
         // The grammar lesson's second point played: its sentences in the list and the subtitle.
         Add("navigate 334\nwait-screen 334 30\nclick-control Presentaciones\nclick-control 111\n"
