@@ -67,7 +67,8 @@ void CExMultipleChoice::BuildControls() {
         m_speakers[i] = MakeSpeaker(kChoiceSpeakerLeft, top, kFirstSpeakerId + static_cast<unsigned>(i));
         if (i < kAnswerRows) top += kChoiceRowHeight + kChoiceGapAfter[i];
     }
-    m_pScoreBox = MakeTextBox(kChoiceScoreRect, kScoreId, ui::ES_CENTER | ui::WS_BORDER, "RED", "YELLOW_FLYOVER_TEXT");
+    m_pScoreBox = MakeTextBox(kChoiceScoreRect, kScoreId, ui::ES_CENTER | ui::WS_BORDER, "RED", "YELLOW_FLYOVER_TEXT",
+                              ScoreText(1, 1));
     m_pCounter = MakeTextBox(kChoiceCounterRect, kCounterId, ui::ES_CENTER, nullptr, "EXERCISE_BACKGROUND");
     ui::showWindow(m_pCounter->GetSafeHwnd(), ui::SW_SHOW);
 }

@@ -11,6 +11,8 @@
 #include "framework/FrameworkApp.h"
 #include "framework/LayoutAnchor.h"
 #include "framework/PushButton.h"
+#include "framework/TextManager.h"
+#include "framework/TextStyle.h"
 #include "platform/core/Log.h"
 #include "platform/ui/controls/ControlMessages.h"
 #include "shell/MainApp.h"
@@ -99,10 +101,23 @@ void CExItemActivity::Anchor(TWnd& control) {
 }
 
 std::unique_ptr<TEditBox> CExItemActivity::MakeTextBox(const Rect& reference, unsigned id, DWORD style,
-                                                       const char* text, const char* back) {
+                                                       const char* text, const char* back, const std::string& holds) {
     auto box = std::make_unique<TEditBox>(kMaxTextLength, GetAppColor("BLACK_TEXT"), GetAppColor("WHITE_BACKGROUND"), 0);
     box->Create(ui::WS_CHILD | ui::ES_READONLY | ui::ES_MULTILINE | style, Scaled(reference), this, id);
     box->SetTextStyle(kTextStyle);
+    TTextManager* manager = GetTextManager();
+    const TTextStyle* textStyle = manager ? manager->GetStyle(kTextStyle) : nullptr;
+    if (!holds.empty() && textStyle && box->HasWindow()) {
+        const ui::Size line = manager->MeasureText(textStyle, holds, 0);
+        const ui::Rect client = ui::getClientRect(box->GetSafeHwnd());
+        constexpr int kBeside = 4; // clear of the border on each side
+        const int wider = std::max(0, line.cx + 2 * kBeside - client.width());
+        const int higher = std::max(0, line.cy - client.height());
+        const Rect r = Scaled(reference);
+        if (wider > 0 || higher > 0)
+            ui::moveWindow(box->GetSafeHwnd(), Rect{r.left - wider / 2, r.top - higher / 2, r.right + wider - wider / 2,
+                                                    r.bottom + higher - higher / 2});
+    }
     if (text) box->SetTextColour(GetAppColor(text), 0);
     if (back) box->SetBackColour(GetAppColor(back), 0);
     Anchor(*box);

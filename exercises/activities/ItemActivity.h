@@ -42,8 +42,11 @@ protected:
     Rect Scaled(const Rect& reference) const;
     // Kept in place as the dialog changes size.
     void Anchor(TWnd& control);
+    // A read-only text box scaled from `reference`; given `holds`, grown about its middle where it is
+    // too small to show that text on one line of its style inside its border (the score box, at the
+    // smallest layout, is narrower than the highest score).
     std::unique_ptr<TEditBox> MakeTextBox(const Rect& reference, unsigned id, DWORD style, const char* text,
-                                          const char* back);
+                                          const char* back, const std::string& holds = {});
     // A speaker button whose top-left is the reference point scaled; it keeps its artwork's own size
     // at every size of the dialog (smaller, the artwork would be cut).
     std::unique_ptr<TPushButton> MakeSpeaker(int referenceLeft, int referenceTop, unsigned id);

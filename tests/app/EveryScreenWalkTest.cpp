@@ -35,6 +35,32 @@ struct Layout {
 
 void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
 
+// Each step's findings in the walk's log: the check's lines after the step's mark, and, for a step
+// whose mark no summary line ("Screen check: SCREEN: N findings") follows, that its check never ran.
+std::map<std::string, std::vector<std::string>> FindingsInLog(const std::string& log, const std::vector<std::string>& steps) {
+    std::map<std::string, std::vector<std::string>> findings;
+    std::map<std::string, int> checked;
+    std::istringstream lines(log);
+    std::string step;
+    for (std::string line; std::getline(lines, line);) {
+        if (const auto at = line.find("walk: "); at != std::string::npos) {
+            step = line.substr(at + 6);
+            continue;
+        }
+        const auto at = line.find("Screen check: ");
+        if (at == std::string::npos || step.empty()) continue;
+        if (line.ends_with(" findings")) {
+            ++checked[step];
+            continue;
+        }
+        const auto control = line.find(": control ", at);
+        findings[step].push_back(line.substr(control == std::string::npos ? at : control + 2));
+    }
+    for (const std::string& s : steps)
+        if (checked[s] == 0) findings[s].push_back("no screen check ran");
+    return findings;
+}
+
 // The walk, step by step: each step ends where a learner sees a screen (or a dialog over it), which
 // is then checked and shot under the step's name ("164-row3" is screen 164).
 class Walk {
@@ -97,6 +123,13 @@ public:
         // The chapter's conversation.
         Go(337);
         Click("1201", 170);
+        // Practice at the learner's turn, waiting for RECORD; then its first hint, and its third.
+        Add("wait-log CONV: CheckPlayMode 40");
+        Look("170-turn");
+        Add("click-control 1199");
+        Look("170-hint1");
+        Add("click-control 1199\nclick-control 1199\nclick-control 1199\nclick-control 1199");
+        Look("170-hint3");
         Go(160);
         Go(161);
         Go(201);
@@ -120,23 +153,33 @@ public:
         Add("key Escape");
         for (int screen : {226, 332, 334, 333}) Go(screen);
         Rows("333", {1, 2, 4, 5}); // row 3 is a header
-        // The multiple choice answered to its end, and its result on the progress screen.
-        Add("click-control Opción múltiple\nwait-log Exercise type 30: item 0 shown\nclick-control 116\n"
-            "wait-log Exercise type 30: item 1 shown\nclick-control 116\nwait-log Exercise type 30: item 2 shown\n"
-            "click-control 116\nwait-log Exercise type 30 finished 30\nnavigate 161\nwait-screen 161 30\n"
-            "click-control Saludos\nwait-log Progress report of lesson 50: Opción múltiple: ");
+        // Row 5's multiple choice answered to its end, each next item by Siguiente: its score, then
+        // its result on the progress screen.
+        Add("click-control 116\nclick-control Siguiente\nclick-control 116\nclick-control Siguiente\n"
+            "click-control 116\nwait-log Exercise type 30 finished 30");
+        Look("333-score");
+        Add("navigate 161\nwait-screen 161 30\nclick-control Saludos\n"
+            "wait-log Progress report of lesson 50: Opción múltiple: ");
         Look("161-results");
         // The grammar lesson's second point played: its sentences in the list and the subtitle.
         Add("navigate 334\nwait-screen 334 30\nclick-control Presentaciones\nclick-control 111\n"
             "wait-log CBasicGram: sentence 2 of point 2 30");
         Look("334-played");
         Go(324);
+        // The drill started and stopped: its results box, answered by its Aceptar.
+        Add("click-control 112\nclick-control 112\nwait-log CCanvasBasicVoc: drill results");
+        Look("324-results");
+        Add("click-control 6");
         Go(322, "322-again");
         Click("325", 325);
         Click("169", 348);
         // Left at the learner's first turn: leaving while the simulation still sets itself up can
         // read its state after it is gone (a fault of the simulations' own, reported).
         Add("wait-log the learner's turn in state 60");
+        // The help panel with the character's line, the responses; then the line's translation.
+        Look("348-turn");
+        Add("click-control 165");
+        Look("348-translation");
         Go(322, "322-3");
         Click("328", 328);
         Go(322, "322-4");
@@ -167,7 +210,25 @@ public:
         Look("167");
         Click("1248", 336);
         Rows("336", {1, 2, 3});
-        Add("quit");
+        // The sign-in screen's question before a learner is removed, answered No.
+        Add("navigate 141\nwait-screen 141 30\nclick-control Eliminar");
+        Look("141-delete");
+        Add("click-control No\nquit");
+        return script_.str();
+    }
+    // A damaged copy of the course: the boxes that tell the learner so, over the screens they come on
+    // (lesson 50's drill without its pictures; the café's simulation without its data).
+    std::string DamagedCourseScript() {
+        script_.str("");
+        Add("wait-screen 141 60\nclick-control Nuevo alumno\ntype Ana\nkey Return\nwait-screen 102 20\n"
+            "navigate 322\nwait-screen 322 30\nclick-control 341\nwait-screen 341 30\nclick-control Saludos\n"
+            "wait-screen 330 30\nnavigate 333\nwait-screen 333 30\nwait-log No se puede cargar la imagen 30");
+        Look("333-image-box");
+        // One box a picture of the question; the next screen comes once they are answered.
+        Add("key Return\nkey Return\nkey Return\nkey Return\nnavigate 322\nwait-screen 322 30\n"
+            "click-control 325\nwait-screen 325 30\nclick-control 169\nwait-log No se pudieron leer los datos 60");
+        Look("348-data-box");
+        Add("key Return\nwait-screen 325 30\nquit");
         return script_.str();
     }
     const std::vector<std::string>& Steps() const { return steps_; }
@@ -215,6 +276,21 @@ protected:
         fs::copy_file(unpacked / "ChapterA1.plv", data / "ChapterA1.plv");
         fs::copy_file(unpacked / "ChapA1.trl", data / "Chapter Libraries" / "ChapA1.trl");
     }
+    // A copy of the course with lesson 50's library cut to a fifth and the café's simulation without
+    // its states.
+    fs::path DamagedCourse() {
+        const fs::path course = dir_ / "course";
+        fs::remove_all(course);
+        fs::copy(kCourse, course, fs::copy_options::recursive);
+        const fs::path library = course / "DATA" / "Chapter Libraries" / "Chap50.trl";
+        fs::resize_file(library, fs::file_size(library) / 5);
+        InfoManager info("");
+        info.m_strChapterPath = (course / "DATA" / "CHAPTER51.PLV").string();
+        EXPECT_TRUE(info.m_ChapterDataManager.LoadAll());
+        info.m_ChapterDataManager.m_dlState.RemoveAll();
+        EXPECT_TRUE(info.m_ChapterDataManager.SaveAll());
+        return course;
+    }
 };
 
 TEST_P(EveryScreenWalk, ShowsNoCutCaptionControlOutsideTheWindowKeyColourOrUnreadableText) {
@@ -231,21 +307,13 @@ TEST_P(EveryScreenWalk, ShowsNoCutCaptionControlOutsideTheWindowKeyColourOrUnrea
     const fs::path script = dir_ / "walk.txt";
     std::ofstream(script) << walk.Script();
     ASSERT_EQ(run("--script " + script.string(), display), 0) << log();
+    // The boxes of a damaged copy of the course, in a second run.
+    const std::string walked = log();
+    const fs::path damaged = dir_ / "damaged.txt";
+    std::ofstream(damaged) << walk.DamagedCourseScript();
+    ASSERT_EQ(run("--script " + damaged.string(), display, DamagedCourse()), 0) << log();
 
-    // Each step's findings: the check's lines after the step's mark, and the key colour in its shot.
-    std::map<std::string, std::vector<std::string>> findings;
-    std::istringstream lines(log());
-    std::string step;
-    for (std::string line; std::getline(lines, line);) {
-        if (const auto at = line.find("walk: "); at != std::string::npos) {
-            step = line.substr(at + 6);
-            continue;
-        }
-        const auto at = line.find("Screen check: ");
-        if (at == std::string::npos || step.empty() || line.ends_with(" findings")) continue;
-        const auto control = line.find(": control ", at);
-        findings[step].push_back(line.substr(control == std::string::npos ? at : control + 2));
-    }
+    std::map<std::string, std::vector<std::string>> findings = FindingsInLog(walked + log(), walk.Steps());
     for (const std::string& s : walk.Steps()) {
         const ui::Bitmap shot = loadShot(s + ".png");
         EXPECT_EQ(shot.width(), layout.width) << s;
@@ -282,6 +350,29 @@ TEST_P(EveryScreenWalk, ShowsNoCutCaptionControlOutsideTheWindowKeyColourOrUnrea
 INSTANTIATE_TEST_SUITE_P(Layouts, EveryScreenWalk,
                          ::testing::Values(Layout{"640", 640, 480}, Layout{"800", 800, 600}, Layout{"1024", 1024, 768}),
                          [](const ::testing::TestParamInfo<Layout>& info) { return std::string("Layout") + info.param.name; });
+
+} // namespace
+
+namespace {
+
+// The walk's reading of its log: a step passes on its check's summary line with no finding before
+// it; a step whose check never ran fails like one with a finding, whatever step comes after it.
+TEST(EveryScreenWalkLog, AStepWithoutItsChecksSummaryLineFails) {
+    const std::string log = "walk: 102\n"
+                            "Screen check: 102 CCanvasHome: 0 findings\n"
+                            "walk: 164\n"
+                            "Screen check: 164 CCanvasExercise: control 3 \"Completar\": cut by 4 pixels\n"
+                            "Screen check: 164 CCanvasExercise: 1 findings\n"
+                            "walk: 348-turn\n"
+                            "script walk.txt line 9: check-screen: failed\n"
+                            "walk: 141-delete\n";
+    const auto findings = FindingsInLog(log, {"102", "164", "348-turn", "141-delete"});
+    const std::map<std::string, std::vector<std::string>> expected{
+        {"164", {"control 3 \"Completar\": cut by 4 pixels"}},
+        {"348-turn", {"no screen check ran"}},
+        {"141-delete", {"no screen check ran"}}};
+    EXPECT_EQ(findings, expected);
+}
 
 } // namespace
 
