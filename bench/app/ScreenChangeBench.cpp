@@ -593,7 +593,7 @@ private:
 };
 
 void BM_StoryFirstVisit(benchmark::State& state) {
-    constexpr int kStarts = 3, kRepeats = 3;
+    constexpr int kStarts = 4, kRepeats = 3;
     constexpr double kSettledShare = 0.01; // of the probe points a settled screen may still differ in
     constexpr double kWatchSeconds = 4;    // from the arrow's click: its step, the story and its settling
     Stage stage(state, "parlavo-bench-story");

@@ -105,6 +105,31 @@ TEST(Text, PrintableCp1252BytesHaveWidths) {
     }
 }
 
+// A font loaded ahead measures and draws every character as one loaded as it draws: two fonts made
+// from the same request, one loaded ahead, the other asked character by character.
+TEST(Text, AFontLoadedAheadDrawsAsOneLoadedOnDemand) {
+    for (const char* face : {"Times New Roman", "Arial"}) {
+        const FontPtr shared = font(face, 16);
+        ASSERT_TRUE(shared) << face;
+        const Font ahead(shared->logFont(), shared->fileName(), shared->family());
+        const Font onDemand(shared->logFont(), shared->fileName(), shared->family());
+        EXPECT_FALSE(ahead.fullyLoaded()) << face;
+        ahead.loadAhead();
+        EXPECT_TRUE(ahead.fullyLoaded()) << face;
+        int differing = 0;
+        for (int c = 0x20; c < 256; ++c) {
+            const auto byte = static_cast<unsigned char>(c);
+            const Font::Glyph& a = ahead.glyph(byte);
+            const Font::Glyph& b = onDemand.glyph(byte);
+            differing += a.advance != b.advance || a.left != b.left || a.top != b.top || a.width != b.width ||
+                         a.height != b.height || a.coverage != b.coverage;
+        }
+        EXPECT_EQ(differing, 0) << face;
+        EXPECT_EQ(ahead.metrics().tmAveCharWidth, onDemand.metrics().tmAveCharWidth) << face;
+        EXPECT_EQ(ahead.metrics().tmMaxCharWidth, onDemand.metrics().tmMaxCharWidth) << face;
+    }
+}
+
 TEST(Text, WrappedParagraphBreaksLikeItsMeasure) {
     const std::string paragraph =
         "El estudiante practica la pronunciaci\xF3n de cada palabra antes de grabar su voz, "
