@@ -17,6 +17,8 @@ void RegisterProgramScreens() {
     RegisterOnlineScreens();
 }
 
+void LoadScreensAhead() { LoadLessonScreensAhead(); }
+
 void InstallOnlineShellHooks() {
     SetOnlineShellHooks({[] {
                              CMainFrame* frame = GetMainFrame();

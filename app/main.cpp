@@ -111,9 +111,12 @@ int main(int argc, char** argv) {
                                   return server.Initialize(path, name, mode);
                               },
                               [](CKWSpeechServer& server) { return server.IsReady(); }});
-    // The movie module, loaded ahead once the program is on the screen; a run that only shows its
-    // first frame (--exit-after-start) loads nothing more.
-    if (!exitAfterStart) CMainApp::SetLoadAhead([] { platform::media::loadMediaModule(); });
+    // The movie module and what the screens use on their first showing, loaded ahead once the program
+    // is on the screen; a run that only shows its first frame (--exit-after-start) loads nothing more.
+    if (!exitAfterStart) CMainApp::SetLoadAhead([] {
+        platform::media::loadMediaModule();
+        LoadScreensAhead();
+    });
     // The screen classes, which the frame makes by class name.
     RegisterProgramScreens();
     InstallOnlineShellHooks();

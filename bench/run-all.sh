@@ -63,6 +63,7 @@ rows=(
   "sound release, then microphone, SDL dummy|bench/framework/bench_framework|^BM_SoundReleaseThenMicrophone/|ratio|1"
   "loading global.plv (5000 words)|bench/data/bench_data|^BM_LoadGlobalDataFile\$|ratio|5"
   "card game's first visit against pre-test's|bench/app/bench_card_game_visit|^BM_CardGameFirstVisit|ratio|1.5"
+  "story's first visit against its repeat|bench/app/bench_screen_change|^BM_StoryFirstVisit|ratio|1.5"
   "card game peak memory, ten visits vs one|bench/app/bench_card_game_visit|^BM_CardGamePeakMemory|ratio|1.05"
   "feedback at once, typed answer on 313|bench/app/bench_screen_change|^BM_FeedbackAtOnce|typed_ratio|1.5"
   "feedback at once, clicked answer on 164|bench/app/bench_screen_change|^BM_FeedbackAtOnce|clicked_ratio|1.5"

@@ -95,6 +95,11 @@ CCanvasStory::CCanvasStory(std::uint16_t id) {
     m_posNext = m_lstStorySentences.end();
 }
 
+void CCanvasStory::LoadFontsAhead() {
+    for (const int points : {kNotePoints, kSentencePoints640, kSentencePoints})
+        if (const auto font = CreatePointFont(nullptr, points, kTextFace, 400, false, 0)) font->loadAhead();
+}
+
 CCanvasStory::~CCanvasStory() {
     m_bActive = false;
     m_pHotStatic = nullptr;
@@ -172,7 +177,7 @@ void CCanvasStory::ConstructObjects() {
     const int buttonHeight = lessons::ButtonHeight();
     const int tabHeight = lessons::TabHeight();
     // 1. The note font.
-    m_fontNote = CreatePointFont(nullptr, 12, "Times New Roman", 400, false, 0);
+    m_fontNote = CreatePointFont(nullptr, kNotePoints, kTextFace, 400, false, 0);
 
     // 8 (made first: the pane relays to it). The tool tip object.
     m_ttTips = std::make_unique<TToolTip>(0, 0);

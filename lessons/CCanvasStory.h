@@ -42,10 +42,16 @@ public:
     static constexpr unsigned kRecordId = 1339;
     static constexpr unsigned kNoteId = 1347;
     static constexpr std::uint32_t kMaxRecordMs = 10000;
+    // The note's and the sentences' face and sizes (the sentences smaller in the 640 x 480 layout).
+    static constexpr const char* kTextFace = "Times New Roman";
+    static constexpr int kNotePoints = 12, kSentencePoints640 = 14, kSentencePoints = 16;
     // Equal time reports in a row after which a playing movie counts as stuck.
     static constexpr int kStallReports = 50;
 
     explicit CCanvasStory(std::uint16_t id = kIdStory);
+    // Loads the screen's fonts ahead (their glyphs measured and rendered), in both layouts' sizes,
+    // so that the first showing draws its texts at once; from any thread.
+    static void LoadFontsAhead();
     ~CCanvasStory() override;
 
     void SetCanvasId(std::uint16_t id) override;
@@ -84,6 +90,8 @@ public:
     TSpeechRec* GetSpeechRec() const { return m_pSpeechRec.get(); }
     CStoryTextPane* GetPane() const { return m_pPane.get(); }
     TEditBox* GetNoteBox() const { return m_edStoryNote.get(); }
+    const platform::ui::FontPtr& GetNoteFont() const { return m_fontNote; }
+    const platform::ui::FontPtr& GetSentenceFont() const { return m_fontSentence; }
     TButtonTab* GetTab() const { return m_pTab.get(); }
     TButtonFlex* GetButton(unsigned command) const;
     TToolTip* GetToolTip() const { return m_ttTips.get(); }

@@ -22,9 +22,6 @@ namespace {
 
 constexpr const char* kSpeakerArtwork = "ANI_BUTTONS_SPEAKER";
 constexpr const char* kNoSoundArtwork = "ANI_STORY_NO_MOVIE_SOUND";
-// The face every sentence is set in.
-constexpr const char* kSentenceFace = "Times New Roman";
-constexpr int kSentencePoints640 = 14, kSentencePoints = 16;
 // What a sentence counts as when nothing can measure it.
 constexpr int kUnmeasuredHeight = 20;
 constexpr std::uint16_t kSentenceTextStyle = 1;
@@ -51,7 +48,7 @@ void CCanvasStory::LayoutSentences(std::uint32_t activityKey) {
     const ui::Rect client = m_pPane && m_pPane->HasWindow() ? ui::getClientRect(m_pPane->GetSafeHwnd()) : m_rcPane;
     m_nPageCount = 1;
     m_fontSentence = CreatePointFont(nullptr, ::GetLayoutMode() == 0 ? kSentencePoints640 : kSentencePoints,
-                                     kSentenceFace, 400, false, 0);
+                                     kTextFace, 400, false, 0);
 
     // One scratch surface measures every sentence in the sentence font.
     ui::Bitmap scratch(1, 1);

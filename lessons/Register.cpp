@@ -49,3 +49,5 @@ void RegisterLessonScreens() {
     // The text of the grammar lesson's message box.
     AddRequiredAppVariables({"NO_GRAMMAR_DATA"});
 }
+
+void LoadLessonScreensAhead() { CCanvasStory::LoadFontsAhead(); }

@@ -31,8 +31,10 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bench/app/Presents.h"
@@ -127,6 +129,18 @@ public:
         const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
         return benchsupport::presentThatShows(display_, damage_, damageEvent_, end,
                                               [&] { return changed(before, probe()) >= share; }, at, &presents);
+    }
+
+    // Every present within `seconds`: when its report came and the probe after it.
+    std::vector<std::pair<Clock::time_point, std::vector<unsigned long>>> presentsFor(double seconds) {
+        std::vector<std::pair<Clock::time_point, std::vector<unsigned long>>> seen;
+        const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+        Clock::time_point at;
+        benchsupport::presentThatShows(display_, damage_, damageEvent_, end, [&] {
+            seen.emplace_back(Clock::now(), probe());
+            return false;
+        }, at);
+        return seen;
     }
 
 private:
@@ -506,5 +520,138 @@ void BM_FeedbackAtOnce(benchmark::State& state) {
     state.counters["unseen"] = unseen;
 }
 BENCHMARK(BM_FeedbackAtOnce)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The story's first visit against its repeat in one program run: from the lesson bar's step onto the
+// story (its arrow from listen and click, 164, committed two seconds after the click: the log line
+// "Arrow Button Read") to the first present after which the screen's content (below the lesson bar)
+// is what the story shows once settled. The script clicks the arrows; each of `kStarts` program
+// starts gives one first visit and `kRepeats` repeats, the learner back on 164 through the other
+// arrow between them. The log lines are timed as they arrive through a pipe, the presents through
+// the damage extension. "ratio" is the median of the first visits over the median of the repeats.
+constexpr int kContentTop = 104; // below the lesson bar
+
+// The program with its output read on a thread of its own, each line stamped when it arrived.
+class TimedLog {
+public:
+    TimedLog(const Stage& stage, const std::string& script) {
+        int out[2];
+        if (pipe(out) != 0) return;
+        const fs::path& home = stage.folder.path;
+        pid_ = benchsupport::spawnToFd(benchsupport::programUnderTest(), {"--script", (home / script).string()},
+                                       stage.course,
+                                       {"DISPLAY=" + stage.oursXvfb.display(), "XDG_CONFIG_HOME=" + (home / "config").string(),
+                                        "XDG_DATA_HOME=" + (home / "data").string(),
+                                        "XDG_RUNTIME_DIR=" + (home / "run").string()},
+                                       out[1]);
+        close(out[1]);
+        reader_ = std::thread([this, fd = out[0]] {
+            std::string pending;
+            char buffer[4096];
+            for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
+                const auto now = Clock::now();
+                pending.append(buffer, static_cast<std::size_t>(n));
+                std::lock_guard lock(mutex_);
+                for (std::size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1))
+                    lines_.emplace_back(now, pending.substr(0, end));
+            }
+            close(fd);
+        });
+    }
+    ~TimedLog() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (reader_.joinable()) reader_.join();
+    }
+    TimedLog(const TimedLog&) = delete;
+    TimedLog& operator=(const TimedLog&) = delete;
+    bool running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+    // The first line from line `from` on that holds `text`: its index and arrival; false when none
+    // came within `seconds`.
+    bool find(const std::string& text, std::size_t from, double seconds, std::size_t& index, Clock::time_point& at) {
+        return waitFor(
+            [&] {
+                std::lock_guard lock(mutex_);
+                for (std::size_t i = from; i < lines_.size(); ++i)
+                    if (lines_[i].second.find(text) != std::string::npos) {
+                        index = i;
+                        at = lines_[i].first;
+                        return true;
+                    }
+                return false;
+            },
+            seconds);
+    }
+
+private:
+    pid_t pid_ = -1;
+    std::thread reader_;
+    std::mutex mutex_;
+    std::vector<std::pair<Clock::time_point, std::string>> lines_;
+};
+
+void BM_StoryFirstVisit(benchmark::State& state) {
+    constexpr int kStarts = 4, kRepeats = 3;
+    constexpr double kSettledShare = 0.01; // of the probe points a settled screen may still differ in
+    constexpr double kWatchSeconds = 4;    // from the arrow's click: its step, the story and its settling
+    Stage stage(state, "parlavo-bench-story");
+    if (!stage.ready) return;
+    const fs::path& home = stage.folder.path;
+    Screen& screen = stage.ours;
+    screen.probeArea(0, kContentTop, 1024, 768 - kContentTop);
+    const auto file = [&](const std::string& name) { return (home / name).string(); };
+    std::vector<double> first, repeat;
+    for (auto _ : state) {
+        for (int start = 0; start < kStarts; ++start) {
+            // A new learner on listen and click of the travel course's first chapter once the
+            // program's start-up work is done; then onto the story and back as the benchmark says.
+            std::ofstream script(home / "story.txt");
+            script << "wait-screen 141 60\nclick-control Nuevo alumno\ntype Ana\nkey Return\nwait-screen 102 20\n"
+                      "click-control 321\nwait-screen 321 30\nclick-control Continuar\nclick-control En el aeropuerto\n"
+                      "wait-screen 317 30\nclick 264 72\nwait-screen 146 20\nclick 264 72\nwait-screen 164 20\n"
+                      "wait-log PLVInitThread: Complete 60\n";
+            for (int i = 0; i <= kRepeats; ++i) {
+                script << "log bench: at " << i << "\nwait-file " << file("go" + std::to_string(i))
+                       << " 600\nclick 264 72\nwait-screen 135 30\nlog bench: on the story\n"
+                       << "wait-file " << file("back" + std::to_string(i)) << " 600\nclick 240 72\nwait-screen 164 30\n";
+            }
+            script << "wait-log bench: never said 3600\n";
+            script.close();
+            for (int i = 0; i <= kRepeats; ++i) {
+                fs::remove(home / ("go" + std::to_string(i)));
+                fs::remove(home / ("back" + std::to_string(i)));
+            }
+            fs::remove_all(home / "data");
+            TimedLog program(stage, "story.txt");
+            const auto fail = [&](const char* why) { state.SkipWithError(program.running() ? why : "the program ended"); };
+            std::size_t line = 0;
+            for (int i = 0; i <= kRepeats; ++i) {
+                Clock::time_point at, committed;
+                if (!program.find("bench: at " + std::to_string(i), line, 90, line, at))
+                    return fail("listen and click was not reached");
+                // The previous screen's entrance and sounds are over.
+                std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+                screen.forget();
+                std::ofstream(home / ("go" + std::to_string(i)));
+                const auto presents = screen.presentsFor(kWatchSeconds);
+                const auto settled = screen.probe();
+                if (!program.find("Arrow Button Read", line, 1, line, committed)) return fail("the arrow did not commit");
+                if (!program.find("bench: on the story", line, 1, line, at)) return fail("the story was not reached");
+                const auto shows = std::find_if(presents.begin(), presents.end(), [&](const auto& p) {
+                    return p.first > committed && Screen::changed(p.second, settled) <= kSettledShare;
+                });
+                if (shows == presents.end()) return fail("no present showed the story");
+                (i == 0 ? first : repeat).push_back(std::chrono::duration<double, std::milli>(shows->first - committed).count());
+                std::ofstream(home / ("back" + std::to_string(i)));
+            }
+        }
+    }
+    state.counters["first_ms"] = first.empty() ? 0 : median(first);
+    state.counters["repeat_ms"] = repeat.empty() ? 0 : median(repeat);
+    state.counters["ratio"] = first.empty() || repeat.empty() ? 0 : median(first) / median(repeat);
+}
+BENCHMARK(BM_StoryFirstVisit)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -287,6 +287,20 @@ const TEXTMETRIC& Font::metrics() const {
     return metrics_;
 }
 
+void Font::loadAhead() const {
+    {
+        std::lock_guard lock(faceLock_);
+        loadWidths();
+    }
+    // One glyph at a time, so that a thread drawing in the font meanwhile waits for one at most.
+    for (int b = 0x20; b < 256; ++b) glyph(static_cast<unsigned char>(b));
+}
+
+bool Font::fullyLoaded() const {
+    std::lock_guard lock(faceLock_);
+    return widthsKnown_ && std::all_of(rendered_.begin() + 0x20, rendered_.end(), [](bool made) { return made; });
+}
+
 int Font::charWidth(unsigned char byte) const {
     std::lock_guard lock(faceLock_);
     loadAdvance(byte);

@@ -98,6 +98,12 @@ public:
     int charWidth(unsigned char byte) const;
     const Glyph& glyph(unsigned char byte) const;
     Size textExtent(std::string_view text, int charExtra = 0) const;
+    // Measures every character and renders every one that draws, now: a font loaded ahead (on a
+    // thread of its own, say) draws its first text without hinting or rendering any glyph.
+    void loadAhead() const;
+    // Whether every character is measured and every one that draws is rendered: drawing in the font
+    // loads nothing more.
+    bool fullyLoaded() const;
     int underlinePosition() const { return underlinePos_; } // rows below the baseline
     int underlineThickness() const { return underlineThickness_; }
 

@@ -284,6 +284,20 @@ TEST_F(StoryScreenTest, StoryAndActionDifferInMovieNoteAndPrompt) {
     EXPECT_FALSE(dynamic_cast<CCanvasStory&>(*action).IsStoryMode());
 }
 
+// The fonts the screen sets its sentences and its note in, in either layout, are those the program
+// loads ahead: every character measured and drawn before the screen is first made.
+TEST_F(StoryScreenTest, TheFontsItDrawsInAreLoadedAheadInEitherLayout) {
+    CCanvasStory::LoadFontsAhead();
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        app.SetLayoutModeValue(mode);
+        TestStory& s = Show();
+        ASSERT_TRUE(s.GetSentenceFont() && s.GetNoteFont());
+        EXPECT_TRUE(s.GetSentenceFont()->fullyLoaded());
+        EXPECT_TRUE(s.GetNoteFont()->fullyLoaded());
+    }
+}
+
 TEST_F(StoryScreenTest, LayoutFromTheChapterRecords) {
     TestStory& s = Show();
     // The empty first record is not laid out: the first segment comes from the next one.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+
 #include "platform/ui/DeviceContext.h"
 
 using namespace platform::ui;
@@ -102,6 +105,37 @@ TEST(Text, PrintableCp1252BytesHaveWidths) {
         }
         EXPECT_GT(widths['A'], 0);
         EXPECT_EQ(dc.getTextExtent("\x80\xE9").cx, widths[0x80] + widths[0xE9]);
+    }
+}
+
+// A font loaded ahead measures and draws every character as one loaded as it draws: two fonts made
+// from the same request, one loaded ahead on a thread of its own while this one draws in it (as the
+// program's init thread does), the other asked character by character.
+TEST(Text, AFontLoadedAheadDrawsAsOneLoadedOnDemand) {
+    const std::string sentence = "Good morning! Welcome to New York.";
+    for (const char* face : {"Times New Roman", "Arial"}) {
+        const FontPtr shared = font(face, 16);
+        ASSERT_TRUE(shared) << face;
+        const Font ahead(shared->logFont(), shared->fileName(), shared->family());
+        const Font onDemand(shared->logFont(), shared->fileName(), shared->family());
+        EXPECT_FALSE(ahead.fullyLoaded()) << face;
+        std::thread loader([&] { ahead.loadAhead(); });
+        const int drawnMeanwhile = ahead.textExtent(sentence).cx;
+        for (unsigned char c : sentence) (void)ahead.glyph(c);
+        loader.join();
+        EXPECT_TRUE(ahead.fullyLoaded()) << face;
+        EXPECT_EQ(drawnMeanwhile, onDemand.textExtent(sentence).cx) << face;
+        int differing = 0;
+        for (int c = 0x20; c < 256; ++c) {
+            const auto byte = static_cast<unsigned char>(c);
+            const Font::Glyph& a = ahead.glyph(byte);
+            const Font::Glyph& b = onDemand.glyph(byte);
+            differing += a.advance != b.advance || a.left != b.left || a.top != b.top || a.width != b.width ||
+                         a.height != b.height || a.coverage != b.coverage;
+        }
+        EXPECT_EQ(differing, 0) << face;
+        EXPECT_EQ(ahead.metrics().tmAveCharWidth, onDemand.metrics().tmAveCharWidth) << face;
+        EXPECT_EQ(ahead.metrics().tmMaxCharWidth, onDemand.metrics().tmMaxCharWidth) << face;
     }
 }
 
