@@ -36,6 +36,9 @@ constexpr ui::UINT_PTR kStepTimer = 1;
 constexpr ui::UINT kPollMs = 25;
 // A wait for the log that lasts longer than this stops polling: the log's growth wakes it.
 constexpr std::uint64_t kQuietWaitAfterMs = 10000;
+// A wait for the log allowed more than this (a program left waiting, as the benchmarks leave it)
+// is woken only by the log's growth from its start.
+constexpr std::uint64_t kQuietWaitLongerThanMs = 120000;
 constexpr double kDefaultWaitSeconds = 10;
 
 std::mutex g_speakMutex; // guards g_speak, set at start-up
@@ -389,8 +392,10 @@ bool ScriptRunner::Settled() {
 
 bool ScriptRunner::QuietWait(const Command& command) const {
     // Polling keeps a short wait's timing (the next command a poll's period after the text); a
-    // program left waiting for long, as at rest, is woken only by what it logs.
-    return command.name == "wait-log" && steadyMs() - m_waitSince >= kQuietWaitAfterMs;
+    // program left waiting for long, as at rest, is woken only by what it logs, so that what it
+    // costs meanwhile is its own.
+    return command.name == "wait-log" &&
+           (steadyMs() - m_waitSince >= kQuietWaitAfterMs || m_deadline - m_waitSince > kQuietWaitLongerThanMs);
 }
 
 bool ScriptRunner::NavigationPending() {

@@ -1,52 +1,48 @@
 #include "platform/trust/SignatureCheck.h"
 
-// pem.h first: cms.h declares its PEM readers only when it is there.
-#include <openssl/pem.h>
-#include <openssl/bio.h>
-#include <openssl/cms.h>
-#include <openssl/err.h>
-#include <openssl/x509.h>
+#include "platform/trust/CryptoLibrary.h"
 
 #include <memory>
 
 namespace platform::trust {
 namespace {
 
+// Frees through the library the object was made by.
 template <class T, auto Free>
 struct Deleter {
-    void operator()(T* p) const { Free(p); }
+    const CryptoLibrary* crypto = nullptr;
+    void operator()(T* p) const { (crypto->*Free)(p); }
 };
-using Bio = std::unique_ptr<BIO, Deleter<BIO, &BIO_free_all>>;
-using Store = std::unique_ptr<X509_STORE, Deleter<X509_STORE, &X509_STORE_free>>;
-using Cms = std::unique_ptr<CMS_ContentInfo, Deleter<CMS_ContentInfo, &CMS_ContentInfo_free>>;
+using Bio = std::unique_ptr<BIO, Deleter<BIO, &CryptoLibrary::BIO_free_all>>;
+using Store = std::unique_ptr<X509_STORE, Deleter<X509_STORE, &CryptoLibrary::X509_STORE_free>>;
+using Cms = std::unique_ptr<CMS_ContentInfo, Deleter<CMS_ContentInfo, &CryptoLibrary::CMS_ContentInfo_free>>;
 // The stack only: its certificates belong to the signature.
-void freeSigners(STACK_OF(X509) * signers) { sk_X509_free(signers); }
-using Signers = std::unique_ptr<STACK_OF(X509), Deleter<STACK_OF(X509), &freeSigners>>;
+using Signers = std::unique_ptr<OPENSSL_STACK, Deleter<OPENSSL_STACK, &CryptoLibrary::OPENSSL_sk_free>>;
 
-Bio memory(std::span<const std::uint8_t> bytes) {
-    return Bio(BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())));
+Bio memory(const CryptoLibrary& crypto, std::span<const std::uint8_t> bytes) {
+    return Bio(crypto.BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())), {&crypto});
 }
 
-std::string lastError() {
+std::string lastError(const CryptoLibrary& crypto) {
     std::string text;
-    while (const unsigned long code = ERR_get_error()) {
+    while (const unsigned long code = crypto.ERR_get_error()) {
         char buffer[256];
-        ERR_error_string_n(code, buffer, sizeof buffer);
+        crypto.ERR_error_string_n(code, buffer, sizeof buffer);
         text = buffer; // the last one is the outermost
     }
     return text;
 }
 
-std::string commonName(X509* certificate) {
-    const X509_NAME* subject = X509_get_subject_name(certificate);
-    const int at = X509_NAME_get_index_by_NID(subject, NID_commonName, -1);
+std::string commonName(const CryptoLibrary& crypto, X509* certificate) {
+    const X509_NAME* subject = crypto.X509_get_subject_name(certificate);
+    const int at = crypto.X509_NAME_get_index_by_NID(subject, NID_commonName, -1);
     if (at < 0) return {};
-    const ASN1_STRING* value = X509_NAME_ENTRY_get_data(X509_NAME_get_entry(subject, at));
+    const ASN1_STRING* value = crypto.X509_NAME_ENTRY_get_data(crypto.X509_NAME_get_entry(subject, at));
     unsigned char* utf8 = nullptr;
-    const int length = ASN1_STRING_to_UTF8(&utf8, value);
+    const int length = crypto.ASN1_STRING_to_UTF8(&utf8, value);
     if (length < 0) return {};
     std::string name(reinterpret_cast<char*>(utf8), static_cast<std::size_t>(length));
-    CRYPTO_free(utf8, OPENSSL_FILE, OPENSSL_LINE);
+    crypto.CRYPTO_free(utf8, OPENSSL_FILE, OPENSSL_LINE);
     return name;
 }
 
@@ -62,53 +58,59 @@ const char* describe(TrustStatus status) {
     case TrustStatus::ContentMismatch: return "the file is not the one signed";
     case TrustStatus::UntrustedSigner: return "the signer is not trusted";
     case TrustStatus::WrongSigner: return "the signer is not the publisher";
+    case TrustStatus::NoChecker: return "the signature cannot be checked";
     }
     return "?";
 }
 
 TrustResult verifyDetachedSignature(std::span<const std::uint8_t> content, std::span<const std::uint8_t> signature,
                                     const Publisher& publisher) {
-    ERR_clear_error();
-    Store store(X509_STORE_new());
+    std::string why;
+    const CryptoLibrary* library = cryptoLibrary(&why);
+    if (!library) return fail(TrustStatus::NoChecker, why);
+    const CryptoLibrary& crypto = *library;
+    crypto.ERR_clear_error();
+    Store store(crypto.X509_STORE_new(), {&crypto});
     {
-        Bio pem = memory({reinterpret_cast<const std::uint8_t*>(publisher.certificatePem.data()), publisher.certificatePem.size()});
+        Bio pem = memory(crypto, {reinterpret_cast<const std::uint8_t*>(publisher.certificatePem.data()),
+                                  publisher.certificatePem.size()});
         int count = 0;
-        while (X509* certificate = PEM_read_bio_X509(pem.get(), nullptr, nullptr, nullptr)) {
-            X509_STORE_add_cert(store.get(), certificate);
-            X509_free(certificate);
+        while (X509* certificate = crypto.PEM_read_bio_X509(pem.get(), nullptr, nullptr, nullptr)) {
+            crypto.X509_STORE_add_cert(store.get(), certificate);
+            crypto.X509_free(certificate);
             ++count;
         }
-        ERR_clear_error(); // the end of the PEM text reads as an error
+        crypto.ERR_clear_error(); // the end of the PEM text reads as an error
         if (count == 0) return fail(TrustStatus::NoTrustedCertificate, "no certificate in the publisher's text");
     }
 
-    Cms cms;
+    Cms cms(nullptr, {&crypto});
     {
-        Bio der = memory(signature);
-        cms.reset(d2i_CMS_bio(der.get(), nullptr));
+        Bio der = memory(crypto, signature);
+        cms.reset(crypto.d2i_CMS_bio(der.get(), nullptr));
     }
     if (!cms) {
-        Bio pem = memory(signature);
-        cms.reset(PEM_read_bio_CMS(pem.get(), nullptr, nullptr, nullptr));
+        Bio pem = memory(crypto, signature);
+        cms.reset(crypto.PEM_read_bio_CMS(pem.get(), nullptr, nullptr, nullptr));
     }
-    if (!cms || OBJ_obj2nid(CMS_get0_type(cms.get())) != NID_pkcs7_signed || !CMS_is_detached(cms.get())) {
-        return fail(TrustStatus::MalformedSignature, lastError());
+    if (!cms || crypto.OBJ_obj2nid(crypto.CMS_get0_type(cms.get())) != NID_pkcs7_signed || !crypto.CMS_is_detached(cms.get())) {
+        return fail(TrustStatus::MalformedSignature, lastError(crypto));
     }
 
-    Bio data = memory(content);
-    if (CMS_verify(cms.get(), nullptr, store.get(), data.get(), nullptr, CMS_BINARY) != 1) {
-        const unsigned long code = ERR_peek_last_error();
-        const std::string detail = lastError();
+    Bio data = memory(crypto, content);
+    if (crypto.CMS_verify(cms.get(), nullptr, store.get(), data.get(), nullptr, CMS_BINARY) != 1) {
+        const unsigned long code = crypto.ERR_peek_last_error();
+        const std::string detail = lastError(crypto);
         if (ERR_GET_LIB(code) == ERR_LIB_CMS && ERR_GET_REASON(code) == CMS_R_CERTIFICATE_VERIFY_ERROR) {
             return fail(TrustStatus::UntrustedSigner, detail);
         }
         return fail(TrustStatus::ContentMismatch, detail);
     }
-    const Signers signers(CMS_get0_signers(cms.get()));
-    const int count = signers ? sk_X509_num(signers.get()) : 0;
+    const Signers signers(reinterpret_cast<OPENSSL_STACK*>(crypto.CMS_get0_signers(cms.get())), {&crypto});
+    const int count = signers ? crypto.OPENSSL_sk_num(signers.get()) : 0;
     if (count <= 0) return fail(TrustStatus::MalformedSignature, "no signer");
     for (int i = 0; i < count; ++i) {
-        const std::string name = commonName(sk_X509_value(signers.get(), i));
+        const std::string name = commonName(crypto, static_cast<X509*>(crypto.OPENSSL_sk_value(signers.get(), i)));
         if (name != publisher.signerName) return fail(TrustStatus::WrongSigner, "signed by \"" + name + "\"");
     }
     return {};

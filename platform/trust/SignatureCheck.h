@@ -17,6 +17,7 @@ enum class TrustStatus {
     ContentMismatch,      // the bytes are not the ones signed
     UntrustedSigner,      // the signer does not chain to the publisher certificate
     WrongSigner,          // a trusted chain, but not the publisher's name
+    NoChecker,            // the signature library cannot be loaded
 };
 
 struct TrustResult {

@@ -1,8 +1,7 @@
 #include "platform/zip/ZipArchive.h"
 
 #include "platform/core/FileOps.h"
-
-#include <zip.h>
+#include "platform/zip/ZipLibrary.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,10 +16,11 @@ namespace fs = std::filesystem;
 namespace platform::zip {
 
 struct ZipArchive::Handle {
+    const ZipLibrary& zip;
     zip_t* archive = nullptr;
-    explicit Handle(zip_t* opened) : archive(opened) {}
+    Handle(const ZipLibrary& library, zip_t* opened) : zip(library), archive(opened) {}
     ~Handle() {
-        if (archive) zip_discard(archive);
+        if (archive) zip.discard(archive);
     }
 };
 
@@ -28,11 +28,11 @@ namespace {
 
 ZipResult fail(ZipStatus status, std::string detail) { return ZipResult{status, std::move(detail)}; }
 
-std::string libzipMessage(int code) {
+std::string libzipMessage(const ZipLibrary& zip, int code) {
     zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    std::string text = zip_error_strerror(&error);
-    zip_error_fini(&error);
+    zip.error_init_with_code(&error, code);
+    std::string text = zip.error_strerror(&error);
+    zip.error_fini(&error);
     return text;
 }
 
@@ -42,10 +42,10 @@ bool hasDrive(const std::string& name) {
 }
 
 // The kind of file an entry made on a Unix system stands for; other systems store no kind.
-bool isSpecialEntry(zip_t* archive, zip_uint64_t index, std::string& kind) {
+bool isSpecialEntry(const ZipLibrary& zip, zip_t* archive, zip_uint64_t index, std::string& kind) {
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0 || system != ZIP_OPSYS_UNIX) {
+    if (zip.file_get_external_attributes(archive, index, 0, &system, &attributes) != 0 || system != ZIP_OPSYS_UNIX) {
         return false;
     }
     const mode_t mode = static_cast<mode_t>(attributes >> 16);
@@ -124,6 +124,9 @@ ZipArchive::ZipArchive(std::unique_ptr<Handle> handle, ZipLimits limits) : m_han
 ZipArchive::~ZipArchive() = default;
 
 ZipResult ZipArchive::open(const fs::path& file, std::unique_ptr<ZipArchive>& out, const ZipLimits& limits) {
+    std::string why;
+    const ZipLibrary* zip = zipLibrary(&why);
+    if (!zip) return fail(ZipStatus::CannotOpen, file.string() + ": " + why);
     int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return fail(ZipStatus::CannotOpen, file.string() + ": " + std::strerror(errno));
@@ -134,39 +137,43 @@ ZipResult ZipArchive::open(const fs::path& file, std::unique_ptr<ZipArchive>& ou
         return fail(ZipStatus::CannotOpen, file.string() + ": not a file");
     }
     int code = 0;
-    zip_t* archive = zip_fdopen(fd, ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    zip_t* archive = zip->fdopen(fd, ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!archive) {
         ::close(fd);
-        return fail(ZipStatus::Damaged, file.string() + ": " + libzipMessage(code));
+        return fail(ZipStatus::Damaged, file.string() + ": " + libzipMessage(*zip, code));
     }
-    auto handle = std::make_unique<Handle>(archive);
+    auto handle = std::make_unique<Handle>(*zip, archive);
     return finishOpen(std::move(handle), out, limits);
 }
 
 ZipResult ZipArchive::openMemory(std::span<const std::uint8_t> bytes, std::unique_ptr<ZipArchive>& out, const ZipLimits& limits) {
+    std::string why;
+    const ZipLibrary* zip = zipLibrary(&why);
+    if (!zip) return fail(ZipStatus::CannotOpen, why);
     zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    zip->error_init(&error);
+    zip_source_t* source = zip->source_buffer_create(bytes.data(), bytes.size(), 0, &error);
     if (!source) {
-        const std::string text = zip_error_strerror(&error);
-        zip_error_fini(&error);
+        const std::string text = zip->error_strerror(&error);
+        zip->error_fini(&error);
         return fail(ZipStatus::Damaged, text);
     }
-    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    zip_t* archive = zip->open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (!archive) {
-        const std::string text = zip_error_strerror(&error);
-        zip_error_fini(&error);
-        zip_source_free(source);
+        const std::string text = zip->error_strerror(&error);
+        zip->error_fini(&error);
+        zip->source_free(source);
         return fail(ZipStatus::Damaged, text);
     }
-    zip_error_fini(&error);
-    auto handle = std::make_unique<Handle>(archive);
+    zip->error_fini(&error);
+    auto handle = std::make_unique<Handle>(*zip, archive);
     return finishOpen(std::move(handle), out, limits);
 }
 
 ZipResult ZipArchive::finishOpen(std::unique_ptr<Handle> handle, std::unique_ptr<ZipArchive>& out, const ZipLimits& limits) {
+    const ZipLibrary& zip = handle->zip;
     zip_t* archive = handle->archive;
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    const zip_int64_t count = zip.get_num_entries(archive, 0);
     if (count < 0) {
         return fail(ZipStatus::Damaged, "no directory");
     }
@@ -177,14 +184,14 @@ ZipResult ZipArchive::finishOpen(std::unique_ptr<Handle> handle, std::unique_ptr
     std::uint64_t total = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
+        zip.stat_init(&st);
+        if (zip.stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
             !(st.valid & ZIP_STAT_SIZE)) {
             return fail(ZipStatus::Damaged, "entry " + std::to_string(i));
         }
         const std::string raw = st.name;
         std::string kind;
-        if (isSpecialEntry(archive, static_cast<zip_uint64_t>(i), kind)) {
+        if (isSpecialEntry(zip, archive, static_cast<zip_uint64_t>(i), kind)) {
             return fail(ZipStatus::UnsafeEntry, raw + " is " + kind);
         }
         const auto mapped = mapEntryName(raw);
@@ -194,7 +201,7 @@ ZipResult ZipArchive::finishOpen(std::unique_ptr<Handle> handle, std::unique_ptr
         if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
             return fail(ZipStatus::Damaged, raw + " is encrypted");
         }
-        if ((st.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(st.comp_method, 0)) {
+        if ((st.valid & ZIP_STAT_COMP_METHOD) && !zip.compression_method_supported(st.comp_method, 0)) {
             return fail(ZipStatus::Damaged, raw + ": unsupported compression");
         }
         if (st.size > limits.maxEntrySize) {
@@ -212,17 +219,18 @@ ZipResult ZipArchive::finishOpen(std::unique_ptr<Handle> handle, std::unique_ptr
 }
 
 ZipResult ZipArchive::readEntry(const ZipEntry& entry, const std::function<bool(const std::uint8_t*, std::size_t)>& sink) {
-    zip_file_t* file = zip_fopen_index(m_handle->archive, entry.index, 0);
+    const ZipLibrary& zip = m_handle->zip;
+    zip_file_t* file = zip.fopen_index(m_handle->archive, entry.index, 0);
     if (!file) {
-        return fail(ZipStatus::Damaged, entry.name + ": " + zip_strerror(m_handle->archive));
+        return fail(ZipStatus::Damaged, entry.name + ": " + zip.strerror(m_handle->archive));
     }
     std::uint8_t buffer[65536];
     std::uint64_t read = 0;
     ZipResult result;
     for (;;) {
-        const zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
+        const zip_int64_t n = zip.fread(file, buffer, sizeof buffer);
         if (n < 0) {
-            result = fail(ZipStatus::Damaged, entry.name + ": " + zip_file_strerror(file));
+            result = fail(ZipStatus::Damaged, entry.name + ": " + zip.file_strerror(file));
             break;
         }
         if (n == 0) break;
@@ -240,7 +248,7 @@ ZipResult ZipArchive::readEntry(const ZipEntry& entry, const std::function<bool(
     if (result && read != entry.size) {
         result = fail(ZipStatus::Damaged, entry.name + ": shorter than its directory says");
     }
-    zip_fclose(file);
+    zip.fclose(file);
     return result;
 }
 
