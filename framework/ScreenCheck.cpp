@@ -121,14 +121,17 @@ private:
         bool outside = parentOutside;
         if (!isFrame && !parentOutside) {
             const ui::Rect r = ui::getWindowRect(h);
+            const std::string text = texts.empty() ? OwnText(h) : texts.front().text;
             if (!r.empty() && r.intersect(client_) != r) {
                 outside = true;
-                Report(h, texts.empty() ? OwnText(h) : texts.front().text,
-                       "outside the window: " + rectText(ToClient(r)) + " of " + rectText(ToClient(client_)));
+                Report(h, text, "outside the window: " + rectText(ToClient(r)) + " of " + rectText(ToClient(client_)));
             } else if (const std::optional<ui::Rect> bar = BarMet(h, r)) {
                 outside = true;
-                Report(h, texts.empty() ? OwnText(h) : texts.front().text,
-                       "under a bar: " + rectText(ToClient(r)) + " meets " + rectText(ToClient(*bar)));
+                Report(h, text, "under a bar: " + rectText(ToClient(r)) + " meets " + rectText(ToClient(*bar)));
+            } else if (const std::optional<ui::Rect> room = ClippedBy(h, r); room && texts.empty()) {
+                // A text cut by its parent is found as cut; a picture would be cut without a word.
+                outside = true;
+                Report(h, text, "clipped by its parent: " + rectText(ToClient(r)) + " in " + rectText(ToClient(*room)));
             }
         }
         // A control already found outside the window is not reported again for the text it cuts there.
@@ -138,6 +141,53 @@ private:
 
     // A rectangle of the screen in the frame's client coordinates.
     ui::Rect ToClient(const ui::Rect& r) const { return r.offset(-client_.left, -client_.top); }
+
+    // The client area of a child window's parent (on the screen) when the window reaches past it.
+    static std::optional<ui::Rect> ClippedBy(ui::HWND h, const ui::Rect& r) {
+        const ui::HWND parent = ui::getParent(h);
+        if (r.empty() || !(ui::getStyle(h) & ui::WS_CHILD) || !parent || parent == ui::desktop().desktopWindow())
+            return std::nullopt;
+        const ui::Rect room = ui::getClientRect(parent).offset(ui::clientToScreen(parent, {0, 0}).x,
+                                                               ui::clientToScreen(parent, {0, 0}).y);
+        if (r.intersect(room) == r) return std::nullopt;
+        return room;
+    }
+
+    // What covers `area` (on the screen) of a text `h` shows: a shown window stacked above `h` or
+    // above one of its ancestors that overlaps it (a window's own children draw inside it and do
+    // not cover it). A window of the same top-level window is a control laid over the text; another
+    // top-level window (a box, a dialog) stands over the screen while it is open.
+    struct Cover {
+        ui::HWND window;
+        bool sameTopLevel;
+    };
+    static std::optional<Cover> CoverOf(ui::HWND h, const ui::Rect& area) {
+        const ui::HWND root = ui::desktop().desktopWindow();
+        for (ui::HWND w = h; w && w != root;) {
+            const bool child = (ui::getStyle(w) & ui::WS_CHILD) != 0;
+            const ui::HWND parent = child ? ui::getParent(w) : ui::HWND{};
+            const bool topLevel = !child || parent == root;
+            const std::vector<ui::HWND> siblings = ui::desktop().children(topLevel ? ui::HWND{} : parent);
+            auto at = std::find(siblings.begin(), siblings.end(), w);
+            if (at == siblings.end()) return std::nullopt;
+            for (++at; at != siblings.end(); ++at)
+                if (Overlaps(*at, area)) return Cover{*at, !topLevel};
+            if (topLevel) break;
+            w = parent;
+        }
+        return std::nullopt;
+    }
+
+    // Whether the shown window `w` draws over some of `area` (on the screen): in its shape, when it has one.
+    static bool Overlaps(ui::HWND w, const ui::Rect& area) {
+        if (!ui::isWindowVisible(w)) return false;
+        const ui::Rect part = ui::shownWindowRect(w).intersect(area);
+        if (part.empty()) return false;
+        const std::optional<ui::Region> shape = ui::desktop().getWindowRgn(w);
+        if (!shape) return true;
+        const ui::Rect r = ui::getWindowRect(w);
+        return shape->offset(r.left, r.top).intersects(part);
+    }
 
     // The bar a control of the frame's screen reaches into; the bars themselves and the screen
     // they stand beside are not such controls.
@@ -163,10 +213,14 @@ private:
             if (!outside) Report(h, t.text, "cut: needs " + rectText(t.needed) + " in " + rectText(room));
             return;
         }
-        // The ground read from the screen where the text stands, when nothing else covers it.
+        // The ground is read from the screen where the text stands, when nothing else covers it.
         const ui::Rect area = t.needed.offset(o.x, o.y);
-        const ui::Point middle{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
-        if (!ui::isSelfOrDescendant(ui::desktop().windowFromPoint(middle), h)) return;
+        if (const std::optional<Cover> cover = CoverOf(h, area)) {
+            if (cover->sameTopLevel)
+                Report(h, t.text, "covered by control " + std::to_string(IdOf(cover->window)) + " at " +
+                                      rectText(ToClient(ui::getWindowRect(cover->window))));
+            return;
+        }
         // Each part drawn in colours of its own (a selection) is read in them, the rest in the ink.
         std::vector<ui::Rect> runs;
         for (const ui::ShownText::Run& run : t.runs) runs.push_back(run.area.offset(o.x, o.y));
@@ -216,10 +270,16 @@ private:
         return ui::desktop().getClassName(h) == "CorvaneWindowClass" ? std::string() : ui::getWindowText(h);
     }
 
-    void Report(ui::HWND h, const std::string& text, const std::string& what) {
-        int id = static_cast<int>(ui::getDlgCtrlID(h));
+    // A control's id, or a button's command when it has none.
+    static int IdOf(ui::HWND h) {
+        const int id = static_cast<int>(ui::getDlgCtrlID(h));
         if (const auto* button = dynamic_cast<const TButtonBase*>(TWnd::FromHandle(h)); button && id == 0)
-            id = button->GetCommandId();
+            return button->GetCommandId();
+        return id;
+    }
+
+    void Report(ui::HWND h, const std::string& text, const std::string& what) {
+        const int id = IdOf(h);
         std::string quoted = platform::cp1252::toUtf8(text.substr(0, kLongestText));
         for (char& c : quoted)
             if (c == '\r' || c == '\n') c = ' ';

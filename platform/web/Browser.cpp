@@ -65,6 +65,17 @@ std::string escapedHtml(std::string_view cp1252Text) {
     return out;
 }
 
+// An address as HTML that may wrap after each of its separators, where a long one would otherwise
+// run past the page's right edge.
+std::string breakableAddressHtml(std::string_view cp1252Address) {
+    std::string out;
+    for (const char c : cp1252Address) {
+        out += escapedHtml(std::string_view(&c, 1));
+        if (c == '/' || c == '?' || c == '&' || c == '=' || c == '.') out += "<wbr>";
+    }
+    return out;
+}
+
 // Our own page for an address that could not be shown: what happened in the user's language, the
 // address, and the technical reason below.
 std::string errorPageHtml(const Address& address, const std::string& reason) {
@@ -74,7 +85,7 @@ std::string errorPageHtml(const Address& address, const std::string& reason) {
     return "<html><head><title>" + escapedHtml(t.title) +
            "</title></head><body style=\"font-family: Arial; font-size: 14px; margin: 16px\">"
            "<h2 style=\"font-size: 18px; color: #800000\">" + escapedHtml(t.heading) + "</h2>"
-           "<p>" + escapedHtml(explanation) + "</p><p><b>" + escapedHtml(address.text) + "</b></p>"
+           "<p>" + escapedHtml(explanation) + "</p><p><b>" + breakableAddressHtml(address.text) + "</b></p>"
            "<p style=\"font-size: 12px; color: #606060\">" + escapedHtml(reason) + "</p></body></html>";
 }
 
@@ -121,6 +132,12 @@ LRESULT Browser::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCPAINT: return controls::scrollBarNcPaint(h, wParam, lParam, scrollRange());
     case WM_ERASEBKGND: return 1; // the page paints every pixel
     case WM_PAINT: paint(); return 0;
+    case WM_GETSHOWNTEXTS:
+        if (page_) {
+            auto& texts = *reinterpret_cast<std::vector<ShownText>*>(lParam);
+            for (ShownText& word : page_->shownTexts({0, -scroll_}, getClientRect(h))) texts.push_back(std::move(word));
+        }
+        return 0;
     case WM_SIZE: layoutPage(); return 0;
     case WM_SETCURSOR:
         if (HWND::fromParam(wParam) != h || static_cast<std::int16_t>(LOWORD(static_cast<std::uintptr_t>(lParam))) != HTCLIENT)

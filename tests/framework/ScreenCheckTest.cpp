@@ -1,6 +1,7 @@
 // The screen check: captions that need more room than their control gives them (at their font and
 // wrap), controls that lie partly outside the window, and texts too close in colour to their ground
-// or drawn too faint to reach their colour, each found as one line naming the control; what fits and reads well gives no line.
+// or drawn too faint to reach their colour, texts other controls cover and pictures their parent
+// cuts, each found as one line naming the control; what fits and reads well gives no line.
 #include "ControlsFixture.h"
 
 #include "framework/ButtonText.h"
@@ -207,6 +208,90 @@ TEST_F(ScreenCheck, ReadsATextInTheColoursItIsDrawnIn) {
         const std::shared_ptr<void> control = c.make();
         const std::vector<std::string> lines = Check();
         ExpectFinding(lines, c.finding);
+    }
+}
+
+// What covers a text: a shown window stacked above it, or above one of its ancestors, that overlaps
+// it in the same top-level window; and a picture its parent cuts, which no text of its own reports.
+TEST_F(ScreenCheck, FindsATextAControlCoversAndAPictureItsParentCuts) {
+    constexpr int kOther = 43;
+    struct Case {
+        const char* name;
+        std::function<std::vector<std::shared_ptr<void>>(ui::HWND screen)> make; // kept while checked
+        const char* finding; // in the one line expected; null for none
+    };
+    const auto picture = [](ui::HWND in, ui::Rect r, ui::DWORD style = ui::WS_CHILD) {
+        const ui::HWND h = ui::createWindowEx(0, ui::WC_STATIC, "", style | ui::WS_VISIBLE | ui::SS_BLACKRECT, r,
+                                              in, style & ui::WS_CHILD ? kOther : 0);
+        return std::shared_ptr<void>(nullptr, [h](void*) { ui::destroyWindow(h); });
+    };
+    const auto panel = [this](ui::HWND in, ui::Rect r) {
+        auto p = std::make_shared<RecordingWnd>();
+        p->CreateChildWindow(0, ui::WS_CHILD | ui::WS_VISIBLE, r, TWnd::FromHandle(in));
+        p->SetPalette(&palette);
+        p->CreateSurface(r.width(), r.height(), kLight, true);
+        return p;
+    };
+    const auto caption = [this](ui::Rect r, TWnd* in) { return std::shared_ptr<void>(Caption("Grabar", r, 0, in)); };
+    const Case cases[] = {
+        {"a picture beside a caption",
+         [&](ui::HWND s) {
+             return std::vector{caption({10, 10, 110, 40}, TWnd::FromHandle(s)), picture(s, {120, 10, 160, 40})};
+         },
+         nullptr},
+        {"a picture laid over a caption",
+         [&](ui::HWND s) {
+             return std::vector{caption({10, 10, 110, 40}, TWnd::FromHandle(s)), picture(s, {40, 15, 80, 35})};
+         },
+         "control 42 \"Grabar\": covered by control 43 at 40,15-80,35"},
+        {"a caption laid over a picture",
+         [&](ui::HWND s) {
+             std::vector under{picture(s, {40, 15, 80, 35})};
+             under.push_back(caption({10, 10, 110, 40}, TWnd::FromHandle(s)));
+             return under;
+         },
+         nullptr},
+        {"a picture of the caption's own, inside it",
+         [&](ui::HWND s) {
+             auto c = Caption("Grabar", {10, 10, 110, 40}, 0, TWnd::FromHandle(s));
+             auto own = picture(c->GetSafeHwnd(), {30, 5, 70, 25});
+             return std::vector<std::shared_ptr<void>>{own, std::shared_ptr<void>(std::move(c))};
+         },
+         nullptr},
+        {"a picture laid over the panel that holds the caption",
+         [&](ui::HWND s) {
+             auto p = panel(s, {0, 0, 150, 60});
+             std::vector<std::shared_ptr<void>> made{caption({10, 10, 110, 40}, p.get()), p};
+             made.push_back(picture(s, {40, 15, 80, 35}));
+             return made;
+         },
+         "control 42 \"Grabar\": covered by control 43"},
+        {"a box of its own over the screen", // checked by itself while it is open
+         [&](ui::HWND s) {
+             const ui::Point o = ui::clientToScreen(s, {40, 15});
+             return std::vector{caption({10, 10, 110, 40}, TWnd::FromHandle(s)),
+                                picture({}, ui::Rect::fromSize(o.x, o.y, 40, 20), ui::WS_POPUP)};
+         },
+         nullptr},
+        {"a picture inside its panel",
+         [&](ui::HWND s) {
+             auto p = panel(s, {10, 10, 150, 110});
+             return std::vector{picture(p->GetSafeHwnd(), {10, 10, 130, 90}), std::shared_ptr<void>(p)};
+         },
+         nullptr},
+        {"a picture past its panel's edge",
+         [&](ui::HWND s) {
+             auto p = panel(s, {10, 10, 150, 110});
+             return std::vector{picture(p->GetSafeHwnd(), {10, 10, 170, 90}), std::shared_ptr<void>(p)};
+         },
+         "control 43 \"\": clipped by its parent: 20,20-180,100 in 10,10-150,110"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        parent.CreateSurface(320, 240, kLight, true);
+        ui::invalidateRect(parent.GetSafeHwnd(), nullptr, true);
+        const auto made = c.make(parent.GetSafeHwnd());
+        ExpectFinding(Check(), c.finding);
     }
 }
 
