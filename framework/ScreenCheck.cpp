@@ -8,6 +8,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "framework/Button.h"
 #include "framework/ButtonBase.h"
 #include "framework/ToolBar.h"
 #include "platform/core/Cp1252.h"
@@ -22,6 +23,7 @@ namespace {
 
 constexpr std::size_t kLongestText = 60; // bytes of a text quoted in a line, which the log keeps short
 constexpr int kNear = 8;                 // steps of a channel two colours may differ by and look the same
+constexpr int kButtonEdge = 4;           // a button's rim and highlight in its artwork, around its label
 
 double linear(int channel) {
     const double v = channel / 255.0;
@@ -49,9 +51,9 @@ bool inAny(const std::vector<ui::Rect>& rects, int x, int y) {
     return std::any_of(rects.begin(), rects.end(), [&](const ui::Rect& r) { return r.contains({x, y}); });
 }
 
-// The colour most of `area` of the frame shows, leaving out the text's own colour and the parts
-// `apart` (drawn in other colours): the ground the text stands on; none when nothing is left.
-std::optional<ui::Pixel> groundOf(const ui::Bitmap& frame, const ui::Rect& area, ui::Pixel ink,
+// The colour most of `area` of the frame shows, leaving out the text's own colour (when known) and
+// the parts `apart` (drawn in other colours): the ground the text stands on; none when nothing is left.
+std::optional<ui::Pixel> groundOf(const ui::Bitmap& frame, const ui::Rect& area, std::optional<ui::Pixel> ink,
                                   const std::vector<ui::Rect>& apart) {
     const ui::Rect r = area.intersect({0, 0, frame.width(), frame.height()});
     std::unordered_map<ui::Pixel, int> counts;
@@ -61,11 +63,11 @@ std::optional<ui::Pixel> groundOf(const ui::Bitmap& frame, const ui::Rect& area,
             if (inAny(apart, x, y)) continue;
             any = true;
             const ui::Pixel p = frame.at(x, y) & 0xFFFFFF;
-            if (p != (ink & 0xFFFFFF)) ++counts[p];
+            if (!ink || p != (*ink & 0xFFFFFF)) ++counts[p];
         }
     if (!any) return std::nullopt;
     // Every pixel in the text's colour: the text does not stand out from its ground at all.
-    std::optional<ui::Pixel> best = ink & 0xFFFFFF;
+    std::optional<ui::Pixel> best = ink.value_or(0) & 0xFFFFFF;
     int most = 0;
     for (const auto& [colour, count] : counts)
         if (count > most || (count == most && colour < *best)) {
@@ -75,8 +77,10 @@ std::optional<ui::Pixel> groundOf(const ui::Bitmap& frame, const ui::Rect& area,
     return best;
 }
 
-// The pixel of `area` (outside `apart`) that stands out most from `ground`: the glyphs' core.
-ui::Pixel coreOf(const ui::Bitmap& frame, const ui::Rect& area, ui::Pixel ground, const std::vector<ui::Rect>& apart) {
+// The pixel of `area` (outside `apart`, and other than `skip`) that stands out most from `ground`:
+// the glyphs' core.
+ui::Pixel coreOf(const ui::Bitmap& frame, const ui::Rect& area, ui::Pixel ground, const std::vector<ui::Rect>& apart,
+                 std::optional<ui::Pixel> skip = std::nullopt) {
     const ui::Rect r = area.intersect({0, 0, frame.width(), frame.height()});
     ui::Pixel core = ground;
     double most = 1;
@@ -84,6 +88,7 @@ ui::Pixel coreOf(const ui::Bitmap& frame, const ui::Rect& area, ui::Pixel ground
         for (int x = r.left; x < r.right; ++x) {
             if (inAny(apart, x, y)) continue;
             const ui::Pixel p = frame.at(x, y) & 0xFFFFFF;
+            if (p == skip) continue;
             if (const double c = ContrastRatio(p, ground); c > most) {
                 most = c;
                 core = p;
@@ -136,6 +141,7 @@ private:
         }
         // A control already found outside the window is not reported again for the text it cuts there.
         for (const ui::ShownText& t : texts) CheckText(h, t, outside);
+        if (!outside) CheckLooks(h, texts);
         for (const ui::HWND child : ui::desktop().children(h)) Visit(child, false, outside);
     }
 
@@ -225,20 +231,65 @@ private:
         std::vector<ui::Rect> runs;
         for (const ui::ShownText::Run& run : t.runs) runs.push_back(run.area.offset(o.x, o.y));
         std::string worst;
-        Measure(area, t.ink, runs, worst);
+        Measure(picture_, area, t.ink, runs, worst);
         for (std::size_t i = 0; i < runs.size() && worst.empty(); ++i) {
             std::vector<ui::Rect> others = runs;
             others.erase(others.begin() + static_cast<std::ptrdiff_t>(i));
-            Measure(runs[i].intersect(area), t.runs[i].ink, others, worst);
+            Measure(picture_, runs[i].intersect(area), t.runs[i].ink, others, worst);
         }
         if (!worst.empty()) Report(h, t.text, worst);
+    }
+
+    // A button's other looks, which the screen shows only while the learner points at it or presses
+    // it: its caption read on each, or, where the label is drawn into the artwork, the label's
+    // pixels inside the button's rim against the colour most of them show.
+    void CheckLooks(ui::HWND h, const std::vector<ui::ShownText>& texts) {
+        auto* button = dynamic_cast<TButton*>(TWnd::FromHandle(h));
+        const ui::Rect client = ui::getClientRect(h);
+        if (!button || !button->IsEnabled() || client.empty()) return;
+        for (const TButton::Look& look : button->Looks()) {
+            // The look shown now was read from the screen with the caption.
+            if (look.frame > button->GetLastFrame() || (!texts.empty() && look.frame == button->GetCurrentFrame())) continue;
+            ui::Bitmap picture(client.width(), client.height());
+            ui::DeviceContext dc(picture);
+            button->DrawFrame(dc, client, look.frame);
+            if (!button->GetCaption().empty()) button->DrawLabel(dc, button->GetShapeRegion().bounds());
+            std::string what;
+            for (const ui::ShownText& t : texts)
+                if (what.empty()) Measure(picture, t.needed.intersect(client), t.ink, {}, what);
+            // The corner outside a keyed shape shows the artwork's key colour, which is not drawn.
+            const std::optional<ui::Region> shape = ui::desktop().getWindowRgn(h);
+            std::optional<ui::Pixel> key;
+            if (shape && !shape->contains({0, 0})) key = picture.at(0, 0) & 0xFFFFFF;
+            if (texts.empty()) MeasureLabel(picture, client.inflate(-kButtonEdge, -kButtonEdge), key, what);
+            if (what.empty()) continue;
+            Report(h, texts.empty() ? std::string() : texts.front().text, std::string(look.name) + " look: " + what);
+            return;
+        }
+    }
+
+    // A label drawn into `picture` over `area`: the colour most of the area shows is its ground,
+    // the pixel that stands out most its glyphs' core (the `key` colour is neither). Sets `what`
+    // when the core does not read on the ground.
+    static void MeasureLabel(const ui::Bitmap& picture, const ui::Rect& area, std::optional<ui::Pixel> key,
+                             std::string& what) {
+        const std::optional<ui::Pixel> ground = groundOf(picture, area, key, {});
+        if (!ground || ground == key) return;
+        const ui::Pixel core = coreOf(picture, area, *ground, {}, key);
+        const double most = ContrastRatio(core, *ground);
+        if (core == *ground || most >= kLeastContrast) return;
+        char line[128];
+        std::snprintf(line, sizeof line, "label in its artwork: contrast %.1f:1 (%s on %s)", most, colourText(core).c_str(),
+                      colourText(*ground).c_str());
+        what = line;
     }
 
     // Whether the text in `ink` over `area` (leaving out `apart`) reads on its ground: its colour
     // as drawn against the ground, and, since small text blends its edges into the ground, the
     // glyphs' cores must reach that colour or read well on their own. Sets `what` when not.
-    void Measure(const ui::Rect& area, ui::Pixel ink, const std::vector<ui::Rect>& apart, std::string& what) const {
-        const std::optional<ui::Pixel> ground = groundOf(picture_, area, ink, apart);
+    static void Measure(const ui::Bitmap& picture, const ui::Rect& area, ui::Pixel ink, const std::vector<ui::Rect>& apart,
+                        std::string& what) {
+        const std::optional<ui::Pixel> ground = groundOf(picture, area, ink, apart);
         if (!ground) return;
         const double ratio = ContrastRatio(ink, *ground);
         char line[128];
@@ -248,7 +299,7 @@ private:
             what = line;
             return;
         }
-        const ui::Pixel core = coreOf(picture_, area, *ground, apart);
+        const ui::Pixel core = coreOf(picture, area, *ground, apart);
         const double shown = ContrastRatio(core, *ground);
         if (shown >= kLeastContrast || Near(core, ink)) return;
         std::snprintf(line, sizeof line, "faint: contrast %.1f:1 (glyphs reach %s, not %s, on %s)", shown,

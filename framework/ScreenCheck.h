@@ -8,7 +8,9 @@
 // whose glyphs, blended into their ground at their edges, reach neither that colour nor that
 // contrast anywhere (drawn too small or too thin to be read), every text that a control stacked
 // above it (or above one of its parents) in the same window covers, and every control showing no
-// text (a picture) that reaches past its parent's client area. Each finding is one log line naming
+// text (a picture) that reaches past its parent's client area, and every button whose label (its
+// caption, or one drawn into its artwork) does not read in one of the looks the learner meets by
+// pointing at it or pressing it. Each finding is one log line naming
 // the screen, the control's id and the text.
 #include <string>
 #include <vector>

@@ -5,6 +5,7 @@
 #include "ControlsFixture.h"
 
 #include "framework/ButtonText.h"
+#include "framework/PushButton.h"
 #include "framework/OwnerDrawListBox.h"
 #include "framework/ScreenCheck.h"
 #include "framework/ToolBar.h"
@@ -21,9 +22,35 @@ constexpr std::uint8_t kLight = 7;
 constexpr std::uint8_t kDark = 8;
 constexpr int kId = 42;
 
+// Buttons whose label is drawn into their artwork, in a palette of their own: 40 x 24 frames, a
+// label block on a ground, for the normal, pressed, hover and disabled looks. In "ANI_READS" the
+// label reads in every look but the disabled one; in "ANI_FAINT_HOVER" the hover look shows dark
+// teal on black; "ANI_BLANK" holds no label, its hover look black.
+constexpr std::uint8_t kArtBlack = 0, kArtWhite = 1, kArtTeal = 2, kArtGrey = 3;
+void ButtonArtwork(resources::LibraryWriter& writer) {
+    std::array<resources::Rgb, 256> colours = Palette();
+    colours[kArtBlack] = {0, 0, 0};
+    colours[kArtWhite] = {255, 255, 255};
+    colours[kArtTeal] = {0, 70, 75};
+    colours[kArtGrey] = {153, 153, 153};
+    const auto look = [](std::uint8_t ground, std::optional<std::uint8_t> label) {
+        return Frame(40, 24, [=](int x, int y) -> std::uint8_t {
+            return label && x >= 12 && x < 28 && y >= 9 && y < 15 ? *label : ground;
+        });
+    };
+    const auto add = [&](const char* name, int id, std::vector<resources::FrameSource> frames) {
+        writer.addAnimation(RES_ANIMATION, name, id, name, colours, frames, resources::TafCompression::None, {});
+    };
+    add("ANI_READS", 300,
+        {look(kArtWhite, kArtBlack), look(kArtWhite, kArtBlack), look(kArtBlack, kArtWhite), look(kArtGrey, kArtWhite)});
+    add("ANI_FAINT_HOVER", 301,
+        {look(kArtWhite, kArtBlack), look(kArtWhite, kArtBlack), look(kArtBlack, kArtTeal), look(kArtGrey, kArtWhite)});
+    add("ANI_BLANK", 302, {look(kArtWhite, {}), look(kArtWhite, {}), look(kArtBlack, {}), look(kArtGrey, {})});
+}
+
 class ScreenCheck : public ControlsTest {
 protected:
-    ScreenCheck() : ControlsTest(nullptr) {}
+    ScreenCheck() : ControlsTest(ButtonArtwork) {}
     void SetUp() override {
         ControlsTest::SetUp();
         ASSERT_TRUE(ui::registerStandardControls());
@@ -291,6 +318,40 @@ TEST_F(ScreenCheck, FindsATextAControlCoversAndAPictureItsParentCuts) {
         parent.CreateSurface(320, 240, kLight, true);
         ui::invalidateRect(parent.GetSafeHwnd(), nullptr, true);
         const auto made = c.make(parent.GetSafeHwnd());
+        ExpectFinding(Check(), c.finding);
+    }
+}
+
+// A button's looks the learner meets by pointing at it and pressing it: a label drawn into its
+// artwork is measured from each frame's pixels, a caption on each frame; the disabled look is not
+// one of them.
+TEST_F(ScreenCheck, ReadsTheLabelOfEveryLookOfAButton) {
+    struct Case {
+        const char* name;
+        const char* artwork;
+        const char* caption; // drawn in black over the artwork; null for none
+        const char* finding; // in the one line expected; null for none
+    };
+    const Case cases[] = {
+        {"a label that reads in every look", "ANI_READS", nullptr, nullptr},
+        {"a label faint in the hover look", "ANI_FAINT_HOVER", nullptr,
+         "control 44 \"\": hover look: label in its artwork: contrast 2.0:1 (#00464B on #000000)"},
+        {"a caption on a ground that reads", "ANI_BLANK", nullptr, nullptr},
+        {"a caption the hover look hides", "ANI_BLANK", "Grabar", "control 44 \"Grabar\": hover look: contrast 1.0:1"},
+    };
+    const ui::Rect position{10, 10, 50, 34};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        parent.CreateSurface(320, 240, kLight, true);
+        TPushButton button;
+        button.Setup(&parent, c.artwork, 44, &position);
+        if (c.caption) {
+            button.SetCaption(c.caption);
+            button.SetCaptionColour(ui::RGB(0, 0, 0));
+            button.SetCaptionAlignment(4);
+        }
+        ASSERT_TRUE(button.Create(SHAPE_RECT, nullptr, ui::RGB(255, 0, 255), nullptr, 0, 0));
+        ui::showWindow(button.GetSafeHwnd(), ui::SW_SHOW);
         ExpectFinding(Check(), c.finding);
     }
 }
