@@ -47,6 +47,14 @@ std::string colourText(ui::Pixel p) {
     return out;
 }
 
+// "contrast 2.0:1 (#INK on #GROUND)".
+std::string contrastText(ui::Pixel ink, ui::Pixel ground) {
+    char out[64];
+    std::snprintf(out, sizeof out, "contrast %.1f:1 (%s on %s)", ContrastRatio(ink, ground), colourText(ink).c_str(),
+                  colourText(ground).c_str());
+    return out;
+}
+
 bool inAny(const std::vector<ui::Rect>& rects, int x, int y) {
     return std::any_of(rects.begin(), rects.end(), [&](const ui::Rect& r) { return r.contains({x, y}); });
 }
@@ -232,6 +240,8 @@ private:
         for (const ui::ShownText::Run& run : t.runs) runs.push_back(run.area.offset(o.x, o.y));
         std::string worst;
         Measure(picture_, area, t.ink, runs, worst);
+        for (const ui::ShownText::Look& look : t.looks)
+            if (worst.empty()) MeasureLook(area, t.ink, look, runs, worst);
         for (std::size_t i = 0; i < runs.size() && worst.empty(); ++i) {
             std::vector<ui::Rect> others = runs;
             others.erase(others.begin() + static_cast<std::ptrdiff_t>(i));
@@ -276,12 +286,18 @@ private:
         const std::optional<ui::Pixel> ground = groundOf(picture, area, key, {});
         if (!ground || ground == key) return;
         const ui::Pixel core = coreOf(picture, area, *ground, {}, key);
-        const double most = ContrastRatio(core, *ground);
-        if (core == *ground || most >= kLeastContrast) return;
-        char line[128];
-        std::snprintf(line, sizeof line, "label in its artwork: contrast %.1f:1 (%s on %s)", most, colourText(core).c_str(),
-                      colourText(*ground).c_str());
-        what = line;
+        if (core == *ground || ContrastRatio(core, *ground) >= kLeastContrast) return;
+        what = "label in its artwork: " + contrastText(core, *ground);
+    }
+
+    // Whether the text drawn in `ink` over `area` would read in the colour of another `look` on the
+    // ground it stands on now. Sets `what` when not.
+    void MeasureLook(const ui::Rect& area, ui::Pixel ink, const ui::ShownText::Look& look,
+                     const std::vector<ui::Rect>& apart, std::string& what) const {
+        const std::optional<ui::Pixel> ground = groundOf(picture_, area, ink, apart);
+        if (!ground) return;
+        if (ContrastRatio(look.ink, *ground) < kLeastContrast)
+            what = std::string(look.name) + " look: " + contrastText(look.ink, *ground);
     }
 
     // Whether the text in `ink` over `area` (leaving out `apart`) reads on its ground: its colour
@@ -291,17 +307,14 @@ private:
                         std::string& what) {
         const std::optional<ui::Pixel> ground = groundOf(picture, area, ink, apart);
         if (!ground) return;
-        const double ratio = ContrastRatio(ink, *ground);
-        char line[128];
-        if (ratio < kLeastContrast) {
-            std::snprintf(line, sizeof line, "contrast %.1f:1 (%s on %s)", ratio, colourText(ink).c_str(),
-                          colourText(*ground).c_str());
-            what = line;
+        if (ContrastRatio(ink, *ground) < kLeastContrast) {
+            what = contrastText(ink, *ground);
             return;
         }
         const ui::Pixel core = coreOf(picture, area, *ground, apart);
         const double shown = ContrastRatio(core, *ground);
         if (shown >= kLeastContrast || Near(core, ink)) return;
+        char line[128];
         std::snprintf(line, sizeof line, "faint: contrast %.1f:1 (glyphs reach %s, not %s, on %s)", shown,
                       colourText(core).c_str(), colourText(ink).c_str(), colourText(*ground).c_str());
         what = line;

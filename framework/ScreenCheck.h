@@ -9,8 +9,8 @@
 // contrast anywhere (drawn too small or too thin to be read), every text that a control stacked
 // above it (or above one of its parents) in the same window covers, and every control showing no
 // text (a picture) that reaches past its parent's client area, and every button whose label (its
-// caption, or one drawn into its artwork) does not read in one of the looks the learner meets by
-// pointing at it or pressing it. Each finding is one log line naming
+// caption, one drawn into its artwork, or a text button's hover style) does not read in one of the
+// looks the learner meets by pointing at it or pressing it. Each finding is one log line naming
 // the screen, the control's id and the text.
 #include <string>
 #include <vector>

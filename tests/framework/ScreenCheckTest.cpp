@@ -91,6 +91,7 @@ protected:
 
     static constexpr std::uint16_t kInkStyle = 20;
     static constexpr std::uint16_t kSmallStyle = 21;
+    static constexpr std::uint16_t kHoverInkStyle = 22;
 
     ui::Palette palette;
 };
@@ -323,8 +324,8 @@ TEST_F(ScreenCheck, FindsATextAControlCoversAndAPictureItsParentCuts) {
 }
 
 // A button's looks the learner meets by pointing at it and pressing it: a label drawn into its
-// artwork is measured from each frame's pixels, a caption on each frame; the disabled look is not
-// one of them.
+// artwork is measured from each frame's pixels, a caption on each frame, a text button's hover
+// style on its ground; the disabled look is not one of them.
 TEST_F(ScreenCheck, ReadsTheLabelOfEveryLookOfAButton) {
     struct Case {
         const char* name;
@@ -353,6 +354,24 @@ TEST_F(ScreenCheck, ReadsTheLabelOfEveryLookOfAButton) {
         ASSERT_TRUE(button.Create(SHAPE_RECT, nullptr, ui::RGB(255, 0, 255), nullptr, 0, 0));
         ui::showWindow(button.GetSafeHwnd(), ui::SW_SHOW);
         ExpectFinding(Check(), c.finding);
+    }
+    // A text button's hover style on the ground its text stands on: the style's colours are the
+    // test palette's index 8 (shown dark teal) and one near 128 (a mid grey).
+    const std::pair<framework::COLORREF, const char*> hovers[] = {
+        {framework::PALETTERGB(8, 247, 40), nullptr},
+        {framework::PALETTERGB(128, 127, 128), "control 42 \"Grabar\": hover look: contrast 4.2:1"},
+    };
+    for (const auto& [colour, finding] : hovers) {
+        SCOPED_TRACE(finding ? finding : "a hover style that reads");
+        parent.CreateSurface(320, 240, kLight, true);
+        auto style = std::make_unique<TTextStyle>(12, "Arial", 400, false, true, false, false, false);
+        style->SetTextColor(colour);
+        app.GetTextManager()->AddStyle(std::move(style), kHoverInkStyle);
+        TButtonText button(0);
+        button.Create(kInkStyle, "Grabar", 10, 10, 110, 40, &parent, 2, kHoverInkStyle, 0, "");
+        button.SetCommandId(kId);
+        ui::showWindow(button.GetSafeHwnd(), ui::SW_SHOW);
+        ExpectFinding(Check(), finding);
     }
 }
 
