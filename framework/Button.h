@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/Animation.h"
 #include "platform/ui/Font.h"
@@ -70,6 +71,15 @@ public:
     void SetOutline(BOOL outline) { m_bOutline = outline; }
     void SetHoverOutline(BOOL outline) { m_bHoverOutline = outline; }
     void SetOutlineColour(COLORREF colour) { m_crOutline = colour; }
+
+    // A look a learner meets while the button is enabled: the frame that shows it, and its name.
+    struct Look {
+        int frame;
+        const char* name;
+    };
+    // The looks the button switches between as the learner points at it and presses it; none for
+    // a button that switches no frames itself.
+    virtual std::vector<Look> Looks() const { return {}; }
 
     UINT GetControlId() const { return m_nControlId; }
     int GetStateFrame() const { return m_nStateFrame; }

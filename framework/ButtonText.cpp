@@ -166,6 +166,9 @@ void TButtonText::ReportShownTexts(std::vector<ui::ShownText>& texts) {
     shown.needed = ink.offset(m_nTextX, m_nTextY + down);
     shown.room = {m_bUseArtwork && m_pArtwork ? m_rcArtwork.width() : 0, 0, m_nSurfaceWidth, m_nSurfaceHeight};
     shown.ink = style ? framework::SmoothTextInk(style->GetTextColor(), m_pOwner) : 0;
+    // The hover look draws the text in the hover style where it stands now.
+    if (which == 0 && m_textPictures.size() > 1 && m_pHoverStyle && ui::isWindowEnabled(m_hWnd))
+        shown.looks.push_back({"hover", framework::SmoothTextInk(m_pHoverStyle->GetTextColor(), m_pOwner)});
     texts.push_back(std::move(shown));
 }
 

@@ -7,6 +7,7 @@
 #include "framework/Utility.h"
 #include "platform/core/Clock.h"
 #include "platform/ui/DeviceContext.h"
+#include "platform/ui/ShownText.h"
 #include "platform/ui/WindowSystem.h"
 
 namespace ui = platform::ui;
@@ -14,6 +15,7 @@ namespace ui = platform::ui;
 namespace {
 constexpr const char* kPullDownClassName = "PLVPullDownClass";
 constexpr int kBottomGap = 10;
+constexpr ui::UINT kTextFormat = ui::DT_WORDBREAK;
 } // namespace
 
 TPullDown::TPullDown() : m_crBack(ui::RGB(0, 0, 128)), m_crText(ui::RGB(255, 255, 128)) {
@@ -93,18 +95,30 @@ bool TPullDown::CreateBox() {
     return true;
 }
 
+TPullDown::Rect TPullDown::PrepareText(ui::DeviceContext& dc, const Rect& client) const {
+    framework::SelectPalette(dc, m_palette);
+    dc.setBkMode(ui::TRANSPARENT);
+    dc.setTextColor(m_crText);
+    dc.selectFont(m_font ? m_font : ui::Font::ansiFixed());
+    return {m_nLeftMargin, 0, client.width() - m_nRightMargin, client.height()};
+}
+
 ui::Bitmap TPullDown::RenderBox() const {
     const Rect client = HasWindow() ? ui::getClientRect(m_hWnd) : Rect::fromSize(0, 0, m_rect.width(), m_rect.height());
     ui::Bitmap box(std::max(client.width(), 0), std::max(client.height(), 0));
     ui::DeviceContext dc(box);
-    framework::SelectPalette(dc, m_palette);
+    Rect text = PrepareText(dc, client);
     dc.fillSolidRect(client, m_crBack);
-    dc.setBkMode(ui::TRANSPARENT);
-    dc.setTextColor(m_crText);
-    dc.selectFont(m_font ? m_font : ui::Font::ansiFixed());
-    Rect text{m_nLeftMargin, 0, client.width() - m_nRightMargin, client.height()};
-    dc.drawText(m_strText, text, ui::DT_WORDBREAK);
+    dc.drawText(m_strText, text, kTextFormat);
     return box;
+}
+
+void TPullDown::ReportShownTexts(std::vector<ui::ShownText>& texts) {
+    if (m_strText.empty() || !HasWindow()) return;
+    ui::Bitmap scratch(1, 1);
+    ui::DeviceContext dc(scratch);
+    const Rect room = PrepareText(dc, ui::getClientRect(m_hWnd));
+    texts.push_back(ui::drawnText(dc, m_strText, room, kTextFormat));
 }
 
 void TPullDown::Open(HWND opener) {

@@ -5,12 +5,17 @@
 // loses the capture or the focus, or at a click; then it calls its callback with itself.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/Callback.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/Wnd.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/Font.h"
+
+namespace platform::ui {
+class DeviceContext;
+}
 
 class TPullDown : public TWnd {
 public:
@@ -46,12 +51,15 @@ public:
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void ReportShownTexts(std::vector<platform::ui::ShownText>& texts) override;
 
 private:
     bool CreateBox();
     void AutoSize(Rect& rect) const;
     void MoveToRect();
     platform::ui::Bitmap RenderBox() const;
+    // Sets up `dc` for the text; answers its room in `client`.
+    Rect PrepareText(platform::ui::DeviceContext& dc, const Rect& client) const;
     void Close();
 
     int m_nLeftMargin = 10;

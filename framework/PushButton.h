@@ -16,6 +16,7 @@ public:
     BOOL CreateAt(TWnd* parent, const Rect* rect, int shape, UINT controlId, int regionFrame, COLORREF keyColour);
 
     void Paint(platform::ui::DeviceContext& dc) override;
+    std::vector<Look> Looks() const override { return {{0, "normal"}, {1, "pressed"}, {2, "hover"}}; }
     // Room for what derived buttons add; nothing here.
     virtual void OnButtonValues(int first, int second) {}
 

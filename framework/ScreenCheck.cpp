@@ -8,6 +8,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "framework/Button.h"
 #include "framework/ButtonBase.h"
 #include "framework/ToolBar.h"
 #include "platform/core/Cp1252.h"
@@ -22,6 +23,7 @@ namespace {
 
 constexpr std::size_t kLongestText = 60; // bytes of a text quoted in a line, which the log keeps short
 constexpr int kNear = 8;                 // steps of a channel two colours may differ by and look the same
+constexpr int kButtonEdge = 4;           // a button's rim and highlight in its artwork, around its label
 
 double linear(int channel) {
     const double v = channel / 255.0;
@@ -45,13 +47,21 @@ std::string colourText(ui::Pixel p) {
     return out;
 }
 
+// "contrast 2.0:1 (#INK on #GROUND)".
+std::string contrastText(ui::Pixel ink, ui::Pixel ground) {
+    char out[64];
+    std::snprintf(out, sizeof out, "contrast %.1f:1 (%s on %s)", ContrastRatio(ink, ground), colourText(ink).c_str(),
+                  colourText(ground).c_str());
+    return out;
+}
+
 bool inAny(const std::vector<ui::Rect>& rects, int x, int y) {
     return std::any_of(rects.begin(), rects.end(), [&](const ui::Rect& r) { return r.contains({x, y}); });
 }
 
-// The colour most of `area` of the frame shows, leaving out the text's own colour and the parts
-// `apart` (drawn in other colours): the ground the text stands on; none when nothing is left.
-std::optional<ui::Pixel> groundOf(const ui::Bitmap& frame, const ui::Rect& area, ui::Pixel ink,
+// The colour most of `area` of the frame shows, leaving out the text's own colour (when known) and
+// the parts `apart` (drawn in other colours): the ground the text stands on; none when nothing is left.
+std::optional<ui::Pixel> groundOf(const ui::Bitmap& frame, const ui::Rect& area, std::optional<ui::Pixel> ink,
                                   const std::vector<ui::Rect>& apart) {
     const ui::Rect r = area.intersect({0, 0, frame.width(), frame.height()});
     std::unordered_map<ui::Pixel, int> counts;
@@ -61,11 +71,11 @@ std::optional<ui::Pixel> groundOf(const ui::Bitmap& frame, const ui::Rect& area,
             if (inAny(apart, x, y)) continue;
             any = true;
             const ui::Pixel p = frame.at(x, y) & 0xFFFFFF;
-            if (p != (ink & 0xFFFFFF)) ++counts[p];
+            if (!ink || p != (*ink & 0xFFFFFF)) ++counts[p];
         }
     if (!any) return std::nullopt;
     // Every pixel in the text's colour: the text does not stand out from its ground at all.
-    std::optional<ui::Pixel> best = ink & 0xFFFFFF;
+    std::optional<ui::Pixel> best = ink.value_or(0) & 0xFFFFFF;
     int most = 0;
     for (const auto& [colour, count] : counts)
         if (count > most || (count == most && colour < *best)) {
@@ -75,8 +85,10 @@ std::optional<ui::Pixel> groundOf(const ui::Bitmap& frame, const ui::Rect& area,
     return best;
 }
 
-// The pixel of `area` (outside `apart`) that stands out most from `ground`: the glyphs' core.
-ui::Pixel coreOf(const ui::Bitmap& frame, const ui::Rect& area, ui::Pixel ground, const std::vector<ui::Rect>& apart) {
+// The pixel of `area` (outside `apart`, and other than `skip`) that stands out most from `ground`:
+// the glyphs' core.
+ui::Pixel coreOf(const ui::Bitmap& frame, const ui::Rect& area, ui::Pixel ground, const std::vector<ui::Rect>& apart,
+                 std::optional<ui::Pixel> skip = std::nullopt) {
     const ui::Rect r = area.intersect({0, 0, frame.width(), frame.height()});
     ui::Pixel core = ground;
     double most = 1;
@@ -84,6 +96,7 @@ ui::Pixel coreOf(const ui::Bitmap& frame, const ui::Rect& area, ui::Pixel ground
         for (int x = r.left; x < r.right; ++x) {
             if (inAny(apart, x, y)) continue;
             const ui::Pixel p = frame.at(x, y) & 0xFFFFFF;
+            if (p == skip) continue;
             if (const double c = ContrastRatio(p, ground); c > most) {
                 most = c;
                 core = p;
@@ -121,23 +134,74 @@ private:
         bool outside = parentOutside;
         if (!isFrame && !parentOutside) {
             const ui::Rect r = ui::getWindowRect(h);
+            const std::string text = texts.empty() ? OwnText(h) : texts.front().text;
             if (!r.empty() && r.intersect(client_) != r) {
                 outside = true;
-                Report(h, texts.empty() ? OwnText(h) : texts.front().text,
-                       "outside the window: " + rectText(ToClient(r)) + " of " + rectText(ToClient(client_)));
+                Report(h, text, "outside the window: " + rectText(ToClient(r)) + " of " + rectText(ToClient(client_)));
             } else if (const std::optional<ui::Rect> bar = BarMet(h, r)) {
                 outside = true;
-                Report(h, texts.empty() ? OwnText(h) : texts.front().text,
-                       "under a bar: " + rectText(ToClient(r)) + " meets " + rectText(ToClient(*bar)));
+                Report(h, text, "under a bar: " + rectText(ToClient(r)) + " meets " + rectText(ToClient(*bar)));
+            } else if (const std::optional<ui::Rect> room = ClippedBy(h, r); room && texts.empty()) {
+                // A text cut by its parent is found as cut; a picture would be cut without a word.
+                outside = true;
+                Report(h, text, "clipped by its parent: " + rectText(ToClient(r)) + " in " + rectText(ToClient(*room)));
             }
         }
         // A control already found outside the window is not reported again for the text it cuts there.
         for (const ui::ShownText& t : texts) CheckText(h, t, outside);
+        if (!outside) CheckLooks(h, texts);
         for (const ui::HWND child : ui::desktop().children(h)) Visit(child, false, outside);
     }
 
     // A rectangle of the screen in the frame's client coordinates.
     ui::Rect ToClient(const ui::Rect& r) const { return r.offset(-client_.left, -client_.top); }
+
+    // The client area of a child window's parent (on the screen) when the window reaches past it.
+    static std::optional<ui::Rect> ClippedBy(ui::HWND h, const ui::Rect& r) {
+        const ui::HWND parent = ui::getParent(h);
+        if (r.empty() || !(ui::getStyle(h) & ui::WS_CHILD) || !parent || parent == ui::desktop().desktopWindow())
+            return std::nullopt;
+        const ui::Rect room = ui::getClientRect(parent).offset(ui::clientToScreen(parent, {0, 0}).x,
+                                                               ui::clientToScreen(parent, {0, 0}).y);
+        if (r.intersect(room) == r) return std::nullopt;
+        return room;
+    }
+
+    // What covers `area` (on the screen) of a text `h` shows: a shown window stacked above `h` or
+    // above one of its ancestors that overlaps it (a window's own children draw inside it and do
+    // not cover it). A window of the same top-level window is a control laid over the text; another
+    // top-level window (a box, a dialog) stands over the screen while it is open.
+    struct Cover {
+        ui::HWND window;
+        bool sameTopLevel;
+    };
+    static std::optional<Cover> CoverOf(ui::HWND h, const ui::Rect& area) {
+        const ui::HWND root = ui::desktop().desktopWindow();
+        for (ui::HWND w = h; w && w != root;) {
+            const bool child = (ui::getStyle(w) & ui::WS_CHILD) != 0;
+            const ui::HWND parent = child ? ui::getParent(w) : ui::HWND{};
+            const bool topLevel = !child || parent == root;
+            const std::vector<ui::HWND> siblings = ui::desktop().children(topLevel ? ui::HWND{} : parent);
+            auto at = std::find(siblings.begin(), siblings.end(), w);
+            if (at == siblings.end()) return std::nullopt;
+            for (++at; at != siblings.end(); ++at)
+                if (Overlaps(*at, area)) return Cover{*at, !topLevel};
+            if (topLevel) break;
+            w = parent;
+        }
+        return std::nullopt;
+    }
+
+    // Whether the shown window `w` draws over some of `area` (on the screen): in its shape, when it has one.
+    static bool Overlaps(ui::HWND w, const ui::Rect& area) {
+        if (!ui::isWindowVisible(w)) return false;
+        const ui::Rect part = ui::shownWindowRect(w).intersect(area);
+        if (part.empty()) return false;
+        const std::optional<ui::Region> shape = ui::desktop().getWindowRgn(w);
+        if (!shape) return true;
+        const ui::Rect r = ui::getWindowRect(w);
+        return shape->offset(r.left, r.top).intersects(part);
+    }
 
     // The bar a control of the frame's screen reaches into; the bars themselves and the screen
     // they stand beside are not such controls.
@@ -163,40 +227,94 @@ private:
             if (!outside) Report(h, t.text, "cut: needs " + rectText(t.needed) + " in " + rectText(room));
             return;
         }
-        // The ground read from the screen where the text stands, when nothing else covers it.
+        // The ground is read from the screen where the text stands, when nothing else covers it.
         const ui::Rect area = t.needed.offset(o.x, o.y);
-        const ui::Point middle{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
-        if (!ui::isSelfOrDescendant(ui::desktop().windowFromPoint(middle), h)) return;
+        if (const std::optional<Cover> cover = CoverOf(h, area)) {
+            if (cover->sameTopLevel)
+                Report(h, t.text, "covered by control " + std::to_string(IdOf(cover->window)) + " at " +
+                                      rectText(ToClient(ui::getWindowRect(cover->window))));
+            return;
+        }
         // Each part drawn in colours of its own (a selection) is read in them, the rest in the ink.
         std::vector<ui::Rect> runs;
         for (const ui::ShownText::Run& run : t.runs) runs.push_back(run.area.offset(o.x, o.y));
         std::string worst;
-        Measure(area, t.ink, runs, worst);
+        Measure(picture_, area, t.ink, runs, worst);
+        for (const ui::ShownText::Look& look : t.looks)
+            if (worst.empty()) MeasureLook(area, t.ink, look, runs, worst);
         for (std::size_t i = 0; i < runs.size() && worst.empty(); ++i) {
             std::vector<ui::Rect> others = runs;
             others.erase(others.begin() + static_cast<std::ptrdiff_t>(i));
-            Measure(runs[i].intersect(area), t.runs[i].ink, others, worst);
+            Measure(picture_, runs[i].intersect(area), t.runs[i].ink, others, worst);
         }
         if (!worst.empty()) Report(h, t.text, worst);
+    }
+
+    // A button's other looks, which the screen shows only while the learner points at it or presses
+    // it: its caption read on each, or, where the label is drawn into the artwork, the label's
+    // pixels inside the button's rim against the colour most of them show.
+    void CheckLooks(ui::HWND h, const std::vector<ui::ShownText>& texts) {
+        auto* button = dynamic_cast<TButton*>(TWnd::FromHandle(h));
+        const ui::Rect client = ui::getClientRect(h);
+        if (!button || !button->IsEnabled() || client.empty()) return;
+        for (const TButton::Look& look : button->Looks()) {
+            // The look shown now was read from the screen with the caption.
+            if (look.frame > button->GetLastFrame() || (!texts.empty() && look.frame == button->GetCurrentFrame())) continue;
+            ui::Bitmap picture(client.width(), client.height());
+            ui::DeviceContext dc(picture);
+            button->DrawFrame(dc, client, look.frame);
+            if (!button->GetCaption().empty()) button->DrawLabel(dc, button->GetShapeRegion().bounds());
+            std::string what;
+            for (const ui::ShownText& t : texts)
+                if (what.empty()) Measure(picture, t.needed.intersect(client), t.ink, {}, what);
+            // The corner outside a keyed shape shows the artwork's key colour, which is not drawn.
+            const std::optional<ui::Region> shape = ui::desktop().getWindowRgn(h);
+            std::optional<ui::Pixel> key;
+            if (shape && !shape->contains({0, 0})) key = picture.at(0, 0) & 0xFFFFFF;
+            if (texts.empty()) MeasureLabel(picture, client.inflate(-kButtonEdge, -kButtonEdge), key, what);
+            if (what.empty()) continue;
+            Report(h, texts.empty() ? std::string() : texts.front().text, std::string(look.name) + " look: " + what);
+            return;
+        }
+    }
+
+    // A label drawn into `picture` over `area`: the colour most of the area shows is its ground,
+    // the pixel that stands out most its glyphs' core (the `key` colour is neither). Sets `what`
+    // when the core does not read on the ground.
+    static void MeasureLabel(const ui::Bitmap& picture, const ui::Rect& area, std::optional<ui::Pixel> key,
+                             std::string& what) {
+        const std::optional<ui::Pixel> ground = groundOf(picture, area, key, {});
+        if (!ground || ground == key) return;
+        const ui::Pixel core = coreOf(picture, area, *ground, {}, key);
+        if (core == *ground || ContrastRatio(core, *ground) >= kLeastContrast) return;
+        what = "label in its artwork: " + contrastText(core, *ground);
+    }
+
+    // Whether the text drawn in `ink` over `area` would read in the colour of another `look` on the
+    // ground it stands on now. Sets `what` when not.
+    void MeasureLook(const ui::Rect& area, ui::Pixel ink, const ui::ShownText::Look& look,
+                     const std::vector<ui::Rect>& apart, std::string& what) const {
+        const std::optional<ui::Pixel> ground = groundOf(picture_, area, ink, apart);
+        if (!ground) return;
+        if (ContrastRatio(look.ink, *ground) < kLeastContrast)
+            what = std::string(look.name) + " look: " + contrastText(look.ink, *ground);
     }
 
     // Whether the text in `ink` over `area` (leaving out `apart`) reads on its ground: its colour
     // as drawn against the ground, and, since small text blends its edges into the ground, the
     // glyphs' cores must reach that colour or read well on their own. Sets `what` when not.
-    void Measure(const ui::Rect& area, ui::Pixel ink, const std::vector<ui::Rect>& apart, std::string& what) const {
-        const std::optional<ui::Pixel> ground = groundOf(picture_, area, ink, apart);
+    static void Measure(const ui::Bitmap& picture, const ui::Rect& area, ui::Pixel ink, const std::vector<ui::Rect>& apart,
+                        std::string& what) {
+        const std::optional<ui::Pixel> ground = groundOf(picture, area, ink, apart);
         if (!ground) return;
-        const double ratio = ContrastRatio(ink, *ground);
-        char line[128];
-        if (ratio < kLeastContrast) {
-            std::snprintf(line, sizeof line, "contrast %.1f:1 (%s on %s)", ratio, colourText(ink).c_str(),
-                          colourText(*ground).c_str());
-            what = line;
+        if (ContrastRatio(ink, *ground) < kLeastContrast) {
+            what = contrastText(ink, *ground);
             return;
         }
-        const ui::Pixel core = coreOf(picture_, area, *ground, apart);
+        const ui::Pixel core = coreOf(picture, area, *ground, apart);
         const double shown = ContrastRatio(core, *ground);
         if (shown >= kLeastContrast || Near(core, ink)) return;
+        char line[128];
         std::snprintf(line, sizeof line, "faint: contrast %.1f:1 (glyphs reach %s, not %s, on %s)", shown,
                       colourText(core).c_str(), colourText(ink).c_str(), colourText(*ground).c_str());
         what = line;
@@ -216,10 +334,16 @@ private:
         return ui::desktop().getClassName(h) == "CorvaneWindowClass" ? std::string() : ui::getWindowText(h);
     }
 
-    void Report(ui::HWND h, const std::string& text, const std::string& what) {
-        int id = static_cast<int>(ui::getDlgCtrlID(h));
+    // A control's id, or a button's command when it has none.
+    static int IdOf(ui::HWND h) {
+        const int id = static_cast<int>(ui::getDlgCtrlID(h));
         if (const auto* button = dynamic_cast<const TButtonBase*>(TWnd::FromHandle(h)); button && id == 0)
-            id = button->GetCommandId();
+            return button->GetCommandId();
+        return id;
+    }
+
+    void Report(ui::HWND h, const std::string& text, const std::string& what) {
+        const int id = IdOf(h);
         std::string quoted = platform::cp1252::toUtf8(text.substr(0, kLongestText));
         for (char& c : quoted)
             if (c == '\r' || c == '\n') c = ' ';

@@ -6,8 +6,12 @@
 // every text whose colour and the colour around it on the screen are too close to be read (a
 // contrast ratio below 4.5:1; a selected part is read in the selection's colours), and every text
 // whose glyphs, blended into their ground at their edges, reach neither that colour nor that
-// contrast anywhere (drawn too small or too thin to be read). Each finding is one log line naming the screen, the control's id and
-// the text.
+// contrast anywhere (drawn too small or too thin to be read), every text that a control stacked
+// above it (or above one of its parents) in the same window covers, and every control showing no
+// text (a picture) that reaches past its parent's client area, and every button whose label (its
+// caption, one drawn into its artwork, or a text button's hover style) does not read in one of the
+// looks the learner meets by pointing at it or pressing it. Each finding is one log line naming
+// the screen, the control's id and the text.
 #include <string>
 #include <vector>
 

@@ -20,6 +20,10 @@ public:
     BOOL Enable(BOOL enabled) override;
 
     void Paint(platform::ui::DeviceContext& dc) override;
+    // The looks of its selection as it stands.
+    std::vector<Look> Looks() const override {
+        return {{Base(), "normal"}, {Base() + 1, "pressed"}, {Base() + 2, "hover"}};
+    }
     void OnAnimationStop() override;
     // Room for what derived buttons add; nothing here.
     virtual void OnButtonValues(int first, int second) {}

@@ -6,11 +6,14 @@
 
 #include "framework/BackDrop.h"
 #include "framework/FrameworkApp.h"
+#include "framework/ShownTexts.h"
 #include "framework/StringTable.h"
 #include "framework/TextManager.h"
+#include "framework/TextStyle.h"
 #include "framework/Timer.h"
 #include "platform/core/Log.h"
 #include "platform/ui/DeviceContext.h"
+#include "platform/ui/ShownText.h"
 #include "platform/ui/WindowSystem.h"
 
 namespace ui = platform::ui;
@@ -35,6 +38,9 @@ constexpr int kLineGap = 3; // blank rows between a strip's lines, where the str
 constexpr int kDrawnHeight = CCanvasCredits::kStripHeight + CCanvasCredits::kRisePerTick;
 constexpr int kNoticeWidth = 500;
 constexpr int kNoticeHeight = 200;
+constexpr int kNoticeTop = 100;
+// The least blur a strip is drawn with: it sharpens down to it and holds there.
+constexpr int kSharpBlur = 1;
 
 const std::uint8_t kKeyBytes[8] = {33, 33, 33, 33, 33, 33, 33, 33};
 
@@ -85,21 +91,18 @@ void CCanvasCredits::TakeTexts(CreditStrip& strip) {
 
 namespace {
 
+// The ink of a line drawn alone at `top` of a picture `width` by `height`; empty for none.
+ui::Rect lineInk(TTextManager& text, std::uint16_t style, const std::string& line, int top, int width, int height,
+             unsigned format) {
+    TBackDrop scratch(width, height, static_cast<std::uint8_t>(CCanvasCredits::kKey));
+    text.DrawText(&scratch, text.GetStyle(style), line, 0, top, width, height, format);
+    return framework::InkBounds(scratch, static_cast<std::uint8_t>(CCanvasCredits::kKey));
+}
+
 // The first and last rows holding ink of a line drawn alone at row 0; {0, -1} for none.
 std::pair<int, int> inkRows(TTextManager& text, std::uint16_t style, const std::string& line) {
-    TBackDrop scratch(CCanvasCredits::kStripWidth, CCanvasCredits::kStripHeight,
-                      static_cast<std::uint8_t>(CCanvasCredits::kKey));
-    text.DrawText(&scratch, text.GetStyle(style), line, 0, 0, CCanvasCredits::kStripWidth, CCanvasCredits::kStripHeight,
-                  TM_CENTER);
-    int first = -1, last = -1;
-    for (int y = 0; y < scratch.GetHeight(); ++y) {
-        const std::uint8_t* row = scratch.GetBits() + y * scratch.GetPitch();
-        if (std::any_of(row, row + scratch.GetWidth(), [](std::uint8_t i) { return i != CCanvasCredits::kKey; })) {
-            if (first < 0) first = y;
-            last = y;
-        }
-    }
-    return first < 0 ? std::pair{0, -1} : std::pair{first, last};
+    const ui::Rect ink = lineInk(text, style, line, 0, CCanvasCredits::kStripWidth, CCanvasCredits::kStripHeight, TM_CENTER);
+    return ink.empty() ? std::pair{0, -1} : std::pair{ink.top, ink.bottom - 1};
 }
 
 } // namespace
@@ -127,6 +130,40 @@ void CCanvasCredits::RenderLines(CreditStrip& strip) {
     if (!strip.strSecond.empty())
         m_pTextManager->DrawText(strip.pSurface.get(), m_pTextManager->GetStyle(57), strip.strSecond, 0, second,
                                  kStripWidth, kStripHeight, TM_CENTER);
+}
+
+void CCanvasCredits::ReportLine(std::uint16_t style, const std::string& line, const Rect& room, int top,
+                                unsigned format, std::vector<ui::ShownText>& texts) {
+    const Rect ink = lineInk(*m_pTextManager, style, line, top, room.width(), room.height(), format);
+    const TTextStyle* drawnIn = m_pTextManager->GetStyle(style);
+    if (ink.empty() || !drawnIn) return;
+    ui::ShownText shown;
+    shown.text = line;
+    shown.needed = ink.offset(room.left, room.top);
+    shown.room = room;
+    shown.ink = framework::SmoothTextInk(drawnIn->GetTextColor(), this);
+    texts.push_back(std::move(shown));
+}
+
+void CCanvasCredits::ReportShownTexts(std::vector<ui::ShownText>& texts) {
+    TCanvas::ReportShownTexts(texts);
+    if (!m_pTextManager || !HasWindow()) return;
+    if (m_bNoticeShown) {
+        const int c = (ui::getClientRect(m_hWnd).width() - kNoticeWidth) / 2;
+        ReportLine(57, framework::ProgramStringTable().Find(kNoticeId).value_or(std::string()),
+                   Rect::fromSize(c, kNoticeTop, kNoticeWidth, kNoticeHeight), 0, TM_CENTER | TM_WORDBREAK, texts);
+        return;
+    }
+    // A strip is read once it is sharp, where the last tick drew it: the ticks that blur it in and
+    // out show it as it comes and goes, not to be read.
+    for (const auto& held : m_apStrips) {
+        if (!held || held->nDelay >= 0 || held->nBlur > kSharpBlur) continue;
+        const CreditStrip& strip = *held;
+        const Rect room = Rect::fromSize(strip.x, strip.y + kRisePerTick, kStripWidth, kStripHeight);
+        const auto [first, second] = LineTops(strip);
+        ReportLine(56, strip.strFirst, room, first, TM_CENTER, texts);
+        if (!strip.strSecond.empty()) ReportLine(57, strip.strSecond, room, second, TM_CENTER, texts);
+    }
 }
 
 void CCanvasCredits::Start() {
@@ -280,13 +317,13 @@ void CCanvasCredits::DrawNotice() {
                                  framework::ProgramStringTable().Find(kNoticeId).value_or(std::string()), 0, 0,
                                  kNoticeWidth, kNoticeHeight, TM_CENTER | TM_WORDBREAK);
     const int c = (ui::getClientRect(m_hWnd).width() - kNoticeWidth) / 2;
-    composed.Blit(0, 0, backdrop, {c, m_nBarOffset + 100, c + kNoticeWidth, m_nBarOffset + 300},
+    composed.Blit(0, 0, backdrop, {c, m_nBarOffset + kNoticeTop, c + kNoticeWidth, m_nBarOffset + kNoticeTop + kNoticeHeight},
                   TBackDrop::DefaultSettings());
     composed.Blit(0, 0, &text, {0, 0, kNoticeWidth, kNoticeHeight}, keyed());
     if (!HasWindow() || !ui::isWindowVisible(m_hWnd)) return;
     ui::DeviceContext dc = ui::desktop().clientDC(m_hWnd);
     const auto previous = dc.selectPalette(m_palette);
     dc.realizePalette();
-    composed.Draw(dc, c, 100, kNoticeWidth, kNoticeHeight, 0, 0, kNoticeWidth, kNoticeHeight);
+    composed.Draw(dc, c, kNoticeTop, kNoticeWidth, kNoticeHeight, 0, 0, kNoticeWidth, kNoticeHeight);
     dc.selectPalette(previous);
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "framework/Canvas.h"
 
@@ -87,6 +88,8 @@ public:
 protected:
     // Starts the made timer; tests that step the ticks themselves leave it stopped.
     virtual bool StartTimer();
+    // The strips shown sharp and the notice.
+    void ReportShownTexts(std::vector<platform::ui::ShownText>& texts) override;
 
 private:
     void OnTimer(void* event);
@@ -97,6 +100,9 @@ private:
     void Recycle(CreditStrip& strip);
     void DrawNotice();
     void FreeStrips();
+    // A line drawn in `style` at `top` of `room` (client coordinates), as a text the screen shows.
+    void ReportLine(std::uint16_t style, const std::string& line, const Rect& room, int top, unsigned format,
+                    std::vector<platform::ui::ShownText>& texts);
 
     std::unique_ptr<TTimer> m_pTimer;
     TTextManager* m_pTextManager = nullptr;

@@ -15,6 +15,10 @@
 #include "shell/GlobalNavBar.h"
 #include "shell/LessonNavBar.h"
 
+namespace platform::ui {
+class DeviceContext;
+}
+
 class CCanvasExtCourseMain;
 class CCanvasExtCourseSubMenu;
 class CDictionaryDialog;
@@ -121,6 +125,9 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     int OnCreate();
     void BuildTitle();
+    // Sets up `dc` for the title; answers the title's room in the strip.
+    Rect PrepareTitle(platform::ui::DeviceContext& dc) const;
+    void ReportShownTexts(std::vector<platform::ui::ShownText>& texts) override;
     void OnPaint();
     void RegisterScreens();
     // A frame-built screen's flags, id and window, named `name`.

@@ -8,6 +8,7 @@
 #include "framework/TextStyle.h"
 #include "platform/core/Log.h"
 #include "platform/ui/DeviceContext.h"
+#include "platform/ui/ShownText.h"
 #include "platform/ui/WindowSystem.h"
 #include "shell/CanvasExtCourseMain.h"
 #include "shell/CanvasExtCourseSubMenu.h"
@@ -40,6 +41,7 @@ std::unique_ptr<TCanvas> makeScreen(const std::string& className, std::uint16_t 
     return std::make_unique<PlaceholderCanvas>(className, id);
 }
 constexpr int kTitleWidth = 300;
+constexpr ui::UINT kTitleFormat = ui::DT_CENTER | ui::DT_VCENTER | ui::DT_SINGLELINE;
 
 } // namespace
 
@@ -83,18 +85,31 @@ int CMainFrame::OnCreate() {
 
 void CMainFrame::BuildTitle() { m_strTitle = GetAppString("TITLE"); }
 
+CMainFrame::Rect CMainFrame::PrepareTitle(ui::DeviceContext& dc) const {
+    TTextManager* text = GetTextManager();
+    TTextStyle* style = text ? text->GetStyle(16) : nullptr;
+    if (style && style->GetFont()) dc.selectFont(style->GetFont());
+    dc.setBkMode(ui::TRANSPARENT);
+    dc.setTextColor(ui::RGB(255, 255, 255));
+    const Rect client = ui::getClientRect(m_hWnd);
+    return {(client.width() - kTitleWidth) / 2, 0, (client.width() + kTitleWidth) / 2, kStrip};
+}
+
+void CMainFrame::ReportShownTexts(std::vector<ui::ShownText>& texts) {
+    if (m_strTitle.empty() || !HasWindow()) return;
+    ui::Bitmap scratch(1, 1);
+    ui::DeviceContext dc(scratch);
+    const Rect room = PrepareTitle(dc);
+    texts.push_back(ui::drawnText(dc, m_strTitle, room, kTitleFormat));
+}
+
 void CMainFrame::OnPaint() {
     ui::PaintDC paint(m_hWnd);
     ui::DeviceContext& dc = paint.dc();
     const Rect client = ui::getClientRect(m_hWnd);
     dc.fillSolidRect({0, 0, client.right, kStrip}, ui::RGB(45, 62, 79));
-    TTextManager* text = GetTextManager();
-    TTextStyle* style = text ? text->GetStyle(16) : nullptr;
-    if (style && style->GetFont()) dc.selectFont(style->GetFont());
-    dc.setBkMode(1);
-    dc.setTextColor(ui::RGB(255, 255, 255));
-    Rect title{(client.width() - kTitleWidth) / 2, 0, (client.width() + kTitleWidth) / 2, kStrip};
-    dc.drawText(m_strTitle, title, 0x1 | 0x4 | 0x20);
+    Rect title = PrepareTitle(dc);
+    dc.drawText(m_strTitle, title, kTitleFormat);
     // The caption buttons: a cross to close, a bar to minimise.
     for (const Rect& r : {CloseButtonRect(), MinimizeButtonRect()}) {
         dc.fillSolidRect(r, ui::RGB(192, 192, 192));

@@ -8,6 +8,7 @@
 
 #include "platform/core/Cp1252.h"
 #include "platform/core/UserLanguage.h"
+#include "platform/ui/ShownText.h"
 #include "platform/ui/WindowSystem.h"
 
 namespace platform::ui {
@@ -116,6 +117,24 @@ void drawIcon(DeviceContext& dc, UINT type, Point at) {
     }
 }
 
+// The text and the buttons' labels share one font and colour.
+void prepareText(DeviceContext& dc) {
+    dc.selectFont(boxFont());
+    dc.setBkMode(TRANSPARENT);
+    dc.setTextColor(getSysColor(COLOR_BTNTEXT));
+}
+
+constexpr UINT kTextFormat = DT_WORDBREAK | DT_NOPREFIX;
+constexpr UINT kLabelFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+
+void reportTexts(const BoxState& s, std::vector<ShownText>& out) {
+    Bitmap scratch(1, 1);
+    DeviceContext dc(scratch);
+    prepareText(dc);
+    out.push_back(drawnText(dc, s.text, s.textRect, kTextFormat));
+    for (const Button& b : s.buttons) out.push_back(drawnText(dc, b.label, b.rect, kLabelFormat));
+}
+
 void paintBox(HWND h) {
     PaintDC paint(h);
     BoxState* s = stateOf(h);
@@ -123,11 +142,9 @@ void paintBox(HWND h) {
     DeviceContext& dc = paint.dc();
     dc.fillSolidRect(getClientRect(h), getSysColor(COLOR_BTNFACE));
     drawIcon(dc, s->type, {kMargin, kMargin});
-    dc.selectFont(boxFont());
-    dc.setBkMode(TRANSPARENT);
-    dc.setTextColor(getSysColor(COLOR_BTNTEXT));
+    prepareText(dc);
     Rect tr = s->textRect;
-    dc.drawText(s->text, tr, DT_WORDBREAK | DT_NOPREFIX);
+    dc.drawText(s->text, tr, kTextFormat);
     for (std::size_t i = 0; i < s->buttons.size(); ++i) {
         const Button& b = s->buttons[i];
         Rect r = b.rect;
@@ -145,7 +162,7 @@ void paintBox(HWND h) {
             dc.draw3dRect(r.inflate(-1, -1), getSysColor(COLOR_3DLIGHT), getSysColor(COLOR_BTNSHADOW));
         }
         Rect lr = down ? r.offset(1, 1) : r;
-        dc.drawText(b.label, lr, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        dc.drawText(b.label, lr, kLabelFormat);
         if (isDefault) {
             // The focus mark of the default button.
             const Rect f = r.inflate(-4, -4);
@@ -172,6 +189,9 @@ LRESULT boxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_PAINT: paintBox(h); return 0;
     case WM_ERASEBKGND: return 1;
+    case WM_GETSHOWNTEXTS:
+        if (s) reportTexts(*s, *reinterpret_cast<std::vector<ShownText>*>(lParam));
+        return 0;
     case WM_LBUTTONDOWN:
         if (s) {
             s->pressed = buttonAt(*s, lParamToPoint(lParam));

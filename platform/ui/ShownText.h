@@ -25,6 +25,13 @@ struct ShownText {
         Pixel ink = 0;
     };
     std::vector<Run> runs;
+    // The colours the whole text takes, on the same ground, in the looks the learner meets by
+    // pointing at the window (its hover look): each must read there too.
+    struct Look {
+        const char* name;
+        Pixel ink = 0;
+    };
+    std::vector<Look> looks;
 };
 
 // The layer's own message: lParam is a std::vector<ShownText>* the window adds its texts to. A

@@ -200,6 +200,7 @@ public:
     int viewWidth_ = 0;
     int viewHeight_ = 0;
     ui::DeviceContext* drawing_ = nullptr; // during draw only: where set_clip applies
+    std::vector<ui::ShownText>* shown_ = nullptr; // while the words are gathered in place of drawing them
     int clipDepth_ = 0;
 
     // The absolute address of `src` as litehtml hands it over, with the base it names.
@@ -247,6 +248,14 @@ public:
         const ui::FontPtr* f = fontOf(font);
         if (!f || !text || color.alpha == 0) return;
         auto& dc = *reinterpret_cast<ui::DeviceContext*>(hdc);
+        if (shown_) {
+            ui::ShownText word;
+            word.text = cp1252::fromUtf8(text);
+            word.needed = ui::Rect::fromSize(pos.x, pos.y, (*f)->textExtent(word.text).cx, (*f)->height());
+            word.ink = dc.resolve(rgbOf(color));
+            shown_->push_back(std::move(word));
+            return;
+        }
         dc.selectFont(*f);
         dc.setTextColor(rgbOf(color));
         dc.setBkMode(ui::TRANSPARENT);
@@ -453,6 +462,22 @@ void Page::draw(ui::DeviceContext& dc, ui::Point origin, const ui::Rect& clip) {
     container_->doc->draw(reinterpret_cast<lh::uint_ptr>(&dc), origin.x, origin.y, &c);
     while (container_->clipDepth_ > 0) container_->del_clip();
     container_->drawing_ = nullptr;
+}
+
+std::vector<ui::ShownText> Page::shownTexts(ui::Point origin, const ui::Rect& view) {
+    std::vector<ui::ShownText> words;
+    ui::Bitmap scratch(1, 1);
+    ui::DeviceContext dc(scratch);
+    container_->shown_ = &words;
+    draw(dc, origin, view);
+    container_->shown_ = nullptr;
+    // A word the view's top or bottom edge cuts is read once the page is scrolled to it.
+    std::erase_if(words, [&](const ui::ShownText& w) { return w.needed.top < view.top || w.needed.bottom > view.bottom; });
+    for (ui::ShownText& w : words) {
+        w.room = view;
+        w.scrolls = true;
+    }
+    return words;
 }
 
 const Address& Page::address() const { return container_->address_; }

@@ -8,8 +8,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ui/DeviceContext.h"
+#include "platform/ui/ShownText.h"
 #include "platform/web/Address.h"
 #include "platform/web/Picture.h"
 
@@ -43,6 +45,8 @@ public:
     // Draws the part of the page that falls in `clip` (device-context coordinates); the page's
     // origin lands at `origin`.
     void draw(ui::DeviceContext& dc, ui::Point origin, const ui::Rect& clip);
+    // The words a draw at `origin` shows whole in `view`, each where it stands and in its colour.
+    std::vector<ui::ShownText> shownTexts(ui::Point origin, const ui::Rect& view);
 
     const Address& address() const;
     // Where the page's links lead from: its address, or the one its <base> names.

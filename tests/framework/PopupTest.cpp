@@ -7,6 +7,7 @@
 #include "framework/PullDown.h"
 #include "platform/ui/ShownText.h"
 #include "platform/core/Clock.h"
+#include "tests/support/ShownWhereDrawn.h"
 
 namespace controls_test {
 namespace {
@@ -201,6 +202,7 @@ TEST_F(Popups, APullDownSitsOnItsAnchorOrBelowItsTextAndClosesOnce) {
     down.Open(opener.GetSafeHwnd());
     Pump();
     ASSERT_TRUE(down.IsOpen());
+    EXPECT_TRUE(testsupport::ShowsTextWhereDrawn(down.GetSafeHwnd(), "One line"));
     EXPECT_EQ(ui::getWindowRect(down.GetSafeHwnd()), down.GetRect());
     // Moving it keeps its size.
     down.SetRect(60, 40, 0, 0);

@@ -1,9 +1,11 @@
 // The screen check: captions that need more room than their control gives them (at their font and
 // wrap), controls that lie partly outside the window, and texts too close in colour to their ground
-// or drawn too faint to reach their colour, each found as one line naming the control; what fits and reads well gives no line.
+// or drawn too faint to reach their colour, texts other controls cover and pictures their parent
+// cuts, each found as one line naming the control; what fits and reads well gives no line.
 #include "ControlsFixture.h"
 
 #include "framework/ButtonText.h"
+#include "framework/PushButton.h"
 #include "framework/OwnerDrawListBox.h"
 #include "framework/ScreenCheck.h"
 #include "framework/ToolBar.h"
@@ -20,9 +22,35 @@ constexpr std::uint8_t kLight = 7;
 constexpr std::uint8_t kDark = 8;
 constexpr int kId = 42;
 
+// Buttons whose label is drawn into their artwork, in a palette of their own: 40 x 24 frames, a
+// label block on a ground, for the normal, pressed, hover and disabled looks. In "ANI_READS" the
+// label reads in every look but the disabled one; in "ANI_FAINT_HOVER" the hover look shows dark
+// teal on black; "ANI_BLANK" holds no label, its hover look black.
+constexpr std::uint8_t kArtBlack = 0, kArtWhite = 1, kArtTeal = 2, kArtGrey = 3;
+void ButtonArtwork(resources::LibraryWriter& writer) {
+    std::array<resources::Rgb, 256> colours = Palette();
+    colours[kArtBlack] = {0, 0, 0};
+    colours[kArtWhite] = {255, 255, 255};
+    colours[kArtTeal] = {0, 70, 75};
+    colours[kArtGrey] = {153, 153, 153};
+    const auto look = [](std::uint8_t ground, std::optional<std::uint8_t> label) {
+        return Frame(40, 24, [=](int x, int y) -> std::uint8_t {
+            return label && x >= 12 && x < 28 && y >= 9 && y < 15 ? *label : ground;
+        });
+    };
+    const auto add = [&](const char* name, int id, std::vector<resources::FrameSource> frames) {
+        writer.addAnimation(RES_ANIMATION, name, id, name, colours, frames, resources::TafCompression::None, {});
+    };
+    add("ANI_READS", 300,
+        {look(kArtWhite, kArtBlack), look(kArtWhite, kArtBlack), look(kArtBlack, kArtWhite), look(kArtGrey, kArtWhite)});
+    add("ANI_FAINT_HOVER", 301,
+        {look(kArtWhite, kArtBlack), look(kArtWhite, kArtBlack), look(kArtBlack, kArtTeal), look(kArtGrey, kArtWhite)});
+    add("ANI_BLANK", 302, {look(kArtWhite, {}), look(kArtWhite, {}), look(kArtBlack, {}), look(kArtGrey, {})});
+}
+
 class ScreenCheck : public ControlsTest {
 protected:
-    ScreenCheck() : ControlsTest(nullptr) {}
+    ScreenCheck() : ControlsTest(ButtonArtwork) {}
     void SetUp() override {
         ControlsTest::SetUp();
         ASSERT_TRUE(ui::registerStandardControls());
@@ -63,6 +91,7 @@ protected:
 
     static constexpr std::uint16_t kInkStyle = 20;
     static constexpr std::uint16_t kSmallStyle = 21;
+    static constexpr std::uint16_t kHoverInkStyle = 22;
 
     ui::Palette palette;
 };
@@ -207,6 +236,142 @@ TEST_F(ScreenCheck, ReadsATextInTheColoursItIsDrawnIn) {
         const std::shared_ptr<void> control = c.make();
         const std::vector<std::string> lines = Check();
         ExpectFinding(lines, c.finding);
+    }
+}
+
+// What covers a text: a shown window stacked above it, or above one of its ancestors, that overlaps
+// it in the same top-level window; and a picture its parent cuts, which no text of its own reports.
+TEST_F(ScreenCheck, FindsATextAControlCoversAndAPictureItsParentCuts) {
+    constexpr int kOther = 43;
+    struct Case {
+        const char* name;
+        std::function<std::vector<std::shared_ptr<void>>(ui::HWND screen)> make; // kept while checked
+        const char* finding; // in the one line expected; null for none
+    };
+    const auto picture = [](ui::HWND in, ui::Rect r, ui::DWORD style = ui::WS_CHILD) {
+        const ui::HWND h = ui::createWindowEx(0, ui::WC_STATIC, "", style | ui::WS_VISIBLE | ui::SS_BLACKRECT, r,
+                                              in, style & ui::WS_CHILD ? kOther : 0);
+        return std::shared_ptr<void>(nullptr, [h](void*) { ui::destroyWindow(h); });
+    };
+    const auto panel = [this](ui::HWND in, ui::Rect r) {
+        auto p = std::make_shared<RecordingWnd>();
+        p->CreateChildWindow(0, ui::WS_CHILD | ui::WS_VISIBLE, r, TWnd::FromHandle(in));
+        p->SetPalette(&palette);
+        p->CreateSurface(r.width(), r.height(), kLight, true);
+        return p;
+    };
+    const auto caption = [this](ui::Rect r, TWnd* in) { return std::shared_ptr<void>(Caption("Grabar", r, 0, in)); };
+    const Case cases[] = {
+        {"a picture beside a caption",
+         [&](ui::HWND s) {
+             return std::vector{caption({10, 10, 110, 40}, TWnd::FromHandle(s)), picture(s, {120, 10, 160, 40})};
+         },
+         nullptr},
+        {"a picture laid over a caption",
+         [&](ui::HWND s) {
+             return std::vector{caption({10, 10, 110, 40}, TWnd::FromHandle(s)), picture(s, {40, 15, 80, 35})};
+         },
+         "control 42 \"Grabar\": covered by control 43 at 40,15-80,35"},
+        {"a caption laid over a picture",
+         [&](ui::HWND s) {
+             std::vector under{picture(s, {40, 15, 80, 35})};
+             under.push_back(caption({10, 10, 110, 40}, TWnd::FromHandle(s)));
+             return under;
+         },
+         nullptr},
+        {"a picture of the caption's own, inside it",
+         [&](ui::HWND s) {
+             auto c = Caption("Grabar", {10, 10, 110, 40}, 0, TWnd::FromHandle(s));
+             auto own = picture(c->GetSafeHwnd(), {30, 5, 70, 25});
+             return std::vector<std::shared_ptr<void>>{own, std::shared_ptr<void>(std::move(c))};
+         },
+         nullptr},
+        {"a picture laid over the panel that holds the caption",
+         [&](ui::HWND s) {
+             auto p = panel(s, {0, 0, 150, 60});
+             std::vector<std::shared_ptr<void>> made{caption({10, 10, 110, 40}, p.get()), p};
+             made.push_back(picture(s, {40, 15, 80, 35}));
+             return made;
+         },
+         "control 42 \"Grabar\": covered by control 43"},
+        {"a box of its own over the screen", // checked by itself while it is open
+         [&](ui::HWND s) {
+             const ui::Point o = ui::clientToScreen(s, {40, 15});
+             return std::vector{caption({10, 10, 110, 40}, TWnd::FromHandle(s)),
+                                picture({}, ui::Rect::fromSize(o.x, o.y, 40, 20), ui::WS_POPUP)};
+         },
+         nullptr},
+        {"a picture inside its panel",
+         [&](ui::HWND s) {
+             auto p = panel(s, {10, 10, 150, 110});
+             return std::vector{picture(p->GetSafeHwnd(), {10, 10, 130, 90}), std::shared_ptr<void>(p)};
+         },
+         nullptr},
+        {"a picture past its panel's edge",
+         [&](ui::HWND s) {
+             auto p = panel(s, {10, 10, 150, 110});
+             return std::vector{picture(p->GetSafeHwnd(), {10, 10, 170, 90}), std::shared_ptr<void>(p)};
+         },
+         "control 43 \"\": clipped by its parent: 20,20-180,100 in 10,10-150,110"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        parent.CreateSurface(320, 240, kLight, true);
+        ui::invalidateRect(parent.GetSafeHwnd(), nullptr, true);
+        const auto made = c.make(parent.GetSafeHwnd());
+        ExpectFinding(Check(), c.finding);
+    }
+}
+
+// A button's looks the learner meets by pointing at it and pressing it: a label drawn into its
+// artwork is measured from each frame's pixels, a caption on each frame, a text button's hover
+// style on its ground; the disabled look is not one of them.
+TEST_F(ScreenCheck, ReadsTheLabelOfEveryLookOfAButton) {
+    struct Case {
+        const char* name;
+        const char* artwork;
+        const char* caption; // drawn in black over the artwork; null for none
+        const char* finding; // in the one line expected; null for none
+    };
+    const Case cases[] = {
+        {"a label that reads in every look", "ANI_READS", nullptr, nullptr},
+        {"a label faint in the hover look", "ANI_FAINT_HOVER", nullptr,
+         "control 44 \"\": hover look: label in its artwork: contrast 2.0:1 (#00464B on #000000)"},
+        {"a caption on a ground that reads", "ANI_BLANK", nullptr, nullptr},
+        {"a caption the hover look hides", "ANI_BLANK", "Grabar", "control 44 \"Grabar\": hover look: contrast 1.0:1"},
+    };
+    const ui::Rect position{10, 10, 50, 34};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        parent.CreateSurface(320, 240, kLight, true);
+        TPushButton button;
+        button.Setup(&parent, c.artwork, 44, &position);
+        if (c.caption) {
+            button.SetCaption(c.caption);
+            button.SetCaptionColour(ui::RGB(0, 0, 0));
+            button.SetCaptionAlignment(4);
+        }
+        ASSERT_TRUE(button.Create(SHAPE_RECT, nullptr, ui::RGB(255, 0, 255), nullptr, 0, 0));
+        ui::showWindow(button.GetSafeHwnd(), ui::SW_SHOW);
+        ExpectFinding(Check(), c.finding);
+    }
+    // A text button's hover style on the ground its text stands on: the style's colours are the
+    // test palette's index 8 (shown dark teal) and one near 128 (a mid grey).
+    const std::pair<framework::COLORREF, const char*> hovers[] = {
+        {framework::PALETTERGB(8, 247, 40), nullptr},
+        {framework::PALETTERGB(128, 127, 128), "control 42 \"Grabar\": hover look: contrast 4.2:1"},
+    };
+    for (const auto& [colour, finding] : hovers) {
+        SCOPED_TRACE(finding ? finding : "a hover style that reads");
+        parent.CreateSurface(320, 240, kLight, true);
+        auto style = std::make_unique<TTextStyle>(12, "Arial", 400, false, true, false, false, false);
+        style->SetTextColor(colour);
+        app.GetTextManager()->AddStyle(std::move(style), kHoverInkStyle);
+        TButtonText button(0);
+        button.Create(kInkStyle, "Grabar", 10, 10, 110, 40, &parent, 2, kHoverInkStyle, 0, "");
+        button.SetCommandId(kId);
+        ui::showWindow(button.GetSafeHwnd(), ui::SW_SHOW);
+        ExpectFinding(Check(), finding);
     }
 }
 

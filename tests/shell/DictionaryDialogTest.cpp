@@ -18,6 +18,7 @@
 #include "shell/DictionaryDialog.h"
 #include "shell/DictionaryEdit.h"
 #include "shell/DictionaryList.h"
+#include "tests/support/ShownWhereDrawn.h"
 
 using namespace shelltest;
 namespace ui = platform::ui;
@@ -101,6 +102,7 @@ TEST_F(DictionaryTest, ListsEveryWordNativeFirstAndFindsAsTheLearnerTypes) {
     EXPECT_TRUE(visible(d.GetEdit()));
     EXPECT_FALSE(visible(d.GetTopicButton()));
     EXPECT_EQ(ui::getFocus(), d.GetEdit()->GetSafeHwnd());
+    EXPECT_TRUE(testsupport::ShowsItsTextsWhereDrawn(d.GetList()->GetSafeHwnd())) << "the selected row and the rest";
 
     Type(d, "zap");
     EXPECT_NE(RowText(d, d.GetSelectedRow()).find("zapato"), std::string::npos);

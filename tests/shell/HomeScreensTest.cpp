@@ -24,6 +24,7 @@
 #include "shell/CanvasPronunc.h"
 #include "shell/UserPreferences.h"
 #include "platform/ui/Palette.h"
+#include "tests/support/ShownWhereDrawn.h"
 
 using namespace shelltest;
 namespace ui = platform::ui;
@@ -530,6 +531,26 @@ TEST_F(HomeScreens, TheCreditsEndWithTheNoticeAndNoTimer) {
         for (int x = origin.x + c; x < origin.x + c + 500; ++x) strip += rolling.at(x, y) != ended.at(x, y);
     EXPECT_GT(strip, 300);
     // Another screen before the credits go.
+    Go(kIdProgress);
+}
+
+// The credits tell the screen check which texts they show: a strip once it is sharp, where the last
+// tick drew it, and the notice at the end; the frame's title strip tells its title.
+TEST_F(HomeScreens, TheCreditsAndTheTitleStripReportTheTextsTheyShow) {
+    StartProgram(true);
+    Go(kIdHome);
+    EXPECT_TRUE(testsupport::ShowsTextWhereDrawn(frame().GetSafeHwnd(), GetAppString("TITLE")));
+    SteppedCredits credits;
+    ASSERT_TRUE(credits.ShowIn(frame(), desk));
+    for (int t = 0; t < 11; ++t) credits.Tick();
+    EXPECT_TRUE(ui::shownTexts(credits.GetSafeHwnd()).empty()) << "still sharpening";
+    credits.Tick();
+    Shot("347-sharp.png");
+    EXPECT_TRUE(testsupport::ShowsTextWhereDrawn(credits.GetSafeHwnd(), "Dise\xF1o del curso"));
+    while (!credits.IsNoticeShown() && credits.GetTicks() < 20000) credits.Tick();
+    const std::string notice = framework::ProgramStringTable().Find(CCanvasCredits::kNoticeId).value_or("");
+    ASSERT_FALSE(notice.empty());
+    EXPECT_TRUE(testsupport::ShowsTextWhereDrawn(credits.GetSafeHwnd(), notice));
     Go(kIdProgress);
 }
 

@@ -4,7 +4,9 @@
 #include "platform/ui/controls/ComboBox.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "platform/ui/ShownText.h"
 #include "platform/ui/controls/ControlSupport.h"
 
 namespace platform::ui::controls {
@@ -73,26 +75,57 @@ void dropDown(HWND h) {
     invalidateRect(h, nullptr, false);
 }
 
-void paint(HWND h, ComboState& s) {
-    PaintDC paintDc(h);
-    DeviceContext& dc = paintDc.dc();
-    const Rect client = getClientRect(h);
+constexpr UINT kFieldFormat = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
+
+// The field's look: its ground, the chosen line's ground when it shows the focus, and `dc` set up
+// for the line's text.
+struct Field {
+    Rect area;
+    COLORREF back = 0;
+    std::optional<Rect> highlight;
+    Rect text;
+};
+
+Field prepareField(HWND h, ComboState& s, DeviceContext& dc, const std::string& text) {
+    Field f;
+    f.area = {0, 0, getClientRect(h).right - kButtonWidth, getClientRect(h).bottom};
     const COLORREF back = requestColours(h, WM_CTLCOLOREDIT, dc);
     const bool enabled = isWindowEnabled(h);
-    const Rect field{0, 0, client.right - kButtonWidth, client.bottom};
-    dc.fillSolidRect(field, enabled ? back : getSysColor(COLOR_BTNFACE));
+    f.back = enabled ? back : getSysColor(COLOR_BTNFACE);
     dc.selectFont(fontOf(s));
     dc.setBkMode(TRANSPARENT);
-    const std::string text = selectedText(s);
-    Rect tr = field.inflate(-2, -2);
+    const Rect tr = f.area.inflate(-2, -2);
     if (s.focused && !s.dropped && !text.empty()) {
-        dc.fillSolidRect(tr, getSysColor(COLOR_HIGHLIGHT));
+        f.highlight = tr;
         dc.setTextColor(getSysColor(COLOR_HIGHLIGHTTEXT));
     } else {
         dc.setTextColor(enabled ? dc.getTextColor() : getSysColor(COLOR_GRAYTEXT));
     }
-    Rect inner = tr.inflate(-1, 0);
-    dc.drawText(text, inner, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    f.text = tr.inflate(-1, 0);
+    return f;
+}
+
+void reportText(HWND h, ComboState& s, std::vector<ShownText>& out) {
+    const std::string text = selectedText(s);
+    if (text.empty()) return;
+    Bitmap scratch(1, 1);
+    DeviceContext dc(scratch);
+    const Field f = prepareField(h, s, dc, text);
+    out.push_back(drawnText(dc, text, f.text, kFieldFormat));
+}
+
+void paint(HWND h, ComboState& s) {
+    PaintDC paintDc(h);
+    DeviceContext& dc = paintDc.dc();
+    const Rect client = getClientRect(h);
+    const bool enabled = isWindowEnabled(h);
+    const std::string text = selectedText(s);
+    const Field f = prepareField(h, s, dc, text);
+    const Rect& field = f.area;
+    dc.fillSolidRect(field, f.back);
+    if (f.highlight) dc.fillSolidRect(*f.highlight, getSysColor(COLOR_HIGHLIGHT));
+    Rect inner = f.text;
+    dc.drawText(text, inner, kFieldFormat);
     const Rect button{field.right, 0, client.right, client.bottom};
     dc.fillSolidRect(button, getSysColor(COLOR_BTNFACE));
     if (s.dropped) {
@@ -238,6 +271,7 @@ LRESULT handleCombo(HWND h, ComboState& s, UINT msg, WPARAM wParam, LPARAM lPara
     case WM_CREATE: return onCreate(h, s, *reinterpret_cast<const CREATESTRUCT*>(lParam));
     case WM_DESTROY: return onDestroy(s);
     case WM_PAINT: paint(h, s); return 0;
+    case WM_GETSHOWNTEXTS: reportText(h, s, *reinterpret_cast<std::vector<ShownText>*>(lParam)); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFONT: return setFont(h, s, wParam, lParam);

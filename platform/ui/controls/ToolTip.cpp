@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ui/ShownText.h"
 #include "platform/ui/controls/ControlSupport.h"
 
 namespace platform::ui::controls {
@@ -148,17 +149,31 @@ void relay(HWND h, TipState& s, const MSG& m) {
     }
 }
 
+// Sets up `dc` for the tip's text; answers its room and format.
+std::pair<Rect, UINT> prepareText(HWND h, const TipState& s, DeviceContext& dc) {
+    dc.selectFont(s.font ? s.font : Font::defaultGui());
+    dc.setBkMode(TRANSPARENT);
+    dc.setTextColor(getSysColor(COLOR_INFOTEXT));
+    return {getClientRect(h).inflate(-kPadding - 1, -kPadding), DT_NOPREFIX | (s.maxWidth > 0 ? DT_WORDBREAK : DT_SINGLELINE)};
+}
+
 void paint(HWND h, const TipState& s) {
     PaintDC paintDc(h);
     DeviceContext& dc = paintDc.dc();
     const Rect client = getClientRect(h);
     dc.fillSolidRect(client, getSysColor(COLOR_INFOBK));
     dc.frameRect(client, getSysColor(COLOR_INFOTEXT));
-    dc.selectFont(s.font ? s.font : Font::defaultGui());
-    dc.setBkMode(TRANSPARENT);
-    dc.setTextColor(getSysColor(COLOR_INFOTEXT));
-    Rect tr = client.inflate(-kPadding - 1, -kPadding);
-    dc.drawText(getWindowText(h), tr, DT_NOPREFIX | (s.maxWidth > 0 ? DT_WORDBREAK : DT_SINGLELINE));
+    auto [tr, format] = prepareText(h, s, dc);
+    dc.drawText(getWindowText(h), tr, format);
+}
+
+void reportText(HWND h, const TipState& s, std::vector<ShownText>& out) {
+    const std::string text = getWindowText(h);
+    if (text.empty()) return;
+    Bitmap scratch(1, 1);
+    DeviceContext dc(scratch);
+    const auto [room, format] = prepareText(h, s, dc);
+    out.push_back(drawnText(dc, text, room, format));
 }
 
 LRESULT onTimer(HWND h, TipState& s, UINT_PTR id) {
@@ -266,6 +281,7 @@ LRESULT handleTip(HWND h, TipState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
     const auto* info = reinterpret_cast<const TOOLINFO*>(lParam);
     switch (msg) {
     case WM_PAINT: paint(h, s); return 0;
+    case WM_GETSHOWNTEXTS: reportText(h, s, *reinterpret_cast<std::vector<ShownText>*>(lParam)); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_NCHITTEST: return HTTRANSPARENT;
     case WM_TIMER: return onTimer(h, s, wParam);

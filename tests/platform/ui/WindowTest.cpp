@@ -12,6 +12,7 @@
 #include "platform/ui/TypedText.h"
 #include "platform/ui/example/ExampleScene.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ShownWhereDrawn.h"
 
 using namespace platform::ui;
 using platform::ui::example::Scene;
@@ -447,6 +448,8 @@ TEST_F(WindowScene, MessageBoxesAreAnsweredByTheHookOrTheirDefault) {
         // The box is shown while the hook runs, and its owner is disabled.
         EXPECT_TRUE(isWindowVisible(r.box));
         EXPECT_FALSE(isWindowEnabled(scene->main));
+        EXPECT_TRUE(testsupport::ShowsTextWhereDrawn(r.box, "The file could not be read."));
+        EXPECT_TRUE(testsupport::ShowsTextWhereDrawn(r.box, "&Retry"));
         desk.saveFrame(std::filesystem::path(PARLAVO_TEST_TMP) / "messagebox.png");
         return IDRETRY;
     });

@@ -11,6 +11,7 @@
 #include "platform/web/WebSettings.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/PumpUntil.h"
+#include "tests/support/ShownWhereDrawn.h"
 
 namespace {
 
@@ -233,6 +234,35 @@ TEST_F(BrowserTest, TheErrorPageWrapsALongAddressWithinItsWidth) {
         EXPECT_EQ(inked, 0) << address;
         EXPECT_NE(Unbroken(b().pageText()).find(address), std::string::npos) << address;
     }
+}
+
+// The words a page shows are reported where they are drawn, those the view shows whole; our error
+// page lets a long address wrap rather than run past the view's right edge.
+TEST_F(BrowserTest, ReportsTheWordsItShowsAndWrapsALongAddress) {
+    b().navigate(page("second.html"));
+    ASSERT_TRUE(waitFor([&] { return !b().busy(); }));
+    EXPECT_TRUE(testsupport::ShowsTextWhereDrawn(browser, "Gram\xE1tica"));
+    EXPECT_TRUE(testsupport::ShowsTextWhereDrawn(browser, "back"));
+
+    b().navigate(page("index.html"));
+    ASSERT_TRUE(waitFor([&] { return !b().busy(); }));
+    const ui::Rect view = ui::getClientRect(browser);
+    for (const ui::ShownText& word : ui::shownTexts(browser))
+        EXPECT_TRUE(word.needed.top >= view.top && word.needed.bottom <= view.bottom) << word.text << " is cut";
+    EXPECT_TRUE(testsupport::ShowsTextWhereDrawn(browser, "Down"));
+
+    std::string address = "http://127.0.0.1:1/Netpacks/Catalog.asp?ClientId=0123456789";
+    while (address.size() < 200) address += "&Version=0123456789";
+    b().navigate(address);
+    ASSERT_TRUE(waitFor([&] { return !b().busy(); }));
+    ASSERT_TRUE(b().showsErrorPage());
+    int words = 0;
+    for (const ui::ShownText& word : ui::shownTexts(browser)) {
+        EXPECT_LE(word.needed.right, view.right) << word.text;
+        words += word.text.find("Netpacks") != std::string::npos || word.text.find("0123456789") != std::string::npos;
+    }
+    EXPECT_GE(words, 2) << "the address on more than one line";
+    EXPECT_NE(Unbroken(b().pageText()).find(address), std::string::npos) << "the address reads whole";
 }
 
 TEST_F(BrowserTest, MovedToAnotherWindowItKeepsItsPageHistoryAndCreator) {

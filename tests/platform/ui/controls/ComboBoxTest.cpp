@@ -1,6 +1,7 @@
 #include "ControlFixture.h"
 
 #include "platform/ui/controls/ComboBox.h"
+#include "tests/support/ShownWhereDrawn.h"
 
 namespace controls_test {
 namespace {
@@ -31,6 +32,10 @@ TEST_F(ComboBox, SortedDropDownListSelectsByMouseAndKeys) {
     EXPECT_EQ(count(50, CBN_SELCHANGE), 1);
     EXPECT_EQ(count(50, CBN_CLOSEUP), 1);
     EXPECT_EQ(getFocus(), c);
+    EXPECT_TRUE(testsupport::ShowsTextWhereDrawn(c, "fig")) << "in the selection's colours, as it has the focus";
+    setFocus(parent);
+    EXPECT_TRUE(testsupport::ShowsTextWhereDrawn(c, "fig"));
+    setFocus(c);
 
     key(VK_DOWN);
     EXPECT_EQ(getWindowText(c), "pear");

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/ui/controls/ToolTip.h"
+#include "tests/support/ShownWhereDrawn.h"
 
 namespace controls_test {
 namespace {
@@ -60,6 +61,7 @@ TEST_F(ToolTip, ShowsAfterTheDelayWithTheAskedTextAndHides) {
     wait(200);
     EXPECT_TRUE(isWindowVisible(tip));
     EXPECT_EQ(getWindowText(tip), "Asked for");
+    EXPECT_TRUE(testsupport::ShowsTextWhereDrawn(tip, "Asked for"));
     EXPECT_EQ(asked, 1);
     EXPECT_GT(getWindowRect(tip).top, clientToScreen(button, {10, 10}).y) << "below the cursor";
     wait(3100);
