@@ -190,11 +190,14 @@ void CCanvasGoFish::SetupGameScreen() {
     framework::COLORREF back = 0, fore = 0;
     framework::Rect answerRect;
     LoadLayoutString(1601, answerRect, back, fore, false);
-    // The answer line's box in the line's ground, and the line inside it by a margin.
+    // The answer line keeps the layout's rectangle, which its longest prompt fills; a box in the
+    // line's ground stands round it by a margin, inside the panel.
+    const Rect boxRect = Rect{answerRect.left - kAnswerMargin, answerRect.top - kAnswerMargin,
+                              answerRect.right + kAnswerMargin, answerRect.bottom + kAnswerMargin}
+                             .intersect(ui::getClientRect(m_pPanel->GetSafeHwnd()));
     m_pAnswerBox = std::make_unique<THyperStatic>(fore, back, 0);
-    m_pAnswerBox->Create("", ui::WS_CHILD | ui::WS_VISIBLE, answerRect, m_pPanel.get(), 0);
-    const Rect lineRect{answerRect.left + kAnswerMargin, answerRect.top + kAnswerMargin,
-                        answerRect.right - kAnswerMargin, answerRect.bottom - kAnswerMargin};
+    m_pAnswerBox->Create("", ui::WS_CHILD | ui::WS_VISIBLE, boxRect, m_pPanel.get(), 0);
+    const Rect& lineRect = answerRect;
     m_pAnswer = std::make_unique<TEditBox>(0, GetAppColor("BLACK_TEXT"), GetAppColor("WHITE_BACKGROUND"), 0);
     m_pAnswer->Create(ui::WS_VISIBLE | ui::WS_TABSTOP | ui::ES_MULTILINE, lineRect, m_pPanel.get(), 1601);
     m_pAnswer->SetFont(m_smallFont);
