@@ -77,7 +77,9 @@ public:
         fs::path library = kBuilt / "DATA" / "Chapter Libraries" / ("Chap" + id + ".trl");
         grammars_ = platform::resolvePath(kBuilt.string() + "\\" + variables().GetString("SpeechDatabase"));
         if (downloaded) {
-            const fs::path unpacked = fs::path(PARLAVO_TEST_TMP) / "packages" / id;
+            // A folder of this suite's own: another suite of this binary, run at the same time, empties its
+            // own "packages".
+            const fs::path unpacked = fs::path(PARLAVO_TEST_TMP) / "section-packages" / id;
             fs::remove_all(unpacked);
             fs::create_directories(unpacked);
             EXPECT_TRUE(platform::zip::extractArchive(kBuilt / "Netpacks" / id / ("Chapter" + id + ".zip"), unpacked, true));
