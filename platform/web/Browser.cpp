@@ -137,6 +137,12 @@ LRESULT Browser::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCPAINT: return controls::scrollBarNcPaint(h, wParam, lParam, scrollRange());
     case WM_ERASEBKGND: return 1; // the page paints every pixel
     case WM_PAINT: paint(); return 0;
+    case WM_GETSHOWNTEXTS:
+        if (page_) {
+            auto& texts = *reinterpret_cast<std::vector<ShownText>*>(lParam);
+            for (ShownText& word : page_->shownTexts({0, -scroll_}, getClientRect(h))) texts.push_back(std::move(word));
+        }
+        return 0;
     case WM_SIZE: layoutPage(); return 0;
     case WM_SETCURSOR:
         if (HWND::fromParam(wParam) != h || static_cast<std::int16_t>(LOWORD(static_cast<std::uintptr_t>(lParam))) != HTCLIENT)
