@@ -102,6 +102,10 @@ void TEditBox::SetReadOnly(BOOL readOnly) {
     if (HasWindow()) ui::sendMessage(m_hWnd, ui::EM_SETREADONLY, readOnly ? 1 : 0, 0);
 }
 
+void TEditBox::KeepTextColourWhenDisabled(BOOL keep) {
+    if (HasWindow()) ui::sendMessage(m_hWnd, ui::EM_SETDISABLEDINK, keep ? 1 : 0, 0);
+}
+
 TEditBox::BOOL TEditBox::SetFrameBitmap(unsigned bitmapId) {
     m_frameBitmap = framework::LoadProgramBitmap(bitmapId);
     if (m_bShowFrame && HasWindow()) RecalcFrame();

@@ -43,6 +43,9 @@ public:
     void SetBackColour(COLORREF colour, BOOL redraw);
     void SetHoverColour(BOOL on, COLORREF hover);
     void SetReadOnly(BOOL readOnly);
+    // Disabled, the box still draws its text in its own text colour rather than the system's grey: for
+    // a box whose text the learner must still read once no input is taken.
+    void KeepTextColourWhenDisabled(BOOL keep);
     BOOL SetFrameBitmap(unsigned bitmapId);
     void ShowFrame(BOOL show);
     void SetChangeCallback(const TCallback* callback);

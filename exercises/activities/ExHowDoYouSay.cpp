@@ -86,6 +86,8 @@ bool CExHowDoYouSay::OnInitDialog() {
     m_editPrompt->SetReadOnly(1);
     m_editAnswers->SetReadOnly(1);
     if (m_editTyping->HasWindow()) {
+        // Closed after an answer, the typed answer still reads in black.
+        m_editTyping->KeepTextColourWhenDisabled(1);
         ui::enableWindow(m_editTyping->GetSafeHwnd(), false);
         ui::showWindow(m_editTyping->GetSafeHwnd(), ui::SW_HIDE);
     }

@@ -63,7 +63,11 @@ void CExMultipleChoice::BuildControls() {
         const DWORD border = i == 0 ? ui::WS_BORDER : 0;
         m_rows[i] = MakeTextBox(Rect{kChoiceRowLeft, top, rowRight, top + kChoiceRowHeight}, kQuestionRowId + static_cast<unsigned>(i),
                                 border, nullptr, "EXERCISE_BACKGROUND");
-        if (i > 0) m_rows[i]->SetReadOnlyCursor(kHandCursor);
+        if (i > 0) {
+            m_rows[i]->SetReadOnlyCursor(kHandCursor);
+            // Disabled at the end, the answers still read in their rows' colours.
+            m_rows[i]->KeepTextColourWhenDisabled(1);
+        }
         m_speakers[i] = MakeSpeaker(kChoiceSpeakerLeft, top, kFirstSpeakerId + static_cast<unsigned>(i));
         if (i < kAnswerRows) top += kChoiceRowHeight + kChoiceGapAfter[i];
     }

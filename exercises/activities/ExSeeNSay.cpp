@@ -85,6 +85,8 @@ bool CExSeeNSay::OnInitDialog() {
     m_editTyping = std::make_unique<TEditBox>(0, GetAppColor("BLACK_TEXT"), GetAppColor("WHITE_BACKGROUND"), 0);
     if (m_editTyping->SubclassDlgItem(kSnsTypingId, this)) {
         m_editTyping->SetFont(CreatePointFont(nullptr, 13, "Times New Roman", 800, false, 0));
+        // Closed while it shows the right answer, the box still reads in black.
+        m_editTyping->KeepTextColourWhenDisabled(1);
         m_editTyping->SetText({});
         ui::showWindow(m_editTyping->GetSafeHwnd(), ui::SW_HIDE);
     }

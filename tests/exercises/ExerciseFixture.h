@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "data/ChapterRecords.h"
@@ -17,8 +18,11 @@
 #include "exercises/ExerciseBase.h"
 #include "exercises/Register.h"
 #include "framework/ButtonFlex.h"
+#include "framework/ControlPalette.h"
 #include "framework/Dialog.h"
+#include "framework/EditBox.h"
 #include "framework/TextStyle.h"
+#include "platform/ui/ShownText.h"
 #include "platform/ui/controls/ControlMessages.h"
 #include "shell/ScreenIds.h"
 #include "tests/shell/LearnerFixture.h"
@@ -218,5 +222,16 @@ protected:
     std::unique_ptr<CCanvasExercise> screen;
     std::vector<std::string> boxes;
 };
+
+// The colour the text of `box` is shown in, and the box's own text colour as the screen shows it:
+// the same unless the box draws its text in another colour (the system's grey of a disabled box).
+inline std::pair<platform::ui::Pixel, platform::ui::Pixel> ShownAndOwnInk(const TEditBox& box) {
+    const std::vector<platform::ui::ShownText> texts = platform::ui::shownTexts(box.GetSafeHwnd());
+    platform::ui::Bitmap scratch(1, 1);
+    platform::ui::DeviceContext dc(scratch);
+    framework::SelectPalette(dc, framework::CopyActivePalette());
+    const platform::ui::Pixel own = dc.resolve(box.GetTextColour());
+    return {texts.empty() ? ~own : texts.front().ink, own};
+}
 
 } // namespace exercise_test

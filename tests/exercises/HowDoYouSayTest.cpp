@@ -139,6 +139,20 @@ TEST_F(HowDoYouSayTest, TheLastItemsAnswerEndsTheRun) {
     EXPECT_EQ(Text(d.GetPromptBox()), "Uno");
 }
 
+TEST_F(HowDoYouSayTest, TheTypedAnswerStillReadsOnceTheRunEnds) {
+    Items({{"Uno", "One"}});
+    CExHowDoYouSay& d = Make();
+    d.BeginRun();
+    d.OnExerciseCommand(CExHowDoYouSay::kCommandTyping, 0);
+    Type("Once");
+    EXPECT_EQ(Next().GetText(), "Start new");
+    const TEditBox& box = *d.GetTypingBox();
+    EXPECT_EQ(Text(&box), "Once");
+    EXPECT_FALSE(ui::isWindowEnabled(box.GetSafeHwnd()));
+    const auto [shown, own] = ShownAndOwnInk(box);
+    EXPECT_EQ(shown, own);
+}
+
 TEST_F(HowDoYouSayTest, EnterInAnEmptyBoxLeavesTheItemForNext) {
     Items({{"Uno", "One"}, {"Dos", "Two"}});
     CExHowDoYouSay& d = Make();

@@ -496,6 +496,28 @@ TEST_F(ActivityTest, AChoiceClickedOnceScoresAndTheLastFinishes) {
     EXPECT_EQ(Sounds(), (std::vector<std::string>{"SND_EX_CORRECT", "SND_Q1", "SND_EX_WRONG", "SND_EX_CORRECT"}));
 }
 
+TEST_F(ActivityTest, AnEndedChoiceStillReadsInItsRowsColours) {
+    // One item, its right answer in row 1: the last click ends the run and disables the rows, which
+    // still show the learner's answer and the right one, each in the text colour of its row's ground.
+    const struct {
+        unsigned click;
+        const char* what;
+    } cases[] = {{116, "right: green and untouched"}, {117, "wrong: red and untouched"}};
+    for (const auto& c : cases) {
+        activity.reset();
+        Rows({{30, 1, 2, 1}, {30, 1, 3, 0}});
+        auto& d = Make<CExMultipleChoice>(30);
+        Command(c.click);
+        ASSERT_FALSE(Text(d.GetScoreBox()).empty()) << c.what;
+        for (int row = 1; row <= 2; ++row) {
+            const TEditBox& box = *d.GetRow(row);
+            EXPECT_FALSE(ui::isWindowEnabled(box.GetSafeHwnd())) << c.what << ", row " << row;
+            const auto [shown, own] = ShownAndOwnInk(box);
+            EXPECT_EQ(shown, own) << c.what << ", row " << row;
+        }
+    }
+}
+
 TEST_F(ActivityTest, PreTestChoiceTakesItsCountAfterShowAndReportsOnce) {
     Rows({{30, 1, 2, 1}, {30, 1, 3, 0}});
     auto& d = Make<CExMultipleChoice, PreTestScreen>(30, true);

@@ -166,6 +166,9 @@ TEST_F(SeeNSayTest, ShowAnswerInTypingModeKeepsWhatWasTyped) {
     d.OnExerciseCommand(CExSeeNSay::kCommandAnswer, 0);
     EXPECT_EQ(ui::getWindowText(box), d.GetCurrent()->m_strAnswer);
     EXPECT_FALSE(ui::isWindowEnabled(box));
+    // Closed, the answer still reads.
+    const auto [shown, own] = ShownAndOwnInk(*d.GetTypingBox());
+    EXPECT_EQ(shown, own);
     EXPECT_EQ(answer.GetText(), "Hide answer");
     d.OnExerciseCommand(CExSeeNSay::kCommandAnswer, 0);
     EXPECT_EQ(ui::getWindowText(box), "el g");

@@ -89,6 +89,9 @@ constexpr UINT EM_LINEFROMCHAR = 0x00C9;
 constexpr UINT EM_GETFIRSTVISIBLELINE = 0x00CE;
 constexpr UINT EM_SETREADONLY = 0x00CF;
 constexpr UINT EM_GETLIMITTEXT = 0x00D5;
+// The layer's own: wParam 1 keeps the text colour the parent gives while the box is disabled (a box
+// that still shows what must be read), 0 the system's grey again.
+constexpr UINT EM_SETDISABLEDINK = 0x00DE;
 
 constexpr WORD EN_SETFOCUS = 0x0100;
 constexpr WORD EN_KILLFOCUS = 0x0200;

@@ -42,6 +42,8 @@ struct EditState final : WindowExtra {
     ThumbDrag thumb;
     // The Return key was handled as a key; the character it is translated into is not a second line end.
     bool returnKeyDown = false;
+    // Disabled, the text keeps the parent's colour instead of the system's grey.
+    bool disabledKeepsInk = false;
 };
 
 bool multiLine(HWND h) { return (getStyle(h) & ES_MULTILINE) != 0; }
@@ -387,7 +389,7 @@ COLORREF prepareText(HWND h, EditState& s, DeviceContext& dc, COLORREF& ink) {
     const COLORREF back = requestColours(h, readOnly(h) || disabled ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, dc);
     dc.selectFont(fontOf(s));
     dc.setBkMode(TRANSPARENT);
-    ink = disabled ? getSysColor(COLOR_GRAYTEXT) : dc.getTextColor();
+    ink = disabled && !s.disabledKeepsInk ? getSysColor(COLOR_GRAYTEXT) : dc.getTextColor();
     return back;
 }
 
@@ -725,6 +727,10 @@ LRESULT handleEdit(HWND h, EditState& s, UINT msg, WPARAM wParam, LPARAM lParam)
     case EM_LIMITTEXT: return setLimit(s, wParam);
     case EM_GETLIMITTEXT: return static_cast<LRESULT>(s.limit);
     case EM_SETREADONLY: return setReadOnly(h, wParam != 0);
+    case EM_SETDISABLEDINK:
+        s.disabledKeepsInk = wParam != 0;
+        redrawEdit(h);
+        return 1;
     case EM_GETLINECOUNT: return static_cast<LRESULT>(s.lines.size());
     case EM_GETFIRSTVISIBLELINE: return multiLine(h) ? s.firstLine : 0;
     case EM_LINEINDEX: return lineIndex(s, wParam);

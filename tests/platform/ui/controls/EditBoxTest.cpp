@@ -173,5 +173,27 @@ TEST_F(EditBox, ParentAnswersColourRequests) {
     EXPECT_EQ(pixel(e, {150, 5}), pixelFromRgb(40, 50, 60)) << "a read-only box asks as a static control";
 }
 
+TEST_F(EditBox, ADisabledBoxGreysItsTextUnlessAskedToKeepTheParentsColour) {
+    onMessage = [](UINT m, WPARAM w, LPARAM) -> LRESULT {
+        if (m != WM_CTLCOLOREDIT && m != WM_CTLCOLORSTATIC) return 0;
+        reinterpret_cast<DeviceContext*>(w)->setTextColor(RGB(255, 255, 255));
+        return brushResult(RGB(200, 0, 0));
+    };
+    const HWND e = make(WC_EDIT, 0, {10, 10, 200, 32}, 1, "text");
+    auto ink = [&] { return shownTexts(e).at(0).ink; };
+    const Pixel white = pixelFromRgb(255, 255, 255), grey = pixelFromRgb(128, 128, 128);
+    EXPECT_EQ(ink(), white);
+    enableWindow(e, false);
+    EXPECT_EQ(ink(), grey);
+    EXPECT_EQ(sendMessage(e, EM_SETDISABLEDINK, 1, 0), 1);
+    EXPECT_EQ(ink(), white);
+    // Still disabled: a click neither focuses it nor reaches it.
+    click(e, {20, 10});
+    EXPECT_NE(getFocus(), e);
+    EXPECT_EQ(count(1, EN_SETFOCUS), 0);
+    sendMessage(e, EM_SETDISABLEDINK, 0, 0);
+    EXPECT_EQ(ink(), grey);
+}
+
 } // namespace
 } // namespace controls_test
