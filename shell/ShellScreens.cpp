@@ -45,7 +45,9 @@ const std::vector<ShellScreen> kScreens = {
     {kIdBasicDrill, "CCanvasExercise", kCarried | kBar | kSpeech, "BCK_BASIC"},
     {kIdBasicLessonsMenu, "CCanvasBasicLessonsMenu", kChange | kCarried | kBar, "BCK_BASIC"},
     {kIdBasicGrammar, "CBasicGram", kDelete | kCarried | kBar, "BCK_BASIC"},
-    {kIdCredits, "CCanvasCredits", kChange | kCarried | kBar, "BCK_MEDIA"},
+    // The credits' red reads on no colour of the media backdrop: theirs is its pale sibling, in the
+    // same palette.
+    {kIdCredits, "CCanvasCredits", kChange | kCarried | kBar, "BCK_CREDITS"},
     {kIdPronunciationLesson1, "CPronCanvas", kDelete | kChange | kCarried | kSpeech, "BCK_PRONUN"},
     {kIdPronunciationLesson2, "CPronCanvas", kDelete | kChange | kCarried | kSpeech, "BCK_PRONUN"},
     {kIdPronunciationLesson3, "CPronCanvas", kDelete | kChange | kCarried | kSpeech, "BCK_PRONUN"},

@@ -90,26 +90,44 @@ def indices(im, ramp=None, key=True, transparent=None):
 BAYER4 = np.array([[0, 8, 2, 10], [12, 4, 14, 6], [3, 11, 1, 9], [15, 7, 13, 5]]) / 16.0
 
 
-def backdrop(ramp, motif="circles", size="800x600", lift="0"):
+# Pale grounds, from the shared entries, for a backdrop under text that reads on no colour of its
+# screen's ramp: the ground and the deeper shade its motif is drawn in.
+PALE_GROUNDS = {"ivory": (pal.HIGH_SYSTEM[0], pal.THEME["cream"])}
+
+
+def _motif(motif, x, y, w, h):
+    """How many ramp steps the motif raises the wash at each pixel (0 off its marks)."""
+    raised = np.zeros((h, w))
+    if motif == "circles":
+        for i in range(7):
+            cx, cy, r = (i * 151 + 60) % w, (i * 97 + 80) % h, 40 + (i * 37) % 90
+            d = np.sqrt((x - cx) ** 2 + (y - cy) ** 2)
+            raised = raised + 0.6 * (np.abs(d - r) < 3)
+    elif motif == "stripes":
+        raised = raised + 0.5 * (((x + y) // 24) % 2 == 0)
+    elif motif == "grid":
+        raised = raised + 0.5 * (((x % 40) < 2) | ((y % 40) < 2))
+    return raised
+
+
+def backdrop(ramp, motif="circles", size="800x600", lift="0", ground=""):
     """`lift` raises the wash by that many ramp steps (the lightest entry caps it): a backdrop under
-    dark text keeps to the light end of its ramp."""
+    dark text keeps to the light end of its ramp. `ground` (a name of PALE_GROUNDS) takes the place
+    of the wash: the pale ground flat, its motif in the deeper shade."""
     w, h = (int(v) for v in size.split("x"))
     y = np.arange(h)[:, None]
     x = np.arange(w)[None, :]
+    raised = _motif(motif, x, y, w, h)
+    if ground:
+        light, deeper = PALE_GROUNDS[ground]
+        rgb = np.where((raised > 0)[:, :, None], np.array(deeper), np.array(light)).astype(np.uint8)
+        return [pal.to_indices(rgb)], {}
     if motif == "dark":
         level = np.full((h, w), 0.8)
     else:
         # light in the middle, one shade darker towards both edges
         level = 6.5 + 2.3 * (1 - np.abs(2 * (y + 0.5) / h - 1)) + 0 * x
-    if motif == "circles":
-        for i in range(7):
-            cx, cy, r = (i * 151 + 60) % w, (i * 97 + 80) % h, 40 + (i * 37) % 90
-            d = np.sqrt((x - cx) ** 2 + (y - cy) ** 2)
-            level = level + 0.6 * (np.abs(d - r) < 3)
-    elif motif == "stripes":
-        level = level + 0.5 * (((x + y) // 24) % 2 == 0)
-    elif motif == "grid":
-        level = level + 0.5 * (((x % 40) < 2) | ((y % 40) < 2))
+    level = level + raised
     level = np.clip(level + float(lift), 0, pal.RAMP_SIZE - 1)
     # ordered dither between neighbouring ramp entries
     base = np.floor(level)

@@ -97,7 +97,7 @@ protected:
         // The credits: the first strip drawn over the backdrop, sharp, in the lower half.
         EXPECT_GT(countNot(credits, credits.at(20, 700), 337, 300, 687, 720), 300);
         // The second strip, a name and its role, sharp in red where the first was; the first gone on
-        // up. Only the text's red ramp is drawn over the backdrop's blue grey: no green anywhere.
+        // up. Only the text's red ramp is drawn over the backdrop: no green anywhere.
         EXPECT_GT(countRed(lines, {337, 500, 687, 640}), 300);
         int green = 0;
         for (int y = 100; y < 768; ++y)

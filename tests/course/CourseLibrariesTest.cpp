@@ -81,7 +81,7 @@ struct Promised {
 const std::vector<Promised> kStartUpNames = {
     {kBackDrop, "BCK_HOME"}, {kBackDrop, "BCK_BASIC"}, {kBackDrop, "BCK_EXTEND"}, {kBackDrop, "BCK_MEDIA"},
     {kBackDrop, "BCK_PRONUN"}, {kBackDrop, "BCK_KEYS"}, {kBackDrop, "BCK_TAN33"},
-    {kBackDrop, "BCK_GOFISH_BLACK"}, {kBackDrop, "BCK_CW_BLACK"},
+    {kBackDrop, "BCK_GOFISH_BLACK"}, {kBackDrop, "BCK_CW_BLACK"}, {kBackDrop, "BCK_CREDITS"},
     {kAnimation, "ANI_ERROR"}, {kAnimation, "ANI_TEXTART"}, {kAnimation, "ANI_FLEX2"}, {kAnimation, "ANI_LIGHT"},
     {kAnimation, "ANI_TAB"}, {kAnimation, "ANI_UP"}, {kAnimation, "ANI_DOWN"}, {kAnimation, "ANI_TOOLBARCRACK"},
     {kAnimation, "ANI_NAVBARCRACK"}, {kAnimation, "ANI_BAR"}, {kAnimation, "ANI_LEFT_ARROW"},

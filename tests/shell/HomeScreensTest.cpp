@@ -10,6 +10,7 @@
 
 #include "data/ChapterRecords.h"
 #include "framework/ControlCommand.h"
+#include "framework/ScreenCheck.h"
 #include "framework/StringTable.h"
 #include "framework/BackDrop.h"
 #include "framework/ButtonText.h"
@@ -22,6 +23,7 @@
 #include "shell/CanvasHome.h"
 #include "shell/CanvasIntro.h"
 #include "shell/CanvasPronunc.h"
+#include "shell/ShellScreens.h"
 #include "shell/UserPreferences.h"
 #include "platform/ui/Palette.h"
 #include "tests/support/ShownWhereDrawn.h"
@@ -428,15 +430,21 @@ TEST_F(HomeScreens, TheGoalsComeFromTheChaptersIntroductionRecords) {
 
 // ---- credits ----
 
-// The credits with the ticks given by the test.
+// The credits with the ticks given by the test, on the backdrop the screen registry gives them.
 class SteppedCredits : public CCanvasCredits {
 public:
+    static const char* Backdrop() {
+        const auto& screens = ShellScreens();
+        const auto it = std::find_if(screens.begin(), screens.end(), [](const ShellScreen& s) { return s.id == kIdCredits; });
+        return it == screens.end() ? "" : it->backdrop;
+    }
+    bool Make() { return Create("CCanvasCredits", Backdrop()); }
     // Made and shown as the frame shows the credits: the activation starts them. Painted first: a
     // repaint shows the backdrop alone, as the ticks' drawing is not kept.
     bool ShowIn(CMainFrame& frame, ui::Desktop& desk) {
         SetFlags(0x4060);
         SetCanvasIdValue(kIdCredits);
-        if (!Create("CCanvasCredits", "BCK_MEDIA")) return false;
+        if (!Make()) return false;
         frame.ShowCanvas(this);
         desk.pumpPending();
         return true;
@@ -457,7 +465,7 @@ TEST_F(HomeScreens, CreditStripsStartApartRiseAndRecycle) {
         StartProgram(c.small);
         Go(kIdHome);
         SteppedCredits credits;
-        ASSERT_TRUE(credits.Create("CCanvasCredits", "BCK_MEDIA"));
+        ASSERT_TRUE(credits.Make());
         credits.Start();
         EXPECT_FALSE(credits.IsRunning());
         ASSERT_EQ(credits.GetStripCount(), c.strips);
@@ -535,22 +543,33 @@ TEST_F(HomeScreens, TheCreditsEndWithTheNoticeAndNoTimer) {
 }
 
 // The credits tell the screen check which texts they show: a strip once it is sharp, where the last
-// tick drew it, and the notice at the end; the frame's title strip tells its title.
+// tick drew it, and the notice at the end; the frame's title strip tells its title. Each of them
+// reads on the backdrop under it.
 TEST_F(HomeScreens, TheCreditsAndTheTitleStripReportTheTextsTheyShow) {
     StartProgram(true);
     Go(kIdHome);
     EXPECT_TRUE(testsupport::ShowsTextWhereDrawn(frame().GetSafeHwnd(), GetAppString("TITLE")));
     SteppedCredits credits;
     ASSERT_TRUE(credits.ShowIn(frame(), desk));
+    const auto unread = [&] {
+        const std::string mine = "control " + std::to_string(ui::getDlgCtrlID(credits.GetSafeHwnd())) + " ";
+        std::string found;
+        for (const std::string& finding : framework::CheckShownControls(frame().GetSafeHwnd(), "credits"))
+            if (finding.find(mine) != std::string::npos) found += "\n" + finding;
+        return found;
+    };
     for (int t = 0; t < 11; ++t) credits.Tick();
     EXPECT_TRUE(ui::shownTexts(credits.GetSafeHwnd()).empty()) << "still sharpening";
     credits.Tick();
     Shot("347-sharp.png");
     EXPECT_TRUE(testsupport::ShowsTextWhereDrawn(credits.GetSafeHwnd(), "Dise\xF1o del curso"));
+    EXPECT_EQ(unread(), "");
     while (!credits.IsNoticeShown() && credits.GetTicks() < 20000) credits.Tick();
     const std::string notice = framework::ProgramStringTable().Find(CCanvasCredits::kNoticeId).value_or("");
     ASSERT_FALSE(notice.empty());
     EXPECT_TRUE(testsupport::ShowsTextWhereDrawn(credits.GetSafeHwnd(), notice));
+    Shot("347-notice.png");
+    EXPECT_EQ(unread(), "");
     Go(kIdProgress);
 }
 
@@ -592,7 +611,7 @@ TEST_F(HomeScreens, CreditStripsHoldOnlyTheirRampFromGroundToText) {
     StartProgram();
     Go(kIdHome);
     SteppedCredits credits;
-    ASSERT_TRUE(credits.Create("CCanvasCredits", "BCK_MEDIA"));
+    ASSERT_TRUE(credits.Make());
     credits.Start();
     const int text = GetTextManager()->GetStyle(56)->GetTextIndex();
     ASSERT_EQ(GetTextManager()->GetStyle(57)->GetTextIndex(), text);
@@ -633,7 +652,7 @@ TEST_F(HomeScreens, CreditLinesStandApartInsideTheStrip) {
         StartProgram(small);
         Go(kIdHome);
         SteppedCredits credits;
-        ASSERT_TRUE(credits.Create("CCanvasCredits", "BCK_MEDIA"));
+        ASSERT_TRUE(credits.Make());
         credits.Start();
         TTextManager& text = *GetTextManager();
         const framework::StringTable& table = framework::ProgramStringTable();

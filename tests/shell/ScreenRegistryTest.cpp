@@ -35,7 +35,7 @@ TEST(ScreenTables, TheRegistryInItsOrderWithItsFlags) {
         {330, "CBasicIntro", 0x20060, "BCK_BASIC"},          {332, "CBasicCom", 0x68, "BCK_BASIC"},
         {336, "CCanvasGrammarExercise", 0x60, "BCK_EXTEND"}, {168, "CCanvasGrammarExercise", 0x60, "BCK_EXTEND"},
         {333, "CCanvasExercise", 0x68, "BCK_BASIC"},         {341, "CCanvasBasicLessonsMenu", 0x4060, "BCK_BASIC"},
-        {334, "CBasicGram", 0x20060, "BCK_BASIC"},           {347, "CCanvasCredits", 0x4060, "BCK_MEDIA"},
+        {334, "CBasicGram", 0x20060, "BCK_BASIC"},           {347, "CCanvasCredits", 0x4060, "BCK_CREDITS"},
         {221, "CPronCanvas", 0x24048, "BCK_PRONUN"},         {222, "CPronCanvas", 0x24048, "BCK_PRONUN"},
         {223, "CPronCanvas", 0x24048, "BCK_PRONUN"},         {224, "CPronCanvas", 0x24048, "BCK_PRONUN"},
         {225, "CPronCanvas", 0x24048, "BCK_PRONUN"},         {328, "CCanvasPreTest", 0x4048, "BCK_BASIC"},
