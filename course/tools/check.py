@@ -73,9 +73,9 @@ def main():
                           os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src"))
     problems = []
     texts = app_texts(os.path.join(src, "data", "App.plv"))
-    red = app_colour(os.path.join(src, "data", "App.plv"), "RED_FLYOVER_TEXT")
+    red = app_colour(os.path.join(src, "data", "App.plv"), "CREDITS_TEXT")
     if red != palette.CREDITS_TEXT:
-        problems.append(f"App.plv RED_FLYOVER_TEXT {red} is not the end of the palettes' credits ramp "
+        problems.append(f"App.plv CREDITS_TEXT {red} is not the end of the palettes' credits ramp "
                         f"{palette.CREDITS_TEXT}")
 
     libraries = {}

@@ -55,7 +55,7 @@ THEME = {
 }
 THEME_ORDER = list(THEME)
 
-# RED_FLYOVER_TEXT of App.plv, the colour of the credits' text styles; over the media backdrop's
+# CREDITS_TEXT of App.plv, the colour of the credits' text styles; over the media backdrop's
 # wash, which the blurred edges fade into.
 CREDITS_BACK = (112, 120, 148)
 CREDITS_TEXT = (204, 0, 0)
@@ -85,7 +85,9 @@ RAMPS = {
     "home": ((16, 52, 88), (170, 210, 235)),
     "basic": ((22, 70, 60), (190, 230, 200)),
     "extend": ((60, 40, 20), (245, 225, 185)),
-    "media": ((20, 20, 40), (120, 130, 175)),
+    # Light enough at its end, the cultural movies' menu's ground, for its black titles and their dark
+    # red hover look (4.5:1).
+    "media": ((20, 20, 40), (140, 152, 200)),
     "pronun": ((70, 30, 60), (235, 200, 225)),
     "keys": ((30, 50, 50), (190, 220, 215)),
     "tan": ((120, 95, 60), (250, 238, 210)),

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -42,7 +43,7 @@ TEST(ShellApp, StylesScaleWithTheLayout) {
         EXPECT_EQ(text->GetStyle(48)->GetWeight(), 800);
         EXPECT_FALSE(text->GetStyle(49)->IsDoubleSize());
         EXPECT_EQ(text->GetStyle(16)->GetBackColor(), GetAppColor("TEAL_TEXT"));
-        EXPECT_EQ(text->GetStyle(57)->GetTextColor(), GetAppColor("RED_FLYOVER_TEXT"));
+        EXPECT_EQ(text->GetStyle(57)->GetTextColor(), GetAppColor("CREDITS_TEXT"));
         EXPECT_EQ(g_nRowHeight, c.rowHeight);
         EXPECT_EQ(g_nFlexButtonHeight, c.rowHeight);
         app.ExitInstance();
@@ -63,7 +64,7 @@ TEST(ShellApp, CourseTextColoursReadOnTheirGrounds) {
     };
     const auto style = [&](std::uint16_t id) { return pixel(text->GetStyle(id)->GetTextColor()); };
     const auto var = [&](const char* name) { return pixel(GetAppColor(name)); };
-    const platform::ui::Pixel panelTeal = 0x00464B, answerCream = 0xF0E6CD;
+    const platform::ui::Pixel panelTeal = 0x00464B, answerCream = 0xF0E6CD, mediaGround = 0x8C98C8;
     struct Case {
         const char* what;
         platform::ui::Pixel ink, ground;
@@ -76,13 +77,49 @@ TEST(ShellApp, CourseTextColoursReadOnTheirGrounds) {
         {"exercise message", var("RED"), var("EXERCISE_BACKGROUND")},
         {"wrong answer row", var("WHITE_TEXT"), var("RED")},
         {"right answer row", var("BLACK_TEXT"), var("GREEN_HIGHLIGHT")},
+        {"wrong blank answer", var("RED_FLYOVER_TEXT"), var("EDIT_BACK")},
+        {"text button on tan hovered", style(23), var("TAN")},
     };
+    // The text buttons' hover colours (the menus', the radios', the pronunciation pages' and the chapter
+    // lists' styles) on the darkest part of each ground they stand on: home's blues, the tans of the
+    // course menus, the basic course's greens, the pronunciation pinks, the media backdrop.
+    const platform::ui::Pixel hoverGrounds[] = {0x88AFCA, 0x99C0DB, 0xAAD2EB, 0xCCB894, 0xE0CCA7,
+                                                0x99C2A9, 0xABD4B8, 0xC6A2BC, 0xD9B5CF, mediaGround};
+    for (const platform::ui::Pixel hover : {style(26), style(29), style(34), style(45)})
+        for (const platform::ui::Pixel ground : hoverGrounds)
+            EXPECT_GE(framework::ContrastRatio(hover, ground), framework::kLeastContrast)
+                << std::hex << "hover " << hover << " on " << ground;
     // The same red fills the record meter's and the gauges' bars on black: not text, but a bar the
     // learner watches, so it keeps the 3:1 a graphic needs.
     EXPECT_GE(framework::ContrastRatio(var("RED"), 0x000000), 3.0) << std::hex << var("RED");
     for (const Case& c : cases)
         EXPECT_GE(framework::ContrastRatio(c.ink, c.ground), framework::kLeastContrast)
             << c.what << std::hex << ": " << c.ink << " on " << c.ground;
+    app.ExitInstance();
+}
+
+// A course that gives the credits no colour of their own draws them in the hover colour, as before.
+TEST(ShellApp, CreditsTakeTheHoverColourWhenTheCourseGivesThemNone) {
+    const fs::path course = fs::path(PARLAVO_TEST_TMP) / "course-without-credits-colour";
+    fs::remove_all(course);
+    fs::create_directories(course / "DATA");
+    for (const auto& entry : fs::directory_iterator(kCourse))
+        if (entry.path().filename() != "DATA") fs::create_directory_symlink(entry.path(), course / entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(kCourse / "DATA"))
+        if (entry.path().filename() != "App.plv") fs::create_symlink(entry.path(), course / "DATA" / entry.path().filename());
+    std::ifstream in(kCourse / "DATA" / "App.plv", std::ios::binary);
+    std::ofstream out(course / "DATA" / "App.plv", std::ios::binary);
+    for (std::string line; std::getline(in, line);)
+        if (!line.starts_with("CREDITS_TEXT")) out << line << "\n";
+    out.close();
+    CourseFolder folder(course);
+    platform::ui::Desktop desk{platform::ui::DesktopOptions{platform::ui::BackendKind::Headless, {1024, 768}}};
+    CMainApp app;
+    ASSERT_TRUE(app.InitFramework());
+    app.InitTextStyles();
+    ASSERT_EQ(GetAppColor("CREDITS_TEXT"), 0u);
+    for (const std::uint16_t credits : {56, 57})
+        EXPECT_EQ(app.GetTextManager()->GetStyle(credits)->GetTextColor(), GetAppColor("RED_FLYOVER_TEXT")) << credits;
     app.ExitInstance();
 }
 
