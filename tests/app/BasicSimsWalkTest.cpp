@@ -91,7 +91,7 @@ protected:
         // seconds; the recognised response on the green highlight (whether the character's reply has
         // lit LISTEN again by the time of that shot depends on the machine's speed: not checked).
         EXPECT_GT(countYellow(listen, kListenCell), 20);
-        EXPECT_GT(countRed(noResponse, kFeedbackRow), 20);
+        EXPECT_GT(testsupport::countDarkRed(noResponse, kFeedbackRow), 20);
         EXPECT_GT(testsupport::countColour(matched, kGreenHighlight, kFirstResponseRow), 2000);
         // The movie on the left for "Anything to eat?": the panels on the right.
         EXPECT_GT(testsupport::countColour(right, kPanelCream, kRightPanels), 10000);

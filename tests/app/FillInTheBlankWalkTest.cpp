@@ -61,7 +61,7 @@ constexpr int kProgressTravelX = 94, kProgressTravelY = 532;
 
 int reddish(const ui::Bitmap& b, const ui::Rect& r) {
     return testsupport::countWhere(b, r, [](ui::Pixel p) {
-        return testsupport::red(p) > 150 && testsupport::green(p) < 80 && testsupport::blue(p) < 80;
+        return testsupport::red(p) > 80 && testsupport::green(p) < 40 && testsupport::blue(p) < 40;
     });
 }
 int tealish(const ui::Bitmap& b, const ui::Rect& r) {

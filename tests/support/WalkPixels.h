@@ -44,6 +44,10 @@ inline int countDark(const ui::Bitmap& b, const ui::Rect& r) {
 inline int countRed(const ui::Bitmap& b, const ui::Rect& r) {
     return countWhere(b, r, [](ui::Pixel p) { return red(p) > 150 && red(p) > green(p) + 100 && red(p) > blue(p) + 100; });
 }
+// Dark red: the course's hover and feedback red (102, 0, 0) and its smoothed edges on a light ground.
+inline int countDarkRed(const ui::Bitmap& b, const ui::Rect& r) {
+    return countWhere(b, r, [](ui::Pixel p) { return red(p) > 80 && red(p) > green(p) + 60 && red(p) > blue(p) + 60; });
+}
 // Yellow: red and green well above blue (the lit cells of the simulations' bars).
 inline int countYellow(const ui::Bitmap& b, const ui::Rect& r) {
     return countWhere(b, r, [](ui::Pixel p) { return red(p) > 150 && green(p) > 120 && green(p) > blue(p) + 100; });
