@@ -194,8 +194,6 @@ void TQuickTimeWin::CloseMovie() {
     StopTicking();
     m_pMovie.reset();
     m_picture = {};
-    m_shrunk = {};
-    m_bShrunkStale = true;
     // Without a movie nothing can play.
     m_nState = None;
 }
@@ -320,7 +318,6 @@ void TQuickTimeWin::OnPicture(const media::Picture& picture) {
     if (m_picture.width() != picture.width || m_picture.height() != picture.height)
         m_picture.resize(picture.width, picture.height);
     for (std::size_t i = 0; i < picture.pixels.size(); ++i) m_picture.pixels()[i] = picture.pixels[i] & 0x00FFFFFFu;
-    m_bShrunkStale = true;
     if (HasWindow()) ui::invalidateRect(m_hWnd, nullptr, false);
 }
 
@@ -334,11 +331,8 @@ void TQuickTimeWin::Paint() {
     // A movie shown smaller than it is made is averaged down; a larger one is stretched.
     if (m_movieRect.width() > 0 && m_movieRect.height() > 0 &&
         (m_movieRect.width() < m_picture.width() || m_movieRect.height() < m_picture.height())) {
-        if (m_bShrunkStale || m_shrunk.width() != m_movieRect.width() || m_shrunk.height() != m_movieRect.height()) {
-            m_shrunk = Shrunk(m_picture, m_movieRect.width(), m_movieRect.height());
-            m_bShrunkStale = false;
-        }
-        paint.dc().stretchBlt(m_movieRect, m_shrunk, m_shrunk.bounds(), ui::SRCCOPY);
+        const ui::Bitmap shrunk = Shrunk(m_picture, m_movieRect.width(), m_movieRect.height());
+        paint.dc().stretchBlt(m_movieRect, shrunk, shrunk.bounds(), ui::SRCCOPY);
         return;
     }
     paint.dc().stretchBlt(m_movieRect, m_picture, m_picture.bounds(), ui::SRCCOPY);

@@ -91,10 +91,6 @@ private:
     bool m_bFit = false;
     bool m_bTicking = false;
     platform::ui::Bitmap m_picture;
-    // The picture averaged down to the movie's rectangle, made once per picture and size: a repaint
-    // with no new picture shows it again.
-    platform::ui::Bitmap m_shrunk;
-    bool m_bShrunkStale = true;
 };
 
 // Starts the movie player once per run; FALSE (with the message to the user) when it cannot.
