@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "framework/StringTable.h"
+#include "platform/core/BackgroundThread.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/WindowSystem.h"
@@ -94,6 +95,9 @@ void CMainApp::StartInitThread() {
 
 void CMainApp::InitThreadMain() {
     threadLog("PLVInitThread: Starting init thread");
+    // Its work follows the first frame: woken by that frame's present, it must not hold back what
+    // the user-interface thread does next.
+    platform::markThreadAsBackground();
     m_speechMayStart->wait(platform::Event::kInfinite);
     if (m_evInit[2]->isSet()) {
         threadLog("PLVInitThreadFunc: Got Die event");

@@ -10,12 +10,14 @@
 #include <span>
 #include <vector>
 
+#include "platform/core/PrefaultedStore.h"
 #include "platform/ui/Types.h"
 
 namespace platform::ui {
 
-// Pixels of a bitmap, an ordinary allocation of their exact size.
-using PixelStore = std::vector<Pixel>;
+// Pixels of a bitmap: an ordinary allocation of their exact size, but for a frame-sized store (see
+// LargeStoreAllocator).
+using PixelStore = std::vector<Pixel, platform::LargeStoreAllocator<Pixel>>;
 
 class Bitmap {
 public:

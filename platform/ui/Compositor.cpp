@@ -29,6 +29,8 @@ void Compositor::present() {
         layCarets(frame_);
         shownChange = takeShownChange(area.unite(under));
         if (!shownChange.empty()) backend_.present(frame_, shownChange);
+        // What shows has the carets on it: it is kept before they come off the frame.
+        keepShown();
         for (int y = under.top; y < under.bottom; ++y)
             for (int x = under.left; x < under.right; ++x) frame_.set(x, y, saved.at(x - under.left, y - under.top));
     }
@@ -44,12 +46,12 @@ Rect Compositor::takeShownChange(const Rect& wanted) {
     const Rect area = wanted.intersect(fullFrame());
     if (area.empty()) return {};
     if (!shownKnown_) {
-        if (shown_.width() != frame_.width() || shown_.height() != frame_.height())
-            shown_.resize(frame_.width(), frame_.height());
-        for (int y = 0; y < frame_.height(); ++y) std::copy_n(frame_.row(y), frame_.width(), shown_.row(y));
         shownKnown_ = true;
+        shownIsFrame_ = true;
         return area;
     }
+    // Nothing drawn since the frame was shown whole.
+    if (shownIsFrame_) return {};
     // Row by row: an unchanged row costs one comparison; a changed one is searched from both ends
     // for its first and last differing pixel, then copied.
     Rect diff;
@@ -65,6 +67,13 @@ Rect Compositor::takeShownChange(const Rect& wanted) {
         diff = diff.unite(Rect{area.left + static_cast<int>(first), y, area.left + static_cast<int>(last), y + 1});
     }
     return diff;
+}
+
+void Compositor::keepShown() {
+    if (!shownIsFrame_) return;
+    shownIsFrame_ = false;
+    if (shown_.width() != frame_.width() || shown_.height() != frame_.height()) shown_.resize(frame_.width(), frame_.height());
+    for (int y = 0; y < frame_.height(); ++y) std::copy_n(frame_.row(y), frame_.width(), shown_.row(y));
 }
 
 // ---- carets ----

@@ -29,12 +29,17 @@ public:
     Compositor(const WindowTree& tree, Backend& backend);
 
     const Bitmap& frame() const { return frame_; }
-    Bitmap& frame() { return frame_; }
+    // The frame, to be drawn on outside a device context.
+    Bitmap& frameForDrawing() {
+        keepShown();
+        return frame_;
+    }
     Size screenSize() const { return frame_.width() ? Size{frame_.width(), frame_.height()} : Size{}; }
     // The whole frame is shown again at the next present, changed or not.
     void markDirty() {
         changed_ = fullFrame();
         shownKnown_ = false;
+        shownIsFrame_ = false;
     }
     // Shows what of the frame (with its carets) differs from what the display shows: nothing, and no
     // frame counted, when drawing left every pixel as it was. An explicit present with nothing drawn
@@ -118,7 +123,13 @@ private:
     // differed (all of `area` while nothing is known to be shown).
     Rect takeShownChange(const Rect& area);
     // Drawing may follow anywhere in `clip` (screen coordinates).
-    void drawingIn(const Region& clip) { changed_ = changed_.unite(clip.bounds().intersect(fullFrame())); }
+    void drawingIn(const Region& clip) {
+        if (clip.empty()) return;
+        keepShown();
+        changed_ = changed_.unite(clip.bounds().intersect(fullFrame()));
+    }
+    // Before the frame changes: what shows is copied out of it, if it was the frame itself.
+    void keepShown();
 
     struct Caret {
         Bitmap image;
@@ -141,6 +152,10 @@ private:
     // is compared with it, and only what differs goes to the display.
     Bitmap shown_;
     bool shownKnown_ = false;
+    // What shows is the frame as it stands, not yet copied to `shown_`: a frame shown whole (the
+    // first, above all) is copied only when drawing next changes it, not before it reaches the
+    // display.
+    bool shownIsFrame_ = false;
     int presented_ = 0;
     HWND locked_{};
     std::vector<std::function<void()>> afterFirstPresent_;

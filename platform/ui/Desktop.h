@@ -79,7 +79,7 @@ public:
 
     // The composed frame. Paint first (pumpPending) to see the windows' latest drawing.
     const Bitmap& frame() const { return compositor_.frame(); }
-    Bitmap& frameForDrawing() { return compositor_.frame(); }
+    Bitmap& frameForDrawing() { return compositor_.frameForDrawing(); }
     // The frame as the display shows it: with the shown carets laid over it.
     Bitmap composedFrame() const { return compositor_.composedFrame(); }
     // Without a caret the frame is saved as it stands, without a copy.

@@ -253,23 +253,45 @@ Font::~Font() {
     if (face_ && gLibraryAlive) FT_Done_Face(face_);
 }
 
-void Font::loadAdvance(unsigned char byte) const {
+void Font::loadAdvance(unsigned char byte, bool render) const {
     if (advanceKnown_[byte]) return;
     advanceKnown_[byte] = true;
     const char32_t cp = cp1252::toCodePoint(byte);
-    // A glyph that does not load has no advance and nothing to draw; control bytes draw nothing.
-    if (!face_ || FT_Load_Glyph(face_, FT_Get_Char_Index(face_, cp), FT_LOAD_TARGET_NORMAL) != 0) {
+    // A character measured is nearly always drawn: it is rendered by the same load, which costs
+    // little more than the hinting both need. Control bytes draw nothing.
+    render = render && cp >= 0x20 && face_;
+    const FT_UInt index = face_ ? FT_Get_Char_Index(face_, cp) : 0;
+    if (render && FT_Load_Glyph(face_, index, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) render = false;
+    // A glyph that does not load has no advance and nothing to draw; one that does not render
+    // keeps its advance.
+    if (!render && (!face_ || FT_Load_Glyph(face_, index, FT_LOAD_TARGET_NORMAL) != 0)) {
         rendered_[byte] = true;
         return;
     }
     glyphs_[byte].advance = static_cast<int>((face_->glyph->advance.x + 32) >> 6);
     rendered_[byte] = cp < 0x20;
+    if (render) keepRendered(byte);
+}
+
+void Font::keepRendered(unsigned char byte) const {
+    rendered_[byte] = true;
+    Glyph& g = glyphs_[byte];
+    const FT_GlyphSlot slot = face_->glyph;
+    g.left = slot->bitmap_left;
+    g.top = slot->bitmap_top;
+    g.width = static_cast<int>(slot->bitmap.width);
+    g.height = static_cast<int>(slot->bitmap.rows);
+    g.coverage.resize(static_cast<std::size_t>(g.width) * g.height);
+    for (int y = 0; y < g.height; ++y)
+        std::copy_n(slot->bitmap.buffer + static_cast<std::ptrdiff_t>(y) * slot->bitmap.pitch, g.width,
+                    g.coverage.begin() + static_cast<std::ptrdiff_t>(y) * g.width);
 }
 
 void Font::loadWidths() const {
     if (widthsKnown_) return;
     widthsKnown_ = true;
-    for (int b = 0; b < 256; ++b) loadAdvance(static_cast<unsigned char>(b));
+    // Measured only: most of the 256 are never drawn.
+    for (int b = 0; b < 256; ++b) loadAdvance(static_cast<unsigned char>(b), false);
     int sum = 0, count = 0;
     for (int b = 'a'; b <= 'z'; ++b) {
         sum += glyphs_[b].advance;
@@ -312,18 +334,11 @@ const Font::Glyph& Font::glyph(unsigned char byte) const {
     loadAdvance(byte);
     Glyph& g = glyphs_[byte];
     if (rendered_[byte]) return g;
+    // Measured before without being rendered (all the widths of the font were asked for).
     rendered_[byte] = true;
     if (FT_Load_Glyph(face_, FT_Get_Char_Index(face_, cp1252::toCodePoint(byte)), FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0)
         return g;
-    const FT_GlyphSlot slot = face_->glyph;
-    g.left = slot->bitmap_left;
-    g.top = slot->bitmap_top;
-    g.width = static_cast<int>(slot->bitmap.width);
-    g.height = static_cast<int>(slot->bitmap.rows);
-    g.coverage.resize(static_cast<std::size_t>(g.width) * g.height);
-    for (int y = 0; y < g.height; ++y)
-        std::copy_n(slot->bitmap.buffer + static_cast<std::ptrdiff_t>(y) * slot->bitmap.pitch, g.width,
-                    g.coverage.begin() + static_cast<std::ptrdiff_t>(y) * g.width);
+    keepRendered(byte);
     return g;
 }
 

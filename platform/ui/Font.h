@@ -113,8 +113,11 @@ public:
     Font& operator=(const Font&) = delete;
 
 private:
-    // Both with faceLock_ held.
-    void loadAdvance(unsigned char byte) const;
+    // All with faceLock_ held.
+    // Measures a character, and renders it unless `render` is false.
+    void loadAdvance(unsigned char byte, bool render = true) const;
+    // Keeps the rendering the face's slot holds for `byte`.
+    void keepRendered(unsigned char byte) const;
     void loadWidths() const;
 
     LOGFONT logFont_;

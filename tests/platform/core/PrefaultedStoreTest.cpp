@@ -67,3 +67,29 @@ TEST(PrefaultedStore, AssignFillsAsAssignDoes) {
     platform::assignMapped(store, 0, 7u);
     EXPECT_TRUE(store.empty());
 }
+
+// A frame-sized store starts on a huge page's boundary (outside the sanitizers' builds), a smaller
+// one comes from the heap; both are filled and given back as any vector's.
+TEST(PrefaultedStore, FrameSizedStoresAreMappedOnAHugePageBoundary) {
+    constexpr std::size_t kHuge = std::size_t{2} << 20;
+    if (!platform::takesOwnMapping(kHuge)) GTEST_SKIP() << "under the sanitizers every store is an ordinary allocation";
+    using Store = std::vector<std::uint32_t, platform::LargeStoreAllocator<std::uint32_t>>;
+    const struct {
+        std::size_t count;
+        bool own;
+    } cases[] = {{1024 * 768, true}, {kHuge / 4, true}, {kHuge / 4 - 1, false}, {640 * 480, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        EXPECT_EQ(platform::takesOwnMapping(c.count * 4), c.own);
+        Store store;
+        platform::assignMapped(store, c.count, 0x01020304u);
+        ASSERT_EQ(store.size(), c.count);
+        if (c.own) {
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(store.data()) % kHuge, 0u);
+        }
+        EXPECT_EQ(std::count(store.begin(), store.end(), 0x01020304u), static_cast<std::ptrdiff_t>(c.count));
+        // Grown past its mapping: made anew, the old one given back.
+        platform::assignMapped(store, c.count + 1, 5u);
+        EXPECT_EQ(store.back(), 5u);
+    }
+}
