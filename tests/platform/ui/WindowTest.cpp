@@ -146,6 +146,9 @@ TEST_F(WindowScene, OnlyAChangeOfWhatShowsIsPresented) {
         {"one pixel drawn anew", [&] { desk.clientDC(scene->panel).setPixel({5, 5}, RGB(1, 2, 3)); }, 1},
         {"the same pixel drawn again", [&] { desk.clientDC(scene->panel).setPixel({5, 5}, RGB(1, 2, 3)); }, 0},
         {"the frame marked dirty", [&] { desk.markFrameDirty(); }, 1},
+        // What shows after a whole frame is kept when drawing next changes the frame, not later.
+        {"a pixel drawn after a whole frame", [&] { desk.clientDC(scene->panel).setPixel({6, 6}, RGB(4, 5, 6)); }, 1},
+        {"that pixel drawn again", [&] { desk.clientDC(scene->panel).setPixel({6, 6}, RGB(4, 5, 6)); }, 0},
         {"a caret made and shown", [&] {
              createCaret(scene->panel, Bitmap(2, 8, pixelFromRgb(255, 255, 255)));
              showCaret(scene->panel);
