@@ -44,7 +44,7 @@ struct LargeStoreAllocator {
         if (takesOwnMapping(n * sizeof(T)))
             unmapLargeStore(p, n * sizeof(T));
         else
-            ::operator delete(p, n * sizeof(T));
+            ::operator delete(p);
     }
     template <typename U>
     bool operator==(const LargeStoreAllocator<U>&) const noexcept {
