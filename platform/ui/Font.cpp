@@ -7,19 +7,26 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <system_error>
 #include <tuple>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Cp1252.h"
+#include "platform/core/Log.h"
+#include "platform/core/WholeFile.h"
 
 namespace platform::ui {
 namespace {
@@ -93,12 +100,13 @@ struct FtLibrary {
         }
         return full;
     }
-    // Null where the system's configuration is chosen through the environment: it may name other
-    // folders, so only the full configuration answers then.
+    // Null where the system's configuration is chosen through the environment (see
+    // foldersChosenByEnvironment) or the folders cannot be read.
     FcConfig* folderConfig() {
         if (!foldersLoaded) {
             foldersLoaded = true;
-            if (std::getenv("FONTCONFIG_FILE") || std::getenv("FONTCONFIG_PATH") || std::getenv("FONTCONFIG_SYSROOT")) return nullptr;
+            if (foldersChosenByEnvironment()) return nullptr;
+            ++folderReads;
             folders = FcConfigCreate();
             if (folders && (!FcConfigParseAndLoadFromMemory(folders, reinterpret_cast<const FcChar8*>(kFolderOnlyConfig), FcFalse) ||
                             !FcConfigBuildFonts(folders))) {
@@ -108,6 +116,16 @@ struct FtLibrary {
         }
         return folders;
     }
+    void forgetFolders() {
+        if (folders) FcConfigDestroy(folders);
+        folders = nullptr;
+        foldersLoaded = false;
+    }
+    // The system's configuration may name other folders: only the full configuration answers then.
+    static bool foldersChosenByEnvironment() {
+        return std::getenv("FONTCONFIG_FILE") || std::getenv("FONTCONFIG_PATH") || std::getenv("FONTCONFIG_SYSROOT");
+    }
+    int folderReads = 0;
 };
 
 FtLibrary& engine() {
@@ -153,19 +171,222 @@ Resolved resolveFull(const std::string& family, bool bold, bool italic) {
     return r;
 }
 
-// The program's faces (the Liberation families) are found in the font folders alone; any other
-// face, and a family the folders lack, goes through the system's full configuration.
-Resolved resolve(const std::string& family, bool bold, bool italic) {
-    Resolved r = match(engine().folderConfig(), family, bold, italic);
-    if (!r.file.empty() && lowerName(r.family) == lowerName(family)) return r;
-    return resolveFull(family, bold, italic);
+// A file's or folder's size and modification time, as last seen; `present` is false for one that
+// was not there.
+struct Stamp {
+    bool present = false;
+    long long size = 0;
+    long long seconds = 0;
+    long long nanoseconds = 0;
+    bool operator==(const Stamp&) const = default;
+};
+
+Stamp stampOf(const std::string& path, bool folder) {
+    Stamp s;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || (folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))) return s;
+    s.present = true;
+    s.size = folder ? 0 : static_cast<long long>(st.st_size);
+    s.seconds = static_cast<long long>(st.st_mtim.tv_sec);
+    s.nanoseconds = static_cast<long long>(st.st_mtim.tv_nsec);
+    return s;
 }
 
+// What the font folders gave for each family and style, kept across starts in a file of our own:
+// reading the folders through fontconfig is a good part of the program's start, and it answers the
+// same until fonts are installed or removed. The file is trusted only while every folder fontconfig
+// reads keeps the modification time it had (a font added or removed changes its folder's), and
+// every font file named keeps its size and modification time. Lines, fields split by tabs:
+//   parlavo font folders 1
+//   folder PATH SECONDS NANOSECONDS | folder PATH -
+//   file PATH SIZE SECONDS NANOSECONDS
+//   face FAMILY BOLD ITALIC FILE FOUND-FAMILY (FILE empty: the folders lack the family)
+//   end
+// All guarded by gFontMutex.
+using FaceKey = std::tuple<std::string, bool, bool>;
+constexpr std::string_view kLookupsHeader = "parlavo font folders 1";
+
+struct FolderLookups {
+    bool read = false; // the file was looked at in this process
+    std::map<std::string, Stamp> folders; // as they were when the faces were found
+    std::map<FaceKey, Resolved> faces;
+};
+FolderLookups gFolderLookups;
+
+std::filesystem::path lookupsFile() {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    if (cache && *cache == '/') return std::filesystem::path(cache) / "parlavo" / "font-folders";
+    if (!home || *home != '/') return {};
+    return std::filesystem::path(home) / ".cache" / "parlavo" / "font-folders";
+}
+
+// The folders the folder configuration names at the top, as fontconfig expands them.
+std::vector<std::string> topFontFolders() {
+    std::vector<std::string> out = {"/usr/share/fonts", "/usr/local/share/fonts"};
+    const char* home = std::getenv("HOME");
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data && *data) out.push_back(std::string(data) + "/fonts");
+    else if (home && *home) out.push_back(std::string(home) + "/.local/share/fonts");
+    if (home && *home) out.push_back(std::string(home) + "/.fonts");
+    return out;
+}
+
+std::vector<std::string_view> tabFields(std::string_view line) {
+    std::vector<std::string_view> out;
+    for (std::size_t start = 0;;) {
+        const std::size_t tab = line.find('\t', start);
+        out.push_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+        if (tab == std::string_view::npos) return out;
+        start = tab + 1;
+    }
+}
+
+bool number(std::string_view text, long long& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+bool flag(std::string_view text, bool& value) {
+    if (text != "0" && text != "1") return false;
+    value = text == "1";
+    return true;
+}
+
+// The faces of a lookups file that still hold; none when the file is missing, damaged or stale.
+// `why` says what was wrong with a file that was there.
+bool parseLookups(std::string_view text, FolderLookups& out, const char*& why) {
+    why = "is damaged";
+    std::map<std::string, Stamp> files;
+    bool ended = false, headed = false;
+    while (!text.empty()) {
+        const std::size_t eol = text.find('\n');
+        if (eol == std::string_view::npos || ended) return false; // cut short, or more after the end
+        const std::string_view line = text.substr(0, eol);
+        text.remove_prefix(eol + 1);
+        if (!headed) {
+            if (line != kLookupsHeader) return false;
+            headed = true;
+            continue;
+        }
+        const std::vector<std::string_view> f = tabFields(line);
+        Stamp stamp;
+        if (f[0] == "end" && f.size() == 1) {
+            ended = true;
+        } else if (f[0] == "folder" && f.size() == 3 && f[2] == "-") {
+            out.folders[std::string(f[1])] = stamp;
+        } else if (f[0] == "folder" && f.size() == 4 && number(f[2], stamp.seconds) && number(f[3], stamp.nanoseconds)) {
+            stamp.present = true;
+            out.folders[std::string(f[1])] = stamp;
+        } else if (f[0] == "file" && f.size() == 5 && number(f[2], stamp.size) && number(f[3], stamp.seconds) &&
+                   number(f[4], stamp.nanoseconds)) {
+            stamp.present = true;
+            files[std::string(f[1])] = stamp;
+        } else if (Resolved r; f[0] == "face" && f.size() == 6 && !f[1].empty()) {
+            bool bold = false, italic = false;
+            if (!flag(f[2], bold) || !flag(f[3], italic)) return false;
+            r.file = f[4];
+            r.family = f[5];
+            if (!r.file.empty() && !files.count(r.file)) return false;
+            out.faces[{std::string(f[1]), bold, italic}] = r;
+        } else {
+            return false;
+        }
+    }
+    if (!ended) return false;
+    why = "is out of date";
+    for (const std::string& top : topFontFolders())
+        if (!out.folders.count(top)) return false; // made for other folders
+    for (const auto& [path, stamp] : out.folders)
+        if (stampOf(path, true) != stamp) return false;
+    for (const auto& [path, stamp] : files)
+        if (stampOf(path, false) != stamp) return false;
+    return true;
+}
+
+void readLookups() {
+    FolderLookups& kept = gFolderLookups;
+    if (kept.read) return;
+    kept.read = true;
+    const std::filesystem::path path = lookupsFile();
+    std::string text;
+    if (path.empty() || readWholeFile(path, text)) return; // none yet
+    const char* why = "";
+    if (!parseLookups(text, kept, why)) {
+        kept = FolderLookups{};
+        kept.read = true;
+        LogInfo("Fonts: the list of fonts found before %s; the font folders are read again", why);
+    }
+}
+
+// Keeps what the folder configuration, just built or read before, gave for `key`, for the next start.
+void keepLookup(const FaceKey& key, const Resolved& r) {
+    FolderLookups& kept = gFolderLookups;
+    // The folders as the configuration read them; faces found before they changed are not kept.
+    std::map<std::string, Stamp> folders;
+    FcStrList* dirs = FcConfigGetFontDirs(engine().folderConfig());
+    if (!dirs) return;
+    while (const FcChar8* dir = FcStrListNext(dirs)) {
+        const std::string path = reinterpret_cast<const char*>(dir);
+        folders[path] = stampOf(path, true);
+    }
+    FcStrListDone(dirs);
+    if (folders != kept.folders) kept.faces.clear();
+    kept.folders = std::move(folders);
+    kept.faces[key] = r;
+
+    const std::filesystem::path path = lookupsFile();
+    if (path.empty()) return;
+    std::string text(kLookupsHeader);
+    text += '\n';
+    const auto plain = [](const std::string& field) { return field.find_first_of("\t\n") == std::string::npos; };
+    for (const auto& [folder, stamp] : kept.folders) {
+        if (!plain(folder)) return; // not to be written in our lines: the next start reads the folders
+        text += "folder\t" + folder +
+                (stamp.present ? "\t" + std::to_string(stamp.seconds) + "\t" + std::to_string(stamp.nanoseconds) : "\t-") + "\n";
+    }
+    std::map<std::string, Stamp> files;
+    for (const auto& [face, found] : kept.faces)
+        if (!found.file.empty()) files[found.file] = stampOf(found.file, false);
+    for (const auto& [file, stamp] : files) {
+        if (!plain(file) || !stamp.present) return;
+        text += "file\t" + file + "\t" + std::to_string(stamp.size) + "\t" + std::to_string(stamp.seconds) + "\t" +
+                std::to_string(stamp.nanoseconds) + "\n";
+    }
+    for (const auto& [face, found] : kept.faces) {
+        const auto& [family, bold, italic] = face;
+        if (!plain(family) || !plain(found.family)) return;
+        text += "face\t" + family + (bold ? "\t1" : "\t0") + (italic ? "\t1\t" : "\t0\t") + found.file + "\t" + found.family + "\n";
+    }
+    text += "end\n";
+    // Not kept, the fonts are simply looked for in the folders again at the next start.
+    std::error_code error;
+    if (!writeFileAtomically(path, text, error))
+        LogInfo("Fonts: the list of fonts found cannot be kept in %s: %s", path.c_str(), error.message().c_str());
+}
+
+// The program's faces (the Liberation families) are found in the font folders alone, or in what
+// they gave at an earlier start while they are unchanged; any other face, and a family the folders
+// lack, goes through the system's full configuration.
+Resolved resolve(const std::string& family, bool bold, bool italic) {
+    if (FtLibrary::foldersChosenByEnvironment()) return resolveFull(family, bold, italic);
+    readLookups();
+    const FaceKey key{family, bold, italic};
+    if (const auto it = gFolderLookups.faces.find(key); it != gFolderLookups.faces.end())
+        return it->second.file.empty() ? resolveFull(family, bold, italic) : it->second;
+    FcConfig* folders = engine().folderConfig();
+    Resolved r = match(folders, family, bold, italic);
+    const bool found = !r.file.empty() && lowerName(r.family) == lowerName(family);
+    if (folders) keepLookup(key, found ? r : Resolved{});
+    return found ? r : resolveFull(family, bold, italic);
+}
 
 // Each family and style is looked up once: a match through fontconfig costs far more than the
 // fonts made from it, and every size of a face asks again. Guarded by gFontMutex.
+std::map<std::tuple<std::string, bool, bool, bool>, Resolved> gKnown;
+
 Resolved resolveOnce(const std::string& family, bool bold, bool italic, bool full) {
-    static std::map<std::tuple<std::string, bool, bool, bool>, Resolved> known;
+    auto& known = gKnown;
     const auto key = std::make_tuple(family, bold, italic, full);
     if (const auto it = known.find(key); it != known.end()) return it->second;
     Resolved r = full ? resolveFull(family, bold, italic) : resolve(family, bold, italic);
@@ -340,6 +561,18 @@ const Font::Glyph& Font::glyph(unsigned char byte) const {
         return g;
     keepRendered(byte);
     return g;
+}
+
+void forgetFontFolderLookups() {
+    std::lock_guard lock(gFontMutex);
+    gKnown.clear();
+    gFolderLookups = FolderLookups{};
+    engine().forgetFolders();
+}
+
+int fontFolderReads() {
+    std::lock_guard lock(gFontMutex);
+    return engine().folderReads;
 }
 
 FontFile resolveFontFile(const std::string& face, bool bold, bool italic, FontLookup lookup) {

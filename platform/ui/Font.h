@@ -60,6 +60,14 @@ struct FontFile {
 };
 FontFile resolveFontFile(const std::string& face, bool bold, bool italic, FontLookup lookup = FontLookup::Usual);
 
+// What the font folders gave is kept for the next start in the user's cache folder
+// ($XDG_CACHE_HOME/parlavo, ~/.cache/parlavo when unset) and used while the folders and the font
+// files named are unchanged. For tests: forgetFontFolderLookups makes this process look up every face
+// again, as a new start would (the kept file stays); fontFolderReads counts the times the font
+// folders were read through fontconfig.
+void forgetFontFolderLookups();
+int fontFolderReads();
+
 // A font file's bytes, read-only, shared by every font made from it.
 struct FontFileBytes {
     const unsigned char* data = nullptr;
