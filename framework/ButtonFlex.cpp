@@ -1,5 +1,8 @@
 #include "framework/ButtonFlex.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "framework/ArtworkFrame.h"
 #include "framework/FrameworkApp.h"
 #include "framework/ShownTexts.h"
@@ -101,8 +104,9 @@ bool TButtonFlex::LoadArtworks(const std::string& artwork, const std::string& la
 
 void TButtonFlex::RenderAll(int count, int width, int height, BOOL force) {
     if (force || width != m_nRenderedWidth || height != m_nRenderedHeight) {
+        // New pictures are made, in the fill colour, when they are first drawn.
         m_statePictures.clear();
-        for (int i = 0; i < count; ++i) m_statePictures.push_back(MakePicture(width, height, m_nFill));
+        m_statePictures.resize(static_cast<std::size_t>(std::max(count, 0)));
         m_nRenderedWidth = width;
         m_nRenderedHeight = height;
     }
@@ -110,6 +114,24 @@ void TButtonFlex::RenderAll(int count, int width, int height, BOOL force) {
 }
 
 void TButtonFlex::RenderStates() {
+    // Every picture is drawn again, over what it holds, when its state first shows; the current
+    // one at once.
+    m_nStaleStates = ~0u;
+    m_nRenderedPlacement = m_nLampPlacement;
+    SetFrame(m_nCurrentFrame, 1);
+}
+
+const TBackDrop* TButtonFlex::GetStatePicture(int state) {
+    if (state < 0 || static_cast<std::size_t>(state) >= m_statePictures.size()) return nullptr;
+    if (m_nStaleStates & (1u << state)) DrawState(state);
+    return m_statePictures[static_cast<std::size_t>(state)].get();
+}
+
+void TButtonFlex::DrawState(int index) {
+    m_nStaleStates &= ~(1u << index);
+    const int drawing = std::exchange(m_nDrawing, index);
+    const int placement = std::exchange(m_nLampPlacement, m_nRenderedPlacement);
+    PictureToDraw(index);
     const int k = m_nKind;
     DrawBorder(0, 0);
     if (k != 1) DrawBorder(0, 1);
@@ -121,14 +143,22 @@ void TButtonFlex::RenderStates() {
     }
     if (m_bUseLamp) DrawLamps();
     DrawTexts();
-    SetFrame(m_nCurrentFrame, 1);
+    m_nLampPlacement = placement;
+    m_nDrawing = drawing;
+}
+
+TBackDrop* TButtonFlex::PictureToDraw(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= m_statePictures.size()) return nullptr;
+    if (m_nDrawing >= 0 && index != m_nDrawing) return nullptr;
+    auto& picture = m_statePictures[static_cast<std::size_t>(index)];
+    if (!picture) picture = MakePicture(m_nRenderedWidth, m_nRenderedHeight, m_nFill);
+    return picture.get();
 }
 
 void TButtonFlex::DrawBorder(int artworkFrame, int picture) {
     const TFrame* frame = framework::ArtworkFrame(m_pArtwork, artworkFrame);
-    if (!frame || picture < 0 || static_cast<std::size_t>(picture) >= m_statePictures.size()) return;
-    framework::DrawArtworkBorder(*m_statePictures[static_cast<std::size_t>(picture)], *frame, m_pieces, kPiece,
-                                 m_rcOwn.width(), m_rcOwn.height(), m_settings);
+    TBackDrop* target = frame ? PictureToDraw(picture) : nullptr;
+    if (target) framework::DrawArtworkBorder(*target, *frame, m_pieces, kPiece, m_rcOwn.width(), m_rcOwn.height(), m_settings);
 }
 
 void TButtonFlex::CopyPicture(TBackDrop& target, const TBackDrop* picture, int x, int y) {
@@ -140,8 +170,8 @@ void TButtonFlex::DrawLamps() {
     const int W = m_rcOwn.width(), H = m_rcOwn.height();
     const int y = (H - m_rcLamp.height()) / 2;
     const int x = m_nLampPlacement == 1 ? 10 : (W - m_rcLamp.width()) / 2;
-    const auto put = [&](std::size_t picture, std::size_t lamp, int dx) {
-        if (picture < m_statePictures.size()) CopyPicture(*m_statePictures[picture], m_lampPictures[lamp].get(), x + dx, y + dx);
+    const auto put = [&](int picture, std::size_t lamp, int dx) {
+        if (TBackDrop* target = PictureToDraw(picture)) CopyPicture(*target, m_lampPictures[lamp].get(), x + dx, y + dx);
     };
     if (m_nKind == 6) {
         put(0, 0, 0);
@@ -153,7 +183,7 @@ void TButtonFlex::DrawLamps() {
         return;
     }
     put(0, 0, 0);
-    for (std::size_t i = 1; i < 4; ++i) put(i, i, 0);
+    for (int i = 1; i < 4; ++i) put(i, static_cast<std::size_t>(i), 0);
 }
 
 void TButtonFlex::RenderTexts() {
@@ -163,21 +193,31 @@ void TButtonFlex::RenderTexts() {
     if (m_pTextManager && m_pOwner) m_pTextManager->SetScreenPalette(m_pOwner->GetPalette());
     const ui::Size size = m_pTextManager ? m_pTextManager->MeasureText(m_pNormalStyle, m_strText, m_nTextFlags) : ui::Size{};
     m_rcText = {0, 0, size.cx + 1, size.cy + 1};
+    // The pictures themselves are rendered when first needed (TextPicture).
+}
+
+const TBackDrop* TButtonFlex::TextPicture(TextLook look) const {
+    std::unique_ptr<TBackDrop>& cached = look == TEXT_NORMAL ? m_pNormalText : look == TEXT_HOVER ? m_pHoverText : m_pDisabledText;
+    if (cached) return cached.get();
+    if (look == TEXT_DISABLED && (m_nKind != 4 || !m_pNormalStyle)) return nullptr;
     const auto render = [&](TTextStyle* style) {
         auto picture = MakePicture(m_rcText.width(), m_rcText.height(), m_nFill);
         if (m_pTextManager)
             m_pTextManager->DrawText(picture.get(), style, m_strText, 0, 0, m_rcText.width(), m_rcText.height(), m_nTextFlags);
         return picture;
     };
-    m_pNormalText = render(m_pNormalStyle);
-    m_pHoverText = render(m_pHoverStyle ? m_pHoverStyle : m_pNormalStyle);
-    if (m_nKind == 4 && m_pNormalStyle) {
+    if (look == TEXT_NORMAL) {
+        cached = render(m_pNormalStyle);
+    } else if (look == TEXT_HOVER) {
+        cached = render(m_pHoverStyle ? m_pHoverStyle : m_pNormalStyle);
+    } else {
         // Drawn in the normal style with the disabled colour, for this drawing only.
         const framework::COLORREF colour = m_pNormalStyle->GetTextColor();
         m_pNormalStyle->SetTextColor(GetAppColor("DISABLED_TEXT"));
-        m_pDisabledText = render(m_pNormalStyle);
+        cached = render(m_pNormalStyle);
         m_pNormalStyle->SetTextColor(colour);
     }
+    return cached.get();
 }
 
 ui::Point TButtonFlex::TextPosition() const {
@@ -198,18 +238,19 @@ ui::Point TButtonFlex::TextPosition() const {
 
 void TButtonFlex::DrawTexts() {
     const ui::Point at = TextPosition();
-    const auto put = [&](std::size_t picture, const std::unique_ptr<TBackDrop>& text, int dx) {
-        if (picture < m_statePictures.size()) CopyPicture(*m_statePictures[picture], text.get(), at.x + dx, at.y + dx);
+    // A text picture is rendered only for a state picture drawn now.
+    const auto put = [&](int picture, TextLook look, int dx) {
+        if (TBackDrop* target = PictureToDraw(picture)) CopyPicture(*target, TextPicture(look), at.x + dx, at.y + dx);
     };
     const int k = m_nKind;
-    put(0, m_pNormalText, 0);
-    if (k >= 2) put(1, m_pHoverText, 0);
-    if (k >= 3) put(2, m_pHoverText, -1);
-    if (k == 4) put(3, m_pDisabledText, 0);
+    put(0, TEXT_NORMAL, 0);
+    if (k >= 2) put(1, TEXT_HOVER, 0);
+    if (k >= 3) put(2, TEXT_HOVER, -1);
+    if (k == 4) put(3, TEXT_DISABLED, 0);
     if (k == 6) {
-        put(3, m_pNormalText, 0);
-        put(4, m_pHoverText, 0);
-        put(5, m_pHoverText, -1);
+        put(3, TEXT_NORMAL, 0);
+        put(4, TEXT_HOVER, 0);
+        put(5, TEXT_HOVER, -1);
     }
 }
 
@@ -218,10 +259,10 @@ TButtonFlex::ShownLabel TButtonFlex::CurrentLabel() const {
     const framework::COLORREF normal = m_pNormalStyle ? m_pNormalStyle->GetTextColor() : 0;
     const TTextStyle* hoverStyle = m_pHoverStyle ? m_pHoverStyle : m_pNormalStyle;
     const framework::COLORREF hover = hoverStyle ? hoverStyle->GetTextColor() : 0;
-    if (f == 1 || f == 4) return {m_pHoverText.get(), m_nFill, 0, hover};
-    if (f == 2 || f == 5) return {m_pHoverText.get(), m_nFill, -1, hover};
-    if (f == 3 && m_nKind == 4) return {m_pDisabledText.get(), m_nFill, 0, GetAppColor("DISABLED_TEXT")};
-    return {m_pNormalText.get(), m_nFill, 0, normal};
+    if (f == 1 || f == 4) return {TextPicture(TEXT_HOVER), m_nFill, 0, hover};
+    if (f == 2 || f == 5) return {TextPicture(TEXT_HOVER), m_nFill, -1, hover};
+    if (f == 3 && m_nKind == 4) return {TextPicture(TEXT_DISABLED), m_nFill, 0, GetAppColor("DISABLED_TEXT")};
+    return {TextPicture(TEXT_NORMAL), m_nFill, 0, normal};
 }
 
 void TButtonFlex::ReportShownTexts(std::vector<ui::ShownText>& texts) {
@@ -245,9 +286,9 @@ void TButtonFlex::ReportShownTexts(std::vector<ui::ShownText>& texts) {
 void TButtonFlex::SetFrame(int frame, BOOL force) {
     if (!m_pArtwork || (frame == m_nCurrentFrame && !force) || frame >= m_nFrameCount || frame < 0) return;
     TBackDrop* surface = GetSurface();
-    if (!surface || static_cast<std::size_t>(frame) >= m_statePictures.size()) return;
-    const TBackDrop& picture = *m_statePictures[static_cast<std::size_t>(frame)];
-    surface->Blit(0, 0, &picture, {0, 0, picture.GetWidth(), picture.GetHeight()}, TBackDrop::DefaultSettings());
+    const TBackDrop* picture = surface ? GetStatePicture(frame) : nullptr;
+    if (!picture) return;
+    surface->Blit(0, 0, picture, {0, 0, picture->GetWidth(), picture->GetHeight()}, TBackDrop::DefaultSettings());
     m_nCurrentFrame = frame;
     if (HasWindow()) ui::invalidateRect(m_hWnd, nullptr, true);
 }

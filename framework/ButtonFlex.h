@@ -1,7 +1,8 @@
 #pragma once
 // A stretchable button of any size: its frame is built from the 10 x 10 pieces of an artwork (corners,
 // edges and a flat fill), with a text placed by the text alignment and, for toggles, a lamp artwork.
-// All state pictures are rendered ahead; a state change copies one of them into the surface.
+// A state picture is drawn the first time its state shows after a rendering, and each text picture
+// the first time a state picture carries it; a state change then copies one picture into the surface.
 #include <string>
 
 #include "framework/ArtworkFrame.h"
@@ -37,6 +38,8 @@ public:
     virtual void DrawTexts();
 
     const TButtonArray& GetStatePictures() const { return m_statePictures; }
+    // The picture of a state as it shows, drawn now when it is due; null past the kind's pictures.
+    const TBackDrop* GetStatePicture(int state);
     const TButtonArray& GetLampPictures() const { return m_lampPictures; }
     TResourceAnimation* GetArtwork() const { return m_pArtwork; }
     TResourceAnimation* GetLamp() const { return m_pLamp; }
@@ -56,6 +59,14 @@ protected:
         framework::COLORREF colour = 0;
     };
     virtual ShownLabel CurrentLabel() const;
+    enum TextLook : int { TEXT_NORMAL = 0, TEXT_HOVER = 1, TEXT_DISABLED = 2 };
+    // The text in a look, rendered the first time it is asked for; null for the disabled look of a
+    // kind that has none.
+    const TBackDrop* TextPicture(TextLook look) const;
+    // Picture `index` when the drawing under way is for it, made (in the fill colour) when missing.
+    TBackDrop* PictureToDraw(int index);
+    // Draws the border, lamp and text of one state picture, as a rendering of all of them would.
+    void DrawState(int index);
     // Loads the artwork and, with a lamp, the lamp artwork; false without the artwork.
     bool LoadArtworks(const std::string& artwork, const std::string& lamp);
     void ReleaseArtworks();
@@ -69,9 +80,16 @@ protected:
 
     TButtonArray m_statePictures;
     TButtonArray m_lampPictures;
-    std::unique_ptr<TBackDrop> m_pNormalText;
-    std::unique_ptr<TBackDrop> m_pHoverText;
-    std::unique_ptr<TBackDrop> m_pDisabledText;
+    // Caches of the text pictures, filled by TextPicture.
+    mutable std::unique_ptr<TBackDrop> m_pNormalText;
+    mutable std::unique_ptr<TBackDrop> m_pHoverText;
+    mutable std::unique_ptr<TBackDrop> m_pDisabledText;
+    // One bit per state picture not drawn since the last rendering, and the picture being drawn (all
+    // of them while a subclass draws every picture at once).
+    unsigned m_nStaleStates = 0;
+    int m_nDrawing = -1;
+    // The lamp placement of the last rendering, which the states drawn later keep.
+    int m_nRenderedPlacement = 1;
     TResourceAnimation* m_pArtwork = nullptr; // exclusive copies, released by this button
     TResourceAnimation* m_pLamp = nullptr;
     BlitSettings m_settings;

@@ -26,8 +26,9 @@ void TButtonTab::RenderStates() {
 }
 
 void TButtonTab::DrawBorder(int artworkFrame, int picture) {
-    if (picture < 0 || static_cast<std::size_t>(picture) >= m_statePictures.size()) return;
-    TBackDrop& target = *m_statePictures[static_cast<std::size_t>(picture)];
+    TBackDrop* drawn = PictureToDraw(picture);
+    if (!drawn) return;
+    TBackDrop& target = *drawn;
     CopyOwnerBackground(target);
     const TFrame* frame = framework::ArtworkFrame(m_pArtwork, artworkFrame);
     if (!frame) return;
@@ -62,21 +63,22 @@ void TButtonTab::RenderTexts() {
 
 void TButtonTab::DrawTexts() {
     const ui::Point at = TextPosition();
-    if (!m_statePictures.empty()) CopyPicture(*m_statePictures[0], m_pNormalText.get(), at.x, at.y);
-    if (m_statePictures.size() > 1) CopyPicture(*m_statePictures[1], m_pBackText.get(), at.x, at.y);
+    if (TBackDrop* front = PictureToDraw(0)) CopyPicture(*front, TextPicture(TEXT_NORMAL), at.x, at.y);
+    if (TBackDrop* back = PictureToDraw(1)) CopyPicture(*back, m_pBackText.get(), at.x, at.y);
 }
 
 TButtonFlex::ShownLabel TButtonTab::CurrentLabel() const {
     const framework::COLORREF colour = m_pNormalStyle ? m_pNormalStyle->GetTextColor() : 0;
-    if (m_nTabState == 0) return {m_pNormalText.get(), m_nFill, 0, colour};
+    if (m_nTabState == 0) return {TextPicture(TEXT_NORMAL), m_nFill, 0, colour};
     return {m_pBackText.get(), m_nBackFill, 0, colour};
 }
 
 void TButtonTab::SetFrame(int frame, BOOL force) {
     if (!m_pArtwork || (frame == m_nCurrentFrame && !force)) return;
     TBackDrop* surface = GetSurface();
-    if (!surface || static_cast<std::size_t>(m_nTabState) >= m_statePictures.size()) return;
-    const TBackDrop& picture = *m_statePictures[static_cast<std::size_t>(m_nTabState)];
+    const auto state = static_cast<std::size_t>(m_nTabState);
+    if (!surface || state >= m_statePictures.size() || !m_statePictures[state]) return;
+    const TBackDrop& picture = *m_statePictures[state];
     surface->Blit(0, 0, &picture, {0, 0, picture.GetWidth(), picture.GetHeight()}, TBackDrop::DefaultSettings());
     m_nCurrentFrame = frame;
     if (HasWindow()) ui::invalidateRect(m_hWnd, nullptr, true);

@@ -1,6 +1,7 @@
 #include "framework/TextManager.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "framework/BackDrop.h"
@@ -15,6 +16,18 @@ namespace ui = platform::ui;
 namespace {
 
 int evenUp(int v) { return v + (v & 1); }
+
+// The surface's pixels in `area` in true colour, each one doubled across and down into `to` (twice
+// the area's size), as the palette gives them.
+void doubleFromPalette(const std::array<std::uint32_t, 256>& palette, const ui::Rect& area, const IndexedPixels& from,
+                       const TrueColourPixels& to) {
+    for (int y = 0; y < area.height(); ++y) {
+        const std::uint8_t* in = from.pixels + static_cast<std::ptrdiff_t>(area.top + y) * from.pitch + area.left;
+        std::uint32_t* upper = to.pixels + static_cast<std::ptrdiff_t>(2 * y) * to.width;
+        for (int x = 0; x < area.width(); ++x) upper[2 * x] = upper[2 * x + 1] = palette[in[x]];
+        std::copy_n(upper, 2 * area.width(), upper + to.width);
+    }
+}
 
 struct DefaultStyle {
     std::uint16_t id;
@@ -172,7 +185,8 @@ void TTextManager::DrawText(TBackDrop* surface, const TTextStyle* style, std::st
 
     ui::DeviceContext dc(m_rendering);
     if (style->IsTransparent()) {
-        m_filter.StretchFromPalette({0, 0, RW, RH}, visible, rendering, target);
+        // What lies under the text, at the rendering's doubled size: `visible` is inside the clip.
+        doubleFromPalette(m_filter.GetPalette(), visible, target, rendering);
         dc.setBkMode(ui::TRANSPARENT);
     } else {
         dc.fillSolidRect({0, 0, RW, RH}, style->GetBackColor());

@@ -2,6 +2,9 @@
 // flex buttons built from pieces (with lamps), tabs, their bad artwork, and clicks that destroy them.
 #include "ControlsFixture.h"
 
+#include <optional>
+
+#include "framework/ArtworkFrame.h"
 #include "framework/ButtonFlex.h"
 #include "framework/ButtonTab.h"
 #include "framework/ButtonText.h"
@@ -287,7 +290,7 @@ TEST_F(ComposedButtons, FlexButtonsAreBuiltFromPieces) {
     TButtonFlex flex;
     flex.Create("", 10, 100, 105, 140, &parent, kNormalStyle, kHoverStyle, 4, "DEFAULT", "", 0);
     ASSERT_EQ(flex.GetStatePictures().size(), 5u);
-    const TBackDrop& p = *flex.GetStatePictures()[0];
+    const TBackDrop& p = *flex.GetStatePicture(0);
     EXPECT_EQ(flex.GetFillColour(), 48);
     // 95 x 40: nine top pieces, the last at x = 80, then the corners over them.
     EXPECT_EQ(p.Pixel(84, 5), 45);
@@ -298,14 +301,14 @@ TEST_F(ComposedButtons, FlexButtonsAreBuiltFromPieces) {
     EXPECT_EQ(p.Pixel(90, 25), 47);
     EXPECT_EQ(p.Pixel(84, 35), 46);
     EXPECT_EQ(p.Pixel(50, 20), 48);
-    EXPECT_EQ(flex.GetStatePictures()[2]->Pixel(5, 5), 50) << "the pressed look from the second frame";
+    EXPECT_EQ(flex.GetStatePicture(2)->Pixel(5, 5), 50) << "the pressed look from the second frame";
 
     // The same alignment changes nothing; another renders again.
     flex.GetStatePictures()[0]->GetBits()[0] = 250;
     flex.SetTextAlignment(4);
-    EXPECT_EQ(flex.GetStatePictures()[0]->Pixel(0, 0), 250);
+    EXPECT_EQ(flex.GetStatePicture(0)->Pixel(0, 0), 250);
     flex.SetTextAlignment(0);
-    EXPECT_EQ(flex.GetStatePictures()[0]->Pixel(0, 0), 40);
+    EXPECT_EQ(flex.GetStatePicture(0)->Pixel(0, 0), 40);
 
     // Kind 1 shows picture 0 whatever the mouse does.
     TButtonFlex panel;
@@ -323,7 +326,7 @@ TEST_F(ComposedButtons, ToggleFlexButtonsCarryTheirLamp) {
     const int expected[] = {80, 80, 80, 81, 81, 81};
     for (std::size_t i = 0; i < 6; ++i) {
         const int shift = (i == 2 || i == 5) ? -1 : 0;
-        EXPECT_EQ(toggle.GetStatePictures()[i]->Pixel(12 + shift, y + shift), expected[i]) << i;
+        EXPECT_EQ(toggle.GetStatePicture(static_cast<int>(i))->Pixel(12 + shift, y + shift), expected[i]) << i;
     }
     toggle.SetSelected(1);
     EXPECT_EQ(toggle.GetCurrentFrame(), 3);
@@ -346,6 +349,93 @@ TEST_F(ComposedButtons, ToggleFlexButtonsCarryTheirLamp) {
     const auto cached = CachedResources();
     for (int kind : {4, 6, 3, 6}) toggle.SetKind(kind);
     EXPECT_EQ(CachedResources(), cached) << "the artwork copies of each kind go back";
+}
+
+// A flex button that tells which of its text pictures exist.
+class WatchedFlex : public TButtonFlex {
+public:
+    bool HasNormalText() const { return m_pNormalText != nullptr; }
+    bool HasHoverText() const { return m_pHoverText != nullptr; }
+    bool HasDisabledText() const { return m_pDisabledText != nullptr; }
+};
+
+// A flex state as it must show, composed from the artwork and a text rendered here: the fill, the
+// border of an artwork frame, then the text in `style` (in `colour` when given) centred, moved up
+// and left by `shift`.
+std::vector<std::uint8_t> ExpectedLook(TButtonFlex& b, int artworkFrame, std::uint16_t styleId,
+                                       std::optional<framework::COLORREF> colour, int shift) {
+    const TBackDrop* surface = b.GetSurface();
+    const int W = surface->GetWidth(), H = surface->GetHeight();
+    TBackDrop look(W, H, b.GetFillColour());
+    const std::uint8_t key[8] = {};
+    const BlitSettings opaque{key, 1, 0, 8, 0, 0, 0};
+    const framework::BorderPieces pieces{{0, 0, 10, 10},  {20, 0, 30, 10}, {0, 20, 10, 30}, {20, 20, 30, 30},
+                                         {0, 10, 10, 20}, {10, 0, 20, 10}, {20, 10, 30, 20}, {10, 20, 20, 30}};
+    framework::DrawArtworkBorder(look, *framework::ArtworkFrame(b.GetArtwork(), artworkFrame), pieces, 10, W, H, opaque);
+    TTextStyle* style = GetTextManager()->GetStyle(styleId);
+    const framework::COLORREF own = style->GetTextColor();
+    if (colour) style->SetTextColor(*colour);
+    const int tw = b.GetTextRect().width(), th = b.GetTextRect().height();
+    TBackDrop text(tw, th, b.GetFillColour());
+    GetTextManager()->DrawText(&text, style, b.GetText(), 0, 0, tw, th, 0x21);
+    style->SetTextColor(own);
+    look.Blit((W - tw) / 2 + shift, (H - th) / 2 + shift, &text, {0, 0, tw, th}, opaque);
+    return {look.GetBits(), look.GetBits() + static_cast<std::ptrdiff_t>(look.GetPitch()) * H};
+}
+
+std::vector<std::uint8_t> Shown(TButtonFlex& b) {
+    const TBackDrop& s = *b.GetSurface();
+    return {s.GetBits(), s.GetBits() + static_cast<std::ptrdiff_t>(s.GetPitch()) * s.GetHeight()};
+}
+
+TEST_F(ComposedButtons, FlexButtonsDrawOnlyTheShownStateUntilAnotherIsNeeded) {
+    WatchedFlex flex;
+    flex.Create("Start", 10, 100, 110, 130, &parent, kNormalStyle, kHoverStyle, 4, "DEFAULT", "", 0);
+    ASSERT_EQ(flex.GetStatePictures().size(), 5u);
+    EXPECT_NE(flex.GetStatePictures()[0], nullptr);
+    for (std::size_t i = 1; i < 5; ++i) EXPECT_EQ(flex.GetStatePictures()[i], nullptr) << i;
+    EXPECT_TRUE(flex.HasNormalText());
+    EXPECT_FALSE(flex.HasHoverText());
+    EXPECT_FALSE(flex.HasDisabledText());
+
+    // Disabled at once, as a screen does before its first frame: the normal look is not needed.
+    WatchedFlex off;
+    off.Create("Remove", 10, 140, 110, 170, &parent, kNormalStyle, kHoverStyle, 4, "DEFAULT", "", 0);
+    off.Enable(0);
+    EXPECT_TRUE(off.HasDisabledText());
+    EXPECT_FALSE(off.HasHoverText());
+    EXPECT_EQ(off.GetStatePictures()[1], nullptr);
+}
+
+TEST_F(ComposedButtons, EveryFlexStateShowsItsOwnLookWhenFirstDrawn) {
+    const framework::COLORREF disabled = GetAppColor("DISABLED_TEXT");
+    TButtonFlex flex;
+    flex.Create("Start", 10, 100, 110, 130, &parent, kNormalStyle, kHoverStyle, 4, "DEFAULT", "", 0);
+    ui::showWindow(flex.GetSafeHwnd(), ui::SW_SHOW);
+    const ui::Point in{50, 15}, out{200, 100};
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        int frame, artworkFrame;
+        std::uint16_t style;
+        std::optional<framework::COLORREF> colour;
+        int shift;
+    };
+    // The states in an order unlike the one they were once all drawn in, and again after a new text.
+    const Step steps[] = {
+        {"disabled", [&] { flex.Enable(0); }, 3, 0, kNormalStyle, disabled, 0},
+        {"hover", [&] { flex.Enable(1), Inject(flex, {{'m', in}}); }, 1, 0, kHoverStyle, {}, 0},
+        {"pressed", [&] { Inject(flex, {{'d', in}}); }, 2, 1, kHoverStyle, {}, -1},
+        {"normal", [&] { Inject(flex, {{'u', in}, {'m', out}}); }, 0, 0, kNormalStyle, {}, 0},
+        {"hover, new text", [&] { flex.SetText("Begin here"), Inject(flex, {{'m', in}}); }, 1, 0, kHoverStyle, {}, 0},
+        {"normal, new text", [&] { Inject(flex, {{'m', out}}); }, 0, 0, kNormalStyle, {}, 0},
+        {"disabled, new text", [&] { flex.Enable(0); }, 3, 0, kNormalStyle, disabled, 0},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        ASSERT_EQ(flex.GetCurrentFrame(), step.frame) << step.name;
+        EXPECT_EQ(Shown(flex), ExpectedLook(flex, step.artworkFrame, step.style, step.colour, step.shift)) << step.name;
+    }
 }
 
 TEST_F(ComposedButtons, FlexButtonsRefuseArtworkSmallerThanItsPieces) {

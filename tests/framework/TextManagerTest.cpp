@@ -320,6 +320,22 @@ TEST_F(Text, TransparentTextKeepsThePictureBetweenGlyphs) {
     EXPECT_GT(blendedRight, 0);
 }
 
+TEST_F(Text, TransparentTextGivesBackEveryPixelItDoesNotInk) {
+    // A one-pixel checkerboard under a text of spaces placed off the origin: the picture under it is
+    // taken to twice the size and reduced back, and must come out as it was, pixel for pixel.
+    TBackDrop surface(60, 30, 10);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 60; ++x)
+            if ((x + y) % 2) surface.GetBits()[y * surface.GetPitch() + x] = 20;
+    const std::vector<std::uint8_t> before(surface.GetBits(), surface.GetBits() + surface.GetPitch() * 30);
+    manager.AddStyle(style(true, 31, 0), 20);
+    const ui::Rect drawn = manager.TextBounds(manager.GetStyle(20), "        ", 3, 1, 57, TM_CENTER);
+    ASSERT_FALSE(drawn.empty()) << "the spaces take room";
+    manager.DrawText(&surface, manager.GetStyle(20), "        ", 3, 1, 57, 29, TM_CENTER);
+    const std::vector<std::uint8_t> after(surface.GetBits(), surface.GetBits() + surface.GetPitch() * 30);
+    EXPECT_EQ(after, before);
+}
+
 TEST_F(Text, RightAlignedTextEndsAtTheRightEdge) {
     manager.AddStyle(style(false, kDark, kLight), 20);
     const ui::Size size = manager.MeasureText(manager.GetStyle(20), "Hi", 0);
