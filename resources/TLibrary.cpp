@@ -2,6 +2,7 @@
 
 #include "resources/ResourceNames.h"
 
+#include <algorithm>
 #include <bit>
 #include <functional>
 
@@ -58,6 +59,7 @@ void TLibrary::ParseResourceNames() {
     m_strIndex.resize(m_strIndex.empty() ? 0 : index->Read(m_strIndex.data(), static_cast<std::uint32_t>(m_strIndex.size())));
     index.reset();
     const char* base = m_strIndex.data();
+    m_indexLines.reserve(static_cast<std::size_t>(std::count(m_strIndex.begin(), m_strIndex.end(), '\n')) + 1);
     resources::scanResourceNames(m_strIndex, [&](const resources::ResourceNameView& e) {
         m_indexLines.push_back(IndexLine{static_cast<std::uint32_t>(e.name.data() - base),
                                          static_cast<std::uint32_t>(e.folder.data() - base),

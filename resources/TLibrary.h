@@ -89,7 +89,9 @@ private:
         std::uint8_t folderLength = 0;
         std::int32_t id = 0;
     };
-    std::string_view NameOf(const IndexLine& line) const { return std::string_view(m_strIndex).substr(line.nameAt, line.nameLength); }
+    std::string_view NameOf(const IndexLine& line) const {
+        return std::string_view(m_strIndex).substr(line.nameAt, line.nameLength);
+    }
     std::string_view FolderOf(const IndexLine& line) const {
         return std::string_view(m_strIndex).substr(line.folderAt, line.folderLength);
     }
