@@ -14,7 +14,7 @@ bool isAlnum(char c) {
 }
 
 // Scans one line (without its line break) for an entry.
-bool parseLine(std::string_view line, ResourceNameEntry& out) {
+bool parseLine(std::string_view line, ResourceNameView& out) {
     std::size_t at = line.find('#');
     if (at == std::string_view::npos) {
         return false;
@@ -52,17 +52,17 @@ bool parseLine(std::string_view line, ResourceNameEntry& out) {
         }
         id = id * 10U + static_cast<std::uint32_t>(c - '0');
     }
-    out.name.assign(name);
+    out.name = name;
     out.id = static_cast<std::int32_t>(id);
-    out.folder.assign(folder);
+    out.folder = folder;
     return true;
 }
 
 } // namespace
 
-void parseResourceNames(std::string_view text, const std::function<void(const ResourceNameEntry&)>& entry) {
+void scanResourceNames(std::string_view text, const std::function<void(const ResourceNameView&)>& entry) {
     std::size_t start = 0;
-    ResourceNameEntry parsed;
+    ResourceNameView parsed;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
         if (end == std::string_view::npos) {
@@ -73,6 +73,16 @@ void parseResourceNames(std::string_view text, const std::function<void(const Re
         }
         start = end + 1;
     }
+}
+
+void parseResourceNames(std::string_view text, const std::function<void(const ResourceNameEntry&)>& entry) {
+    ResourceNameEntry parsed;
+    scanResourceNames(text, [&](const ResourceNameView& view) {
+        parsed.name.assign(view.name);
+        parsed.id = view.id;
+        parsed.folder.assign(view.folder);
+        entry(parsed);
+    });
 }
 
 std::string writeResourceNames(const std::vector<ResourceNameEntry>& entries) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,10 @@ public:
     std::uint8_t GetNumber() const { return m_nNumber; }
     std::int32_t GetOpenMode() const { return m_nOpenMode; }
     void SetOpenMode(std::int32_t mode) { m_nOpenMode = mode; }
-    const std::map<std::string, TNameRecord>& GetNames() const { return m_mapNames; }
+    // Every name of the index with its record, made when first asked for.
+    const std::map<std::string, TNameRecord>& GetNames() const;
+    // How many different names the index holds.
+    std::size_t CountNames() const { return m_nNameCount; }
     const std::map<std::string, TLibraryEntry>& GetEntries() const { return m_mapEntries; }
 
 protected:
@@ -74,7 +78,34 @@ protected:
     std::uint8_t m_nKind = 0;
     std::uint8_t m_nNumber = 0;
     std::map<std::string, TLibraryEntry> m_mapEntries;
-    std::map<std::string, TNameRecord> m_mapNames;
-    std::map<std::int32_t, std::string> m_mapIds;
     std::int32_t m_nOpenMode = 0x40;
+
+private:
+    // One entry line of the index: where its name and folder lie in the index text.
+    struct IndexLine {
+        std::uint32_t nameAt = 0;
+        std::uint32_t folderAt = 0;
+        std::uint8_t nameLength = 0;
+        std::uint8_t folderLength = 0;
+        std::int32_t id = 0;
+    };
+    std::string_view NameOf(const IndexLine& line) const {
+        return std::string_view(m_strIndex).substr(line.nameAt, line.nameLength);
+    }
+    std::string_view FolderOf(const IndexLine& line) const {
+        return std::string_view(m_strIndex).substr(line.folderAt, line.folderLength);
+    }
+    // The line with `name` (or `id`), the last one in the index where several have it; null if none.
+    const IndexLine* LineNamed(std::string_view name) const;
+    const IndexLine* LineWithId(std::int32_t id) const;
+
+    // The index text, its entry lines in file order, and two open-addressing tables of line
+    // numbers plus one (0 is a free slot) by name and by id.
+    std::string m_strIndex;
+    std::vector<IndexLine> m_indexLines;
+    std::vector<std::uint32_t> m_byName;
+    std::vector<std::uint32_t> m_byId;
+    std::size_t m_nNameCount = 0;
+    mutable std::mutex m_namesMutex;
+    mutable std::unique_ptr<std::map<std::string, TNameRecord>> m_pNames;
 };

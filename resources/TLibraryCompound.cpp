@@ -124,7 +124,7 @@ int TLibraryCompound::Enumerate(const std::string& path, int depth, std::vector<
 }
 
 std::uint32_t TLibraryCompound::CountEntries(const std::string&, int, const char*) {
-    return static_cast<std::uint32_t>(m_mapNames.size());
+    return static_cast<std::uint32_t>(CountNames());
 }
 
 std::unique_ptr<TStream> TLibraryCompound::CreateStream(const std::string&, int) {

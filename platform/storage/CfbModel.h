@@ -43,6 +43,10 @@ struct Layout {
     std::vector<std::uint32_t> miniFat;
     std::vector<std::uint32_t> miniStreamChain;
     std::uint64_t miniStreamSize = 0;
+    // The directory's entries as read, checked whole at open; a storage's children are made from
+    // them when first asked for.
+    std::vector<std::uint8_t> directory;
+    bool version3 = false;
 
     std::uint64_t sectorOffset(std::uint32_t sector) const {
         return (static_cast<std::uint64_t>(sector) + 1) << sectorShift;
@@ -90,21 +94,44 @@ private:
 };
 
 struct Node {
+    Node() = default;
+    // A storage of a file on disk whose children are made from the entries under `childTop`, the
+    // top of its sibling tree, when first needed.
+    Node(std::shared_ptr<const Layout> source, std::uint32_t childTop)
+        : source_(std::move(source)), childTop_(childTop) {}
+
     std::u16string name;
     ElementType type = ElementType::Stream;
     std::array<std::uint8_t, 16> clsid{};
     std::uint32_t stateBits = 0;
     std::uint64_t creationTime = 0;
     std::uint64_t modificationTime = 0;
-    std::vector<std::shared_ptr<Node>> children; // storages only; kept in the format's name order
     std::shared_ptr<StreamContent> content;      // streams only
     bool removed = false;                        // deleted from its parent while a handle held it
     std::uint32_t depth = 0;                     // 0 for the root
 
+    // Storages only, kept in the format's name order; made on first use (safe from several
+    // threads at once, as reading is).
+    std::vector<std::shared_ptr<Node>>& children() {
+        load();
+        return children_;
+    }
+    const std::vector<std::shared_ptr<Node>>& children() const {
+        load();
+        return children_;
+    }
     // Index of the child named `name`, or -1.
     std::ptrdiff_t find(std::u16string_view childName) const;
     void insert(std::shared_ptr<Node> child);
     ElementInfo info() const;
+
+private:
+    void load() const;
+
+    mutable std::vector<std::shared_ptr<Node>> children_;
+    mutable std::once_flag loadOnce_;
+    std::shared_ptr<const Layout> source_;
+    std::uint32_t childTop_ = kNoStream;
 };
 
 enum class FileMode { Read, Update };

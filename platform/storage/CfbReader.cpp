@@ -5,6 +5,8 @@
 #include "platform/storage/CfbModel.h"
 #include "platform/storage/ElementName.h"
 
+#include "platform/core/PrefaultedStore.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -229,23 +231,126 @@ Status StreamContent::setSize(std::uint64_t size) {
     return Status::Ok;
 }
 
+namespace {
+
+// The directory as read from the file, its entries looked at where they lie: nothing is copied
+// out of them but what the tree keeps. An unused entry (type 0) links nowhere.
+class Directory {
+public:
+    explicit Directory(const Layout& layout) : bytes_(layout.directory), version3_(layout.version3) {}
+
+    std::size_t size() const { return bytes_.size() / kDirEntrySize; }
+    std::uint8_t type(std::size_t i) const { return at(i)[66]; }
+    std::uint32_t left(std::size_t i) const { return link(i, 68); }
+    std::uint32_t right(std::size_t i) const { return link(i, 72); }
+    std::uint32_t child(std::size_t i) const { return link(i, 76); }
+    std::uint32_t start(std::size_t i) const { return type(i) == 0 ? kEndOfChain : le32(at(i) + 116); }
+    std::uint64_t streamSize(std::size_t i) const {
+        if (type(i) == 0) {
+            return 0;
+        }
+        // Old writers left garbage in the high half; version 3 sizes are 32-bit.
+        const std::uint64_t size = le64(at(i) + 120);
+        return version3_ ? size & 0xFFFFFFFFULL : size;
+    }
+    // Every used entry's name length is one the format allows.
+    Status check(std::string* detail) const {
+        for (std::size_t i = 0; i < size(); ++i) {
+            const std::uint16_t nameBytes = le16(at(i) + 64);
+            if (type(i) != 0 && (nameBytes > 64 || nameBytes % 2 != 0)) {
+                return corrupt(detail, "directory entry with a bad name length");
+            }
+        }
+        return Status::Ok;
+    }
+    // The entry's name and attributes copied into `node`.
+    void describe(std::size_t i, Node& node) const {
+        const std::uint8_t* p = at(i);
+        if (type(i) == 0) {
+            return;
+        }
+        const std::size_t nameChars = le16(p + 64) / 2u;
+        char16_t name[32];
+        std::size_t length = 0;
+        while (length + 1 < nameChars && (name[length] = static_cast<char16_t>(le16(p + 2 * length))) != 0) {
+            ++length;
+        }
+        node.name.assign(name, length);
+        std::memcpy(node.clsid.data(), p + 80, 16);
+        node.stateBits = le32(p + 96);
+        node.creationTime = le64(p + 100);
+        node.modificationTime = le64(p + 108);
+    }
+
+private:
+    const std::uint8_t* at(std::size_t i) const { return bytes_.data() + i * kDirEntrySize; }
+    std::uint32_t link(std::size_t i, std::size_t offset) const {
+        return type(i) == 0 ? kNoStream : le32(at(i) + offset);
+    }
+
+    const std::vector<std::uint8_t>& bytes_;
+    bool version3_;
+};
+
+bool nameBefore(const std::shared_ptr<Node>& a, const std::shared_ptr<Node>& b) {
+    return compareElementNames(a->name, b->name) < 0;
+}
+
+} // namespace
+
+// A storage's children are the in-order walk of its sibling tree, which the open has checked:
+// every link inside the directory, no entry reached twice, no unused entry, no storage too deep.
+void Node::load() const {
+    std::call_once(loadOnce_, [this] {
+        if (!source_ || childTop_ == kNoStream) {
+            return;
+        }
+        const Directory entries(*source_);
+        std::vector<std::uint32_t> path;
+        std::uint32_t current = childTop_;
+        while (current != kNoStream || !path.empty()) {
+            while (current != kNoStream) {
+                path.push_back(current);
+                current = entries.left(current);
+            }
+            const std::uint32_t id = path.back();
+            path.pop_back();
+            std::shared_ptr<Node> node;
+            if (entries.type(id) == static_cast<std::uint8_t>(ElementType::Stream)) {
+                node = std::make_shared<Node>();
+                node->type = ElementType::Stream;
+                node->content = std::make_shared<StreamContent>(source_, entries.start(id), entries.streamSize(id));
+            } else {
+                node = std::make_shared<Node>(source_, entries.child(id));
+                node->type = ElementType::Storage;
+                node->depth = depth + 1;
+            }
+            entries.describe(id, *node);
+            children_.push_back(std::move(node));
+            current = entries.right(id);
+        }
+        // A sound file's tree is ordered by these names, so its walk comes sorted already.
+        if (!std::is_sorted(children_.begin(), children_.end(), nameBefore)) {
+            std::stable_sort(children_.begin(), children_.end(), nameBefore);
+        }
+    });
+}
+
 std::ptrdiff_t Node::find(std::u16string_view childName) const {
-    const auto it = std::lower_bound(children.begin(), children.end(), childName,
+    const auto& list = children();
+    const auto it = std::lower_bound(list.begin(), list.end(), childName,
                                      [](const std::shared_ptr<Node>& child, std::u16string_view name) {
                                          return compareElementNames(child->name, name) < 0;
                                      });
-    if (it == children.end() || compareElementNames((*it)->name, childName) != 0) {
+    if (it == list.end() || compareElementNames((*it)->name, childName) != 0) {
         return -1;
     }
-    return it - children.begin();
+    return it - list.begin();
 }
 
 void Node::insert(std::shared_ptr<Node> child) {
-    const auto it = std::upper_bound(children.begin(), children.end(), child,
-                                     [](const std::shared_ptr<Node>& a, const std::shared_ptr<Node>& b) {
-                                         return compareElementNames(a->name, b->name) < 0;
-                                     });
-    children.insert(it, std::move(child));
+    auto& list = children();
+    list.insert(std::upper_bound(list.begin(), list.end(), child, nameBefore), std::move(child));
 }
 
 ElementInfo Node::info() const {
@@ -262,65 +367,15 @@ ElementInfo Node::info() const {
 
 namespace {
 
-// The directory as read from the file, its entries looked at where they lie: nothing is copied
-// out of them but what the tree keeps. An unused entry (type 0) links nowhere.
-class Directory {
-public:
-    std::vector<std::uint8_t> bytes;
-    bool version3 = false;
-
-    std::size_t size() const { return bytes.size() / kDirEntrySize; }
-    std::uint8_t type(std::size_t i) const { return at(i)[66]; }
-    std::uint32_t left(std::size_t i) const { return link(i, 68); }
-    std::uint32_t right(std::size_t i) const { return link(i, 72); }
-    std::uint32_t child(std::size_t i) const { return link(i, 76); }
-    std::uint32_t start(std::size_t i) const { return type(i) == 0 ? kEndOfChain : le32(at(i) + 116); }
-    std::uint64_t streamSize(std::size_t i) const {
-        if (type(i) == 0) {
-            return 0;
-        }
-        // Old writers left garbage in the high half; version 3 sizes are 32-bit.
-        const std::uint64_t size = le64(at(i) + 120);
-        return version3 ? size & 0xFFFFFFFFULL : size;
-    }
-    // Every used entry's name length is one the format allows.
-    Status check(std::string* detail) const {
-        for (std::size_t i = 0; i < size(); ++i) {
-            const std::uint16_t nameBytes = le16(at(i) + 64);
-            if (type(i) != 0 && (nameBytes > 64 || nameBytes % 2 != 0)) {
-                return corrupt(detail, "directory entry with a bad name length");
-            }
-        }
-        return Status::Ok;
-    }
-    // The entry as a node of the tree, without children or content.
-    std::shared_ptr<Node> node(std::size_t i, ElementType nodeType) const {
-        auto node = std::make_shared<Node>();
-        node->type = nodeType;
-        const std::uint8_t* p = at(i);
-        if (type(i) == 0) {
-            return node;
-        }
-        const std::size_t nameChars = le16(p + 64) / 2u;
-        char16_t name[32];
-        std::size_t length = 0;
-        while (length + 1 < nameChars && (name[length] = static_cast<char16_t>(le16(p + 2 * length))) != 0) {
-            ++length;
-        }
-        node->name.assign(name, length);
-        std::memcpy(node->clsid.data(), p + 80, 16);
-        node->stateBits = le32(p + 96);
-        node->creationTime = le64(p + 100);
-        node->modificationTime = le64(p + 108);
-        return node;
-    }
-
-private:
-    const std::uint8_t* at(std::size_t i) const { return bytes.data() + i * kDirEntrySize; }
-    std::uint32_t link(std::size_t i, std::size_t offset) const {
-        return type(i) == 0 ? kNoStream : le32(at(i) + offset);
-    }
-};
+// `count` elements in `store`, about to be overwritten whole from the file: the pages of a large
+// one are mapped by one call instead of a fault each.
+template <typename T>
+void sizeForFill(std::vector<T>& store, std::size_t count) {
+    store.clear();
+    store.reserve(count);
+    platform::mapForWriting(store.data(), count * sizeof(T));
+    store.resize(count);
+}
 
 // The sectors' bytes one after another into `out`, which holds them all.
 Status readSectors(const Layout& layout, const std::vector<std::uint32_t>& sectors, std::uint8_t* out,
@@ -345,7 +400,7 @@ Status readSectors(const Layout& layout, const std::vector<std::uint32_t>& secto
 // the table's on this kind of machine, and are turned on the other kind.
 Status readTable(const Layout& layout, const std::vector<std::uint32_t>& sectors, std::vector<std::uint32_t>& table,
                  std::string* detail) {
-    table.resize(sectors.size() * static_cast<std::size_t>(layout.sectorSize) / 4);
+    sizeForFill(table, sectors.size() * static_cast<std::size_t>(layout.sectorSize) / 4);
     if (const Status status = readSectors(layout, sectors, reinterpret_cast<std::uint8_t*>(table.data()), detail);
         status != Status::Ok) {
         return status;
@@ -428,8 +483,8 @@ Status readFat(const std::uint8_t* header, Layout& layout, std::string* detail) 
     return readTable(layout, fatList, layout.fat, detail);
 }
 
-// The directory's entries; the first must be the root.
-Status readDirectory(const std::uint8_t* header, const Layout& layout, Directory& directory, std::string* detail) {
+// The directory's entries into `layout.directory`; the first must be the root.
+Status readDirectory(const std::uint8_t* header, Layout& layout, std::string* detail) {
     std::vector<std::uint32_t> chain;
     if (const Status status = Layout::followToEnd(layout.fat, le32(header + 48), layout.sectorCount, chain, detail);
         status != Status::Ok) {
@@ -438,11 +493,12 @@ Status readDirectory(const std::uint8_t* header, const Layout& layout, Directory
     if (chain.empty()) {
         return corrupt(detail, "no directory");
     }
-    directory.bytes.resize(chain.size() * static_cast<std::size_t>(layout.sectorSize));
-    if (const Status status = readSectors(layout, chain, directory.bytes.data(), detail); status != Status::Ok) {
+    sizeForFill(layout.directory, chain.size() * static_cast<std::size_t>(layout.sectorSize));
+    if (const Status status = readSectors(layout, chain, layout.directory.data(), detail); status != Status::Ok) {
         return status;
     }
-    directory.version3 = le16(header + 26) == 3;
+    layout.version3 = le16(header + 26) == 3;
+    const Directory directory(layout);
     if (const Status status = directory.check(detail); status != Status::Ok) {
         return status;
     }
@@ -453,7 +509,8 @@ Status readDirectory(const std::uint8_t* header, const Layout& layout, Directory
 }
 
 // The mini FAT, and the chain of the mini stream the root entry holds.
-Status readMiniStream(const std::uint8_t* header, const Directory& directory, Layout& layout, std::string* detail) {
+Status readMiniStream(const std::uint8_t* header, Layout& layout, std::string* detail) {
+    const Directory directory(layout);
     const std::uint32_t miniFatStart = le32(header + 60);
     if (miniFatStart != kEndOfChain && miniFatStart != kFreeSector && le32(header + 64) != 0) {
         std::vector<std::uint32_t> chain;
@@ -473,17 +530,18 @@ Status readMiniStream(const std::uint8_t* header, const Directory& directory, La
     return Status::Ok;
 }
 
-// The tree: each storage's children are the in-order walk of its sibling tree. Walked with
-// explicit stacks (a hostile file can make the tree as deep as it is long), every entry at most
-// once, so a loop in the links ends the walk with an error.
-Status buildNodeTree(const Directory& entries, const std::shared_ptr<Layout>& layout, Node& root,
-                     std::string* detail) {
+// The tree, checked whole: each storage's children are the in-order walk of its sibling tree.
+// Walked with explicit stacks (a hostile file can make the tree as deep as it is long), every
+// entry at most once, so a loop in the links ends the walk with an error. The nodes themselves
+// are made later, storage by storage, as they are asked for.
+Status checkTree(const Directory& entries, std::string* detail) {
     std::vector<bool> used(entries.size(), false);
     used[0] = true;
-    std::vector<std::pair<Node*, std::uint32_t>> storages{{&root, entries.child(0)}};
+    // Each storage still to walk: the top of its children's sibling tree and the children's depth.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> storages{{entries.child(0), 1}};
     std::vector<std::uint32_t> path;
     while (!storages.empty()) {
-        auto [parent, top] = storages.back();
+        const auto [top, depth] = storages.back();
         storages.pop_back();
         std::uint32_t current = top;
         path.clear();
@@ -506,25 +564,13 @@ Status buildNodeTree(const Directory& entries, const std::shared_ptr<Layout>& la
                 type != static_cast<std::uint8_t>(ElementType::Stream)) {
                 return corrupt(detail, "directory link to an unused entry");
             }
-            auto node = entries.node(id, static_cast<ElementType>(type));
-            if (node->type == ElementType::Stream) {
-                node->content = std::make_shared<StreamContent>(layout, entries.start(id), entries.streamSize(id));
-            } else {
-                node->depth = parent->depth + 1;
-                if (node->depth > kMaxDepth) {
+            if (type == static_cast<std::uint8_t>(ElementType::Storage)) {
+                if (depth > kMaxDepth) {
                     return corrupt(detail, "storages nested too deep");
                 }
-                storages.emplace_back(node.get(), entries.child(id));
+                storages.emplace_back(entries.child(id), depth + 1);
             }
-            parent->children.push_back(std::move(node));
             current = entries.right(id);
-        }
-        // A sound file's tree is ordered by these names, so its walk comes sorted already.
-        const auto before = [](const std::shared_ptr<Node>& a, const std::shared_ptr<Node>& b) {
-            return compareElementNames(a->name, b->name) < 0;
-        };
-        if (!std::is_sorted(parent->children.begin(), parent->children.end(), before)) {
-            std::stable_sort(parent->children.begin(), parent->children.end(), before);
         }
     }
     return Status::Ok;
@@ -550,17 +596,17 @@ Status parseCompoundFile(std::shared_ptr<SourceFile> file, std::shared_ptr<Layou
     layout->sectorCount =
         static_cast<std::uint32_t>(std::min<std::uint64_t>(unitsFor(fileSize - ss, ss), kMaxRegularSector));
 
-    Directory entries;
     Status status = readFat(header, *layout, detail);
-    if (status == Status::Ok) status = readDirectory(header, *layout, entries, detail);
-    if (status == Status::Ok) status = readMiniStream(header, entries, *layout, detail);
+    if (status == Status::Ok) status = readDirectory(header, *layout, detail);
+    if (status == Status::Ok) status = readMiniStream(header, *layout, detail);
+    if (status == Status::Ok) status = checkTree(Directory(*layout), detail);
     if (status != Status::Ok) {
         return status;
     }
-    auto root = entries.node(0, ElementType::Root);
-    if (const Status built = buildNodeTree(entries, layout, *root, detail); built != Status::Ok) {
-        return built;
-    }
+    const Directory entries(*layout);
+    auto root = std::make_shared<Node>(layout, entries.child(0));
+    root->type = ElementType::Root;
+    entries.describe(0, *root);
     layoutOut = std::move(layout);
     rootOut = std::move(root);
     return Status::Ok;

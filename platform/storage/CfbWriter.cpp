@@ -149,7 +149,7 @@ std::vector<Entry> directoryEntries(const Node& root) {
             continue;
         }
         std::vector<std::uint32_t> ids;
-        for (const auto& child : node->children) {
+        for (const auto& child : node->children()) {
             ids.push_back(static_cast<std::uint32_t>(entries.size()));
             entries.push_back(Entry{child.get()});
         }

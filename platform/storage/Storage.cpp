@@ -17,7 +17,7 @@ std::uint64_t fileTimeNow() {
 
 void markRemoved(detail::Node& node) {
     node.removed = true;
-    for (const auto& child : node.children) {
+    for (const auto& child : node.children()) {
         markRemoved(*child);
     }
 }
@@ -31,8 +31,8 @@ ElementInfo Storage::info() const {
 std::vector<ElementInfo> Storage::elements() const {
     std::vector<ElementInfo> out;
     if (node_) {
-        out.reserve(node_->children.size());
-        for (const auto& child : node_->children) {
+        out.reserve(node_->children().size());
+        for (const auto& child : node_->children()) {
             out.push_back(child->info());
         }
     }
@@ -51,7 +51,7 @@ Status Storage::child(std::string_view name, std::shared_ptr<detail::Node>& out)
     if (index < 0) {
         return Status::NotFound;
     }
-    out = node_->children[static_cast<std::size_t>(index)];
+    out = node_->children()[static_cast<std::size_t>(index)];
     return Status::Ok;
 }
 
@@ -115,13 +115,13 @@ Status Storage::createStream(std::string_view name, Stream& out) {
     }
     const std::ptrdiff_t index = node_->find(wide);
     if (index >= 0) {
-        const auto& existing = node_->children[static_cast<std::size_t>(index)];
+        const auto& existing = node_->children()[static_cast<std::size_t>(index)];
         if (existing->type != ElementType::Stream) {
             return Status::AlreadyExists;
         }
         // Replace: handles still open on the old stream keep its old bytes.
         markRemoved(*existing);
-        node_->children.erase(node_->children.begin() + index);
+        node_->children().erase(node_->children().begin() + index);
     }
     auto node = std::make_shared<detail::Node>();
     node->name = std::move(wide);
@@ -143,7 +143,7 @@ Status Storage::createStorage(std::string_view name, Storage& out) {
     }
     const std::ptrdiff_t index = node_->find(wide);
     if (index >= 0) {
-        const auto& existing = node_->children[static_cast<std::size_t>(index)];
+        const auto& existing = node_->children()[static_cast<std::size_t>(index)];
         if (existing->type != ElementType::Storage) {
             return Status::AlreadyExists;
         }
@@ -176,8 +176,8 @@ Status Storage::remove(std::string_view name) {
     if (index < 0) {
         return Status::NotFound;
     }
-    markRemoved(*node_->children[static_cast<std::size_t>(index)]);
-    node_->children.erase(node_->children.begin() + index);
+    markRemoved(*node_->children()[static_cast<std::size_t>(index)]);
+    node_->children().erase(node_->children().begin() + index);
     node_->modificationTime = fileTimeNow();
     return Status::Ok;
 }

@@ -304,3 +304,54 @@ TEST(Libraries, AFileThatIsNotACompoundFileGivesAnEmptyLibrary) {
     ASSERT_EQ(messages.texts.size(), 1U);
     EXPECT_NE(messages.texts[0].find("is not a compound file"), std::string::npos);
 }
+
+// The index's lookups in a folder library and the same packed: where a name or an id has several
+// lines the last one counts; a thousand entries more are all found by name and by id.
+TEST(Manager, IndexLookupsTakeTheLastLineOfANameOrId) {
+    const std::filesystem::path dir = testsupport::scratch("index-lookups");
+    std::string text = "#ifndef RESOURCENAMES_H\r\n#define RESOURCENAMES_H\r\n"
+                       "#define SND_A 7 // First\r\n#define SND_B 8 // Bee\r\n#define SND_A 9 // Second\r\n"
+                       "#define SND_C 8 // Sea\r\n";
+    for (int i = 0; i < 1000; ++i) {
+        text += "#define N" + std::to_string(i) + " " + std::to_string(100 + 3 * i) + " // F" + std::to_string(i) + "\r\n";
+    }
+    text += "#endif\r\n";
+    testsupport::writeFile(dir / "Lib" / "ResourceNames.h", text);
+    ASSERT_EQ(resources::packCompound(dir / "Lib", dir / "Lib.trl"), "");
+    for (const std::filesystem::path& path : {dir / "Lib", dir / "Lib.trl"}) {
+        SCOPED_TRACE(path.string());
+        TResourceManager manager;
+        TLibrary* library = manager.OpenLibrary(path.string(), 0, 0x40, 1);
+        ASSERT_NE(library, nullptr);
+        const std::tuple<const char*, int, std::int32_t> names[] = {
+            {"SND_A", 1, 9}, {"SND_B", 1, 8}, {"SND_C", 1, 8}, {"snd_a", 0, 0}, {"SND", 0, 0}, {"", 0, 0}};
+        for (const auto& [name, found, expected] : names) {
+            std::int32_t id = -1;
+            EXPECT_EQ(library->FindName(name, id), found) << name;
+            EXPECT_EQ(id, expected) << name;
+        }
+        const std::pair<std::int32_t, const char*> folders[] = {{7, "First"}, {8, "Sea"}, {9, "Second"}, {10, nullptr}};
+        for (const auto& [id, expected] : folders) {
+            std::string folder = "unchanged";
+            EXPECT_EQ(library->FindFolder(id, folder), expected != nullptr) << id;
+            EXPECT_EQ(folder, expected ? expected : "unchanged") << id;
+        }
+        int missed = 0;
+        for (int i = 0; i < 1000; ++i) {
+            std::int32_t id = 0;
+            std::string folder;
+            missed += library->FindName("N" + std::to_string(i), id) == 1 && id == 100 + 3 * i &&
+                              library->FindFolder(id, folder) && folder == "F" + std::to_string(i)
+                          ? 0
+                          : 1;
+        }
+        EXPECT_EQ(missed, 0);
+        const auto& all = library->GetNames();
+        ASSERT_EQ(all.size(), 1003U);
+        EXPECT_EQ(all.at("SND_A").m_nId, 9);
+        EXPECT_EQ(all.at("SND_A").m_strFolder, "Second");
+        if (library->GetKind() == TLibrary::kKindCompound) {
+            EXPECT_EQ(library->CountEntries("", 3, nullptr), 1003U);
+        }
+    }
+}

@@ -157,6 +157,41 @@ TEST(CompoundFileBadInput, DamagedStructuresGiveAClearStatus) {
     }
 }
 
+// Storages nested deeper than the reader allows are refused at open, even where nothing below
+// the root is ever listed.
+TEST(CompoundFileBadInput, StoragesNestedTooDeepAreRefusedAtOpen) {
+    const fs::path path = scratch() / "deep.cfb";
+    {
+        CompoundFile file;
+        ASSERT_EQ(CompoundFile::create(path, file), Status::Ok);
+        Storage storage = file.root();
+        for (int depth = 1; depth <= 256; ++depth) {
+            Storage next;
+            ASSERT_EQ(storage.createStorage("D", next), Status::Ok) << depth;
+            storage = next;
+        }
+        putStream(storage, "s", {});
+        ASSERT_EQ(file.commit(), Status::Ok);
+    }
+    CompoundFile file;
+    ASSERT_EQ(CompoundFile::open(path, OpenMode::Read, file), Status::Ok);
+    file.close();
+    // The empty stream at the deepest level becomes a storage one level deeper.
+    Bytes bytes = readFile(path);
+    std::size_t patched = 0;
+    for (std::size_t at = 512; at + 128 <= bytes.size(); at += 128) {
+        if (bytes[at] == 's' && bytes[at + 1] == 0 && bytes[at + 2] == 0 && bytes[at + 64] == 4 && bytes[at + 66] == 2) {
+            bytes[at + 66] = 1;
+            ++patched;
+        }
+    }
+    ASSERT_EQ(patched, 1u);
+    writeFile(path, bytes);
+    std::string detail;
+    EXPECT_EQ(CompoundFile::open(path, OpenMode::Read, file, &detail), Status::Corrupt);
+    EXPECT_NE(detail.find("nested too deep"), std::string::npos) << detail;
+}
+
 TEST(CompoundFileBadInput, TruncatedFilesNeverReadWrongBytes) {
     const fs::path dir = scratch();
     const Bytes valid = validFile(dir);

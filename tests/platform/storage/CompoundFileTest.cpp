@@ -236,6 +236,78 @@ TEST(CompoundFile, TwoThreadsReadOneFileAtOnce) {
     EXPECT_EQ(mismatches.load(), 0);
 }
 
+// Storages never listed before are listed and opened by several threads at once, each seeing
+// every element and the same bytes.
+TEST(CompoundFile, ThreadsOpenStoragesNoneListedBefore) {
+    const fs::path path = scratch() / "lazy-threads.cfb";
+    constexpr int kStreams = 40;
+    {
+        CompoundFile file;
+        ASSERT_EQ(CompoundFile::create(path, file), Status::Ok);
+        Storage root = file.root();
+        Storage outer, inner;
+        ASSERT_EQ(root.createStorage("Outer", outer), Status::Ok);
+        ASSERT_EQ(outer.createStorage("Inner", inner), Status::Ok);
+        for (int i = 0; i < kStreams; ++i) {
+            putStream(inner, "S" + std::to_string(i), pattern(100 + 50 * i, i));
+        }
+        ASSERT_EQ(file.commit(), Status::Ok);
+    }
+    CompoundFile file = openRead(path);
+    std::atomic<int> faults{0};
+    auto reader = [&](int first) {
+        for (int k = 0; k < kStreams; ++k) {
+            const int i = (first + k) % kStreams;
+            Stream stream;
+            Storage outer, inner;
+            if (file.root().openStorage("Outer", outer) != Status::Ok || outer.openStorage("Inner", inner) != Status::Ok ||
+                inner.elements().size() != kStreams || inner.openStream("S" + std::to_string(i), stream) != Status::Ok ||
+                readAll(stream) != pattern(100 + 50 * i, i)) {
+                ++faults;
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back(reader, t * 10);
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(faults.load(), 0);
+}
+
+// A change made in a file opened for update keeps whatever was not looked at, however deep.
+TEST(CompoundFile, UpdateKeepsStoragesNeverOpened) {
+    const fs::path path = scratch() / "unopened.cfb";
+    {
+        CompoundFile file;
+        ASSERT_EQ(CompoundFile::create(path, file), Status::Ok);
+        Storage root = file.root();
+        Storage a, b;
+        ASSERT_EQ(root.createStorage("A", a), Status::Ok);
+        ASSERT_EQ(a.createStorage("B", b), Status::Ok);
+        putStream(b, "Deep", pattern(5000, 1));
+        putStream(a, "Mid", pattern(30, 2));
+        ASSERT_EQ(file.commit(), Status::Ok);
+    }
+    {
+        CompoundFile file;
+        ASSERT_EQ(CompoundFile::open(path, OpenMode::Update, file), Status::Ok);
+        Storage root = file.root();
+        putStream(root, "Top", pattern(10, 3));
+        ASSERT_EQ(file.commit(), Status::Ok);
+    }
+    CompoundFile file = openRead(path);
+    const std::pair<const char*, Bytes> expected[] = {
+        {"A/B/Deep", pattern(5000, 1)}, {"A/Mid", pattern(30, 2)}, {"Top", pattern(10, 3)}};
+    for (const auto& [name, bytes] : expected) {
+        Stream stream;
+        ASSERT_EQ(openPath(file, name, stream), Status::Ok) << name;
+        EXPECT_EQ(readAll(stream), bytes) << name;
+    }
+}
+
 TEST(CompoundFile, ElementsAreCreatedReplacedAndRemoved) {
     const fs::path path = scratch() / "edit.cfb";
     CompoundFile file;
