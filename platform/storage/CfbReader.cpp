@@ -367,16 +367,6 @@ ElementInfo Node::info() const {
 
 namespace {
 
-// `count` elements in `store`, about to be overwritten whole from the file: the pages of a large
-// one are mapped by one call instead of a fault each.
-template <typename T>
-void sizeForFill(std::vector<T>& store, std::size_t count) {
-    store.clear();
-    store.reserve(count);
-    platform::mapForWriting(store.data(), count * sizeof(T));
-    store.resize(count);
-}
-
 // The sectors' bytes one after another into `out`, which holds them all.
 Status readSectors(const Layout& layout, const std::vector<std::uint32_t>& sectors, std::uint8_t* out,
                    std::string* detail) {
@@ -400,7 +390,8 @@ Status readSectors(const Layout& layout, const std::vector<std::uint32_t>& secto
 // the table's on this kind of machine, and are turned on the other kind.
 Status readTable(const Layout& layout, const std::vector<std::uint32_t>& sectors, std::vector<std::uint32_t>& table,
                  std::string* detail) {
-    sizeForFill(table, sectors.size() * static_cast<std::size_t>(layout.sectorSize) / 4);
+    // Overwritten whole from the file: a large table's pages are mapped by one call.
+    platform::assignMapped(table, sectors.size() * static_cast<std::size_t>(layout.sectorSize) / 4, std::uint32_t{0});
     if (const Status status = readSectors(layout, sectors, reinterpret_cast<std::uint8_t*>(table.data()), detail);
         status != Status::Ok) {
         return status;
@@ -493,7 +484,7 @@ Status readDirectory(const std::uint8_t* header, Layout& layout, std::string* de
     if (chain.empty()) {
         return corrupt(detail, "no directory");
     }
-    sizeForFill(layout.directory, chain.size() * static_cast<std::size_t>(layout.sectorSize));
+    platform::assignMapped(layout.directory, chain.size() * static_cast<std::size_t>(layout.sectorSize), std::uint8_t{0});
     if (const Status status = readSectors(layout, chain, layout.directory.data(), detail); status != Status::Ok) {
         return status;
     }
