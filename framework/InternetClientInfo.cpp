@@ -1,9 +1,8 @@
 #include "framework/InternetClientInfo.h"
 
+#include "framework/UuidLibrary.h"
 #include "platform/core/Log.h"
 #include "platform/core/RegistryStore.h"
-
-#include <uuid/uuid.h>
 
 InternetClientInfo::InternetClientInfo(platform::RegistryStore& store, std::string serverHost)
     : m_strServerHost(std::move(serverHost)) {
@@ -12,10 +11,19 @@ InternetClientInfo::InternetClientInfo(platform::RegistryStore& store, std::stri
 }
 
 std::string InternetClientInfo::CreateUuidText() {
+    std::string why;
+    const UuidLibrary* uuid = uuidLibrary(&why);
+    if (!uuid) {
+        // No id can be made: this run keeps "0", which the settings take as no id, and a later run
+        // on a system with the library makes one.
+        LogError("InternetManger: No UUID Address!!");
+        LogError("InternetManger: %s", why.c_str());
+        return "0";
+    }
     uuid_t id;
-    uuid_generate_random(id);
+    uuid->uuid_generate_random(id);
     char text[37];
-    uuid_unparse_lower(id, text);
+    uuid->uuid_unparse_lower(id, text);
     LogError("InternetManger: RPC_S_OK!!");
     return text;
 }
@@ -34,5 +42,6 @@ void InternetClientInfo::LoadClientGuid(platform::RegistryStore& store) {
         return;
     }
     m_strClientId = CreateUuidText();
+    if (m_strClientId == "0") return; // none made: "0" stands for none in the store already
     if (!store.setString(kClientInfoKey, "GUID", m_strClientId)) LogError("TInternetManager: Cannot place GUID in Registry");
 }

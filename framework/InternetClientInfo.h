@@ -19,7 +19,8 @@ public:
     std::string GetServerHost() const { return m_strServerHost; }
     int GetExportPort() const { return m_nExportPort; }
 
-    // A new random UUID in its text form (lower case, no braces), logged as the platform did.
+    // A new random UUID in its text form (lower case, no braces), logged as the platform did; "0"
+    // when none can be made (libuuid is missing), logged with the reason.
     static std::string CreateUuidText();
 
 private:

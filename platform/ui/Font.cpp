@@ -1,6 +1,5 @@
 #include "platform/ui/Font.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
@@ -27,6 +26,7 @@
 #include "platform/core/Cp1252.h"
 #include "platform/core/Log.h"
 #include "platform/core/WholeFile.h"
+#include "platform/ui/FontconfigLibrary.h"
 
 namespace platform::ui {
 namespace {
@@ -71,10 +71,24 @@ constexpr const char* kFolderOnlyConfig = R"(<?xml version="1.0"?>
 </fontconfig>
 )";
 
+// Fontconfig, loaded when a face is first looked for through it; null, said once, where the system
+// lacks it: no face is found through it then, as where it finds none. Guarded by gFontMutex.
+const FontconfigLibrary* loadFontconfig() {
+    std::string why;
+    const FontconfigLibrary* fc = fontconfigLibrary(&why);
+    static bool told = false;
+    if (!fc && !told) {
+        told = true;
+        LogError("Fonts: %s; faces are found only in the list kept from an earlier start", why.c_str());
+    }
+    return fc;
+}
+
 // FreeType, and fontconfig configurations of our own, each made when first needed and released at
 // exit so nothing is left behind.
 struct FtLibrary {
     FT_Library lib = nullptr;
+    const FontconfigLibrary* fc = nullptr; // once a configuration was asked for and the library loaded
     FcConfig* full = nullptr;
     bool fullLoaded = false;
     FcConfig* folders = nullptr;
@@ -89,35 +103,39 @@ struct FtLibrary {
             gLibraryAlive = false;
         }
         if (lib) FT_Done_FreeType(lib);
-        if (full) FcConfigDestroy(full);
-        if (folders) FcConfigDestroy(folders);
-        FcFini();
+        if (!fc) return;
+        if (full) fc->FcConfigDestroy(full);
+        if (folders) fc->FcConfigDestroy(folders);
+        fc->FcFini();
     }
     FcConfig* fullConfig() {
         if (!fullLoaded) {
             fullLoaded = true;
-            full = FcInitLoadConfigAndFonts();
+            fc = loadFontconfig();
+            if (fc) full = fc->FcInitLoadConfigAndFonts();
         }
         return full;
     }
     // Null where the system's configuration is chosen through the environment (see
-    // foldersChosenByEnvironment) or the folders cannot be read.
+    // foldersChosenByEnvironment), fontconfig is missing or the folders cannot be read.
     FcConfig* folderConfig() {
         if (!foldersLoaded) {
             foldersLoaded = true;
             if (foldersChosenByEnvironment()) return nullptr;
+            fc = loadFontconfig();
+            if (!fc) return nullptr;
             ++folderReads;
-            folders = FcConfigCreate();
-            if (folders && (!FcConfigParseAndLoadFromMemory(folders, reinterpret_cast<const FcChar8*>(kFolderOnlyConfig), FcFalse) ||
-                            !FcConfigBuildFonts(folders))) {
-                FcConfigDestroy(folders);
+            folders = fc->FcConfigCreate();
+            if (folders && (!fc->FcConfigParseAndLoadFromMemory(folders, reinterpret_cast<const FcChar8*>(kFolderOnlyConfig), FcFalse) ||
+                            !fc->FcConfigBuildFonts(folders))) {
+                fc->FcConfigDestroy(folders);
                 folders = nullptr;
             }
         }
         return folders;
     }
     void forgetFolders() {
-        if (folders) FcConfigDestroy(folders);
+        if (folders) fc->FcConfigDestroy(folders);
         folders = nullptr;
         foldersLoaded = false;
     }
@@ -143,23 +161,24 @@ struct Resolved {
 Resolved match(FcConfig* config, const std::string& family, bool bold, bool italic) {
     Resolved r;
     if (!config) return r;
-    FcPattern* pat = FcPatternCreate();
-    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(config, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
+    const FontconfigLibrary& fc = *engine().fc;
+    FcPattern* pat = fc.FcPatternCreate();
+    fc.FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    fc.FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    fc.FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    fc.FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+    fc.FcConfigSubstitute(config, pat, FcMatchPattern);
+    fc.FcDefaultSubstitute(pat);
     FcResult result = FcResultNoMatch;
-    FcPattern* found = FcFontMatch(config, pat, &result);
+    FcPattern* found = fc.FcFontMatch(config, pat, &result);
     if (found) {
         FcChar8* file = nullptr;
         FcChar8* fname = nullptr;
-        if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch) r.file = reinterpret_cast<char*>(file);
-        if (FcPatternGetString(found, FC_FAMILY, 0, &fname) == FcResultMatch) r.family = reinterpret_cast<char*>(fname);
-        FcPatternDestroy(found);
+        if (fc.FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch) r.file = reinterpret_cast<char*>(file);
+        if (fc.FcPatternGetString(found, FC_FAMILY, 0, &fname) == FcResultMatch) r.family = reinterpret_cast<char*>(fname);
+        fc.FcPatternDestroy(found);
     }
-    FcPatternDestroy(pat);
+    fc.FcPatternDestroy(pat);
     return r;
 }
 
@@ -324,13 +343,16 @@ void keepLookup(const FaceKey& key, const Resolved& r) {
     FolderLookups& kept = gFolderLookups;
     // The folders as the configuration read them; faces found before they changed are not kept.
     std::map<std::string, Stamp> folders;
-    FcStrList* dirs = FcConfigGetFontDirs(engine().folderConfig());
+    FcConfig* config = engine().folderConfig();
+    if (!config) return;
+    const FontconfigLibrary& fc = *engine().fc;
+    FcStrList* dirs = fc.FcConfigGetFontDirs(config);
     if (!dirs) return;
-    while (const FcChar8* dir = FcStrListNext(dirs)) {
+    while (const FcChar8* dir = fc.FcStrListNext(dirs)) {
         const std::string path = reinterpret_cast<const char*>(dir);
         folders[path] = stampOf(path, true);
     }
-    FcStrListDone(dirs);
+    fc.FcStrListDone(dirs);
     if (folders != kept.folders) kept.faces.clear();
     kept.folders = std::move(folders);
     kept.faces[key] = r;

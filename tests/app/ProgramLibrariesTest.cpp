@@ -1,7 +1,8 @@
 // The libraries of the system come as the system's shared libraries, so that their security fixes
-// reach the program with the system's updates: fonts, pictures, page layout and the client id are
-// linked with the program. The HTTP, zip and signature libraries are loaded on first use (with their
-// own libraries), and the movie decoder and the recognizer are modules of their own.
+// reach the program with the system's updates: the window system, font rendering, pictures and page
+// layout are linked with the program. The font lookup (fontconfig), the client id (libuuid) and the
+// HTTP, zip and signature libraries are loaded on first use (with their own libraries), and the
+// movie decoder and the recognizer are modules of their own.
 #include "tests/support/TestFiles.h"
 #include "tests/app/ProgramRun.h"
 
@@ -13,15 +14,14 @@
 #include <string>
 #include <thread>
 
-TEST(ProgramLibraries, SystemLibrariesAreSharedAndHttpZipAndSignaturesAreLoadedOnFirstUse) {
+TEST(ProgramLibraries, SystemLibrariesAreSharedAndTheOthersAreLoadedOnFirstUse) {
     const auto linked = testsupport::runCapturing(std::string("ldd '") + PARLAVO_PROGRAM + "'");
     ASSERT_EQ(linked.status, 0);
-    for (const char* library : {"libc.so", "libSDL2", "libfreetype.so", "libfontconfig.so", "libpng16.so", "libz.so",
-                                "liblitehtml.so", "libgumbo.so", "libuuid.so"}) {
+    for (const char* library : {"libc.so", "libSDL2", "libfreetype.so", "libpng16.so", "libz.so", "liblitehtml.so", "libgumbo.so"}) {
         EXPECT_NE(linked.output.find(library), std::string::npos) << library << " not in\n" << linked.output;
     }
-    for (const char* library : {"libcurl", "libssl.so", "libzip.so", "libcrypto.so", "libbz2.so", "libavcodec", "libavformat",
-                                "libpocketsphinx"}) {
+    for (const char* library : {"libfontconfig.so", "libuuid.so", "libcurl", "libssl.so", "libzip.so", "libcrypto.so", "libbz2.so",
+                                "libavcodec", "libavformat", "libpocketsphinx"}) {
         EXPECT_EQ(linked.output.find(library), std::string::npos) << library << " in\n" << linked.output;
     }
 }
@@ -68,4 +68,31 @@ TEST_F(ProgramModules, TheMovieModuleIsLoadedAheadOnceTheProgramIsOnTheScreen) {
     EXPECT_EQ(status, 0) << log();
     ASSERT_FALSE(maps.empty());
     EXPECT_NE(maps.find("parlavo-media.so"), std::string::npos) << "the movie module is not loaded";
+}
+
+// The faces of the first screen are found through fontconfig on the first start, and from the list
+// that start kept on the next one, which loads neither fontconfig nor libuuid (no client id is made
+// on the way in) and shows the same frame. The runs end at their first frame, so the loader's own
+// record of what it maps is read (LD_DEBUG=files), not the process's maps; a longer run maps
+// fontconfig anyway with the movie module it loads ahead (FFmpeg's disc reader needs it).
+TEST_F(ProgramModules, AWarmStartLoadsNeitherFontconfigNorLibuuid) {
+    const auto cache = dir_ / "cache";
+    const std::string display = "PARLAVO_UI=headless LD_DEBUG=files XDG_CACHE_HOME='" + cache.string() + "'";
+    const auto bytes = [](const apptest::fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string loaded = "file=libfontconfig.so.1 [0];  dynamically loaded by " + std::string(PARLAVO_PROGRAM);
+    for (const bool warm : {false, true}) {
+        SCOPED_TRACE(warm ? "warm" : "cold");
+        const auto frame = dir_ / (warm ? "warm.png" : "cold.png");
+        ASSERT_EQ(run("--exit-after-start='" + frame.string() + "'", display), 0) << log();
+        EXPECT_TRUE(apptest::fs::exists(cache / "parlavo" / "font-folders"));
+        const std::string log = this->log();
+        if (warm) EXPECT_EQ(log.find("file=libfontconfig.so"), std::string::npos) << log;
+        else EXPECT_NE(log.find(loaded), std::string::npos) << log;
+        EXPECT_EQ(log.find("file=libuuid.so"), std::string::npos) << log;
+    }
+    EXPECT_FALSE(bytes(dir_ / "cold.png").empty());
+    EXPECT_EQ(bytes(dir_ / "cold.png"), bytes(dir_ / "warm.png")) << "the warm start's first frame differs";
 }
