@@ -38,6 +38,61 @@ std::uint8_t nearestIn(const std::array<std::uint32_t, 256>& palette, std::uint3
     return index;
 }
 
+// A 5-bit channel widened back to 8 bits (31 is 255), as the lookup table's entries stand for.
+unsigned widen(unsigned v5) { return (v5 << 3) | (v5 >> 2); }
+
+// dr^2 + dg^2 of every entry from the red and green levels r, g.
+void redGreenDistances(const PaletteChannels& channels, float r, float g, std::array<float, 256>& out) {
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const float dr = channels.red[i] - r, dg = channels.green[i] - g;
+        out[i] = dr * dr + dg * dg;
+    }
+}
+
+// The index of the entry nearest to blue level b, given each entry's red and green part of the
+// distance, four entries at a time: the distances are whole numbers below 2^18, exact in single
+// precision, and each lane keeps its first smallest one, so the result is the entry-by-entry
+// search's (lowest index on a tie).
+std::uint8_t nearestByBlue(const PaletteChannels& channels, const std::array<float, 256>& redGreen, float b) {
+#if defined(__SSE2__)
+    const __m128 bb = _mm_set1_ps(b);
+    __m128 best = _mm_set1_ps(1e30f);
+    __m128i bestIndex = _mm_setzero_si128();
+    __m128i at = _mm_setr_epi32(0, 1, 2, 3);
+    const __m128i four = _mm_set1_epi32(4);
+    for (std::size_t i = 0; i < 256; i += 4) {
+        const __m128 db = _mm_sub_ps(_mm_load_ps(&channels.blue[i]), bb);
+        const __m128 d = _mm_add_ps(_mm_load_ps(&redGreen[i]), _mm_mul_ps(db, db));
+        const __m128 closer = _mm_cmplt_ps(d, best);
+        best = _mm_min_ps(d, best);
+        const __m128i mask = _mm_castps_si128(closer);
+        bestIndex = _mm_or_si128(_mm_and_si128(mask, at), _mm_andnot_si128(mask, bestIndex));
+        at = _mm_add_epi32(at, four);
+    }
+    alignas(16) float lanes[4];
+    alignas(16) std::int32_t lanesIndex[4];
+    _mm_store_ps(lanes, best);
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanesIndex), bestIndex);
+    int pick = 0;
+    for (int lane = 1; lane < 4; ++lane) {
+        if (lanes[lane] < lanes[pick] || (lanes[lane] == lanes[pick] && lanesIndex[lane] < lanesIndex[pick])) pick = lane;
+    }
+    return static_cast<std::uint8_t>(lanesIndex[pick]);
+#else
+    float best = 1e30f;
+    std::uint8_t index = 0;
+    for (std::size_t i = 0; i < 256; ++i) {
+        const float db = channels.blue[i] - b;
+        const float d = redGreen[i] + db * db;
+        if (d < best) {
+            best = d;
+            index = static_cast<std::uint8_t>(i);
+        }
+    }
+    return index;
+#endif
+}
+
 } // namespace
 
 void ColourReductionFilter::SetPalette(std::span<const std::uint32_t> entries) {
@@ -47,7 +102,7 @@ void ColourReductionFilter::SetPalette(std::span<const std::uint32_t> entries) {
 
 void ColourReductionFilter::UseNearestColours() {
     nearest_ = std::make_shared<NearestColours>();
-    nearest_->palette = palette_;
+    nearest_->channels = PaletteChannels(palette_);
 }
 
 ColourReductionFilter::LookupTable ColourReductionFilter::GetLookupTable() const {
@@ -57,77 +112,32 @@ ColourReductionFilter::LookupTable ColourReductionFilter::GetLookupTable() const
     return table;
 }
 
-std::uint8_t ColourReductionFilter::NearestColours::workOut(unsigned at) {
-    // The colour widened back to 8 bits a channel, as NearestColourTable does (31 is 255).
-    auto widen = [](unsigned v5) { return (v5 << 3) | (v5 >> 2); };
-    const std::uint32_t colour = (widen(at >> 10) << 16) | (widen((at >> 5) & 31) << 8) | widen(at & 31);
-    const std::uint8_t index = nearestIn(palette, colour);
-    entries[at].store(static_cast<std::uint16_t>(index + 1), std::memory_order_relaxed);
-    return index;
-}
-
-ColourReductionFilter::LookupTable ColourReductionFilter::NearestColourTable(const std::array<std::uint32_t, 256>& palette) {
-    // The whole table at once, its 8 million distances worked out four at a time: the distances are
-    // whole numbers below 2^18, exact in single precision, and each lane keeps its first smallest
-    // one, so the result is the entry-by-entry search's (lowest index on a tie).
-    alignas(16) std::array<float, 256> red{}, green{}, blue{};
+PaletteChannels::PaletteChannels(const std::array<std::uint32_t, 256>& palette) {
     for (std::size_t i = 0; i < palette.size(); ++i) {
         red[i] = static_cast<float>((palette[i] >> 16) & 0xFF);
         green[i] = static_cast<float>((palette[i] >> 8) & 0xFF);
         blue[i] = static_cast<float>(palette[i] & 0xFF);
     }
-    auto widen = [](unsigned v5) { return static_cast<float>((v5 << 3) | (v5 >> 2)); }; // 31 is 255
+}
+
+std::uint8_t ColourReductionFilter::NearestColours::workOut(unsigned at) {
+    alignas(16) std::array<float, 256> redGreen;
+    redGreenDistances(channels, static_cast<float>(widen(at >> 10)), static_cast<float>(widen((at >> 5) & 31)), redGreen);
+    const std::uint8_t index = nearestByBlue(channels, redGreen, static_cast<float>(widen(at & 31)));
+    entries[at].store(static_cast<std::uint16_t>(index + 1), std::memory_order_relaxed);
+    return index;
+}
+
+ColourReductionFilter::LookupTable ColourReductionFilter::NearestColourTable(const std::array<std::uint32_t, 256>& palette) {
+    // The whole table at once, the red and green part of the distances once per red and green.
+    const PaletteChannels channels(palette);
     LookupTable table{};
-    alignas(16) std::array<float, 256> redGreen{}; // dr^2 + dg^2 of each entry for the current r, g
+    alignas(16) std::array<float, 256> redGreen;
     for (unsigned r5 = 0; r5 < 32; ++r5) {
         for (unsigned g5 = 0; g5 < 32; ++g5) {
-            const float r = widen(r5), g = widen(g5);
-            for (std::size_t i = 0; i < redGreen.size(); ++i) {
-                const float dr = red[i] - r, dg = green[i] - g;
-                redGreen[i] = dr * dr + dg * dg;
-            }
-            for (unsigned b5 = 0; b5 < 32; ++b5) {
-                const float b = widen(b5);
-                std::uint8_t index = 0;
-#if defined(__SSE2__)
-                const __m128 bb = _mm_set1_ps(b);
-                __m128 best = _mm_set1_ps(1e30f);
-                __m128i bestIndex = _mm_setzero_si128();
-                __m128i at = _mm_setr_epi32(0, 1, 2, 3);
-                const __m128i four = _mm_set1_epi32(4);
-                for (std::size_t i = 0; i < 256; i += 4) {
-                    const __m128 db = _mm_sub_ps(_mm_load_ps(&blue[i]), bb);
-                    const __m128 d = _mm_add_ps(_mm_load_ps(&redGreen[i]), _mm_mul_ps(db, db));
-                    const __m128 closer = _mm_cmplt_ps(d, best);
-                    best = _mm_min_ps(d, best);
-                    const __m128i mask = _mm_castps_si128(closer);
-                    bestIndex = _mm_or_si128(_mm_and_si128(mask, at), _mm_andnot_si128(mask, bestIndex));
-                    at = _mm_add_epi32(at, four);
-                }
-                alignas(16) float lanes[4];
-                alignas(16) std::int32_t lanesIndex[4];
-                _mm_store_ps(lanes, best);
-                _mm_store_si128(reinterpret_cast<__m128i*>(lanesIndex), bestIndex);
-                int pick = 0;
-                for (int lane = 1; lane < 4; ++lane) {
-                    if (lanes[lane] < lanes[pick] || (lanes[lane] == lanes[pick] && lanesIndex[lane] < lanesIndex[pick])) {
-                        pick = lane;
-                    }
-                }
-                index = static_cast<std::uint8_t>(lanesIndex[pick]);
-#else
-                float best = 1e30f;
-                for (std::size_t i = 0; i < 256; ++i) {
-                    const float db = blue[i] - b;
-                    const float d = redGreen[i] + db * db;
-                    if (d < best) {
-                        best = d;
-                        index = static_cast<std::uint8_t>(i);
-                    }
-                }
-#endif
-                table[(r5 << 10) | (g5 << 5) | b5] = index;
-            }
+            redGreenDistances(channels, static_cast<float>(widen(r5)), static_cast<float>(widen(g5)), redGreen);
+            for (unsigned b5 = 0; b5 < 32; ++b5)
+                table[(r5 << 10) | (g5 << 5) | b5] = nearestByBlue(channels, redGreen, static_cast<float>(widen(b5)));
         }
     }
     return table;
@@ -136,21 +146,36 @@ ColourReductionFilter::LookupTable ColourReductionFilter::NearestColourTable(con
 void ColourReductionFilter::Reduce(const framework::Rect& dest, platform::ui::Point source, const IndexedPixels& to,
                                    const TrueColourPixels& from) {
     if (!to.pixels || !from.pixels) return;
-    const framework::Rect area = dest.intersect(clip_).intersect(boundsOf(to.width, to.height));
+    // Only pixels whose whole 2x2 source block lies in the source image are written: destination
+    // offsets from ceil(-source / 2) up to floor((size - 2 - source) / 2).
+    const auto firstWhole = [](int sourceAt) { return -(sourceAt >> 1); };
+    const auto pastLastWhole = [](int sourceAt, int size) { return ((size - 2 - sourceAt) >> 1) + 1; };
+    const framework::Rect whole{dest.left + firstWhole(source.x), dest.top + firstWhole(source.y),
+                                dest.left + pastLastWhole(source.x, from.width),
+                                dest.top + pastLastWhole(source.y, from.height)};
+    const framework::Rect area = dest.intersect(clip_).intersect(boundsOf(to.width, to.height)).intersect(whole);
+    if (area.empty()) return;
     for (int y = area.top; y < area.bottom; ++y) {
         const int sy = source.y + 2 * (y - dest.top);
-        if (sy < 0 || sy + 1 >= from.height) continue;
-        const std::uint32_t* row0 = from.pixels + static_cast<std::ptrdiff_t>(sy) * from.width;
+        const std::uint32_t* row0 = from.pixels + static_cast<std::ptrdiff_t>(sy) * from.width + source.x +
+                                    2 * (area.left - dest.left);
         const std::uint32_t* row1 = row0 + from.width;
         std::uint8_t* out = to.pixels + static_cast<std::ptrdiff_t>(y) * to.pitch;
-        for (int x = area.left; x < area.right; ++x) {
-            const int sx = source.x + 2 * (x - dest.left);
-            if (sx < 0 || sx + 1 >= from.width) continue;
-            const std::uint32_t a = row0[sx], b = row0[sx + 1], c = row1[sx], d = row1[sx + 1];
-            const auto channel = [&](int shift) {
-                return (((a >> shift) & 0xFF) + ((b >> shift) & 0xFF) + ((c >> shift) & 0xFF) + ((d >> shift) & 0xFF)) >> 5;
-            };
-            out[x] = Lookup(channel(16), channel(8), channel(0));
+        // A block like the one before it (a run of ground or of ink) gives the same index.
+        std::uint32_t a = ~row0[0], b = 0, c = 0, d = 0;
+        std::uint8_t index = 0;
+        for (int x = area.left; x < area.right; ++x, row0 += 2, row1 += 2) {
+            if (row0[0] != a || row0[1] != b || row1[0] != c || row1[1] != d) {
+                a = row0[0];
+                b = row0[1];
+                c = row1[0];
+                d = row1[1];
+                const auto channel = [&](int shift) {
+                    return (((a >> shift) & 0xFF) + ((b >> shift) & 0xFF) + ((c >> shift) & 0xFF) + ((d >> shift) & 0xFF)) >> 5;
+                };
+                index = Lookup(channel(16), channel(8), channel(0));
+            }
+            out[x] = index;
         }
     }
 }

@@ -29,6 +29,16 @@ struct TrueColourPixels {
     int height = 0;
 };
 
+// A palette's red, green and blue levels, each in an array of its own: the nearest-colour searches
+// work out four entries' distances at once from them.
+struct PaletteChannels {
+    alignas(16) std::array<float, 256> red{};
+    alignas(16) std::array<float, 256> green{};
+    alignas(16) std::array<float, 256> blue{};
+    PaletteChannels() = default;
+    explicit PaletteChannels(const std::array<std::uint32_t, 256>& palette);
+};
+
 class ColourReductionFilter {
 public:
     static constexpr std::size_t kTableSize = 32768;
@@ -82,7 +92,7 @@ private:
     // that draws text: each entry is an atomic, 0 until worked out and then the index plus one
     // (every thread works out the same value).
     struct NearestColours {
-        std::array<std::uint32_t, 256> palette{};
+        PaletteChannels channels;
         std::array<std::atomic<std::uint16_t>, kTableSize> entries{};
         std::uint8_t entry(unsigned at) {
             const std::uint16_t known = entries[at].load(std::memory_order_relaxed);

@@ -28,7 +28,10 @@ std::optional<platform::ui::Region> KeyedShape(int frameWidth, int frameHeight, 
         const int fx = stretch ? static_cast<int>(static_cast<long long>(x) * frameWidth / windowWidth) : x;
         column[static_cast<std::size_t>(x)] = fx < frameWidth ? fx : -1;
     }
-    // Which window pixels show, row by row; rows reading one frame row are alike.
+    // Which window pixels show, row by row; rows reading one frame row are alike. The test is asked
+    // through a copy of its own, whose captures the stores to `shows` cannot change: they stay in
+    // registers rather than being read again for every pixel.
+    const Transparent isTransparent = transparent;
     std::vector<std::uint8_t> shows(static_cast<std::size_t>(windowWidth) * static_cast<std::size_t>(windowHeight));
     bool cut = false;
     int previous = -2;
@@ -40,10 +43,15 @@ std::optional<platform::ui::Region> KeyedShape(int frameWidth, int frameHeight, 
             continue;
         }
         previous = fy;
+        if (fy >= frameHeight) { // below an unstretched frame: the window stays
+            std::fill_n(row, windowWidth, std::uint8_t{1});
+            continue;
+        }
+        const int* columns = column.data();
         for (int x = 0; x < windowWidth; ++x) {
-            const int fx = column[static_cast<std::size_t>(x)];
-            const bool inside = fy >= frameHeight || fx < 0 || !transparent(fx, fy);
-            cut = cut || !inside;
+            const int fx = columns[x];
+            const bool inside = fx < 0 || !isTransparent(fx, fy);
+            cut |= !inside;
             row[x] = inside ? 1 : 0;
         }
     }

@@ -215,11 +215,12 @@ void TPicture::cutToArtwork() {
     std::optional<ui::Region> shape;
     if (!m_bDrawBackground && m_bHasKey && m_pFrame) {
         const TFrame& f = *m_pFrame;
-        const std::uint8_t key = m_key[0];
         const Rect client = ui::getClientRect(m_hWnd);
-        shape = framework::KeyedShape(f.m_nWidth, f.m_nHeight, client.width(), client.height(), true, [&](int x, int y) {
-            const std::size_t at = static_cast<std::size_t>(y) * f.m_nRowLength + static_cast<std::size_t>(x);
-            return at < f.m_pixels.size() && f.m_pixels[at] == key;
+        shape = framework::KeyedShape(f.m_nWidth, f.m_nHeight, client.width(), client.height(), true,
+                                      [pixels = f.m_pixels.data(), size = f.m_pixels.size(),
+                                       rowLength = static_cast<std::size_t>(f.m_nRowLength), key = m_key[0]](int x, int y) {
+            const std::size_t at = static_cast<std::size_t>(y) * rowLength + static_cast<std::size_t>(x);
+            return at < size && pixels[at] == key;
         });
         const int border = (ui::getWindowRect(m_hWnd).width() - client.width()) / 2;
         if (shape && border > 0) {

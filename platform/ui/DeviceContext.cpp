@@ -49,6 +49,57 @@ void lookUpRow(Pixel* out, const std::uint8_t* in, int count, const ColourTable&
 
 } // namespace
 
+void inkRow(Pixel* row, const std::uint8_t* coverage, int count, Pixel colour) {
+    int x = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time, their channels as 16-bit lanes: c a + d (255 - a) + 127 stays below
+    // 2^16, and its quotient by 255 is its product with 0x8081 shifted down by 23, exactly. A pixel
+    // the colour does not cover mixes with coverage 0 to itself; the top byte of a covered one mixes
+    // with coverage 255 to the colour's, 0.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ink = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour)), zero);
+    const __m128i full = _mm_set1_epi16(255), half = _mm_set1_epi16(127);
+    const __m128i byFull = _mm_set1_epi16(static_cast<short>(0x8081));
+    const __m128i topBytes = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const auto mix = [&](__m128i d, __m128i a) {
+        const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(ink, a), _mm_mullo_epi16(d, _mm_sub_epi16(full, a))), half);
+        return _mm_srli_epi16(_mm_mulhi_epu16(sum, byFull), 7);
+    };
+    for (; x + 4 <= count; x += 4) {
+        std::uint32_t four;
+        std::memcpy(&four, coverage + x, sizeof four);
+        if (four == 0) continue; // between the strokes
+        __m128i* at = reinterpret_cast<__m128i*>(row + x);
+        if (four == 0xFFFFFFFFu) {
+            _mm_storeu_si128(at, _mm_set1_epi32(static_cast<int>(colour)));
+            continue;
+        }
+        __m128i a = _mm_cvtsi32_si128(static_cast<int>(four));
+        a = _mm_unpacklo_epi8(a, a);
+        a = _mm_unpacklo_epi16(a, a); // each pixel's coverage in its four bytes
+        const __m128i covered = _mm_andnot_si128(_mm_cmpeq_epi8(a, zero), topBytes);
+        a = _mm_or_si128(_mm_andnot_si128(topBytes, a), covered);
+        const __m128i d = _mm_loadu_si128(at);
+        _mm_storeu_si128(at, _mm_packus_epi16(mix(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(a, zero)),
+                                              mix(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(a, zero))));
+    }
+#endif
+    const unsigned cr = (colour >> 16) & 0xFF, cg = (colour >> 8) & 0xFF, cb = colour & 0xFF;
+    for (; x < count; ++x) {
+        const unsigned a = coverage[x];
+        if (a == 0) continue;
+        if (a == 255) {
+            row[x] = colour;
+            continue;
+        }
+        const Pixel d = row[x];
+        const unsigned dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF;
+        row[x] = pixelFromRgb(static_cast<int>((cr * a + dr * (255 - a) + 127) / 255),
+                              static_cast<int>((cg * a + dg * (255 - a) + 127) / 255),
+                              static_cast<int>((cb * a + db * (255 - a) + 127) / 255));
+    }
+}
+
 Pixel applyRop3(DWORD rop, Pixel p, Pixel s, Pixel d) {
     const unsigned code = (rop >> 16) & 0xFF;
     switch (code) {
@@ -447,7 +498,6 @@ void DeviceContext::drawGlyphs(int x, int y, std::string_view text, const std::v
     const Rect box = Rect::fromSize(x, y, extent.cx, f->height()).offset(origin_);
     if (state_.bkMode == OPAQUE) fillDeviceRect(box, resolve(state_.bkColour));
     const Pixel colour = resolve(state_.textColour);
-    const int cr = (colour >> 16) & 0xFF, cg = (colour >> 8) & 0xFF, cb = colour & 0xFF;
     const Rect clipBounds = clip_.bounds();
     int penX = box.left;
     const int baseline = box.top + f->ascent();
@@ -460,21 +510,8 @@ void DeviceContext::drawGlyphs(int x, int y, std::string_view text, const std::v
                 const Rect r = cl.intersect(gr);
                 if (r.empty()) continue;
                 for (int yy = r.top; yy < r.bottom; ++yy) {
-                    Pixel* row = target_->row(yy);
                     const std::uint8_t* cov = g.coverage.data() + static_cast<std::size_t>(yy - gr.top) * g.width;
-                    for (int xx = r.left; xx < r.right; ++xx) {
-                        const unsigned a = cov[xx - gr.left];
-                        if (a == 0) continue;
-                        if (a == 255) {
-                            row[xx] = colour;
-                            continue;
-                        }
-                        const Pixel d = row[xx];
-                        const unsigned dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF;
-                        row[xx] = pixelFromRgb(static_cast<int>((cr * a + dr * (255 - a) + 127) / 255),
-                                               static_cast<int>((cg * a + dg * (255 - a) + 127) / 255),
-                                               static_cast<int>((cb * a + db * (255 - a) + 127) / 255));
-                    }
+                    inkRow(target_->row(yy) + r.left, cov + (r.left - gr.left), r.width(), colour);
                 }
             }
         }

@@ -41,6 +41,10 @@ constexpr DWORD WHITENESS = 0x00FF0062;
 
 // The result of one raster operation on pattern, source and destination pixels.
 Pixel applyRop3(DWORD rop, Pixel pattern, Pixel source, Pixel dest);
+// `colour` (0x00RRGGBB) laid over `count` pixels of a row by each one's coverage: 0 keeps the pixel,
+// 255 gives the colour, and between the two each channel is mixed, rounded to the nearest (a
+// mixed pixel's top byte is 0).
+void inkRow(Pixel* row, const std::uint8_t* coverage, int count, Pixel colour);
 
 // DrawText flags.
 constexpr UINT DT_TOP = 0x0000;

@@ -108,6 +108,11 @@ Region Region::fromMask(int width, int height, std::span<const std::uint8_t> ins
         return r;
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* row = inside.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        // A row as the one above it (a picture's straight sides) lengthens that row's band, if any.
+        if (y > 0 && std::equal(row, row + width, row - width)) {
+            if (!r.bands_.empty() && r.bands_.back().bottom == y) r.bands_.back().bottom = y + 1;
+            continue;
+        }
         std::vector<Span> spans;
         int x = 0;
         while (x < width) {

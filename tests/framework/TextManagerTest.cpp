@@ -71,6 +71,23 @@ TEST(ColourFilter, NearestColourTableOfASmallPalette) {
         EXPECT_EQ(table[(c.r << 10) | (c.g << 5) | c.b], c.index) << c.r << "," << c.g << "," << c.b;
 }
 
+// The nearest entry to 15-bit colour c searched entry by entry, the lowest index on a tie.
+std::uint8_t entryByEntry(const std::array<std::uint32_t, 256>& palette, unsigned c) {
+    const int r = widen(c >> 10), g = widen((c >> 5) & 31), b = widen(c & 31);
+    int best = -1, bestIndex = 0;
+    for (int i = 0; i < 256; ++i) {
+        const int dr = static_cast<int>((palette[i] >> 16) & 0xFF) - r;
+        const int dg = static_cast<int>((palette[i] >> 8) & 0xFF) - g;
+        const int db = static_cast<int>(palette[i] & 0xFF) - b;
+        const int d = dr * dr + dg * dg + db * db;
+        if (best < 0 || d < best) {
+            best = d;
+            bestIndex = i;
+        }
+    }
+    return static_cast<std::uint8_t>(bestIndex);
+}
+
 TEST(ColourFilter, NearestColourTableMatchesTheEntryByEntrySearch) {
     // Palettes with repeated entries and equal distances: the lowest index of the nearest entry
     // must win exactly as a search through the entries in order finds it.
@@ -83,43 +100,46 @@ TEST(ColourFilter, NearestColourTableMatchesTheEntryByEntrySearch) {
                                : (levels[rng() % 7] << 16) | (levels[rng() % 7] << 8) | levels[rng() % 7];
         }
         const auto table = ColourReductionFilter::NearestColourTable(palette);
-        for (unsigned c = 0; c < 32768; c += (round < 2 ? 1 : 7)) {
-            auto widen = [](unsigned v5) { return static_cast<int>((v5 << 3) | (v5 >> 2)); };
-            const int r = widen(c >> 10), g = widen((c >> 5) & 31), b = widen(c & 31);
-            int best = -1, bestIndex = 0;
-            for (int i = 0; i < 256; ++i) {
-                const int dr = static_cast<int>((palette[i] >> 16) & 0xFF) - r;
-                const int dg = static_cast<int>((palette[i] >> 8) & 0xFF) - g;
-                const int db = static_cast<int>(palette[i] & 0xFF) - b;
-                const int d = dr * dr + dg * dg + db * db;
-                if (best < 0 || d < best) {
-                    best = d;
-                    bestIndex = i;
-                }
-            }
-            ASSERT_EQ(table[c], bestIndex) << "round " << round << ", colour " << c;
-        }
+        for (unsigned c = 0; c < 32768; c += (round < 2 ? 1 : 7))
+            ASSERT_EQ(table[c], entryByEntry(palette, c)) << "round " << round << ", colour " << c;
     }
 }
 
 // Text filters work out the table's entries as they are looked up: the same entries as the whole
-// table of the palette they were given, whatever the palette becomes afterwards.
+// table and the entry-by-entry search of the palette they were given, whatever the palette becomes
+// afterwards. Palettes
+// where the nearest entries are the first and the last, where every entry ties, and where a few
+// levels repeat all over.
 TEST(ColourFilter, EntriesWorkedOutOnLookupAreTheWholeTables) {
     std::mt19937 rng(5);
+    std::vector<std::array<std::uint32_t, 256>> palettes(4);
+    for (auto& e : palettes[0]) e = rng() & 0xFFFFFF;
+    palettes[0][7] = palettes[0][3]; // a tie: the lower index wins
+    palettes[1].fill(0x808080);
+    palettes[1][0] = 0x000000;
+    palettes[1][255] = 0xFFFFFF;
+    palettes[2].fill(0x405060);
+    for (auto& e : palettes[3]) e = (rng() % 3) * 0x7F0000 + (rng() % 2) * 0xFF00 + (rng() % 3) * 0x7F;
+    for (std::size_t p = 0; p < palettes.size(); ++p) {
+        ColourReductionFilter filter;
+        filter.SetPalette(palettes[p]);
+        filter.UseNearestColours();
+        const ColourReductionFilter copy = filter;
+        filter.SetPalette(greyRamp());
+        for (unsigned c = 0; c < 32768; c += 97)
+            ASSERT_EQ(filter.Lookup(c >> 10, (c >> 5) & 31, c & 31), entryByEntry(palettes[p], c)) << p << ": " << c;
+        const auto whole = copy.GetLookupTable();
+        for (unsigned c = 0; c < 32768; ++c) ASSERT_EQ(whole[c], entryByEntry(palettes[p], c)) << p << ": " << c;
+        EXPECT_EQ(filter.GetLookupTable(), whole);
+        EXPECT_EQ(ColourReductionFilter::NearestColourTable(palettes[p]), whole);
+    }
+    EXPECT_EQ(entryByEntry(palettes[1], 0), 0);
+    EXPECT_EQ(entryByEntry(palettes[1], 32767), 255);
     ColourReductionFilter filter;
-    std::vector<std::uint32_t> entries(256);
-    for (auto& e : entries) e = rng() & 0xFFFFFF;
-    entries[7] = entries[3]; // a tie: the lower index wins
-    filter.SetPalette(entries);
-    const auto whole = ColourReductionFilter::NearestColourTable(filter.GetPalette());
+    filter.SetPalette(palettes[0]);
     filter.UseNearestColours();
-    const ColourReductionFilter copy = filter;
-    filter.SetPalette(greyRamp());
-    for (unsigned c = 0; c < 32768; c += 97) ASSERT_EQ(filter.Lookup(c >> 10, (c >> 5) & 31, c & 31), whole[c]) << c;
-    EXPECT_EQ(filter.GetLookupTable(), whole);
-    EXPECT_EQ(copy.GetLookupTable(), whole);
-    filter.SetLookupTable(ColourReductionFilter::NearestColourTable(filter.GetPalette()));
-    EXPECT_NE(filter.GetLookupTable(), whole);
+    filter.SetLookupTable(ColourReductionFilter::NearestColourTable(greyRamp()));
+    EXPECT_EQ(filter.GetLookupTable(), ColourReductionFilter::NearestColourTable(greyRamp())) << "a table set replaces the searched entries";
 }
 
 TEST(ColourFilter, ReduceAveragesBlocksAndClipsWithoutShifting) {
@@ -140,6 +160,64 @@ TEST(ColourFilter, ReduceAveragesBlocksAndClipsWithoutShifting) {
     filter.SetClipRect({3, 0, 8, 1});
     filter.Reduce({2, 0, 5, 1}, {0, 0}, to, from);
     EXPECT_EQ((std::vector<std::uint8_t>{99, 99, 99, 15, 0, 99, 99, 99}), dest) << "clipping keeps each pixel's source";
+}
+
+// Runs of like blocks reuse the index of the block before; a block that differs from it in any one
+// of its four pixels, a source at odd or negative offsets, blocks cut by the source's edges, and
+// clips at each edge all give what averaging each block on its own gives.
+TEST(ColourFilter, ReduceGivesEachBlockItsOwnAverageInRunsAndAtEveryEdge) {
+    constexpr int kW = 22, kH = 12; // the doubled source
+    std::mt19937 rng(11);
+    const std::uint32_t inks[] = {0xFFFFFF, 0x102030, 0xF0E0D0};
+    std::vector<std::uint32_t> source(static_cast<std::size_t>(kW) * kH);
+    for (auto& p : source) p = inks[rng() % 3];
+    // Every other block repeats the one to its left, less one pixel in turn on some rows.
+    for (int y = 0; y + 1 < kH; y += 2)
+        for (int x = 2; x + 1 < kW; x += 4) {
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 2; ++dx) source[(y + dy) * kW + x + dx] = source[(y + dy) * kW + x - 2 + dx];
+            if (y % 4 == 0) {
+                const int at = (x / 4) % 4;
+                source[(y + at / 2) * kW + x + at % 2] = 0x7F7F7F;
+            }
+        }
+    const TrueColourPixels from{source.data(), kW, kH};
+    ColourReductionFilter filter;
+    std::vector<std::uint32_t> entries(256);
+    for (auto& e : entries) e = rng() & 0xFFFFFF;
+    filter.SetPalette(entries);
+    filter.UseNearestColours();
+    struct Case {
+        framework::Rect dest;
+        ui::Point source;
+        framework::Rect clip;
+    };
+    const framework::Rect all{0, 0, 16, 9};
+    const Case cases[] = {
+        {{0, 0, 11, 6}, {0, 0}, all},         {{1, 1, 13, 8}, {0, 0}, all},      {{0, 0, 11, 6}, {1, 1}, all},
+        {{0, 0, 12, 7}, {-3, -2}, all},       {{2, 1, 16, 9}, {-1, -3}, all},    {{0, 0, 16, 9}, {5, 3}, all},
+        {{0, 0, 11, 6}, {0, 0}, {1, 0, 16, 9}}, {{0, 0, 11, 6}, {0, 0}, {0, 2, 16, 9}},
+        {{0, 0, 11, 6}, {0, 0}, {0, 0, 10, 9}}, {{0, 0, 11, 6}, {0, 0}, {0, 0, 16, 5}},
+        {{-2, -1, 20, 12}, {0, 0}, {-5, -5, 30, 30}}, {{3, 2, 8, 5}, {2, 2}, {4, 3, 7, 4}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> out(16 * 9, 0xEE);
+        filter.SetClipRect(c.clip);
+        filter.Reduce(c.dest, c.source, IndexedPixels{out.data(), 16, 9, 16}, from);
+        for (int y = 0; y < 9; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const int sx = c.source.x + 2 * (x - c.dest.left), sy = c.source.y + 2 * (y - c.dest.top);
+                std::uint8_t expected = 0xEE;
+                if (c.dest.contains({x, y}) && c.clip.contains({x, y}) && sx >= 0 && sy >= 0 && sx + 1 < kW && sy + 1 < kH) {
+                    unsigned sum[3] = {};
+                    for (const int at : {sy * kW + sx, sy * kW + sx + 1, (sy + 1) * kW + sx, (sy + 1) * kW + sx + 1})
+                        for (int ch = 0; ch < 3; ++ch) sum[ch] += (source[at] >> (16 - 8 * ch)) & 0xFF;
+                    expected = filter.Lookup(sum[0] >> 5, sum[1] >> 5, sum[2] >> 5);
+                }
+                ASSERT_EQ(out[y * 16 + x], expected) << "dest " << c.dest.left << "," << c.dest.top << " source "
+                                                     << c.source.x << "," << c.source.y << " at " << x << "," << y;
+            }
+    }
 }
 
 TEST(ColourFilter, StretchesBetweenPaletteAndTrueColour) {

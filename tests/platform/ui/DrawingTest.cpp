@@ -159,6 +159,43 @@ TEST(Drawing, UnstretchedIndexedImageGivesItsTableColoursAtEveryWidthAndOffset) 
     }
 }
 
+// Text ink four pixels at a time: every coverage from 0 to 255 over pixels of every channel value
+// (top bytes too), runs of no and full coverage at every alignment, every row length and start,
+// give what mixing each pixel on its own gives, and nothing past the row changes.
+TEST(Drawing, InkedRowsMixEachPixelAsAlone) {
+    std::vector<std::uint8_t> coverage;
+    for (int a = 0; a < 256; ++a) coverage.push_back(static_cast<std::uint8_t>(a));
+    for (int run = 1; run <= 9; ++run) {
+        coverage.insert(coverage.end(), static_cast<std::size_t>(run), 0);
+        coverage.push_back(static_cast<std::uint8_t>(17 * run));
+        coverage.insert(coverage.end(), static_cast<std::size_t>(run), 255);
+    }
+    const auto alone = [](Pixel d, unsigned a, Pixel c) -> Pixel {
+        if (a == 0) return d;
+        if (a == 255) return c;
+        const auto mix = [&](int shift) {
+            return static_cast<int>((((c >> shift) & 0xFF) * a + ((d >> shift) & 0xFF) * (255 - a) + 127) / 255);
+        };
+        return pixelFromRgb(mix(16), mix(8), mix(0));
+    };
+    const int n = static_cast<int>(coverage.size());
+    for (const Pixel colour : {Pixel{0}, Pixel{0xFFFFFF}, Pixel{0x12AB7F}}) {
+        std::vector<Pixel> ground(static_cast<std::size_t>(n) + 8);
+        for (std::size_t i = 0; i < ground.size(); ++i) ground[i] = static_cast<Pixel>(i * 2654435761u) | (i % 3 == 0 ? 0xFF000000u : 0);
+        for (int start = 0; start < 4; ++start)
+            for (const int count : {1, 3, 4, 5, 7, 8, 13, n - start}) {
+                std::vector<Pixel> row = ground;
+                inkRow(row.data() + 2 + start, coverage.data() + start, count, colour);
+                for (int i = 0; i < static_cast<int>(row.size()); ++i) {
+                    const int at = i - 2 - start;
+                    const Pixel expected = at >= 0 && at < count ? alone(ground[i], coverage[start + at], colour) : ground[i];
+                    ASSERT_EQ(row[i], expected) << "colour " << colour << ", start " << start << ", count " << count
+                                                << ", pixel " << i << ", coverage " << (at >= 0 && at < count ? coverage[start + at] : -1);
+                }
+            }
+    }
+}
+
 TEST(Drawing, BlitMirrorsWithNegativeExtent) {
     Bitmap src(3, 1);
     src.set(0, 0, 1);

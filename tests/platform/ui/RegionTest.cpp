@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace platform::ui;
 
 namespace {
@@ -93,6 +96,25 @@ TEST(Region, MaskKeepsExactlyTheMarkedPixels) {
         }
     EXPECT_TRUE(Region::fromMask(4, 4, [](int, int) { return false; }).empty());
     EXPECT_EQ(Region::fromMask(4, 4, [](int, int) { return true; }), Region(Rect{0, 0, 4, 4}));
+    // Rows alike the one above: after a marked row, after an empty one, and a row as the one two
+    // above but not the one just above. Each gives what uniting its marked pixels gives.
+    const std::vector<std::string> masks[] = {
+        {"..##..", "..##..", "..##..", ".####."},
+        {"#....#", "......", "......", "#....#", "#....#"},
+        {"##..##", ".####.", "##..##", "##..##", "......"},
+        {"......", "......", ".#.#.#"},
+    };
+    for (const auto& rows : masks) {
+        const int w = static_cast<int>(rows[0].size()), h = static_cast<int>(rows.size());
+        std::vector<std::uint8_t> bytes;
+        Region united;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                bytes.push_back(rows[y][x] == '#');
+                if (rows[y][x] == '#') united = united.unite(Region(Rect{x, y, x + 1, y + 1}));
+            }
+        EXPECT_EQ(Region::fromMask(w, h, std::span<const std::uint8_t>(bytes)), united) << rows[0] << " / " << rows[1];
+    }
 }
 
 // Intersections and differences give exactly the pixels of both, of one less the other, whichever
