@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/FrameworkTypes.h"
+#include "platform/core/PrefaultedStore.h"
 
 class TResourceAnimation;
 namespace platform::ui {
@@ -113,7 +114,8 @@ private:
               const BlitSettings& settings);
 
     int width_ = 0, height_ = 0, pitch_ = 0;
-    std::vector<std::uint8_t> pixels_;
+    // A new store of a frame's size holds zeros without being written (see LargeStoreAllocator).
+    std::vector<std::uint8_t, platform::LargeStoreAllocator<std::uint8_t>> pixels_;
     const std::uint8_t* borrowedPixels_ = nullptr;
     bool borrowed_ = false;
     TResourceAnimation* resource_ = nullptr; // held reference, released by the destructor

@@ -19,6 +19,12 @@ void Bitmap::resize(int width, int height, Pixel fill) {
     platform::assignMapped(pixels_, count, fill);
 }
 
+void Bitmap::resizeForOverwrite(int width, int height) {
+    width_ = std::max(0, width);
+    height_ = std::max(0, height);
+    platform::resizeForOverwrite(pixels_, static_cast<std::size_t>(width_) * height_);
+}
+
 ColourTable colourTableFrom(std::span<const RGBQUAD> quads) {
     ColourTable t{};
     for (std::size_t i = 0; i < quads.size() && i < t.size(); ++i)

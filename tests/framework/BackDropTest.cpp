@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -112,6 +113,35 @@ TEST(BackDrop, BlankSurfacesPadRowsToFourBytes) {
     EXPECT_EQ((one.GetClipRect()), (Rect{0, 0, 1, 3}));
     TBackDrop zero(0, 0);
     EXPECT_EQ(zero.GetPitch(), 0);
+}
+
+// A blank surface holds its colour in every byte, rows' padding included, whatever the memory held:
+// made again on the same surface (smaller, larger), or on a heap block a dirty surface just gave
+// back. Sizes below the zeroed stores' threshold, from the heap, and a screen's.
+TEST(BackDrop, BlankSurfacesHoldTheirColourWhateverTheMemoryHeld) {
+    const auto holds = [](const TBackDrop& d, std::uint8_t colour) {
+        const std::size_t bytes = static_cast<std::size_t>(d.GetPitch()) * static_cast<std::size_t>(d.GetHeight());
+        return static_cast<std::size_t>(std::count(d.GetBits(), d.GetBits() + bytes, colour)) == bytes;
+    };
+    const struct {
+        int w, h;
+    } sizes[] = {{61, 40}, {401, 200}, {1024, 768}, {2048, 1100}};
+    for (const auto& s : sizes) {
+        SCOPED_TRACE(s.w);
+        auto d = std::make_unique<TBackDrop>(s.w, s.h, 0xEE);
+        ASSERT_TRUE(holds(*d, 0xEE));
+        ASSERT_TRUE(d->Create(s.w / 2, s.h / 2, 0));
+        EXPECT_TRUE(holds(*d, 0));
+        std::fill_n(d->GetBits(), d->GetPitch() * d->GetHeight(), std::uint8_t{0xEE});
+        ASSERT_TRUE(d->Create(s.w, s.h, 0));
+        EXPECT_TRUE(holds(*d, 0));
+        std::fill_n(d->GetBits(), d->GetPitch() * d->GetHeight(), std::uint8_t{0xEE});
+        d.reset(); // gives the dirty block back
+        const TBackDrop again(s.w, s.h, 0);
+        EXPECT_TRUE(holds(again, 0));
+        const TBackDrop coloured(s.w, s.h, 9);
+        EXPECT_TRUE(holds(coloured, 9));
+    }
 }
 
 TEST(BackDrop, NothingIsDrawnOutsideTheClipOrFromEmptyRectangles) {
