@@ -108,10 +108,11 @@ void assignMapped(std::vector<T, A>& store, std::size_t count, const T& value) {
 }
 
 // `store` at `count` elements for a caller that writes every one before anything reads it: nothing
-// is written here, and what the elements hold until then is unspecified.
+// is written here, and what the elements hold until then is unspecified. A store made anew has its
+// pages mapped ahead, as assignMapped does.
 template <typename T>
 void resizeForOverwrite(std::vector<T, LargeStoreAllocator<T>>& store, std::size_t count) {
-    detail::makeAnew(store, count);
+    if (detail::makeAnew(store, count)) mapForWriting(store.data(), count * sizeof(T));
     store.resize(count);
 }
 

@@ -2,6 +2,7 @@
 // Internal model shared by the reader, the writer and the handles: the parsed allocation tables of a
 // file on disk (Layout), the element tree (Node) and the bytes of one stream (StreamContent).
 
+#include "platform/core/PrefaultedStore.h"
 #include "platform/storage/ElementInfo.h"
 #include "platform/storage/SourceFile.h"
 #include "platform/storage/Status.h"
@@ -44,8 +45,8 @@ struct Layout {
     std::vector<std::uint32_t> miniStreamChain;
     std::uint64_t miniStreamSize = 0;
     // The directory's entries as read, checked whole at open; a storage's children are made from
-    // them when first asked for.
-    std::vector<std::uint8_t> directory;
+    // them when first asked for. Read straight into a store that is not cleared first.
+    std::vector<std::uint8_t, platform::LargeStoreAllocator<std::uint8_t>> directory;
     bool version3 = false;
 
     std::uint64_t sectorOffset(std::uint32_t sector) const {

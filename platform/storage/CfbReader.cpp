@@ -288,7 +288,7 @@ private:
         return type(i) == 0 ? kNoStream : le32(at(i) + offset);
     }
 
-    const std::vector<std::uint8_t>& bytes_;
+    const decltype(Layout::directory)& bytes_;
     bool version3_;
 };
 
@@ -484,7 +484,8 @@ Status readDirectory(const std::uint8_t* header, Layout& layout, std::string* de
     if (chain.empty()) {
         return corrupt(detail, "no directory");
     }
-    platform::assignMapped(layout.directory, chain.size() * static_cast<std::size_t>(layout.sectorSize), std::uint8_t{0});
+    // Overwritten whole by the read, or given up with the file.
+    platform::resizeForOverwrite(layout.directory, chain.size() * static_cast<std::size_t>(layout.sectorSize));
     if (const Status status = readSectors(layout, chain, layout.directory.data(), detail); status != Status::Ok) {
         return status;
     }
