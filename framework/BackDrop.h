@@ -93,6 +93,9 @@ public:
     bool Blit(int x, int y, const TBackDrop* from, const framework::Rect& source, const BlitSettings& settings);
     // The same from a frame image, mirroring honoured.
     bool BlitFrame(int x, int y, const FrameImage& frame, const framework::Rect& source, const BlitSettings& settings);
+    // The clip rectangle filled with one colour, as an opaque blit of a blank surface of this size
+    // would fill it.
+    void Fill(std::uint8_t colourIndex);
 
     // The colour table (blank surfaces); also copied into the shared table new surfaces start with.
     void SetPalette(const std::array<PaletteEntry, 256>& entries);

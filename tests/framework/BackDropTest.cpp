@@ -144,6 +144,28 @@ TEST(BackDrop, BlankSurfacesHoldTheirColourWhateverTheMemoryHeld) {
     }
 }
 
+// A fill covers what an opaque blit of a blank surface of the same size covers: the clip rectangle
+// inside the surface, never the rows' padding; a view of a resource frame is left alone.
+TEST(BackDrop, FillCoversWhatABlitOfABlankSurfaceCovers) {
+    const Rect clips[] = {{0, 0, 37, 20}, {3, 4, 30, 9}, {-5, 15, 50, 40}, {40, 0, 60, 20}};
+    for (const Rect& clip : clips) {
+        SCOPED_TRACE(clip.left);
+        TBackDrop filled(37, 20, 3), blitted(37, 20, 3);
+        for (TBackDrop* d : {&filled, &blitted}) {
+            for (int i = 0; i < d->GetPitch() * d->GetHeight(); ++i) d->GetBits()[i] = static_cast<std::uint8_t>(i * 7);
+            d->SetClipRect(&clip);
+        }
+        filled.Fill(200);
+        const TBackDrop blank(37, 20, 200);
+        blitted.Blit(0, 0, &blank, {0, 0, 37, 20}, TBackDrop::DefaultSettings());
+        EXPECT_EQ(bits(filled), bits(blitted));
+    }
+    const std::vector<std::uint8_t> frame(16, 5);
+    TBackDrop view(frame.data(), 4, 4);
+    view.Fill(9);
+    EXPECT_EQ(frame, std::vector<std::uint8_t>(16, 5));
+}
+
 TEST(BackDrop, NothingIsDrawnOutsideTheClipOrFromEmptyRectangles) {
     const Frame f(8, 8);
     TBackDrop d(16, 16, 1);
