@@ -306,6 +306,15 @@ bool TBackDrop::blit(int x, int y, const std::uint8_t* src, std::ptrdiff_t strid
     return true;
 }
 
+void TBackDrop::Fill(std::uint8_t colourIndex) {
+    if (borrowed_) return;
+    const framework::Rect area = intersect(clip_, {0, 0, width_, height_});
+    if (area.empty()) return;
+    for (int y = area.top; y < area.bottom; ++y)
+        std::memset(pixels_.data() + static_cast<std::ptrdiff_t>(y) * pitch_ + area.left, colourIndex,
+                    static_cast<std::size_t>(area.width()));
+}
+
 bool TBackDrop::Blit(int x, int y, const TBackDrop* from, const framework::Rect& source, const BlitSettings& settings) {
     if (!from) return false;
     if (!settings.clip && settings.mode == 0 && (source.width() < 0 || source.height() < 0)) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/FrameworkTypes.h"
+#include "platform/core/PrefaultedStore.h"
 
 class TResourceAnimation;
 namespace platform::ui {
@@ -92,6 +93,9 @@ public:
     bool Blit(int x, int y, const TBackDrop* from, const framework::Rect& source, const BlitSettings& settings);
     // The same from a frame image, mirroring honoured.
     bool BlitFrame(int x, int y, const FrameImage& frame, const framework::Rect& source, const BlitSettings& settings);
+    // The clip rectangle filled with one colour, as an opaque blit of a blank surface of this size
+    // would fill it.
+    void Fill(std::uint8_t colourIndex);
 
     // The colour table (blank surfaces); also copied into the shared table new surfaces start with.
     void SetPalette(const std::array<PaletteEntry, 256>& entries);
@@ -113,7 +117,8 @@ private:
               const BlitSettings& settings);
 
     int width_ = 0, height_ = 0, pitch_ = 0;
-    std::vector<std::uint8_t> pixels_;
+    // A new store of a frame's size holds zeros without being written (see LargeStoreAllocator).
+    std::vector<std::uint8_t, platform::LargeStoreAllocator<std::uint8_t>> pixels_;
     const std::uint8_t* borrowedPixels_ = nullptr;
     bool borrowed_ = false;
     TResourceAnimation* resource_ = nullptr; // held reference, released by the destructor

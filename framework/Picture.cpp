@@ -167,8 +167,7 @@ void TPicture::render() {
         settings.mode = m_bHasKey ? 1 : 0;
     } else if (m_bHasKey) {
         // Keyed over the fill, so that the previous frame does not show through the new one.
-        const TBackDrop fill(surface->GetWidth(), surface->GetHeight(), m_nFill);
-        surface->Blit(0, 0, &fill, {0, 0, fill.GetWidth(), fill.GetHeight()}, TBackDrop::DefaultSettings());
+        surface->Fill(m_nFill);
         settings.mode = 1;
     } else {
         settings.mode = 0;

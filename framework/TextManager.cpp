@@ -179,7 +179,8 @@ void TTextManager::DrawText(TBackDrop* surface, const TTextStyle* style, std::st
     const int RW = 2 * visible.width(), RH = 2 * visible.height();
     const int dx = 2 * (visible.left - output.left), dy = 2 * (visible.top - output.top);
 
-    m_rendering.resize(RW, RH, 0);
+    // Written whole below, by the copy of what lies under the text or by the background's fill.
+    m_rendering.resizeForOverwrite(RW, RH);
     const IndexedPixels target{surface->GetBits(), surface->GetWidth(), surface->GetHeight(), surface->GetPitch()};
     const TrueColourPixels rendering{m_rendering.pixels().data(), RW, RH};
 

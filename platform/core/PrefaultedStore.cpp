@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 
 namespace platform {
 
@@ -55,6 +56,10 @@ void* mapLargeStore(std::size_t bytes) {
 #endif
     return reinterpret_cast<void*>(start);
 }
+
+void* allocateZeroed(std::size_t bytes) { return std::calloc(bytes, 1); }
+
+void freeZeroed(void* data) noexcept { std::free(data); }
 
 void unmapLargeStore(void* data, std::size_t bytes) {
     if (data) munmap(data, mappedLength(bytes));

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 namespace platform {
@@ -26,8 +27,18 @@ bool takesOwnMapping(std::size_t bytes);
 void* mapLargeStore(std::size_t bytes);
 void unmapLargeStore(void* data, std::size_t bytes);
 
+// Stores of at least this size (a frame, a backdrop, a decoded picture) made by LargeStoreAllocator
+// start out as zeros without being written (see there).
+inline constexpr std::size_t kZeroedStore = 64 * 1024;
+// calloc, which writes nothing on memory fresh from the system (all a large block is, unless the
+// heap reuses one), and std::free.
+void* allocateZeroed(std::size_t bytes);
+void freeZeroed(void* data) noexcept;
+
 // An allocator for pixel stores: large ones are mapped on their own (above), the rest come from the
-// heap as with std::allocator.
+// heap. A new store of kZeroedStore bytes and more holds zeros, which only fresh pages give for free:
+// a mapping of our own, or calloc's. Elements made without a value are left as the memory holds
+// them (`resize(n)` writes nothing): zeros in such a new store, else whatever was there.
 template <typename T>
 struct LargeStoreAllocator {
     using value_type = T;
@@ -36,15 +47,25 @@ struct LargeStoreAllocator {
     LargeStoreAllocator(const LargeStoreAllocator<U>&) noexcept {}
     T* allocate(std::size_t n) {
         if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
-        if (!takesOwnMapping(n * sizeof(T))) return static_cast<T*>(::operator new(n * sizeof(T)));
-        if (void* mapped = mapLargeStore(n * sizeof(T))) return static_cast<T*>(mapped);
-        throw std::bad_alloc();
+        const std::size_t bytes = n * sizeof(T);
+        void* made = takesOwnMapping(bytes) ? mapLargeStore(bytes)
+                     : bytes >= kZeroedStore ? allocateZeroed(bytes)
+                                             : ::operator new(bytes);
+        if (!made) throw std::bad_alloc();
+        return static_cast<T*>(made);
     }
     void deallocate(T* p, std::size_t n) noexcept {
-        if (takesOwnMapping(n * sizeof(T)))
-            unmapLargeStore(p, n * sizeof(T));
+        const std::size_t bytes = n * sizeof(T);
+        if (takesOwnMapping(bytes))
+            unmapLargeStore(p, bytes);
+        else if (bytes >= kZeroedStore)
+            freeZeroed(p);
         else
             ::operator delete(p);
+    }
+    template <typename U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
     }
     template <typename U>
     bool operator==(const LargeStoreAllocator<U>&) const noexcept {
@@ -52,16 +73,47 @@ struct LargeStoreAllocator {
     }
 };
 
+namespace detail {
+template <typename A>
+inline constexpr bool kZeroedAllocator = false;
+template <typename T>
+inline constexpr bool kZeroedAllocator<LargeStoreAllocator<T>> = true;
+
+// A store too small to hold: made anew at exactly `count` elements, none of them written yet.
+template <typename T, typename A>
+bool makeAnew(std::vector<T, A>& store, std::size_t count) {
+    if (count <= store.capacity()) return false;
+    std::vector<T, A>().swap(store);
+    store.reserve(count);
+    return true;
+}
+} // namespace detail
+
 // `store.assign(count, value)`, with a large store's pages mapped before they are filled. A store
-// that must grow is made anew at exactly `count` elements.
+// that must grow is made anew at exactly `count` elements; when it starts out as zeros (see
+// LargeStoreAllocator) and zeros are asked for, it is not written at all.
 template <typename T, typename A>
 void assignMapped(std::vector<T, A>& store, std::size_t count, const T& value) {
-    if (count > store.capacity()) {
-        std::vector<T, A>().swap(store);
-        store.reserve(count);
+    if (detail::makeAnew(store, count)) {
+        if constexpr (detail::kZeroedAllocator<A> && std::is_integral_v<T>) {
+            if (value == T{} && count * sizeof(T) >= kZeroedStore) {
+                mapForWriting(store.data(), count * sizeof(T));
+                store.resize(count);
+                return;
+            }
+        }
         mapForWriting(store.data(), count * sizeof(T));
     }
     store.assign(count, value);
+}
+
+// `store` at `count` elements for a caller that writes every one before anything reads it: nothing
+// is written here, and what the elements hold until then is unspecified. A store made anew has its
+// pages mapped ahead, as assignMapped does.
+template <typename T>
+void resizeForOverwrite(std::vector<T, LargeStoreAllocator<T>>& store, std::size_t count) {
+    if (detail::makeAnew(store, count)) mapForWriting(store.data(), count * sizeof(T));
+    store.resize(count);
 }
 
 } // namespace platform

@@ -2,6 +2,7 @@
 // Internal model shared by the reader, the writer and the handles: the parsed allocation tables of a
 // file on disk (Layout), the element tree (Node) and the bytes of one stream (StreamContent).
 
+#include "platform/core/PrefaultedStore.h"
 #include "platform/storage/ElementInfo.h"
 #include "platform/storage/SourceFile.h"
 #include "platform/storage/Status.h"
@@ -32,6 +33,11 @@ inline constexpr std::uint64_t kMaxStreamSize = 0xFFFFFFFFULL;
 // Storages nest no deeper than this; real files stay far below, and it bounds every recursion.
 inline constexpr std::uint32_t kMaxDepth = 256;
 
+// An allocation table or the directory as read from the file: read straight into a store that is
+// not cleared first.
+using SectorTable = std::vector<std::uint32_t, platform::LargeStoreAllocator<std::uint32_t>>;
+using DirectoryBytes = std::vector<std::uint8_t, platform::LargeStoreAllocator<std::uint8_t>>;
+
 // The allocation tables of one compound file on disk; immutable once parsed, so any number of
 // threads may follow chains and read through it.
 struct Layout {
@@ -39,13 +45,13 @@ struct Layout {
     std::uint32_t sectorShift = 9;
     std::uint32_t sectorSize = 512;
     std::uint32_t sectorCount = 0; // sectors that start inside the file
-    std::vector<std::uint32_t> fat;
-    std::vector<std::uint32_t> miniFat;
+    SectorTable fat;
+    SectorTable miniFat;
     std::vector<std::uint32_t> miniStreamChain;
     std::uint64_t miniStreamSize = 0;
     // The directory's entries as read, checked whole at open; a storage's children are made from
     // them when first asked for.
-    std::vector<std::uint8_t> directory;
+    DirectoryBytes directory;
     bool version3 = false;
 
     std::uint64_t sectorOffset(std::uint32_t sector) const {
@@ -53,10 +59,10 @@ struct Layout {
     }
     // The first `count` links of a chain in `table` starting at `start`; every link must be below
     // `limit` and none may repeat.
-    static Status follow(const std::vector<std::uint32_t>& table, std::uint32_t start, std::uint64_t count,
+    static Status follow(const SectorTable& table, std::uint32_t start, std::uint64_t count,
                          std::uint32_t limit, std::vector<std::uint32_t>& out, std::string* detail);
     // A whole chain up to its end mark, for the structures whose length the header does not give.
-    static Status followToEnd(const std::vector<std::uint32_t>& table, std::uint32_t start, std::uint32_t limit,
+    static Status followToEnd(const SectorTable& table, std::uint32_t start, std::uint32_t limit,
                               std::vector<std::uint32_t>& out, std::string* detail);
     // Bytes [offset, offset+count) of a stream held in regular (mini == false) or mini sectors.
     Status read(bool mini, const std::vector<std::uint32_t>& chain, std::uint64_t offset, void* buffer,

@@ -39,7 +39,7 @@ std::uint64_t unitsFor(std::uint64_t bytes, std::uint32_t unit) {
 
 } // namespace
 
-Status Layout::follow(const std::vector<std::uint32_t>& table, std::uint32_t start, std::uint64_t count,
+Status Layout::follow(const SectorTable& table, std::uint32_t start, std::uint64_t count,
                       std::uint32_t limit, std::vector<std::uint32_t>& out, std::string* detail) {
     out.clear();
     if (count == 0) {
@@ -79,7 +79,7 @@ Status Layout::follow(const std::vector<std::uint32_t>& table, std::uint32_t sta
     return Status::Ok;
 }
 
-Status Layout::followToEnd(const std::vector<std::uint32_t>& table, std::uint32_t start, std::uint32_t limit,
+Status Layout::followToEnd(const SectorTable& table, std::uint32_t start, std::uint32_t limit,
                            std::vector<std::uint32_t>& out, std::string* detail) {
     out.clear();
     std::vector<bool> seen(limit, false);
@@ -288,7 +288,7 @@ private:
         return type(i) == 0 ? kNoStream : le32(at(i) + offset);
     }
 
-    const std::vector<std::uint8_t>& bytes_;
+    const DirectoryBytes& bytes_;
     bool version3_;
 };
 
@@ -388,10 +388,10 @@ Status readSectors(const Layout& layout, const std::vector<std::uint32_t>& secto
 
 // The sectors of an allocation table read straight into it: the file's little-endian words are
 // the table's on this kind of machine, and are turned on the other kind.
-Status readTable(const Layout& layout, const std::vector<std::uint32_t>& sectors, std::vector<std::uint32_t>& table,
+Status readTable(const Layout& layout, const std::vector<std::uint32_t>& sectors, SectorTable& table,
                  std::string* detail) {
-    // Overwritten whole from the file: a large table's pages are mapped by one call.
-    platform::assignMapped(table, sectors.size() * static_cast<std::size_t>(layout.sectorSize) / 4, std::uint32_t{0});
+    // Overwritten whole from the file, or given up with it.
+    platform::resizeForOverwrite(table, sectors.size() * static_cast<std::size_t>(layout.sectorSize) / 4);
     if (const Status status = readSectors(layout, sectors, reinterpret_cast<std::uint8_t*>(table.data()), detail);
         status != Status::Ok) {
         return status;
@@ -484,7 +484,8 @@ Status readDirectory(const std::uint8_t* header, Layout& layout, std::string* de
     if (chain.empty()) {
         return corrupt(detail, "no directory");
     }
-    platform::assignMapped(layout.directory, chain.size() * static_cast<std::size_t>(layout.sectorSize), std::uint8_t{0});
+    // Overwritten whole by the read, or given up with the file.
+    platform::resizeForOverwrite(layout.directory, chain.size() * static_cast<std::size_t>(layout.sectorSize));
     if (const Status status = readSectors(layout, chain, layout.directory.data(), detail); status != Status::Ok) {
         return status;
     }

@@ -19,6 +19,12 @@ void Bitmap::resize(int width, int height, Pixel fill) {
     platform::assignMapped(pixels_, count, fill);
 }
 
+void Bitmap::resizeForOverwrite(int width, int height) {
+    width_ = std::max(0, width);
+    height_ = std::max(0, height);
+    platform::resizeForOverwrite(pixels_, static_cast<std::size_t>(width_) * height_);
+}
+
 ColourTable colourTableFrom(std::span<const RGBQUAD> quads) {
     ColourTable t{};
     for (std::size_t i = 0; i < quads.size() && i < t.size(); ++i)
@@ -97,10 +103,11 @@ std::optional<Bitmap> readPng(std::FILE* stream) {
         png_destroy_read_struct(&png, &info, nullptr);
         return std::nullopt;
     }
-    out.resize(w, h);
+    // Both written whole below: every row is read into the buffer, every pixel set from it.
+    out.resizeForOverwrite(w, h);
     std::vector<png_bytep> rows(h);
-    std::vector<png_byte> data(static_cast<std::size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y) rows[y] = data.data() + static_cast<std::size_t>(y) * w * 4;
+    const auto data = std::make_unique_for_overwrite<png_byte[]>(static_cast<std::size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y) rows[y] = data.get() + static_cast<std::size_t>(y) * w * 4;
     png_read_image(png, rows.data());
     png_destroy_read_struct(&png, &info, nullptr);
     for (int y = 0; y < h; ++y)

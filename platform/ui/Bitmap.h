@@ -34,6 +34,9 @@ public:
     PixelStore& pixels() { return pixels_; }
     const PixelStore& pixels() const { return pixels_; }
     void resize(int width, int height, Pixel fill = 0);
+    // The size only, for a caller that writes every pixel before reading any: the pixels hold
+    // anything until then.
+    void resizeForOverwrite(int width, int height);
 
     friend bool operator==(const Bitmap&, const Bitmap&) = default;
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -112,6 +113,57 @@ TEST(BackDrop, BlankSurfacesPadRowsToFourBytes) {
     EXPECT_EQ((one.GetClipRect()), (Rect{0, 0, 1, 3}));
     TBackDrop zero(0, 0);
     EXPECT_EQ(zero.GetPitch(), 0);
+}
+
+// A blank surface holds its colour in every byte, rows' padding included, whatever the memory held:
+// made again on the same surface (smaller, larger), or on a heap block a dirty surface just gave
+// back. Sizes below the zeroed stores' threshold, from the heap, and a screen's.
+TEST(BackDrop, BlankSurfacesHoldTheirColourWhateverTheMemoryHeld) {
+    const auto holds = [](const TBackDrop& d, std::uint8_t colour) {
+        const std::size_t bytes = static_cast<std::size_t>(d.GetPitch()) * static_cast<std::size_t>(d.GetHeight());
+        return static_cast<std::size_t>(std::count(d.GetBits(), d.GetBits() + bytes, colour)) == bytes;
+    };
+    const struct {
+        int w, h;
+    } sizes[] = {{61, 40}, {401, 200}, {1024, 768}, {2048, 1100}};
+    for (const auto& s : sizes) {
+        SCOPED_TRACE(s.w);
+        auto d = std::make_unique<TBackDrop>(s.w, s.h, 0xEE);
+        ASSERT_TRUE(holds(*d, 0xEE));
+        ASSERT_TRUE(d->Create(s.w / 2, s.h / 2, 0));
+        EXPECT_TRUE(holds(*d, 0));
+        std::fill_n(d->GetBits(), d->GetPitch() * d->GetHeight(), std::uint8_t{0xEE});
+        ASSERT_TRUE(d->Create(s.w, s.h, 0));
+        EXPECT_TRUE(holds(*d, 0));
+        std::fill_n(d->GetBits(), d->GetPitch() * d->GetHeight(), std::uint8_t{0xEE});
+        d.reset(); // gives the dirty block back
+        const TBackDrop again(s.w, s.h, 0);
+        EXPECT_TRUE(holds(again, 0));
+        const TBackDrop coloured(s.w, s.h, 9);
+        EXPECT_TRUE(holds(coloured, 9));
+    }
+}
+
+// A fill covers what an opaque blit of a blank surface of the same size covers: the clip rectangle
+// inside the surface, never the rows' padding; a view of a resource frame is left alone.
+TEST(BackDrop, FillCoversWhatABlitOfABlankSurfaceCovers) {
+    const Rect clips[] = {{0, 0, 37, 20}, {3, 4, 30, 9}, {-5, 15, 50, 40}, {40, 0, 60, 20}};
+    for (const Rect& clip : clips) {
+        SCOPED_TRACE(clip.left);
+        TBackDrop filled(37, 20, 3), blitted(37, 20, 3);
+        for (TBackDrop* d : {&filled, &blitted}) {
+            for (int i = 0; i < d->GetPitch() * d->GetHeight(); ++i) d->GetBits()[i] = static_cast<std::uint8_t>(i * 7);
+            d->SetClipRect(&clip);
+        }
+        filled.Fill(200);
+        const TBackDrop blank(37, 20, 200);
+        blitted.Blit(0, 0, &blank, {0, 0, 37, 20}, TBackDrop::DefaultSettings());
+        EXPECT_EQ(bits(filled), bits(blitted));
+    }
+    const std::vector<std::uint8_t> frame(16, 5);
+    TBackDrop view(frame.data(), 4, 4);
+    view.Fill(9);
+    EXPECT_EQ(frame, std::vector<std::uint8_t>(16, 5));
 }
 
 TEST(BackDrop, NothingIsDrawnOutsideTheClipOrFromEmptyRectangles) {

@@ -436,6 +436,28 @@ TEST_F(Text, MeasuringInABoxWrapsAndReportsTheFinalSize) {
     EXPECT_EQ(manager.MeasureText(nullptr, "x", 0), ui::Size{});
 }
 
+// The rendering buffer is reused from text to text without being cleared: a short text drawn after
+// longer, inked ones of both kinds comes out exactly as from a manager that drew nothing before.
+TEST_F(Text, ATextAfterLargerOnesDrawsAsTheFirstWould) {
+    const auto draw = [](TTextManager& m, const char* text, int width) {
+        TBackDrop surface(width, 40, kDark);
+        m.DrawText(&surface, m.GetStyle(20), text, 2, 2, width - 2, 38, TM_CENTER);
+        return std::vector<std::uint8_t>(surface.GetBits(), surface.GetBits() + surface.GetPitch() * 40);
+    };
+    for (const bool transparent : {true, false}) {
+        SCOPED_TRACE(transparent);
+        manager.AddStyle(style(transparent, kLight, 20), 20);
+        TTextManager fresh;
+        ASSERT_TRUE(fresh.InitializeFilter("BCK_MEDIA"));
+        fresh.AddStyle(style(transparent, kLight, 20), 20);
+        draw(manager, "WWWWWWWWWWWW", 300);
+        manager.AddStyle(style(!transparent, kLight, 20), 20);
+        draw(manager, "MMMMMMMMMMMMMMMMMM", 400);
+        manager.AddStyle(style(transparent, kLight, 20), 20);
+        EXPECT_EQ(draw(manager, "Mi", 60), draw(fresh, "Mi", 60));
+    }
+}
+
 TEST_F(Text, EmptyTextDrawsNothing) {
     TBackDrop surface(10, 10, 5);
     manager.DrawText(&surface, manager.GetStyle(7), "", 0, 0, 10, 10, 0);

@@ -93,3 +93,54 @@ TEST(PrefaultedStore, FrameSizedStoresAreMappedOnAHugePageBoundary) {
         EXPECT_EQ(store.back(), 5u);
     }
 }
+
+// Zeros asked for are zeros whatever the memory held before: a store shrunk or grown within its
+// allocation, one made anew, and one on a heap block that a dirty store gave back just before.
+// Three sizes: below the zeroed stores' threshold, from the heap, a mapping of its own.
+TEST(PrefaultedStore, ZerosAskedForAreZerosWhateverTheMemoryHeld) {
+    using Store = std::vector<std::uint32_t, platform::LargeStoreAllocator<std::uint32_t>>;
+    const auto zeros = [](const Store& s, std::size_t count) {
+        return s.size() == count && std::count(s.begin(), s.end(), 0u) == static_cast<std::ptrdiff_t>(count);
+    };
+    for (const std::size_t count : {std::size_t{1000}, std::size_t{300'000}, (std::size_t{2} << 20) / 4 + 1}) {
+        SCOPED_TRACE(count);
+        Store store;
+        platform::assignMapped(store, count, 0xFFFFFFFFu);
+        platform::assignMapped(store, count / 2, 0u);
+        EXPECT_TRUE(zeros(store, count / 2));
+        std::fill(store.begin(), store.end(), 0xFFFFFFFFu);
+        platform::assignMapped(store, count, 0u); // within its allocation: the part past the half was dirty
+        EXPECT_TRUE(zeros(store, count));
+        std::fill(store.begin(), store.end(), 0xFFFFFFFFu);
+        platform::assignMapped(store, count * 2, 0u); // grown: made anew
+        EXPECT_TRUE(zeros(store, count * 2));
+        {
+            Store dirty;
+            platform::assignMapped(dirty, count, 0xFFFFFFFFu);
+        }
+        Store again;
+        platform::assignMapped(again, count, 0u);
+        EXPECT_TRUE(zeros(again, count));
+        platform::assignMapped(again, count, 0x0102u);
+        EXPECT_EQ(std::count(again.begin(), again.end(), 0x0102u), static_cast<std::ptrdiff_t>(count));
+    }
+}
+
+// Elements made without a value are left as the memory holds them, so that a store its caller
+// overwrites whole is written once; one made anew is sized exactly.
+TEST(PrefaultedStore, ElementsMadeWithoutAValueAreNotWritten) {
+    using Store = std::vector<std::uint8_t, platform::LargeStoreAllocator<std::uint8_t>>;
+    Store store;
+    platform::assignMapped(store, 1000, std::uint8_t{0xAB});
+    store.resize(10);
+    store.resize(1000);
+    EXPECT_EQ(std::count(store.begin(), store.end(), 0xAB), 1000);
+    const std::uint8_t* before = store.data();
+    platform::resizeForOverwrite(store, 500);
+    EXPECT_EQ(store.size(), 500u);
+    EXPECT_EQ(store.data(), before);
+    EXPECT_EQ(std::count(store.begin(), store.end(), 0xAB), 500);
+    platform::resizeForOverwrite(store, 70'000);
+    EXPECT_EQ(store.size(), 70'000u);
+    EXPECT_EQ(store.capacity(), 70'000u);
+}

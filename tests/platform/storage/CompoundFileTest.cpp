@@ -72,6 +72,30 @@ TEST(CompoundFile, RoundTripKeepsEverySizeNestedStoragesAndNames) {
     EXPECT_GE(info.modificationTime, info.creationTime); // adding children touches it
 }
 
+// A directory of more than 64 KB (a store of the zeroed kind, read in without being cleared), opened
+// twice so that the second read lands on the block the first gave back: every entry reads as written.
+TEST(CompoundFile, ALargeDirectoryReadsWholeOnEveryOpen) {
+    const fs::path path = scratch() / "large-directory.cfb";
+    constexpr int kStreams = 600; // 601 entries of 128 bytes
+    const auto name = [](int i) { return "stream " + std::to_string(i); };
+    {
+        CompoundFile file;
+        ASSERT_EQ(CompoundFile::create(path, file), Status::Ok);
+        Storage root = file.root();
+        for (int i = 0; i < kStreams; ++i) putStream(root, name(i), pattern(static_cast<std::size_t>(i % 7), static_cast<std::uint32_t>(i)));
+        ASSERT_EQ(file.commit(), Status::Ok);
+    }
+    for (int open = 0; open < 2; ++open) {
+        SCOPED_TRACE(open);
+        CompoundFile file = openRead(path);
+        for (int i = 0; i < kStreams; ++i) {
+            Stream stream;
+            ASSERT_EQ(file.root().openStream(name(i), stream), Status::Ok) << name(i);
+            EXPECT_EQ(readAll(stream), pattern(static_cast<std::size_t>(i % 7), static_cast<std::uint32_t>(i))) << name(i);
+        }
+    }
+}
+
 TEST(CompoundFile, NamesMatchAsTheFormatComparesThem) {
     const fs::path path = scratch() / "names.cfb";
     CompoundFile file;

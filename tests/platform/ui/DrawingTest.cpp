@@ -227,15 +227,22 @@ TEST(Drawing, PalettesAnswerNearestIndexAndRealiseCounts) {
     EXPECT_EQ(b.at(0, 0), pixelFromRgb(1, 2, 3));
 }
 
+// Every pixel comes back, a small picture's and one large enough for a store of the zeroed kind,
+// loaded twice so that the second lands on memory the first gave back.
 TEST(Drawing, PngRoundTrip) {
     std::filesystem::create_directories(PARLAVO_TEST_TMP);
     const std::filesystem::path path = std::filesystem::path(PARLAVO_TEST_TMP) / "roundtrip.png";
-    Bitmap b(5, 3);
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x) b.set(x, y, pixelFromRgb(x * 50, y * 80, 7));
-    ASSERT_TRUE(savePng(b, path));
-    const auto back = loadPng(path);
-    ASSERT_TRUE(back);
-    EXPECT_EQ(*back, b);
+    for (const auto& [w, h] : {std::pair{5, 3}, std::pair{300, 100}}) {
+        SCOPED_TRACE(w);
+        Bitmap b(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) b.set(x, y, pixelFromRgb((x * 50) & 0xFF, (y * 80) & 0xFF, (7 + x * y) & 0xFF));
+        ASSERT_TRUE(savePng(b, path));
+        for (int load = 0; load < 2; ++load) {
+            const auto back = loadPng(path);
+            ASSERT_TRUE(back);
+            EXPECT_EQ(*back, b);
+        }
+    }
     EXPECT_FALSE(loadPng(std::filesystem::path(PARLAVO_TEST_TMP) / "missing.png"));
 }
