@@ -2,8 +2,11 @@
 
 
 #include "platform/core/CourseFolders.h"
+#include "platform/core/WindowsPath.h"
 #include "platform/core/WholeFile.h"
 #include "platform/web/WebSettings.h"
+
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -20,13 +23,13 @@ bool isBelow(const fs::path& root, const fs::path& p) {
     return true;
 }
 
-} // namespace
-
-std::optional<fs::path> allowedLocalPath(std::string_view cp1252Path, std::string* why) {
+// allowedLocalPath, with the file's status when the check saw it (st_mode 0 when not).
+std::optional<fs::path> checkLocalPath(std::string_view cp1252Path, std::string* why, struct stat& st) {
     auto refuse = [&](const char* reason) -> std::optional<fs::path> {
         if (why) *why = reason;
         return std::nullopt;
     };
+    st.st_mode = 0;
     if (cp1252Path.empty() || cp1252Path.find('\0') != std::string_view::npos) return refuse("The address names no file.");
     const WebSettings settings = webSettings();
     std::error_code ec;
@@ -34,7 +37,7 @@ std::optional<fs::path> allowedLocalPath(std::string_view cp1252Path, std::strin
     const fs::path onDisk = fs::absolute(readPath(cp1252Path), ec);
     if (ec) return refuse("The address names no file.");
     // Links and ".." are settled before the check, so neither can lead out of the folders.
-    const fs::path real = fs::weakly_canonical(onDisk, ec);
+    const fs::path real = realPath(onDisk, ec, &st);
     if (ec) return refuse("The file cannot be read.");
     std::vector<fs::path> roots = settings.localRoots;
     if (roots.empty()) {
@@ -42,24 +45,35 @@ std::optional<fs::path> allowedLocalPath(std::string_view cp1252Path, std::strin
         else roots.push_back(fs::current_path(ec));
     }
     for (const fs::path& root : roots) {
-        const fs::path realRoot = fs::weakly_canonical(fs::absolute(root, ec), ec);
+        const fs::path realRoot = realPath(fs::absolute(root, ec), ec);
         if (!ec && isBelow(realRoot, real)) return real;
     }
+    st.st_mode = 0;
     return refuse("Pages may only open the course's own files.");
+}
+
+} // namespace
+
+std::optional<fs::path> allowedLocalPath(std::string_view cp1252Path, std::string* why) {
+    struct stat st {};
+    return checkLocalPath(cp1252Path, why, st);
 }
 
 LocalFile readLocalFile(std::string_view cp1252Path) {
     LocalFile out;
-    const auto path = allowedLocalPath(cp1252Path, &out.error);
+    struct stat st {};
+    const auto path = checkLocalPath(cp1252Path, &out.error, st);
     if (!path) return out;
     const WebSettings settings = webSettings();
     const fs::path& file = *path;
     std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) {
+    // The check saw the file's status already when it could open it.
+    const bool regular = st.st_mode != 0 ? S_ISREG(st.st_mode) : fs::is_regular_file(file, ec);
+    if (!regular) {
         out.error = fs::exists(file, ec) ? "The address names a folder, not a page." : "The file was not found.";
         return out;
     }
-    const auto size = fs::file_size(file, ec);
+    const auto size = st.st_mode != 0 ? static_cast<std::uintmax_t>(st.st_size) : fs::file_size(file, ec);
     if (ec || size > settings.maxResourceBytes) {
         out.error = ec ? "The file cannot be read." : "The file is too large to show.";
         return out;
