@@ -8,13 +8,9 @@
 #include <cerrno>
 #include <system_error>
 
-#include <climits>
-#include <cstdio>
+#include <cstdlib>
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -136,26 +132,14 @@ bool entryExists(const fs::path& path) {
     return fs::exists(fs::symlink_status(path, ec));
 }
 
-fs::path realPath(const fs::path& path, std::error_code& error, struct stat* status) {
-    if (status != nullptr) {
-        status->st_mode = 0;
-    }
-    // The system names what it opened itself: one open in place of a look at each component.
-    const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
-    if (fd >= 0) {
-        char link[32];
-        std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-        char name[PATH_MAX];
-        const ssize_t n = ::readlink(link, name, sizeof name);
-        const bool named = n > 0 && static_cast<std::size_t>(n) < sizeof name && name[0] == '/';
-        if (named && status != nullptr && ::fstat(fd, status) != 0) {
-            status->st_mode = 0;
-        }
-        ::close(fd);
-        if (named) {
-            error.clear();
-            return fs::path(std::string(name, static_cast<std::size_t>(n)));
-        }
+fs::path realPath(const fs::path& path, std::error_code& error) {
+    // A path that is there whole is settled by the system's realpath alone; weakly_canonical would
+    // first look at each component on the way, and then call it.
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+        fs::path out(real);
+        std::free(real);
+        error.clear();
+        return out;
     }
     return fs::weakly_canonical(path, error);
 }

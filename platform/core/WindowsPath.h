@@ -12,8 +12,6 @@
 #include <system_error>
 #include <vector>
 
-struct stat;
-
 namespace platform {
 
 // Backslash to slash and cp1252 to UTF-8, without looking at the disk.
@@ -52,10 +50,8 @@ PathLookup lookUpPath(std::string_view windowsPath, const std::filesystem::path&
 bool entryExists(const std::filesystem::path& path);
 
 // The real path of `path` (absolute, every link followed, no "." or ".."), as
-// std::filesystem::weakly_canonical gives it; an entry that can be opened takes a few calls
-// whatever its depth. `status` (when given) receives that entry's status, st_mode 0 when it was
-// not seen.
-std::filesystem::path realPath(const std::filesystem::path& path, std::error_code& error, struct stat* status = nullptr);
+// std::filesystem::weakly_canonical gives it, in fewer calls when the whole path is there.
+std::filesystem::path realPath(const std::filesystem::path& path, std::error_code& error);
 
 // How often the lookups of this layer asked the disk in this process: entries looked up by name,
 // and folders listed whole. Lets a caller see that an answer took no repeated questions.

@@ -23,13 +23,13 @@ bool isBelow(const fs::path& root, const fs::path& p) {
     return true;
 }
 
-// allowedLocalPath, with the file's status when the check saw it (st_mode 0 when not).
-std::optional<fs::path> checkLocalPath(std::string_view cp1252Path, std::string* why, struct stat& st) {
+} // namespace
+
+std::optional<fs::path> allowedLocalPath(std::string_view cp1252Path, std::string* why) {
     auto refuse = [&](const char* reason) -> std::optional<fs::path> {
         if (why) *why = reason;
         return std::nullopt;
     };
-    st.st_mode = 0;
     if (cp1252Path.empty() || cp1252Path.find('\0') != std::string_view::npos) return refuse("The address names no file.");
     const WebSettings settings = webSettings();
     std::error_code ec;
@@ -37,7 +37,7 @@ std::optional<fs::path> checkLocalPath(std::string_view cp1252Path, std::string*
     const fs::path onDisk = fs::absolute(readPath(cp1252Path), ec);
     if (ec) return refuse("The address names no file.");
     // Links and ".." are settled before the check, so neither can lead out of the folders.
-    const fs::path real = realPath(onDisk, ec, &st);
+    const fs::path real = realPath(onDisk, ec);
     if (ec) return refuse("The file cannot be read.");
     std::vector<fs::path> roots = settings.localRoots;
     if (roots.empty()) {
@@ -48,34 +48,24 @@ std::optional<fs::path> checkLocalPath(std::string_view cp1252Path, std::string*
         const fs::path realRoot = realPath(fs::absolute(root, ec), ec);
         if (!ec && isBelow(realRoot, real)) return real;
     }
-    st.st_mode = 0;
     return refuse("Pages may only open the course's own files.");
-}
-
-} // namespace
-
-std::optional<fs::path> allowedLocalPath(std::string_view cp1252Path, std::string* why) {
-    struct stat st {};
-    return checkLocalPath(cp1252Path, why, st);
 }
 
 LocalFile readLocalFile(std::string_view cp1252Path) {
     LocalFile out;
-    struct stat st {};
-    const auto path = checkLocalPath(cp1252Path, &out.error, st);
+    const auto path = allowedLocalPath(cp1252Path, &out.error);
     if (!path) return out;
     const WebSettings settings = webSettings();
     const fs::path& file = *path;
-    std::error_code ec;
-    // The check saw the file's status already when it could open it.
-    const bool regular = st.st_mode != 0 ? S_ISREG(st.st_mode) : fs::is_regular_file(file, ec);
-    if (!regular) {
-        out.error = fs::exists(file, ec) ? "The address names a folder, not a page." : "The file was not found.";
+    // One look gives what the file is and its size.
+    struct stat st {};
+    const bool there = ::stat(file.c_str(), &st) == 0;
+    if (!there || !S_ISREG(st.st_mode)) {
+        out.error = there ? "The address names a folder, not a page." : "The file was not found.";
         return out;
     }
-    const auto size = st.st_mode != 0 ? static_cast<std::uintmax_t>(st.st_size) : fs::file_size(file, ec);
-    if (ec || size > settings.maxResourceBytes) {
-        out.error = ec ? "The file cannot be read." : "The file is too large to show.";
+    if (static_cast<std::uintmax_t>(st.st_size) > settings.maxResourceBytes) {
+        out.error = "The file is too large to show.";
         return out;
     }
     if (platform::readWholeFile(file, out.bytes)) {
