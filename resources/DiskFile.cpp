@@ -151,9 +151,15 @@ void DiskFile::UnlockRange(std::uint64_t position, std::uint64_t count) {
     }
 }
 
-bool DiskFile::GetStatus(const std::string& windowsPath, Status& status) {
+bool DiskFile::GetStatus(const std::string& windowsPath, Status& status, std::filesystem::path* onDisk) {
     const platform::PathPlace place = platform::locatePath(windowsPath);
     const std::filesystem::path& disk = place.read;
+    if (onDisk != nullptr) {
+        *onDisk = disk;
+    }
+    if (place.belowCourse && !place.inCourse && !place.inWritableCopy) {
+        return false; // neither folder has it: the lookup saw that already
+    }
     struct stat st {};
     if (::stat(disk.c_str(), &st) != 0) {
         return false;

@@ -43,8 +43,9 @@ public:
         std::uint64_t size = 0;
         std::uint8_t attribute = 0; // 0x01 read-only, 0x02 hidden, 0x10 folder, 0x20 archive
     };
-    // The status of a Windows path on disk; false when it does not exist.
-    static bool GetStatus(const std::string& windowsPath, Status& status);
+    // The status of a Windows path on disk; false when it does not exist. `onDisk` (when given)
+    // receives where the path is read from, as platform::readPath gives it.
+    static bool GetStatus(const std::string& windowsPath, Status& status, std::filesystem::path* onDisk = nullptr);
     static void Remove(const std::string& windowsPath);
 
 private:

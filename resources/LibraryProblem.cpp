@@ -12,12 +12,16 @@
 namespace resources {
 
 std::optional<std::string> libraryProblem(TLibrary& library) {
-    const std::filesystem::path path = platform::resolvePath(library.GetName());
-    std::error_code ec;
     // A compound library that opened has been read whole already; one that did not is read again
-    // for the reason.
+    // for the reason. Its place on disk is looked up only when it is needed.
     const auto* compound = dynamic_cast<const TLibraryCompound*>(&library);
-    if (!(compound && compound->IsOpen()) && !std::filesystem::is_directory(path, ec)) {
+    const bool opened = compound && compound->IsOpen();
+    std::filesystem::path path;
+    if (!opened) {
+        path = platform::resolvePath(library.GetName());
+    }
+    std::error_code ec;
+    if (!opened && !std::filesystem::is_directory(path, ec)) {
         platform::storage::CompoundFile file;
         std::string detail;
         const auto status = platform::storage::CompoundFile::open(path, platform::storage::OpenMode::Read, file, &detail);
@@ -27,6 +31,9 @@ std::optional<std::string> libraryProblem(TLibrary& library) {
         }
     }
     if (!library.OpenStream("ResourceNames.h", 1)) {
+        if (opened) {
+            path = platform::resolvePath(library.GetName());
+        }
         return path.string() + ": not a resource library: it holds no ResourceNames.h";
     }
     return std::nullopt;

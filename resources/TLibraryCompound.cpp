@@ -11,11 +11,14 @@ IMPLEMENT_DYNAMIC(TLibraryCompound, TLibrary)
 
 namespace storage = platform::storage;
 
-TLibraryCompound::TLibraryCompound(const std::string& path, std::uint8_t number) : TLibrary(path, number) {
+// A chapter's library may have been downloaded into the learner's copy of the course.
+TLibraryCompound::TLibraryCompound(const std::string& path, std::uint8_t number)
+    : TLibraryCompound(path, number, platform::readPath(path)) {}
+
+TLibraryCompound::TLibraryCompound(const std::string& path, std::uint8_t number, const std::filesystem::path& disk)
+    : TLibrary(path, number) {
     m_nKind = kKindCompound;
     m_nOpenMode = 16;
-    // A chapter's library may have been downloaded into the learner's copy of the course.
-    const std::filesystem::path disk = platform::readPath(path);
     const storage::Status status = storage::CompoundFile::open(disk, storage::OpenMode::Read, m_file);
     if (status == storage::Status::Ok) {
         m_root = m_file.root();

@@ -7,12 +7,15 @@
 #include "platform/storage/Storage.h"
 #include "platform/storage/Stream.h"
 
+#include <filesystem>
 #include <map>
 
 class TLibraryCompound : public TLibrary {
     DECLARE_DYNAMIC(TLibraryCompound)
 public:
     TLibraryCompound(const std::string& path, std::uint8_t number);
+    // `onDisk`: where `path` is read from (platform::readPath), when the caller has looked it up.
+    TLibraryCompound(const std::string& path, std::uint8_t number, const std::filesystem::path& onDisk);
     ~TLibraryCompound() override;
 
     // The storage of a folder path ("" is the root); none when it does not open.

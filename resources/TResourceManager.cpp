@@ -14,20 +14,60 @@
 #include "platform/core/TextCase.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <cstdio>
 
 IMPLEMENT_DYNCREATE(TResourceManager, CObject)
 
 namespace {
-bool existsOnDisk(const std::string& path, bool* isFolder = nullptr) {
+// What one look at a Windows path saw on disk.
+struct DiskLook {
+    bool exists = false;
+    bool isFolder = false;
+    std::filesystem::path onDisk; // where it is read from
+};
+
+DiskLook lookOnDisk(const std::string& path) {
+    DiskLook look;
     DiskFile::Status status;
-    if (path.empty() || !DiskFile::GetStatus(path, status)) {
-        return false;
+    if (!path.empty() && DiskFile::GetStatus(path, status, &look.onDisk)) {
+        look.exists = true;
+        look.isFolder = (status.attribute & 0x10) != 0;
     }
-    if (isFolder != nullptr) {
-        *isFolder = (status.attribute & 0x10) != 0;
+    return look;
+}
+
+// The path as NormalizePath gives it, and the look at it when that was taken on the way: the
+// path is then there as given and needs no second look (nor a second normalising, which leaves a
+// path that is there unchanged).
+std::optional<DiskLook> normalize(std::string& path, const std::string& alternate, const std::string& base) {
+    std::optional<DiskLook> seen;
+    if (DiskLook look = lookOnDisk(path); look.exists) {
+        seen = std::move(look);
+    } else if (!alternate.empty() && (look = lookOnDisk(alternate + path)).exists) {
+        path = alternate + path;
+        seen = std::move(look);
+    } else if (!base.empty()) {
+        path = base + path;
     }
-    return true;
+    // Lower case makes one key per library; files are still found on disk without regard to case.
+    std::string lower = platform::cp1252::toLower(path);
+    if (lower != path) {
+        seen.reset(); // another spelling may name another file
+    }
+    path = std::move(lower);
+    return seen;
+}
+
+TLibrary* findByKey(const std::vector<std::pair<std::string, std::unique_ptr<TLibrary>>>& libraries,
+                    const std::string& key) {
+    for (const auto& e : libraries) {
+        if (e.first == key) {
+            return e.second.get();
+        }
+    }
+    return nullptr;
 }
 } // namespace
 
@@ -60,32 +100,24 @@ void TResourceManager::SetBasePath(const std::string& path) {
     }
 }
 
-void TResourceManager::NormalizePath(std::string& path) const {
-    if (!existsOnDisk(path)) {
-        if (!m_strAlternatePath.empty() && existsOnDisk(m_strAlternatePath + path)) {
-            path = m_strAlternatePath + path;
-        } else if (!m_strBasePath.empty()) {
-            path = m_strBasePath + path;
-        }
-    }
-    // Lower case makes one key per library; files are still found on disk without regard to case.
-    path = platform::cp1252::toLower(path);
-}
+void TResourceManager::NormalizePath(std::string& path) const { normalize(path, m_strAlternatePath, m_strBasePath); }
 
 TLibrary* TResourceManager::OpenLibrary(const std::string& path, int isGlobal, std::int32_t openMode, int makeActive) {
     if (path.empty()) {
         return nullptr;
     }
     std::string normal = path;
-    NormalizePath(normal);
-    bool isFolder = false;
-    if (!existsOnDisk(normal, &isFolder)) {
+    std::optional<DiskLook> look = normalize(normal, m_strAlternatePath, m_strBasePath);
+    if (!look) {
+        look = lookOnDisk(normal);
+    }
+    if (!look->exists) {
         char text[1024];
         std::snprintf(text, sizeof text, "Can't open library: [%s]", normal.c_str());
         ShowError(text);
         return nullptr;
     }
-    TLibrary* library = FindLibrary(normal);
+    TLibrary* library = findByKey(m_libraries, normal); // as FindLibrary: normalising it again changes nothing
     if (library == nullptr) {
         // The number must not be one a live library still has: the counter wraps after 255.
         std::uint8_t number = m_nLibraryCounter;
@@ -99,10 +131,10 @@ TLibrary* TResourceManager::OpenLibrary(const std::string& path, int isGlobal, s
         }
         m_nLibraryCounter = number;
         std::unique_ptr<TLibrary> made;
-        if (isFolder) {
+        if (look->isFolder) {
             made = std::make_unique<TLibraryFile>(normal, number);
         } else {
-            made = std::make_unique<TLibraryCompound>(normal, number);
+            made = std::make_unique<TLibraryCompound>(normal, number, look->onDisk);
         }
         library = made.get();
         m_libraries.emplace_back(normal, std::move(made));
@@ -153,8 +185,8 @@ int TResourceManager::CloseLibrary(const std::string& path, int normalise) {
 
 int TResourceManager::SetCurrentLibrary(const std::string& path, std::int32_t openMode) {
     std::string key = path;
-    NormalizePath(key);
-    TLibrary* library = FindLibrary(key);
+    const bool there = normalize(key, m_strAlternatePath, m_strBasePath).has_value();
+    TLibrary* library = there ? findByKey(m_libraries, key) : FindLibrary(key);
     if (library == nullptr) {
         m_pCurrentLibrary = nullptr;
         m_strCurrentPath.clear();
@@ -172,12 +204,7 @@ TLibrary* TResourceManager::FindLibrary(const std::string& path) const {
     }
     std::string key = path;
     NormalizePath(key);
-    for (const auto& e : m_libraries) {
-        if (e.first == key) {
-            return e.second.get();
-        }
-    }
-    return nullptr;
+    return findByKey(m_libraries, key);
 }
 
 void TResourceManager::RemoveSearchPath(const std::string& path, int close) {

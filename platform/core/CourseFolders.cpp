@@ -42,10 +42,10 @@ std::shared_ptr<const State> currentState() {
 
 std::error_code errnoCode() { return std::error_code(errno, std::generic_category()); }
 
-bool isThere(const fs::path& path) {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(path, ec));
-}
+bool isThere(const fs::path& path) { return entryExists(path); }
+
+// Whether a looked-up path is there, asking the disk only what the lookup did not see.
+bool isThere(const PathLookup& lookup) { return lookup.complete && (lookup.lastSeenByName || isThere(lookup.path)); }
 
 bool isFolder(const fs::path& path) {
     std::error_code ec;
@@ -119,6 +119,27 @@ std::optional<std::string> belowCourse(const State& state, std::string_view wind
     return joinWindows(parts, root.size());
 }
 
+// Where a file the copy does not have goes: the course's spelling of the folders and names it has,
+// looked up in the copy. When that spelling agrees with the copy's own lookup up to the copy's first
+// missing name, and that name is missing in any spelling (or in this one), the copy's lookup
+// already answers: the same folders, and the rest kept as written.
+fs::path newInCopy(const CourseFolders& folders, const PathLookup& inCourse, const PathLookup& inCopy) {
+    const std::size_t missing = inCopy.found;
+    const bool answered = !inCopy.complete && inCourse.names.size() == inCopy.names.size() &&
+                          std::equal(inCopy.names.begin(), inCopy.names.begin() + static_cast<std::ptrdiff_t>(missing),
+                                     inCourse.names.begin()) &&
+                          (inCopy.missingListed || inCourse.names[missing] == inCopy.names[missing]);
+    if (!answered) {
+        return resolvePath(cp1252::fromUtf8(inCourse.path.lexically_relative(folders.course).generic_string()),
+                           folders.writable);
+    }
+    fs::path out = folders.writable;
+    for (const std::string& name : inCourse.names) {
+        out /= name;
+    }
+    return out;
+}
+
 PathPlace locate(const State* state, std::string_view windowsPath, const fs::path& base) {
     PathPlace place;
     const std::optional<std::string> relative = state ? belowCourse(*state, windowsPath, base) : std::nullopt;
@@ -128,19 +149,20 @@ PathPlace locate(const State* state, std::string_view windowsPath, const fs::pat
     }
     const CourseFolders& folders = state->folders;
     place.belowCourse = true;
-    const fs::path inCourse = relative->empty() ? folders.course : resolvePath(*relative, folders.course);
-    const fs::path inCopy = relative->empty() ? folders.writable : resolvePath(*relative, folders.writable);
+    if (relative->empty()) {
+        place.inCourse = isThere(folders.course);
+        place.inWritableCopy = isThere(folders.writable);
+        place.read = place.inWritableCopy ? folders.writable : folders.course;
+        place.write = folders.writable;
+        return place;
+    }
+    const PathLookup inCourse = lookUpPath(*relative, folders.course);
+    const PathLookup inCopy = lookUpPath(*relative, folders.writable);
     place.inCourse = isThere(inCourse);
     place.inWritableCopy = isThere(inCopy);
     // A missing file is reported where the course would have it.
-    place.read = place.inWritableCopy ? inCopy : inCourse;
-    if (place.inWritableCopy) {
-        place.write = inCopy;
-    } else {
-        // A new file of the copy takes the course's spelling of the folders and names it has.
-        const std::string courseSpelling = cp1252::fromUtf8(inCourse.lexically_relative(folders.course).generic_string());
-        place.write = courseSpelling == "." ? folders.writable : resolvePath(courseSpelling, folders.writable);
-    }
+    place.read = place.inWritableCopy ? inCopy.path : inCourse.path;
+    place.write = place.inWritableCopy ? inCopy.path : newInCopy(folders, inCourse, inCopy);
     return place;
 }
 
@@ -221,7 +243,7 @@ fs::path writableRootFor(const fs::path& courseFolder) {
         home = fs::path(user) / ".local" / "share" / "parlavo";
     }
     std::error_code ec;
-    fs::path real = fs::weakly_canonical(fs::absolute(courseFolder, ec), ec);
+    fs::path real = realPath(fs::absolute(courseFolder, ec), ec);
     if (ec) {
         real = fs::absolute(courseFolder, ec).lexically_normal();
     }
@@ -237,11 +259,11 @@ fs::path writableRootFor(const fs::path& courseFolder) {
 std::error_code openCourseFolders(const fs::path& course, const fs::path& writable) {
     auto state = std::make_shared<State>();
     std::error_code ec;
-    state->folders.course = fs::weakly_canonical(fs::absolute(course, ec), ec);
+    state->folders.course = realPath(fs::absolute(course, ec), ec);
     state->folders.writable = fs::absolute(writable, ec).lexically_normal();
     state->courseComponents = diskComponents(state->folders.course);
     std::error_code problem;
-    const std::string realWritable = fs::weakly_canonical(state->folders.writable, ec).string();
+    const std::string realWritable = realPath(state->folders.writable, ec).string();
     const std::string courseText = state->folders.course.string();
     if (realWritable == courseText || realWritable.starts_with(courseText + "/")) {
         problem = std::make_error_code(std::errc::invalid_argument); // it would shadow the course itself
@@ -270,10 +292,10 @@ PathPlace locatePath(std::string_view windowsPath, const fs::path& base) {
 
 fs::path readPath(std::string_view windowsPath, const fs::path& base) { return locatePath(windowsPath, base).read; }
 
-bool writePath(std::string_view windowsPath, fs::path& out, std::error_code& error) {
-    error.clear();
-    const auto state = currentState();
-    const PathPlace place = locate(state.get(), windowsPath, {});
+namespace {
+
+// A write to a located path: the writable copy's folders it needs are made first.
+bool writeTo(const State* state, const PathPlace& place, fs::path& out, std::error_code& error) {
     out = place.write;
     if (!place.belowCourse) {
         return true;
@@ -285,12 +307,20 @@ bool writePath(std::string_view windowsPath, fs::path& out, std::error_code& err
     return makeCourseFolders(state->folders, place.write, error);
 }
 
+} // namespace
+
+bool writePath(std::string_view windowsPath, fs::path& out, std::error_code& error) {
+    error.clear();
+    const auto state = currentState();
+    return writeTo(state.get(), locate(state.get(), windowsPath, {}), out, error);
+}
+
 bool updatePath(std::string_view windowsPath, fs::path& out, std::error_code& error) {
     error.clear();
     const auto state = currentState();
     const PathPlace place = locate(state.get(), windowsPath, {});
     if (!place.belowCourse || place.inWritableCopy || !place.inCourse || isFolder(place.read)) {
-        return writePath(windowsPath, out, error);
+        return writeTo(state.get(), place, out, error);
     }
     out = place.write;
     if (state->folders.unwritable) {
@@ -391,13 +421,15 @@ bool renameFile(std::string_view from, std::string_view to, std::error_code& err
 }
 
 bool makeFolder(std::string_view windowsPath, std::error_code& error) {
-    const PathPlace place = locatePath(windowsPath);
+    error.clear();
+    const auto state = currentState();
+    const PathPlace place = locate(state.get(), windowsPath, {});
     if (place.inCourse || place.inWritableCopy) {
         error = std::make_error_code(std::errc::file_exists);
         return false;
     }
     fs::path folder;
-    if (!writePath(windowsPath, folder, error)) {
+    if (!writeTo(state.get(), place, folder, error)) {
         return false;
     }
     if (fileOps().mkdir(folder.c_str(), 0777) != 0) {

@@ -4,7 +4,11 @@
 #include "platform/core/TextCase.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <system_error>
+
+#include <cstdlib>
 
 #include <dirent.h>
 
@@ -52,28 +56,39 @@ bool sameName(std::string_view onDisk, std::string_view wanted) {
     return name && cp1252::equalNoCase(*name, wanted);
 }
 
-// The spelling on disk of `component` inside `folder`, or nothing when there is none.
-std::optional<std::string> findOnDisk(const fs::path& folder, std::string_view component) {
-    std::error_code ec;
-    const std::string exact = cp1252::toUtf8(component);
+std::atomic<std::uint64_t> g_entryQuestions{0};
+std::atomic<std::uint64_t> g_listings{0};
+
+struct OnDisk {
+    std::optional<std::string> name; // the spelling on disk, when there is one
+    bool byName = false;             // found by looking the name up itself
+    bool listedWhole = false;        // not found, and the folder's listing was read to its end
+};
+
+// The spelling on disk of `component` inside `folder`.
+OnDisk findOnDisk(const fs::path& folder, std::string_view component) {
+    std::string exact = cp1252::toUtf8(component);
     const fs::path searchIn = folder.empty() ? fs::path(".") : folder;
-    if (fs::symlink_status(searchIn / exact, ec).type() != fs::file_type::not_found && !ec) {
-        return exact;
+    if (entryExists(searchIn / exact)) {
+        return OnDisk{std::move(exact), true, false};
     }
     // readdir directly: this scan runs for every component spelt differently on disk.
+    g_listings.fetch_add(1, std::memory_order_relaxed);
     DIR* dir = ::opendir(searchIn.c_str());
     if (dir == nullptr) {
-        return std::nullopt;
+        return {};
     }
-    std::optional<std::string> best;
+    OnDisk out;
+    errno = 0;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view onDisk = entry->d_name;
-        if (onDisk != "." && onDisk != ".." && sameName(onDisk, component) && (!best || onDisk < *best)) {
-            best = std::string(onDisk);
+        if (onDisk != "." && onDisk != ".." && sameName(onDisk, component) && (!out.name || onDisk < *out.name)) {
+            out.name = std::string(onDisk);
         }
     }
+    out.listedWhole = !out.name && errno == 0;
     ::closedir(dir);
-    return best;
+    return out;
 }
 
 } // namespace
@@ -111,28 +126,90 @@ std::string toPosixPath(std::string_view windowsPath) {
     return out;
 }
 
-fs::path resolvePath(std::string_view windowsPath, const fs::path& base) {
-    fs::path result = isAbsoluteWindowsPath(windowsPath) ? fs::path("/") : base;
+bool entryExists(const fs::path& path) {
+    g_entryQuestions.fetch_add(1, std::memory_order_relaxed);
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+fs::path realPath(const fs::path& path, std::error_code& error) {
+    // A path that is there whole is settled by the system's realpath alone; weakly_canonical would
+    // first look at each component on the way, and then call it.
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+        fs::path out(real);
+        std::free(real);
+        error.clear();
+        return out;
+    }
+    return fs::weakly_canonical(path, error);
+}
+
+DiskQuestions diskQuestions() {
+    return DiskQuestions{g_entryQuestions.load(std::memory_order_relaxed), g_listings.load(std::memory_order_relaxed)};
+}
+
+PathLookup lookUpPath(std::string_view windowsPath, const fs::path& base) {
+    PathLookup out;
+    out.path = isAbsoluteWindowsPath(windowsPath) ? fs::path("/") : base;
+    const std::vector<std::string_view> components = splitWindowsPath(windowsPath);
+    // Most paths are spelt as on disk. When the whole path is there as written, every folder on its
+    // way is there under that name too, so one look answers for all of them; it is worth trying
+    // first where it saves more than one look when it succeeds.
+    const auto named = std::count_if(components.begin(), components.end(),
+                                     [](std::string_view c) { return c != "." && c != ".."; });
+    if (named >= 3) {
+        fs::path whole = out.path;
+        std::vector<std::string> names;
+        for (std::string_view component : components) {
+            if (component != ".") {
+                names.push_back(cp1252::toUtf8(component));
+                whole /= names.back();
+            }
+        }
+        if (entryExists(whole)) {
+            out.path = std::move(whole);
+            out.found = names.size();
+            out.complete = true;
+            out.lastSeenByName = names.back() != "..";
+            out.names = std::move(names);
+            return out;
+        }
+    }
     bool onDisk = true;
-    for (std::string_view component : splitWindowsPath(windowsPath)) {
+    for (std::string_view component : components) {
         if (component == ".") {
             continue;
         }
+        std::string name;
+        bool seenByName = false;
         if (component == ".." || !onDisk) {
-            result /= cp1252::toUtf8(component);
-            continue;
-        }
-        if (auto found = findOnDisk(result, component)) {
-            result /= *found;
+            name = cp1252::toUtf8(component);
+            onDisk = onDisk && component == "..";
+        } else if (OnDisk found = findOnDisk(out.path, component); found.name) {
+            name = std::move(*found.name);
+            seenByName = found.byName;
         } else {
             onDisk = false;
-            result /= cp1252::toUtf8(component);
+            out.missingListed = found.listedWhole;
+            name = cp1252::toUtf8(component);
         }
+        if (onDisk) {
+            ++out.found;
+        }
+        out.lastSeenByName = seenByName;
+        out.path /= name;
+        out.names.push_back(std::move(name));
     }
-    if (result.empty()) {
-        result = ".";
+    out.complete = onDisk;
+    out.lastSeenByName = out.complete && out.lastSeenByName;
+    if (out.path.empty()) {
+        out.path = ".";
     }
-    return result;
+    return out;
+}
+
+fs::path resolvePath(std::string_view windowsPath, const fs::path& base) {
+    return std::move(lookUpPath(windowsPath, base).path);
 }
 
 bool matchWildcard(std::string_view pattern, std::string_view name) {

@@ -4,10 +4,12 @@
 // and each component is matched on disk without regard to case, so data made on Windows opens
 // unchanged ("data/chapter libraries/Chap01.trl").
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace platform {
@@ -29,6 +31,35 @@ std::string joinWindowsPath(std::string_view base, std::string_view relative);
 // without regard to case. From the first component that does not exist on, the rest is kept as
 // written, so the result also names a file that is about to be created.
 std::filesystem::path resolvePath(std::string_view windowsPath, const std::filesystem::path& base = {});
+
+// resolvePath with what the lookup saw on the way, for callers that would otherwise ask the disk
+// the same questions again.
+struct PathLookup {
+    std::filesystem::path path;     // as resolvePath gives it
+    std::vector<std::string> names; // the components appended to the start (UTF-8), "." left out
+    std::size_t found = 0;          // how many leading names were found on disk (".." taken as found)
+    bool complete = false;          // every name was found
+    bool lastSeenByName = false;    // complete, and the last name was seen by looking it up itself
+    // The first missing name was looked for in a whole listing of its folder: the folder holds
+    // no spelling of it at all.
+    bool missingListed = false;
+};
+PathLookup lookUpPath(std::string_view windowsPath, const std::filesystem::path& base = {});
+
+// Whether `path` names an entry (a link is taken as itself, not its target).
+bool entryExists(const std::filesystem::path& path);
+
+// The real path of `path` (absolute, every link followed, no "." or ".."), as
+// std::filesystem::weakly_canonical gives it, in fewer calls when the whole path is there.
+std::filesystem::path realPath(const std::filesystem::path& path, std::error_code& error);
+
+// How often the lookups of this layer asked the disk in this process: entries looked up by name,
+// and folders listed whole. Lets a caller see that an answer took no repeated questions.
+struct DiskQuestions {
+    std::uint64_t entries = 0;
+    std::uint64_t listings = 0;
+};
+DiskQuestions diskQuestions();
 
 // True when `name` (cp1252) matches the Windows wildcard `pattern` (cp1252) the way the Windows file
 // system matches it: '*' any run of characters, '?' any one character (or none just before a point

@@ -2,8 +2,11 @@
 
 
 #include "platform/core/CourseFolders.h"
+#include "platform/core/WindowsPath.h"
 #include "platform/core/WholeFile.h"
 #include "platform/web/WebSettings.h"
+
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -34,7 +37,7 @@ std::optional<fs::path> allowedLocalPath(std::string_view cp1252Path, std::strin
     const fs::path onDisk = fs::absolute(readPath(cp1252Path), ec);
     if (ec) return refuse("The address names no file.");
     // Links and ".." are settled before the check, so neither can lead out of the folders.
-    const fs::path real = fs::weakly_canonical(onDisk, ec);
+    const fs::path real = realPath(onDisk, ec);
     if (ec) return refuse("The file cannot be read.");
     std::vector<fs::path> roots = settings.localRoots;
     if (roots.empty()) {
@@ -42,7 +45,7 @@ std::optional<fs::path> allowedLocalPath(std::string_view cp1252Path, std::strin
         else roots.push_back(fs::current_path(ec));
     }
     for (const fs::path& root : roots) {
-        const fs::path realRoot = fs::weakly_canonical(fs::absolute(root, ec), ec);
+        const fs::path realRoot = realPath(fs::absolute(root, ec), ec);
         if (!ec && isBelow(realRoot, real)) return real;
     }
     return refuse("Pages may only open the course's own files.");
@@ -54,14 +57,15 @@ LocalFile readLocalFile(std::string_view cp1252Path) {
     if (!path) return out;
     const WebSettings settings = webSettings();
     const fs::path& file = *path;
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) {
-        out.error = fs::exists(file, ec) ? "The address names a folder, not a page." : "The file was not found.";
+    // One look gives what the file is and its size.
+    struct stat st {};
+    const bool there = ::stat(file.c_str(), &st) == 0;
+    if (!there || !S_ISREG(st.st_mode)) {
+        out.error = there ? "The address names a folder, not a page." : "The file was not found.";
         return out;
     }
-    const auto size = fs::file_size(file, ec);
-    if (ec || size > settings.maxResourceBytes) {
-        out.error = ec ? "The file cannot be read." : "The file is too large to show.";
+    if (static_cast<std::uintmax_t>(st.st_size) > settings.maxResourceBytes) {
+        out.error = "The file is too large to show.";
         return out;
     }
     if (platform::readWholeFile(file, out.bytes)) {

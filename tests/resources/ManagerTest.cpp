@@ -12,6 +12,7 @@
 
 #include "platform/archive/Exceptions.h"
 #include "platform/core/TextCase.h"
+#include "platform/core/CourseFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,50 @@ TEST(Manager, LibraryPathsAreLowerCasedYetOpenOnDisk) {
     EXPECT_EQ(stream->GetFilePath(), library->GetName() + "\\Sound\\Hello\\Resource.trd");
     EXPECT_NE(library->OpenResourceStream("String", 50, 0, ""), nullptr);
     EXPECT_EQ(library->OpenResourceStream("Sound", 999, 0, "Resource.trd"), nullptr);
+}
+
+// The questions the path layer asked the disk while `action` ran.
+template <typename Action>
+std::pair<std::uint64_t, std::uint64_t> diskQuestionsOf(Action action) {
+    const platform::DiskQuestions before = platform::diskQuestions();
+    action();
+    const platform::DiskQuestions after = platform::diskQuestions();
+    return {after.entries - before.entries, after.listings - before.listings};
+}
+
+TEST(Manager, ALibraryIsLookedUpOnceWhenItOpensAndWhenItBecomesCurrent) {
+    const Fixture& f = libraries();
+    const std::filesystem::path dir = testsupport::scratch("manager-lookups");
+    std::filesystem::create_directories(dir / "TRL");
+    std::filesystem::copy_file(f.compoundLib, dir / "TRL" / "Chap01.trl");
+    struct InFolder {
+        std::filesystem::path previous = std::filesystem::current_path();
+        ~InFolder() { std::filesystem::current_path(previous); }
+    } inFolder;
+    std::filesystem::current_path(dir);
+    TResourceManager manager;
+    manager.SetAlternatePath("trl\\");
+    // What normalising the name must ask: the name as given (missing), then in the alternate folder.
+    const auto lookups = [] {
+        const auto missing = diskQuestionsOf([] { platform::locatePath("chap01.trl"); });
+        const auto found = diskQuestionsOf([] { platform::locatePath("trl\\chap01.trl"); });
+        return std::pair{missing.first + found.first, missing.second + found.second};
+    }();
+    TLibrary* library = nullptr;
+    EXPECT_EQ(diskQuestionsOf([&] { library = manager.OpenLibrary("chap01.trl", 0, 0x40, 1); }), lookups);
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(library->GetName(), "trl\\chap01.trl");
+    ASSERT_EQ(library->GetKind(), TLibrary::kKindCompound);
+    EXPECT_TRUE(static_cast<TLibraryCompound*>(library)->IsOpen());
+    EXPECT_EQ(diskQuestionsOf([&] { EXPECT_EQ(manager.SetCurrentLibrary("chap01.trl", 0x40), 1); }), lookups);
+    EXPECT_EQ(manager.OpenLibrary("CHAP01.TRL", 0, 0x40, 1), library) << "the same library in any case";
+
+    // Nothing is remembered between calls: a library that appears is found, one that goes is not.
+    EXPECT_EQ(manager.OpenLibrary("chap02.trl", 0, 0x40, 1), nullptr);
+    std::filesystem::copy_file(f.compoundLib, dir / "TRL" / "CHAP02.TRL");
+    EXPECT_NE(manager.OpenLibrary("chap02.trl", 0, 0x40, 1), nullptr);
+    std::filesystem::rename(dir / "TRL" / "CHAP02.TRL", dir / "TRL" / "gone.trl");
+    EXPECT_EQ(manager.SetCurrentLibrary("chap02.trl", 0x40), 0) << "the key is then the bare name, open under none";
 }
 
 TEST(Manager, OpensClosesAndSwitchesLibraries) {

@@ -244,3 +244,57 @@ TEST_F(CourseFoldersTest, EachCourseHasItsOwnWritableCopy) {
         else ::unsetenv(names[i]);
     }
 }
+
+TEST_F(CourseFoldersTest, EachPlaceIsFoundAskingTheDiskNoQuestionTwice) {
+    put(copy_ / "data" / "ann.USR", "copy Ann");
+    struct Case {
+        const char* path;
+        fs::path read, write;
+        bool inCourse, inCopy;
+    };
+    const fs::path chapter = "DATA/Chapter Libraries/Chap01.trl";
+    const Case cases[] = {
+        {"DATA\\global.plv", course_ / "DATA/global.plv", copy_ / "data/global.plv", true, false},
+        {"data\\chapter libraries\\CHAP01.TRL", course_ / chapter, copy_ / "data/Chapter Libraries/Chap01.trl", true, false},
+        {"DATA\\Ann.usr", copy_ / "data/ann.USR", copy_ / "data/ann.USR", true, true},
+        {"DATA\\Nobody.usr", course_ / "DATA/Nobody.usr", copy_ / "data/Nobody.usr", false, false},
+        {"Movie\\intro.mov", course_ / "Movie/intro.mov", copy_ / "Movie/intro.mov", true, false},
+        {"movie\\INTRO.MOV", course_ / "Movie/intro.mov", copy_ / "Movie/intro.mov", true, false},
+        {"MOVIE\\new\\x.mov", course_ / "Movie/new/x.mov", copy_ / "Movie/new/x.mov", false, false},
+        {"Nothing\\x.txt", course_ / "Nothing/x.txt", copy_ / "Nothing/x.txt", false, false},
+    };
+    for (const Case& c : cases) {
+        const platform::PathPlace place = platform::locatePath(c.path);
+        EXPECT_EQ(place.read, c.read) << c.path;
+        EXPECT_EQ(place.write, c.write) << c.path;
+        EXPECT_EQ(place.inCourse, c.inCourse) << c.path;
+        EXPECT_EQ(place.inWritableCopy, c.inCopy) << c.path;
+        EXPECT_TRUE(place.belowCourse) << c.path;
+    }
+    // A course file the copy lacks, spelt otherwise: each folder is listed once (the course's two,
+    // the copy's one), and only the course's file is looked at again, having been seen in a listing.
+    const platform::DiskQuestions before = platform::diskQuestions();
+    EXPECT_EQ(platform::locatePath("movie\\INTRO.MOV").write, copy_ / "Movie/intro.mov");
+    const platform::DiskQuestions after = platform::diskQuestions();
+    EXPECT_EQ(after.listings - before.listings, 3u);
+    EXPECT_EQ(after.entries - before.entries, 4u);
+}
+
+TEST_F(CourseFoldersTest, ALookupSeesWhatChangedOnDiskSinceTheLastOne) {
+    EXPECT_FALSE(platform::locatePath("movie\\NOTES.TXT").inWritableCopy);
+    put(copy_ / "MOVIE" / "notes.txt", "copy notes"); // made by another program, in its own spelling
+    platform::PathPlace place = platform::locatePath("movie\\NOTES.TXT");
+    EXPECT_TRUE(place.inWritableCopy);
+    EXPECT_EQ(place.read, copy_ / "MOVIE/notes.txt");
+
+    fs::rename(copy_ / "MOVIE" / "notes.txt", copy_ / "MOVIE" / "Notes2.txt");
+    place = platform::locatePath("movie\\NOTES.TXT");
+    EXPECT_FALSE(place.inWritableCopy);
+    EXPECT_EQ(place.read, course_ / "Movie/NOTES.TXT");
+    EXPECT_EQ(place.write, copy_ / "MOVIE/NOTES.TXT") << "the copy's folder, whatever its spelling";
+    EXPECT_EQ(platform::readPath("MOVIE\\notes2.TXT"), copy_ / "MOVIE/Notes2.txt");
+
+    EXPECT_FALSE(platform::locatePath("DATA\\late.plv").inCourse);
+    put(course_ / "DATA" / "Late.plv", "late");
+    EXPECT_EQ(platform::readPath("DATA\\late.plv"), course_ / "DATA/Late.plv");
+}

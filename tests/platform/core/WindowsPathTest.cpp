@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using platform::confinePath;
@@ -160,6 +161,73 @@ TEST_F(WindowsPathTest, ConfinementRefusesEscapes) {
         EXPECT_EQ(confinePath(root, c.name).has_value(), c.allowed) << c.name;
     }
     EXPECT_EQ(*confinePath(root, "DATA\\APP.PLV"), root / "Data/App.plv");
+}
+
+// The questions a lookup asks the disk, counted from here on.
+struct Questions {
+    platform::DiskQuestions start = platform::diskQuestions();
+    std::uint64_t entries() const { return platform::diskQuestions().entries - start.entries; }
+    std::uint64_t listings() const { return platform::diskQuestions().listings - start.listings; }
+};
+
+TEST_F(WindowsPathTest, APathSpeltAsOnDiskTakesOneLookWhateverItsDepth) {
+    touch("Data/Chapter Libraries/Chap01.trl");
+    touch("Data/chapter libraries/other.trl"); // a second spelling of the folder, never taken here
+    struct Case {
+        const char* windows;
+        const char* onDisk;
+        std::uint64_t entries, listings;
+    };
+    const Case cases[] = {
+        {"Data\\Chapter Libraries\\Chap01.trl", "Data/Chapter Libraries/Chap01.trl", 1, 0},
+        {"Data\\chapter libraries\\other.trl", "Data/chapter libraries/other.trl", 1, 0},
+        // Spelt otherwise: the whole path is tried, then each component, listing where it differs.
+        {"DATA\\Chapter Libraries\\Chap01.trl", "Data/Chapter Libraries/Chap01.trl", 4, 1},
+        {"Data\\CHAPTER LIBRARIES\\Chap01.trl", "Data/Chapter Libraries/Chap01.trl", 4, 1},
+        {"Data\\Chapter Libraries\\New\\x.txt", "Data/Chapter Libraries/New/x.txt", 4, 1},
+        {"Data\\x.txt", "Data/x.txt", 2, 1}, // two components: looked up one by one
+    };
+    for (const Case& c : cases) {
+        const Questions asked;
+        EXPECT_EQ(resolvePath(c.windows, root_), root_ / c.onDisk) << c.windows;
+        EXPECT_EQ(asked.entries(), c.entries) << c.windows;
+        EXPECT_EQ(asked.listings(), c.listings) << c.windows;
+    }
+    // What the lookup saw, for callers that would otherwise ask again.
+    const platform::PathLookup missing = platform::lookUpPath("data\\NEW\\x.txt", root_);
+    EXPECT_FALSE(missing.complete);
+    EXPECT_EQ(missing.found, 1u);
+    EXPECT_TRUE(missing.missingListed) << "no spelling of NEW is there";
+    const platform::PathLookup found = platform::lookUpPath("data\\chapter LIBRARIES\\CHAP01.TRL", root_);
+    EXPECT_TRUE(found.complete);
+    EXPECT_FALSE(found.lastSeenByName) << "the last name was only seen in a listing";
+    EXPECT_EQ(found.names, (std::vector<std::string>{"Data", "Chapter Libraries", "Chap01.trl"}));
+}
+
+TEST_F(WindowsPathTest, RealPathAgreesWithTheLibrarysCanonicalForm) {
+    touch("real/Data/App.plv");
+    fs::create_directory_symlink(root_ / "real", root_ / "link");
+    fs::create_symlink(root_ / "real/Data/App.plv", root_ / "file-link");
+    fs::create_symlink(root_ / "nowhere", root_ / "dangling");
+    const fs::path cases[] = {
+        root_ / "real/Data/App.plv",
+        root_ / "link/Data/App.plv",         // a folder link on the way
+        root_ / "link/Data/../Data/App.plv", // ".." after a link goes to the target's parent
+        root_ / "file-link",
+        root_ / "link/Data/missing/x.txt",   // a missing tail is kept as written
+        root_ / "dangling",
+        root_ / "real/./Data/",
+    };
+    for (const fs::path& p : cases) {
+        std::error_code ours, theirs;
+        EXPECT_EQ(platform::realPath(p, ours), fs::weakly_canonical(p, theirs)) << p;
+        EXPECT_EQ(ours, theirs) << p;
+    }
+    const fs::path previous = fs::current_path();
+    fs::current_path(root_ / "link");
+    std::error_code ec;
+    EXPECT_EQ(platform::realPath("Data/App.plv", ec), root_ / "real/Data/App.plv") << "relative to the working folder";
+    fs::current_path(previous);
 }
 
 } // namespace

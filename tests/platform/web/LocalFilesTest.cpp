@@ -73,6 +73,44 @@ TEST_F(LocalFiles, ARootThatIsALinkStillHoldsItsFiles) {
     EXPECT_EQ(read((course / "DATA" / "HTML" / "only-in-course.html").string()), "course page");
 }
 
+TEST_F(LocalFiles, EachReadSeesTheFolderAsItIsNow) {
+    const std::string html = course.string() + "\\DATA\\HTML\\";
+    webtest::writeFile(course / "DATA" / "inside.html", "inside");
+    fs::create_directories(dir / "outside");
+    webtest::writeFile(dir / "outside" / "page.html", "outside page");
+    // A link that points inside, then is turned to point outside between two reads.
+    fs::create_symlink(course / "DATA" / "inside.html", course / "DATA" / "HTML" / "turned.html");
+    fs::create_directory_symlink(course / "DATA", course / "DATA" / "HTML" / "sub");
+    EXPECT_EQ(read(html + "TURNED.HTML"), "inside");
+    EXPECT_EQ(read(html + "sub\\inside.html"), "inside");
+    fs::remove(course / "DATA" / "HTML" / "turned.html");
+    fs::create_symlink(dir / "secret.txt", course / "DATA" / "HTML" / "turned.html");
+    fs::remove(course / "DATA" / "HTML" / "sub");
+    fs::create_directory_symlink(dir / "outside", course / "DATA" / "HTML" / "sub");
+    EXPECT_EQ(read(html + "TURNED.HTML"), "error: Pages may only open the course's own files.");
+    EXPECT_EQ(read(html + "sub\\page.html"), "error: Pages may only open the course's own files.");
+    EXPECT_EQ(read(html + "sub\\..\\Index.html"), "the learner's copy") << "\"..\" is settled as written, not through the link";
+
+    // A page made in the learner's copy, in its own spelling, and then renamed away.
+    EXPECT_EQ(read(html + "new.html"), "error: The file was not found.");
+    webtest::writeFile(copy / "DATA" / "HTML" / "NEW.HTML", "made later");
+    EXPECT_EQ(read(html + "new.html"), "made later");
+    fs::rename(copy / "DATA" / "HTML" / "NEW.HTML", copy / "DATA" / "HTML" / "old.html");
+    EXPECT_EQ(read(html + "new.html"), "error: The file was not found.");
+
+    // A root turned into a link elsewhere is followed as it is now.
+    platform::closeCourseFolders();
+    fs::create_directory_symlink(course, dir / "root");
+    web::WebSettings s;
+    s.localRoots = {dir / "root"};
+    web::setWebSettings(s);
+    EXPECT_EQ(read((course / "DATA" / "inside.html").string()), "inside");
+    fs::remove(dir / "root");
+    fs::create_directory_symlink(dir / "outside", dir / "root");
+    EXPECT_EQ(read((course / "DATA" / "inside.html").string()), "error: Pages may only open the course's own files.");
+    EXPECT_EQ(read((dir / "outside" / "page.html").string()), "outside page");
+}
+
 std::shared_ptr<const web::Picture> decode(const std::string& bytes) {
     return web::decodePicture(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
