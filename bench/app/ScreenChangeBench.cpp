@@ -453,7 +453,7 @@ void BM_FeedbackAtOnce(benchmark::State& state) {
                   "wait-log ILB: adding a list item\nclick-control En el aeropuerto\nwait-screen 317 30\n"
                   "navigate 164\nwait-screen 164 30\nclick-control 1\nclick-control Comenzar\nlog bench: clicks\n"
                << "wait-file " << file("clicked") << " 600\n"
-               << "navigate 313\nwait-screen 313 30\nclick-control 2\nclick-control Comenzar\nclick-control Escribir\n";
+               << "navigate 313\nwait-screen 313 30\nclick-control 1\nclick-control Comenzar\nclick-control Escribir\n";
         for (int i = 0; i < kTyped; ++i) {
             script << (i ? "click-control Siguiente\n" : "") << "type no\nlog bench: typed " << i << "\n"
                    << "wait-file " << file("typed" + std::to_string(i)) << " 600\n";
