@@ -166,10 +166,15 @@ class Table:
         if not header_seen:
             raise SourceError(f"{path}: no header line")
         # The simulations' lists start with the simulation's number, which their records share.
-        ids = [] if name in SIMULATION_LISTS else [r[self.columns[0]] for _, r in self.rows]
-        dup = {i for i in ids if ids.count(i) > 1}
-        if dup:
-            raise SourceError(f"{path}: repeated ids {sorted(dup)}")
+        if name not in SIMULATION_LISTS:
+            first_line = {}
+            for n, r in self.rows:
+                # The import reads the id as a number: "07" is record 7, and an empty cell record 0.
+                record_id = int(r[self.columns[0]].strip(" \t\n\v\f\r") or "0")
+                if record_id in first_line:
+                    raise SourceError(f"{path}:{n}: the id {record_id} repeats the record at line "
+                                      f"{first_line[record_id]}")
+                first_line[record_id] = n
 
     @property
     def import_columns(self):
@@ -223,10 +228,24 @@ def number_problem(letter, cell):
 def gap_problem(text):
     """What is wrong with the gaps of a fill-in-the-blank sentence, or None: each gap in brackets
     holds alternatives separated by ";", and none may be empty (a gap starting with ";" would take
-    its whole text, ";" included, as the right answer)."""
-    for gap in re.findall(r"\[([^\]]*)\]", text):
-        if any(not alternative.strip() for alternative in gap.split(";")):
-            return f"the gap [{gap}] has an empty alternative"
+    its whole text, ";" included, as the right answer). The exercise opens a box at every "[" and
+    closes it at every "]", so brackets must pair and never nest: an unclosed gap would show its
+    answers as text, a nested or stray "]" would make a box of the words before it."""
+    start = None
+    for at, c in enumerate(text):
+        if c == "[":
+            if start is not None:
+                return f"the gap starting {text[start:at + 1]!r} opens another inside it"
+            start = at
+        elif c == "]":
+            if start is None:
+                return f"{text[:at + 1]!r} closes a gap that was not opened"
+            gap = text[start + 1:at]
+            if any(not alternative.strip() for alternative in gap.split(";")):
+                return f"the gap [{gap}] has an empty alternative"
+            start = None
+    if start is not None:
+        return f"the gap {text[start:]!r} is not closed with \"]\""
     return None
 
 

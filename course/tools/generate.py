@@ -177,11 +177,12 @@ def encode_sound(pcm_wav, encoding, out_wav):
 class Entry:
     """One resolved resource of a library."""
 
-    def __init__(self, kind, rid, name, folder):
+    def __init__(self, kind, rid, name, folder, where):
         self.kind = kind
         self.id = rid
         self.name = name
         self.folder = folder
+        self.where = where     # "manifest:line" of the resource, or of the set that makes it
         self.frames = []
         self.values = {}
         self.sequences = []
@@ -211,7 +212,7 @@ def resolve_library(src, lib_path):
     entries = []
     for r in m.resources:
         kind = r.get("type")
-        e = Entry(kind, int(r.get("id")), r.name, r.get("folder", r.name))
+        e = Entry(kind, int(r.get("id")), r.name, r.get("folder", r.name), r.where)
         e.values = manifest.parse_values(r.get("values"))
         e.sequences = r.sequences
         e.controls = r.controls
@@ -254,7 +255,7 @@ def resolve_library(src, lib_path):
                 spec = keys.get("pictures")
                 if not spec:
                     continue
-                e = Entry("animation", next_id, name, name)
+                e = Entry("animation", next_id, name, name, where)
                 recipe, params = manifest.parse_art(spec)
                 params["emoji"] = rec.get("@emoji") or "❓"
                 e.art = (recipe, params)
@@ -265,7 +266,7 @@ def resolve_library(src, lib_path):
                 if spec:
                     voice, encoding = spec.split()
                     text, rec_voice = record_say(list_name, rec, which)
-                    e = Entry("sound", next_id, name, name)
+                    e = Entry("sound", next_id, name, name, where)
                     e.say = (text, rec_voice or voice)
                     e.encoding = encoding
                     made.append(e)
@@ -273,7 +274,7 @@ def resolve_library(src, lib_path):
                     # The word's translation: the Spanish article and word.
                     voice, encoding = translations.split()
                     e = Entry("sound", next_id + len(made), coursedata.translation_name(name),
-                              coursedata.translation_name(name))
+                              coursedata.translation_name(name), where)
                     e.say = (" ".join(p for p in (rec["m_strText3"].strip(), rec["m_strText4"].strip()) if p),
                              voice)
                     e.encoding = encoding
@@ -288,12 +289,13 @@ def resolve_library(src, lib_path):
         if len(e.folder) > 27:
             raise SystemExit(f"{lib_path}: the folder of {e.name} is longer than 27 characters; "
                              f"give it a shorter folder")
-    names = [e.name for e in entries]
-    ids = [e.id for e in entries]
-    for label, seq in (("name", names), ("id", ids)):
-        dup = sorted({v for v in seq if seq.count(v) > 1})
-        if dup:
-            raise SystemExit(f"{lib_path}: repeated resource {label}s {dup}")
+    for label, key in (("name", lambda e: e.name), ("id", lambda e: e.id)):
+        first = {}
+        for e in entries:
+            if key(e) in first:
+                raise SystemExit(f"{e.where}: the resource {label} {key(e)} repeats the one made at "
+                                 f"{first[key(e)].where}")
+            first[key(e)] = e
     return m, entries
 
 

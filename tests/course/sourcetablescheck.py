@@ -2,7 +2,7 @@
 """The course generator on malformed source tables: each table of a small course (one global table,
 one chapter's fill-in-the-blank questions) is broken in one way, and generating its data must stop
 with the source file and line of the fault, never a traceback or a line of the generated stage file;
-the whole tables generate.
+the whole tables generate. A library manifest that gives two resources one id stops the same way.
 
     /usr/bin/python3 tests/course/sourcetablescheck.py
 """
@@ -49,6 +49,15 @@ CASES = [
      replaced(QUESTIONS, 3, "821\t890\t0\tWhere [is;are;] the [bank]?\t\t\t\t0\t").encode(), 3),
     ("an empty gap", "chapters/01/FillInTheBlankQuestions.tsv",
      replaced(QUESTIONS, 2, "820\t890\t0\tThe [] is outside.\t\t\t\t0\t").encode(), 2),
+    ("an unclosed gap", "chapters/01/FillInTheBlankQuestions.tsv",
+     replaced(QUESTIONS, 3, "821\t890\t0\tOpen the [floor;window;door\t\t\t\t0\t").encode(), 3),
+    ("a gap inside a gap", "chapters/01/FillInTheBlankQuestions.tsv",
+     replaced(QUESTIONS, 2, "820\t890\t0\tOpen the [[floor];door].\t\t\t\t0\t").encode(), 2),
+    ("a gap closed twice", "chapters/01/FillInTheBlankQuestions.tsv",
+     replaced(QUESTIONS, 3, "821\t890\t0\tOpen the [floor]] now.\t\t\t\t0\t").encode(), 3),
+    ("a repeated id", "global/Courses.tsv", replaced(COURSES, 4, "1\tViajes\t0\tTravel\t\t\t\t0").encode(), 4),
+    ("a repeated id written another way", "chapters/01/FillInTheBlankQuestions.tsv",
+     replaced(QUESTIONS, 3, "0820\t890\t0\tWhere [is;are] the bank?\t\t\t\t0\t").encode(), 3),
 ]
 
 
@@ -87,6 +96,23 @@ class SourceTables(unittest.TestCase):
                 self.assertNotEqual(run.returncode, 0, run.stdout)
                 self.assertIn(f"{os.path.join(src, rel)}:{line}: ", run.stdout)
                 self.assertNotIn("Traceback", run.stdout)
+
+    def test_a_repeated_resource_id_is_refused_at_its_manifest_line(self):
+        manifest = ("[library]\nfile = Test.trl\n\n"
+                    "[FIRST_TEXT]\ntype = text\nid = 5\ntext = uno\n\n"
+                    "[SECOND_TEXT]\ntype = text\nid = 5\ntext = dos\n")
+        with tempfile.TemporaryDirectory() as work:
+            src = os.path.join(work, "src")
+            os.makedirs(os.path.join(src, "libraries"))
+            lib = os.path.join(src, "libraries", "test.lib")
+            with open(lib, "w", encoding="utf-8") as f:
+                f.write(manifest)
+            run = subprocess.run(["/usr/bin/python3", GENERATE, "--src", src, "--out", os.path.join(work, "stage"),
+                                  "--only", "libraries"],
+                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace")
+            self.assertNotEqual(run.returncode, 0, run.stdout)
+            self.assertIn(f"{lib}:9: the resource id 5 repeats the one made at {lib}:4", run.stdout)
+            self.assertNotIn("Traceback", run.stdout)
 
 
 if __name__ == "__main__":
