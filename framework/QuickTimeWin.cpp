@@ -250,7 +250,9 @@ int TQuickTimeWin::CheckSegmentEnd() {
     if (!IsPlaying() || !m_pMovie) return 1;
     const long time = static_cast<long>(m_pMovie->currentTime());
     NotifyTime(time);
-    return time >= m_nSegmentEnd ? 4 : 1;
+    // A movie that stopped by itself (its rate is 0) has nothing more to play: a segment that the
+    // course places past the movie's end, or data that stopped decoding, ends here and now.
+    return time >= m_nSegmentEnd || !m_pMovie->isPlaying() ? 4 : 1;
 }
 
 void TQuickTimeWin::NotifyEnd() {

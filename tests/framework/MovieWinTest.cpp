@@ -303,6 +303,53 @@ TEST_F(Movies, AMovSegmentReportsItsEndOnce) {
     EXPECT_FALSE(AnyMovieActive()) << "the window still exists, but no longer counts";
 }
 
+// A segment the course places past the end of a whole movie: the movie stops by itself at its end,
+// and the segment ends there (its end reported once, with the segment's end), not when the screen
+// gives up waiting.
+TEST_F(Movies, ASegmentPastTheMoviesEndEndsWhenTheMovieStops) {
+    if (!testsupport::haveProgram("ffmpeg")) GTEST_SKIP() << "ffmpeg missing";
+    const fs::path mov = MakeMov("short.mov", "testsrc=size=64x48:rate=10:duration=2");
+    ASSERT_FALSE(mov.empty());
+    struct Case {
+        const char* name;
+        long start, end;
+        const char* mode;
+        long playedMs; // how long the movie has left to play
+    };
+    const Case cases[] = {
+        {"playing the selection only", 900, 3000, "Play", 500},
+        {"playing on past the selection", 900, 3000, "", 500},
+        {"ending one unit past the movie", 600, 1201, "Play", 1000},
+    };
+    desk.setClock([this] { return clock.monotonicMs(); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ends.clear();
+        TQuickTimeWin win;
+        ASSERT_TRUE(win.OpenMovie(mov.string()));
+        ui::Rect rect{10, 10, 0, 0};
+        ASSERT_TRUE(win.CreateMovieWindow(rect, &frame, 7, false, false, false));
+        auto listener = MakeCallback(static_cast<Movies*>(this), &Movies::OnMovieEnd);
+        win.SetEndListener(&listener);
+        ASSERT_EQ(win.GetDuration(), 1200);
+        win.PlaySegment(c.start, c.end, c.mode);
+        ASSERT_TRUE(win.Play());
+        long waitedMs = 0;
+        for (; ends.empty() && waitedMs < 5000; waitedMs += 50) {
+            clock.advance(50);
+            desk.pumpPending();
+        }
+        EXPECT_EQ(ends, std::vector<long>{c.end});
+        EXPECT_LE(waitedMs, c.playedMs + 100) << "the end comes as the movie stops";
+        EXPECT_EQ(win.GetState(), TQuickTimeWin::Stopped);
+        for (int i = 0; i < 10; ++i) {
+            clock.advance(50);
+            desk.pumpPending();
+        }
+        EXPECT_EQ(ends.size(), 1u) << "told once";
+    }
+}
+
 // Before PLAY a movie window shows the movie's first picture, or black without a movie, never what
 // was drawn under it.
 TEST_F(Movies, AnOpenedMovieShowsItsFirstPictureAndNoMovieShowsBlack) {
