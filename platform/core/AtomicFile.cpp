@@ -3,6 +3,7 @@
 #include "platform/core/FileOps.h"
 
 #include <cerrno>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -21,16 +22,18 @@ std::filesystem::path folderOf(const std::filesystem::path& target) {
     return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
 }
 
-// ".NAME.N.tmp" for a target named NAME.
-bool isTemporaryNameFor(std::string_view candidate, std::string_view targetName) {
+// ".NAME.N.tmp" for a target named NAME; any NAME when none is given.
+bool isTemporaryNameFor(std::string_view candidate, std::optional<std::string_view> targetName) {
     constexpr std::string_view kSuffix = ".tmp";
-    if (candidate.size() < targetName.size() + 2 + kSuffix.size() + 1 || candidate[0] != '.' ||
-        candidate.substr(1, targetName.size()) != targetName || candidate[1 + targetName.size()] != '.' ||
-        !candidate.ends_with(kSuffix)) {
+    if (candidate.size() < 1 + kSuffix.size() || candidate[0] != '.' || !candidate.ends_with(kSuffix)) {
         return false;
     }
-    const std::string_view number =
-        candidate.substr(2 + targetName.size(), candidate.size() - 2 - targetName.size() - kSuffix.size());
+    const std::string_view middle = candidate.substr(1, candidate.size() - 1 - kSuffix.size());
+    const std::size_t dot = middle.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || (targetName && middle.substr(0, dot) != *targetName)) {
+        return false;
+    }
+    const std::string_view number = middle.substr(dot + 1);
     if (number.empty()) {
         return false;
     }
@@ -49,35 +52,88 @@ bool sameFile(int fd, const std::filesystem::path& path) {
            open.st_ino == named.st_ino;
 }
 
-} // namespace
-
-void removeStaleTemporaryFiles(const std::filesystem::path& target) {
-    const std::filesystem::path folder = folderOf(target);
-    const std::string name = target.filename().string();
+// Removes the files of `folder` whose names `matches` that no writer holds.
+template <class Matches>
+void removeUnheld(const std::filesystem::path& folder, Matches matches) {
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr) {
         return;
     }
     std::vector<std::string> candidates;
     while (const dirent* entry = ::readdir(dir)) {
-        if (isTemporaryNameFor(entry->d_name, name)) {
+        if (matches(std::string_view(entry->d_name))) {
             candidates.emplace_back(entry->d_name);
         }
     }
     ::closedir(dir);
     for (const std::string& candidate : candidates) {
         const std::filesystem::path path = folder / candidate;
-        const int fd = fileOps().open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0);
-        if (fd < 0) {
-            continue;
-        }
-        // A writer at work holds the lock; only a file nobody holds is left over from a crash. Where
-        // the file system has no locks nothing can be told, and nothing is removed.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && sameFile(fd, path)) {
+        const int fd = openUnheldFile(path);
+        if (fd >= 0) {
             fileOps().unlink(path.c_str());
+            fileOps().close(fd);
         }
-        fileOps().close(fd);
     }
+}
+
+} // namespace
+
+int createHeldFile(const std::filesystem::path& path, mode_t mode) {
+    const int fd = fileOps().open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0) {
+        return -1;
+    }
+    // Locked at once; a clean-up that got in before the lock may have removed the name.
+    const bool taken = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    if (taken || !sameFile(fd, path)) {
+        fileOps().close(fd);
+        errno = EAGAIN;
+        return -1;
+    }
+    return fd;
+}
+
+int openUnheldFile(const std::filesystem::path& path) {
+    const int fd = fileOps().open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && sameFile(fd, path)) {
+        return fd;
+    }
+    fileOps().close(fd);
+    return -1;
+}
+
+void removeStaleTemporaryFiles(const std::filesystem::path& target) {
+    const std::string name = target.filename().string();
+    removeUnheld(folderOf(target), [&](std::string_view candidate) { return isTemporaryNameFor(candidate, name); });
+}
+
+void removeStaleTemporaryFilesIn(const std::filesystem::path& folder) {
+    removeUnheld(folder, [](std::string_view candidate) { return isTemporaryNameFor(candidate, std::nullopt); });
+}
+
+int openTemporaryFileBeside(const std::filesystem::path& target, std::filesystem::path& temporary,
+                            std::error_code& error) {
+    error.clear();
+    removeStaleTemporaryFiles(target);
+    const std::filesystem::path folder = folderOf(target);
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = folder / ("." + target.filename().string() + "." + std::to_string(random() % 1000000000) + ".tmp");
+        const int fd = createHeldFile(temporary, 0666);
+        if (fd >= 0) {
+            return fd;
+        }
+        if (errno != EEXIST && errno != EAGAIN) {
+            error = lastError();
+            return -1;
+        }
+    }
+    error = std::make_error_code(std::errc::file_exists);
+    return -1;
 }
 
 ReplacementFile::~ReplacementFile() { discard(); }
@@ -92,37 +148,14 @@ void ReplacementFile::discard() {
 
 bool ReplacementFile::begin(const std::filesystem::path& target, std::error_code& error) {
     discard();
-    error.clear();
     failedStep_ = "";
     target_ = target;
-    removeStaleTemporaryFiles(target);
-    const std::filesystem::path folder = folderOf(target);
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary_ = folder / ("." + target.filename().string() + "." + std::to_string(random() % 1000000000) + ".tmp");
-        const int fd = fileOps().open(temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST) {
-                continue;
-            }
-            error = lastError();
-            failedStep_ = "creating the temporary file";
-            return false;
-        }
-        // Locked from the start, so no other commit takes it for a crash's leftover. A cleaner that
-        // got in before the lock may have removed the name: then take another. A file system
-        // without locks is written all the same.
-        const bool taken = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-        if (taken || !sameFile(fd, temporary_)) {
-            fileOps().close(fd);
-            continue;
-        }
-        fd_ = fd;
-        return true;
+    fd_ = openTemporaryFileBeside(target, temporary_, error);
+    if (fd_ < 0) {
+        failedStep_ = "creating the temporary file";
+        return false;
     }
-    error = std::make_error_code(std::errc::file_exists);
-    failedStep_ = "creating the temporary file";
-    return false;
+    return true;
 }
 
 bool ReplacementFile::write(const void* bytes, std::size_t count, std::error_code& error) {

@@ -56,7 +56,28 @@ bool writeFileAtomically(const std::filesystem::path& target, std::string_view b
 bool copyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target,
                         std::error_code& error, std::optional<mode_t> mode = std::nullopt);
 
+// The lock that tells a file at work from a crash's leftover. A writer makes its file with
+// createHeldFile and keeps the descriptor open for as long as the file is its own; a clean-up opens a
+// candidate with openUnheldFile, which answers a descriptor (holding the lock) only when nobody else
+// holds the file, and removes the file while it holds it. Where the file system has no locks, files
+// are made all the same and nothing is ever taken for a leftover.
+//
+// A new file at `path`, open for reading and writing and locked: its descriptor, or -1 with errno
+// set (EEXIST: the name is taken; EAGAIN: a clean-up took the new file before it was locked).
+int createHeldFile(const std::filesystem::path& path, mode_t mode);
+// The plain file at `path` (no link), locked, when nobody holds it; -1 otherwise.
+int openUnheldFile(const std::filesystem::path& path);
+
 // Removes the temporary files of our pattern for `target` that no writer holds any more.
 void removeStaleTemporaryFiles(const std::filesystem::path& target);
+// The same for every target in `folder`: what runs stopped on the way left there.
+void removeStaleTemporaryFilesIn(const std::filesystem::path& folder);
+
+// A new temporary file ".NAME.N.tmp" beside `target`, open for reading and writing and locked, after
+// the stale ones of that target are removed: its descriptor, or -1 with `error` set. The caller
+// keeps it open until the file is renamed over the target or removed, so that no clean-up takes it
+// for a crash's leftover meanwhile.
+int openTemporaryFileBeside(const std::filesystem::path& target, std::filesystem::path& temporary,
+                            std::error_code& error);
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/zip/ZipArchive.h"
 
+#include "platform/core/AtomicFile.h"
 #include "platform/core/FileOps.h"
 #include "platform/zip/ZipLibrary.h"
 
@@ -74,11 +75,15 @@ bool missingFolders(const fs::path& folder, std::vector<fs::path>& toMake, std::
     return true;
 }
 
-// A temporary file beside the target, written whole and synced before it is renamed in.
+// A temporary file beside the target, written whole and synced before it is renamed in. It stays
+// open, and so locked, until then (`fd`), so that no clean-up of another running copy takes it for
+// the leftover of an unpack that was stopped; past kHeldOpen files the rest are closed once written.
 struct PendingFile {
     fs::path temporary;
     fs::path target;
+    int fd = -1;
 };
+constexpr std::size_t kHeldOpen = 256;
 
 } // namespace
 
@@ -265,8 +270,17 @@ ZipResult ZipArchive::extract(const ZipDestination& destination, bool replace) {
     std::vector<PendingFile> pending;
     std::vector<fs::path> madeFolders;
     FileOps& ops = fileOps();
+    auto closeAll = [&] {
+        int failed = 0;
+        for (auto& file : pending) {
+            if (file.fd >= 0 && ops.close(file.fd) != 0 && failed == 0) failed = errno;
+            file.fd = -1;
+        }
+        return failed;
+    };
     auto undo = [&] {
         for (const auto& file : pending) ops.unlink(file.temporary.c_str());
+        closeAll();
         for (auto it = madeFolders.rbegin(); it != madeFolders.rend(); ++it) {
             std::error_code ec;
             fs::remove(*it, ec); // only when still empty
@@ -285,7 +299,6 @@ ZipResult ZipArchive::extract(const ZipDestination& destination, bool replace) {
         return true;
     };
 
-    int serial = 0;
     for (const ZipEntry& entry : m_entries) {
         const auto target = destination(entry);
         if (!target) continue;
@@ -310,28 +323,23 @@ ZipResult ZipArchive::extract(const ZipDestination& destination, bool replace) {
             }
             if (!replace) continue;
         }
-        // A name no other file has: one left by an unpack that was stopped (the same process id
-        // again, after a restart) is passed over.
-        fs::path temporary = *target;
-        int fd = -1;
-        for (int tries = 0; fd < 0 && tries < 100; ++tries) {
-            temporary.replace_filename("." + target->filename().string() + ".unzip" + std::to_string(getpid()) + "-" +
-                                       std::to_string(serial++) + ".tmp");
-            fd = ops.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd < 0 && errno != EEXIST) break;
-        }
+        // Beside the target under the temporary pattern of every file this program commits, which
+        // a start-up clean-up knows; an earlier unpack's leftover of the same file goes first.
+        fs::path temporary;
+        std::error_code error;
+        const int fd = openTemporaryFileBeside(*target, temporary, error);
         if (fd < 0) {
-            const std::string why = std::strerror(errno);
             undo();
-            return fail(ZipStatus::WriteFailed, temporary.string() + ": " + why);
+            return fail(ZipStatus::WriteFailed, target->string() + ": " + error.message());
         }
-        pending.push_back({temporary, *target});
+        pending.push_back({temporary, *target, fd});
         ZipResult result = readEntry(entry, [&](const std::uint8_t* bytes, std::size_t n) { return writeAll(fd, bytes, n); });
         if (result && ops.fsync(fd) != 0) {
             result = fail(ZipStatus::WriteFailed, temporary.string() + ": " + std::strerror(errno));
         }
-        if (ops.close(fd) != 0 && result) {
-            result = fail(ZipStatus::WriteFailed, temporary.string() + ": " + std::strerror(errno));
+        if (result && pending.size() > kHeldOpen) {
+            pending.back().fd = -1;
+            if (ops.close(fd) != 0) result = fail(ZipStatus::WriteFailed, temporary.string() + ": " + std::strerror(errno));
         }
         if (!result) {
             undo();
@@ -343,8 +351,13 @@ ZipResult ZipArchive::extract(const ZipDestination& destination, bool replace) {
         if (ops.rename(pending[i].temporary.c_str(), pending[i].target.c_str()) != 0) {
             const std::string why = pending[i].target.string() + ": " + std::strerror(errno);
             for (std::size_t j = i; j < pending.size(); ++j) ops.unlink(pending[j].temporary.c_str());
+            closeAll();
             return fail(ZipStatus::WriteFailed, why);
         }
+    }
+    // Each file was synced before its rename; a close that fails now is still told.
+    if (const int failed = closeAll(); failed != 0) {
+        return fail(ZipStatus::WriteFailed, std::string("closing an unpacked file: ") + std::strerror(failed));
     }
     std::vector<fs::path> folders;
     for (const auto& file : pending) folders.push_back(file.target.parent_path());

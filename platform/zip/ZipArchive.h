@@ -5,7 +5,9 @@
 // or folders (no symbolic link, device, pipe or socket), and the sizes must keep to the limits. One
 // bad entry refuses the whole archive. Unpacked files are written under temporary names and renamed
 // into place only once every entry has been read and checked, so a damaged archive leaves nothing
-// behind. Nothing here ever builds a command line.
+// behind; the temporary files are those of every file the program commits (AtomicFile.h), held until
+// they are renamed, so what an unpack stopped on the way leaves is known to the start-up's clean-up
+// and a clean-up never takes one at work. Nothing here ever builds a command line.
 
 #include <cstdint>
 #include <filesystem>
