@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "data/LeftoverFiles.h"
 #include "framework/ButtonBase.h"
 #include "framework/StringTable.h"
 #include "platform/core/Clock.h"
@@ -167,6 +168,8 @@ bool CMainApp::InitInstance() {
     // a sound asked for before.
     InitSoundAfterFirstFrame();
     InitInternet();
+    // What a run stopped on the way left in the learner's copy goes before anything is saved again.
+    RemoveLeftoverFiles();
     if (InfoManager* info = m_pFrame->GetInfoManager()) info->InstallNetpacks();
 
     int width = 0, height = 0;

@@ -6,7 +6,9 @@
 #include "data/DictionaryRecords.h"
 #include "data/GlobalRecords.h"
 #include "data/InfoManager.h"
+#include "data/LeftoverFiles.h"
 
+#include "platform/core/AtomicFile.h"
 #include "platform/core/CourseFolders.h"
 #include "platform/core/Log.h"
 
@@ -154,6 +156,15 @@ protected:
         im.m_strUserPath = im.GetUserFilePath(learner);
         im.m_UserDataManager.LoadAll();
         return im.m_UserDataManager.m_dlProgress.GetCount();
+    }
+
+    // The hidden files anywhere in the writable copy: what a stopped save or install leaves.
+    std::vector<std::string> hiddenFilesInCopy() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(m_copy)) {
+            if (entry.path().filename().string().starts_with(".")) names.push_back(fs::relative(entry.path(), m_copy).string());
+        }
+        return names;
     }
 
     void expectCourseUnchanged(const std::string& what) {
@@ -332,4 +343,77 @@ TEST_F(WritableCopy, WithoutAWritableCopyNothingSavedIsReportedAsSaved) {
     ASSERT_TRUE(m_im->m_GlobalDataManager.LoadAll());
     EXPECT_EQ(m_im->InstallNetpacks(), 0);
     expectCourseUnchanged("a read-only run");
+}
+
+// A new learner's first save stopped at any call (the program killed there): the next start leaves
+// no temporary file in the copy, and the learner's file is whole or not there.
+TEST_F(WritableCopy, AFirstSaveStoppedAtAnyCallLeavesNothingAfterTheNextStart) {
+    for (int n = 0;; ++n) {
+        SCOPED_TRACE("call " + std::to_string(n));
+        fs::remove_all(m_copy / "DATA");
+        m_im = manager();
+        m_im->m_strUserPath = m_im->GetUserFilePath("Eva.usr");
+        std::optional<FileFaults> faults;
+        faults.emplace(n, FileFaults::Mode::Crash, EIO);
+        m_im->m_UserDataManager.AddProgress(progress("new", 90));
+        const bool fired = faults->fired();
+        faults.reset();
+        m_im.reset();
+        RemoveLeftoverFiles(); // the next start
+        EXPECT_EQ(hiddenFilesInCopy(), std::vector<std::string>{});
+        if (fs::exists(m_copy / "DATA" / "Eva.usr")) {
+            EXPECT_EQ(storedProgress("Eva.usr"), 1) << "a learner file that is there is whole";
+        }
+        expectCourseUnchanged("the start's clean-up");
+        if (!fired) {
+            EXPECT_EQ(storedProgress("Eva.usr"), 1);
+            break;
+        }
+    }
+}
+
+// The start's clean-up removes the temporary files of this program's saves and installs that
+// nobody holds, in every folder of the copy; it keeps a file another running copy is writing, any
+// other name, and whatever lies behind a link.
+TEST_F(WritableCopy, TheStartRemovesOnlyTemporaryFilesNobodyHolds) {
+    struct Case {
+        const char* path; // below the copy
+        bool removed;
+    };
+    const Case cases[] = {
+        {"DATA/.Eva.usr.123456.tmp", true},
+        {"DATA/.global.plv.9.tmp", true},
+        {"DATA/Chapter Libraries/.ChapA1.trl.55.tmp", true},
+        {"SpeechA1/.ENA1VCBNa.bnf.7.tmp", true},
+        {".Ann.usr.1.tmp", true},
+        {"DATA/Eva.usr", false},
+        {"DATA/Eva.usr.lock", false},
+        {"DATA/Eva.usr.5.tmp", false},
+        {"DATA/.notes.tmp", false},
+        {"DATA/.Eva.usr.x1.tmp", false},
+        {"DATA/.Eva.usr..tmp", false},
+        {"DATA/..5.tmp", false},
+        {"DATA/.Eva.usr.5.tmpx", false},
+    };
+    for (const Case& c : cases) {
+        fs::create_directories((m_copy / c.path).parent_path());
+        std::ofstream(m_copy / c.path) << "left";
+    }
+    // A folder of the pattern, and a link to a folder outside the copy holding one of the pattern.
+    fs::create_directories(m_copy / "DATA" / ".Folder.usr.3.tmp");
+    fs::create_directories(m_dir / "outside");
+    std::ofstream(m_dir / "outside" / ".Ann.usr.4.tmp") << "not ours";
+    fs::create_directory_symlink(m_dir / "outside", m_copy / "DATA" / "linked");
+    // Another copy of the program, saving a learner at this moment.
+    platform::ReplacementFile busy;
+    std::error_code error;
+    ASSERT_TRUE(busy.begin(m_copy / "DATA" / "Bob.usr", error));
+
+    RemoveLeftoverFiles();
+    for (const Case& c : cases) EXPECT_EQ(!fs::exists(m_copy / c.path), c.removed) << c.path;
+    EXPECT_TRUE(fs::is_directory(m_copy / "DATA" / ".Folder.usr.3.tmp"));
+    EXPECT_TRUE(fs::exists(m_dir / "outside" / ".Ann.usr.4.tmp"));
+    ASSERT_TRUE(busy.write("Bob", 3, error));
+    EXPECT_TRUE(busy.commit(error)) << "the other copy's save goes through: " << error.message();
+    expectCourseUnchanged("the start's clean-up");
 }

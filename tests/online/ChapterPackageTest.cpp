@@ -3,6 +3,7 @@
 // copy of the course.
 #include "data/GlobalRecords.h"
 #include "data/InfoManager.h"
+#include "data/LeftoverFiles.h"
 #include "online/ChapterPackage.h"
 #include "platform/core/CourseFolders.h"
 #include "tests/online/TestPublisher.h"
@@ -50,6 +51,9 @@ protected:
         platform::closeCourseFolders();
         fs::current_path(fs::temp_directory_path());
     }
+
+    // A fresh learner's copy, after a start, and the package opened: ready to install.
+    std::unique_ptr<ChapterPackage> openOnFreshCopy(const fs::path& file, std::unique_ptr<InfoManager>& info);
 
     fs::path make(const std::vector<std::string>& entries) {
         const fs::path file = root_ / "ChapterA1.zip";
@@ -160,13 +164,11 @@ bool registered(InfoManager& info, const std::string& id) {
     return found;
 }
 
-// An install stopped at any file operation (the program killed there, or one call failing): at the
-// next start the chapter is either installed whole, or not installed and downloaded again.
-TEST_F(ChapterPackages, AnInstallStoppedAtAnyStepIsWholeOrNotThereAtTheNextStart) {
+// The sample course's chapter file, in a package of its own with a small library and grammars.
+fs::path makeChapterA1Package(const fs::path& root) {
     const fs::path built = fs::path(PARLAVO_SOURCE_DIR) / "course" / "built";
-    // The sample course's chapter file, in a package of its own with a small library and grammars.
-    const fs::path file = root_ / "ChapterA1.zip";
-    ASSERT_EQ(std::system(("/usr/bin/python3 -c \"import sys, zipfile\n"
+    const fs::path file = root / "ChapterA1.zip";
+    EXPECT_EQ(std::system(("/usr/bin/python3 -c \"import sys, zipfile\n"
                            "plv = zipfile.ZipFile(sys.argv[2]).read('ChapterA1.plv')\n"
                            "z = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)\n"
                            "z.writestr('ChapterA1.plv', plv)\n"
@@ -176,37 +178,66 @@ TEST_F(ChapterPackages, AnInstallStoppedAtAnyStepIsWholeOrNotThereAtTheNextStart
                            file.string() + "' '" + (built / "Netpacks" / "A1" / "ChapterA1.zip").string() + "'")
                               .c_str()),
               0);
+    fs::copy_file(built / "DATA" / "global.plv", root / "Course" / "DATA" / "global.plv");
+    return file;
+}
+
+// What a start does with the learner's copy: what stopped runs left goes, then the chapters found
+// are registered.
+std::unique_ptr<InfoManager> startProgram() {
+    RemoveLeftoverFiles();
+    auto info = std::make_unique<InfoManager>("");
+    info->m_strGlobalPath = ".\\DATA\\global.plv";
+    EXPECT_TRUE(info->m_GlobalDataManager.LoadAll());
+    info->InstallNetpacks();
+    return info;
+}
+
+// The hidden files anywhere below a folder: what a stopped install or save leaves.
+std::vector<std::string> hiddenFiles(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.path().filename().string().starts_with(".")) names.push_back(fs::relative(entry.path(), folder).string());
+    }
+    return names;
+}
+
+std::unique_ptr<ChapterPackage> ChapterPackages::openOnFreshCopy(const fs::path& file, std::unique_ptr<InfoManager>& info) {
+    fs::remove_all(root_ / "copy");
+    fs::create_directories(root_ / "copy");
+    info = startProgram();
+    std::unique_ptr<ChapterPackage> package;
+    EXPECT_TRUE(ChapterPackage::Open(file.string(), publisher_, {}, package));
+    return package;
+}
+
+// An install stopped at any file operation (the program killed there, or one call failing): at the
+// next start the chapter is either installed whole, or not installed and downloaded again, and
+// nothing the stopped install was writing is left in the learner's copy.
+TEST_F(ChapterPackages, AnInstallStoppedAtAnyStepIsWholeOrNotThereAtTheNextStart) {
+    const fs::path file = makeChapterA1Package(root_);
     ASSERT_TRUE(s_publisher->sign(file));
-    fs::copy_file(built / "DATA" / "global.plv", root_ / "Course" / "DATA" / "global.plv");
     const auto whole = [&] {
         return fs::is_regular_file(root_ / "copy" / "DATA" / "ChapterA1.plv") &&
                fs::is_regular_file(root_ / "copy" / "DATA" / "Chapter Libraries" / "ChapA1.trl") &&
                fs::is_regular_file(root_ / "copy" / "SpeechA1" / "ENA1VCBNa.bnf") &&
                fs::is_regular_file(root_ / "copy" / "SpeechA1" / "ENA1VCBNb.bnf");
     };
-    const auto start = [] {
-        auto info = std::make_unique<InfoManager>("");
-        info->m_strGlobalPath = ".\\DATA\\global.plv";
-        EXPECT_TRUE(info->m_GlobalDataManager.LoadAll());
-        info->InstallNetpacks(); // as every start does
-        return info;
-    };
     for (const auto mode : {testsupport::FileFaults::Mode::Crash, testsupport::FileFaults::Mode::Once}) {
         for (int n = 0;; ++n) {
             SCOPED_TRACE(std::string(mode == testsupport::FileFaults::Mode::Crash ? "stopped" : "failing") + " at call " +
                          std::to_string(n));
-            fs::remove_all(root_ / "copy");
-            fs::create_directories(root_ / "copy");
-            auto info = start();
-            std::unique_ptr<ChapterPackage> package;
-            ASSERT_TRUE(ChapterPackage::Open(file.string(), publisher_, {}, package));
+            std::unique_ptr<InfoManager> info;
+            const auto package = openOnFreshCopy(file, info);
+            ASSERT_TRUE(package);
             bool fired = false;
             {
                 testsupport::FileFaults faults(n, mode, EIO);
                 installAndRegister(*package, *info);
                 fired = faults.fired();
             }
-            auto next = start();
+            auto next = startProgram();
+            EXPECT_EQ(hiddenFiles(root_ / "copy"), std::vector<std::string>{}) << "left by the stopped install";
             if (registered(*next, "A1")) {
                 EXPECT_TRUE(whole()) << "a chapter the menu lists has all of its files";
             } else {
@@ -224,6 +255,58 @@ TEST_F(ChapterPackages, AnInstallStoppedAtAnyStepIsWholeOrNotThereAtTheNextStart
                 break;
             }
         }
+    }
+}
+
+// Calls the system's file operations; at one of them another copy of the program starts (on a
+// machine sharing the learner's home) and cleans up after stopped runs.
+class AnotherCopyStarts : public platform::FileOps {
+public:
+    explicit AnotherCopyStarts(int at) : at_(at) { previous_ = platform::setFileOps(this); }
+    ~AnotherCopyStarts() override { platform::setFileOps(previous_); }
+    bool started() const { return started_; }
+    int open(const char* path, int flags, mode_t mode) override { return step(), FileOps::open(path, flags, mode); }
+    ssize_t write(int fd, const void* buffer, std::size_t count) override { return step(), FileOps::write(fd, buffer, count); }
+    int fsync(int fd) override { return step(), FileOps::fsync(fd); }
+    int close(int fd) override { return step(), FileOps::close(fd); }
+    int rename(const char* from, const char* to) override { return step(), FileOps::rename(from, to); }
+
+private:
+    void step() {
+        if (calls_++ != at_ || started_) return;
+        started_ = true;
+        // Its own calls are its own: they do not count, nor start it again.
+        platform::FileOps* self = platform::setFileOps(previous_);
+        RemoveLeftoverFiles();
+        platform::setFileOps(self);
+    }
+    int at_;
+    int calls_ = 0;
+    bool started_ = false;
+    platform::FileOps* previous_ = nullptr;
+};
+
+// Another copy of the program starting at any moment of an install leaves the files it is writing
+// alone: the install goes through whole.
+TEST_F(ChapterPackages, AnotherCopyStartingDuringAnInstallLeavesItWhole) {
+    const fs::path file = makeChapterA1Package(root_);
+    ASSERT_TRUE(s_publisher->sign(file));
+    for (int n = 0;; ++n) {
+        SCOPED_TRACE("another copy starts at call " + std::to_string(n));
+        std::unique_ptr<InfoManager> info;
+        const auto package = openOnFreshCopy(file, info);
+        ASSERT_TRUE(package);
+        bool started = false;
+        {
+            AnotherCopyStarts other(n);
+            ASSERT_TRUE(installAndRegister(*package, *info));
+            started = other.started();
+        }
+        EXPECT_TRUE(registered(*startProgram(), "A1"));
+        EXPECT_EQ(packageText(root_ / "copy" / "SpeechA1" / "ENA1VCBNb.bnf"), "grammar b");
+        EXPECT_EQ(packageText(root_ / "copy" / "DATA" / "Chapter Libraries" / "ChapA1.trl"), "library");
+        EXPECT_EQ(hiddenFiles(root_ / "copy"), std::vector<std::string>{});
+        if (!started) break;
     }
 }
 
