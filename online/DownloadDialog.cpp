@@ -7,6 +7,7 @@
 #include "online/ChapterPackage.h"
 #include "online/InternetIdentity.h"
 #include "online/ShellHooks.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/core/CourseFolders.h"
 #include "platform/core/Log.h"
 #include "platform/core/PrivateProfile.h"
@@ -17,7 +18,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace ui = platform::ui;
 namespace controls = platform::ui::controls;
@@ -40,6 +43,84 @@ bool isPlainFileName(const std::string& name) {
 
 std::string failureText(DownloadFailure failure) {
     return "DOWNLOAD_DIALOG_ERROR" + std::to_string(static_cast<int>(failure));
+}
+
+// Every running copy of the program shares the download folder: each download keeps its package
+// (and the package's signature) in a folder of its own there, "NAME.download-XXXXXX", and holds the
+// package file from its making to its removal.
+constexpr std::string_view kOwnFolderMark = ".download-";
+
+// The package a download's own folder is named after, or nothing for any other entry.
+std::optional<std::string> ownFolderPackage(const std::string& folderName) {
+    constexpr std::size_t kUnique = 6; // the letters mkdtemp puts in
+    if (folderName.size() <= kOwnFolderMark.size() + kUnique) return std::nullopt;
+    const std::size_t mark = folderName.size() - kUnique - kOwnFolderMark.size();
+    if (folderName.compare(mark, kOwnFolderMark.size(), kOwnFolderMark) != 0) return std::nullopt;
+    for (std::size_t i = mark + kOwnFolderMark.size(); i < folderName.size(); ++i) {
+        if (!std::isalnum(static_cast<unsigned char>(folderName[i]))) return std::nullopt;
+    }
+    const std::string name = folderName.substr(0, mark);
+    if (!isPlainFileName(name)) return std::nullopt;
+    return name;
+}
+
+fs::path signatureOf(const fs::path& package) {
+    fs::path signature = package;
+    signature += ".p7s";
+    return signature;
+}
+
+// What downloads stopped on the way (the program killed, the machine turned off) left: their own
+// folders whose package no running download holds, when they hold nothing but the package and its
+// signature.
+void RemoveStaleDownloads(const fs::path& folder) {
+    std::vector<std::pair<fs::path, std::string>> candidates;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code kind;
+        if (it->is_symlink(kind) || !it->is_directory(kind)) continue;
+        if (auto name = ownFolderPackage(it->path().filename().string())) candidates.emplace_back(it->path(), *name);
+    }
+    for (const auto& [own, name] : candidates) {
+        const fs::path package = own / name;
+        bool onlyOurs = true;
+        for (fs::directory_iterator it(own, ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code kind;
+            onlyOurs = onlyOurs && (it->path() == package || it->path() == signatureOf(package)) &&
+                       it->is_regular_file(kind) && !it->is_symlink(kind);
+        }
+        if (ec || !onlyOurs) continue;
+        const int held = platform::openUnheldFile(package);
+        if (held < 0 && errno != ENOENT) continue; // a download at work
+        std::error_code ignored;
+        fs::remove(signatureOf(package), ignored);
+        if (held >= 0) {
+            fs::remove(package, ignored);
+            ::close(held);
+        }
+        if (fs::remove(own, ignored)) LogInfo("Download: removed %s, which a stopped download left", own.c_str());
+    }
+}
+
+// The download's own folder in the download folder, with its package file made and held: the
+// descriptor holding it and the package's path, or -1 with errno set.
+int MakeOwnPackageFile(const fs::path& folder, const std::string& name, fs::path& package) {
+    for (int tries = 0; tries < 10; ++tries) {
+        std::string own = (folder / (name + std::string(kOwnFolderMark) + "XXXXXX")).string();
+        if (::mkdtemp(own.data()) == nullptr) return -1;
+        package = fs::path(own) / name;
+        const int fd = platform::createHeldFile(package, 0600);
+        if (fd >= 0) return fd;
+        const int why = errno;
+        ::rmdir(own.c_str());
+        // Another copy's clean-up took the new folder or file before it was held: make another.
+        if (why != ENOENT && why != EAGAIN) {
+            errno = why;
+            return -1;
+        }
+    }
+    errno = EAGAIN;
+    return -1;
 }
 
 } // namespace
@@ -113,6 +194,7 @@ DownloadDialog::~DownloadDialog() {
     m_client.Abort();
     if (m_worker.joinable()) m_worker.join();
     if (m_installer.joinable()) m_installer.join();
+    RemoveDownloads(); // a package fetched just before a Cancel
     m_pReporter.reset();
     if (HasWindow()) DestroyWindow();
 }
@@ -254,22 +336,20 @@ void DownloadDialog::DownloadThreadProc() {
                 remote = remote.substr(slash + 1);
             }
         }
+        if (walked && isPlainFileName(remote)) {
+            m_strFileName = remote;
+            RemoveStaleDownloads(m_downloadFolder);
+            m_packageLock = MakeOwnPackageFile(m_downloadFolder, remote, m_localPath);
+        }
         if (walked && !isPlainFileName(remote)) {
             LogError("Download: \"%s\" is not a plain file name", remote.c_str());
             fail(DownloadFailure::Transfer);
+        } else if (walked && m_packageLock < 0) {
+            // Never the shared folder itself, where another copy's download of the same name may be.
+            LogError("Download: no folder of its own can be made in %s: %s", m_downloadFolder.c_str(), std::strerror(errno));
+            fail(DownloadFailure::Transfer);
         } else if (walked) {
-            m_strFileName = remote;
-            // Every running copy of the program shares the download folder: each download keeps its
-            // package in a folder of its own there, which no other download takes or removes.
-            std::string own = (m_downloadFolder / (remote + ".XXXXXX")).string();
-            if (::mkdtemp(own.data()) == nullptr) {
-                LogError("Download: no folder of its own can be made in %s: %s", m_downloadFolder.c_str(),
-                         std::strerror(errno));
-                own = m_downloadFolder / remote;
-            }
-            m_localPath = fs::path(own) / remote;
-            fs::path signature = m_localPath;
-            signature += ".p7s";
+            const fs::path signature = signatureOf(m_localPath);
             const int code = m_client.GetFile(remote, m_localPath.string());
             const std::int32_t total = m_client.GetTotalSize();
             const bool whole = code == 0 && !m_bCancel && (total == 0 || m_client.GetBytesReceived() == total);
@@ -328,14 +408,14 @@ void DownloadDialog::OnFailure(DownloadFailure failure) {
 }
 
 void DownloadDialog::RemoveDownloads() {
+    // Only while the package is still held: then the folder is still this download's own.
+    if (m_packageLock < 0) return;
     std::error_code ec;
-    if (m_localPath.empty()) return;
-    fs::path signature = m_localPath;
-    signature += ".p7s";
+    fs::remove(signatureOf(m_localPath), ec);
     fs::remove(m_localPath, ec);
-    fs::remove(signature, ec);
-    // The download's own folder, once empty.
-    if (m_localPath.parent_path() != m_downloadFolder) fs::remove(m_localPath.parent_path(), ec);
+    fs::remove(m_localPath.parent_path(), ec);
+    ::close(m_packageLock);
+    m_packageLock = -1;
 }
 
 void DownloadDialog::RunInstallerStep(std::function<bool()> step, UINT doneMessage) {

@@ -116,7 +116,8 @@ private:
     std::string m_strClientId;
     std::string m_strFileName;                  // the package's plain name, once known
     std::filesystem::path m_downloadFolder;
-    std::filesystem::path m_localPath;          // the package in the download folder
+    std::filesystem::path m_localPath;          // the package in its own folder in the download folder
+    int m_packageLock = -1;                     // holds the package file until it is removed
     platform::ui::FontPtr m_labelFont;          // Arial 12, the stage labels' text style
     int m_nStage = 0;
     bool m_bInstallPending = false;             // the dialog's own install is under way

@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
@@ -275,6 +276,77 @@ TEST_F(Download, CancelMidTransferInstallsAndReportsNothingMore) {
     dialog.reset();
     EXPECT_EQ(statuses(), (std::vector<std::string>{"1", "1"})); // status 1 and its second try only
     EXPECT_EQ(platform::net::networkCallsOnWatchedThread(), 0);
+}
+
+// Downloads stopped on the way (the program killed, the machine turned off) leave their package in
+// the download folder that every copy shares: the next download removes it, and leaves alone a
+// download another running copy is making and whatever is not a download's own.
+TEST_F(Download, TheNextDownloadRemovesWhatStoppedOnesLeftAndKeepsOneAtWork) {
+    const std::string package = dialogFileText(s_server / "Netpacks" / "A1" / "ChapterA1.zip");
+    // Another copy's download, stalled by its server in the middle of the package until released.
+    std::atomic<bool> release{false};
+    testsupport::FakeFtpServer slow;
+    slow.addFile("Netpacks/A1/ChapterA1.zip", package);
+    slow.on("RETR", [&](testsupport::FakeFtpServer::Session& session, const std::string&) {
+        session.reply("150 Sending\r\n");
+        const int data = session.openData();
+        testsupport::sendAll(data, package.substr(0, 20000));
+        for (int i = 0; i < 600 && !release && !session.server.stop_; ++i) std::this_thread::sleep_for(100ms);
+        ::close(data);
+        session.reply("426 Stopped\r\n");
+    });
+    auto other = open(slow.port());
+    other->Settings().ftp.socketTimeoutMs = 60000;
+    other->StartDownload("ftp://127.0.0.1/A1/ChapterA1.zip");
+    const fs::path folder = other->GetDownloadFolder();
+    const auto folders = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    // Its package is being received (the status line counts the kilobytes).
+    pumpUntil([&] { return ui::getDlgItemText(other->GetSafeHwnd(), 1870).find(" KB de ") != std::string::npos; }, 30s);
+    const std::vector<std::string> atWork = folders();
+    ASSERT_EQ(atWork.size(), 1u);
+    ASSERT_TRUE(atWork[0].starts_with("ChapterA1.zip.download-"));
+
+    // What stopped downloads left: in the package, in the signature, before the package was made,
+    // as its package was removed.
+    struct Left {
+        const char* folder;
+        std::vector<const char*> files;
+        bool removed;
+    };
+    const Left left[] = {
+        {"ChapterA1.zip.download-k1ll3d", {"ChapterA1.zip"}, true},
+        {"ChapterB1.zip.download-Zz9Aa0", {"ChapterB1.zip", "ChapterB1.zip.p7s"}, true},
+        {"ChapterA1.zip.download-emptyA", {}, true},
+        {"ChapterA1.zip.download-notes1", {"ChapterA1.zip", "notes.txt"}, false},
+        {"ChapterA1.zip.download-p7s0nl", {"ChapterA1.zip.p7s"}, true},
+        {"photos.abc123", {"photos"}, false},
+        {"ChapterA1.zip.download-abc", {"ChapterA1.zip"}, false},
+    };
+    for (const Left& l : left) {
+        fs::create_directories(folder / l.folder);
+        for (const char* f : l.files) std::ofstream(folder / l.folder / f) << "part of a package";
+    }
+    std::ofstream(folder / "ChapterA1.zip") << "a file of the folder's own";
+
+    testsupport::PyFtpServer ftp(s_server);
+    auto dialog = open(ftp.port());
+    dialog->StartDownload("ftp://127.0.0.1/A1/ChapterA1.zip");
+    pumpUntil([&] { return dialog->GetStage() == 4 || !boxes_.empty(); });
+    ASSERT_EQ(dialog->GetStage(), 4) << (boxes_.empty() ? "" : boxes_.back());
+    for (const Left& l : left) EXPECT_EQ(!fs::exists(folder / l.folder), l.removed) << l.folder;
+    EXPECT_TRUE(fs::exists(folder / "ChapterA1.zip"));
+    EXPECT_TRUE(fs::exists(folder / atWork[0] / "ChapterA1.zip")) << "the other copy's, at work";
+
+    // The other copy's download ends as its server breaks off: nothing of it stays either.
+    release = true;
+    pumpUntil([&] { return !other->IsWorkerRunning(); }, 30s);
+    EXPECT_FALSE(fs::exists(folder / atWork[0]));
+    slow.stop_ = true;
 }
 
 // The same download through the SDL back end on a private X server: stages 1 and 4 as the display
