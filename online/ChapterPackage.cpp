@@ -140,7 +140,8 @@ ChapterPackage::Result ChapterPackage::Install(const std::string& speechDatabase
     if (GetGrammarCount() > 0 && speechDatabase.empty()) return fail(Status::WriteFailed, "no speech database is named");
     // The chapter file goes in last: until it is there, nothing lists or registers the chapter, so
     // an install stopped on the way leaves a chapter that is not installed and is downloaded again
-    // (which writes over what the stopped one left), never one without its library or grammars.
+    // (which writes over the files the stopped one put in place; its unfinished temporary files go
+    // at the next start), never one without its library or grammars.
     const auto grammars = Extract([&](const zip::ZipEntry& entry) -> std::optional<std::string> {
         if (!isGrammar(entry.name)) return std::nullopt;
         return speechDatabase + m_strChapterId + "\\" + entry.name;
