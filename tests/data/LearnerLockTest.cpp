@@ -124,18 +124,25 @@ TEST_F(LearnerLockTest, ALockIsHonouredWhileItsCopyCanBeThereAndNotOnceItIsGone)
     }
 }
 
-TEST_F(LearnerLockTest, ACopyWhoseLockWasTakenOverNeitherWritesNorRemovesIt) {
+TEST_F(LearnerLockTest, ARenewedLockStaysAndOneTakenOverIsNeitherRenewedNorRemoved) {
     LearnerLock lock;
     ASSERT_EQ(lock.Take(kLearner), LearnerLock::Outcome::Taken);
     EXPECT_TRUE(lock.StillOurs());
+    // Renewed, it is one that another computer honours again.
+    const auto old = fs::file_time_type::clock::now() - LearnerLock::kLease;
+    fs::last_write_time(kLockFile, old);
+    lock.Renew();
+    EXPECT_GT(fs::last_write_time(kLockFile), old + LearnerLock::kLease / 2);
     // Another computer took it over while this one slept past the lease.
     LockOwner other = LearnerLock::ThisProcess();
     other.host = "aula-3";
     Leave(LearnerLock::Text(other));
+    fs::last_write_time(kLockFile, old);
     EXPECT_FALSE(lock.StillOurs());
     lock.Renew();
     lock.Release();
     EXPECT_EQ(LearnerLock::Parse(Read(kLockFile)), other);
+    EXPECT_EQ(fs::last_write_time(kLockFile), old);
 }
 
 TEST_F(LearnerLockTest, TheLearnersFileIsWrittenOnlyByTheCopyThatHasIt) {
