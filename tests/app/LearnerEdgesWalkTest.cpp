@@ -51,7 +51,7 @@ const std::string kChangeBox = "No se pudieron guardar los \xC3\xBAltimos result
 const std::string kExitBox = "No se pudieron guardar los \xC3\xBAltimos resultados de Ana: el disco est\xC3\xA1 lleno. Libere "
                              "espacio en el disco. Int\xC3\xA9ntelo de nuevo, o cancele para salir";
 const std::string kNewLearnerBox = "No se pudo guardar al alumno Zed: el disco est\xC3\xA1 lleno.";
-const std::string kInUseBox = "El alumno Ana se est\xC3\xA1 usando en Parlavo en otra ventana de esta computadora.";
+const std::string kInUseBox = "El alumno Ana ya est\xC3\xA1 abierto en otra copia de Parlavo en esta computadora.";
 
 class LearnerEdgesWalk : public ProgramRun {
 protected:

@@ -542,11 +542,11 @@ TEST_F(SignInTest, ALearnerAnotherCopyHasIsRefusedWithItsNameAndACrashedCopysLoc
     const Case cases[] = {
         {"no other copy", "", nullptr},
         {"another copy on this computer", lockOf(getppid(), self.host),
-         "El alumno Ann se est\xE1 usando en Parlavo en otra ventana de esta computadora. Un alumno solo puede usarse en una "
+         "El alumno Ann ya est\xE1 abierto en otra copia de Parlavo en esta computadora. Un alumno solo puede usarse en una "
          "copia de Parlavo a la vez, para que no se pierdan sus resultados: cierre Parlavo all\xED o elija otro alumno."},
         {"a copy on another computer", lockOf(4242, "aula-3"),
-         "El alumno Ann se est\xE1 usando en Parlavo en la computadora aula-3. Un alumno solo puede usarse en una copia de "
-         "Parlavo a la vez, para que no se pierdan sus resultados: cierre Parlavo all\xED o elija otro alumno."},
+         "El alumno Ann ya est\xE1 abierto en otra copia de Parlavo en la computadora aula-3. Un alumno solo puede usarse en "
+         "una copia de Parlavo a la vez, para que no se pierdan sus resultados: cierre Parlavo all\xED o elija otro alumno."},
         {"a copy on this computer that crashed", lockOf(ended, self.host), nullptr},
     };
     for (const Case& c : cases) {
