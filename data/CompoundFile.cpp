@@ -100,6 +100,8 @@ bool CompoundFile::Open(const std::string& path, std::uint32_t mode, bool create
                            ? ERROR_NOT_COMPOUND_FILE
                        : status == storage::Status::FileNotFound ? ERROR_FILE_MISSING
                        : status == storage::Status::ReadOnly     ? ERROR_FILE_READ_ONLY
+                       : status == storage::Status::NoSpace      ? static_cast<std::uint32_t>(ENOSPC)
+                       : status == storage::Status::AccessDenied ? static_cast<std::uint32_t>(EACCES)
                                                                  : static_cast<std::uint32_t>(EIO);
         m_root.close();
         return false;
@@ -150,9 +152,11 @@ bool CompoundFile::Close() {
     m_damagedStreams.clear();
     bool ok = true;
     m_strCommitError.clear();
+    m_commitStatus = storage::Status::Ok;
     if (m_root.isOpen() && m_root.isWritable()) {
         std::string detail;
         const storage::Status status = m_root.commit(&detail);
+        m_commitStatus = status;
         if (status != storage::Status::Ok) {
             ok = false;
             m_strCommitError = m_strPath + " - could not be written: " +

@@ -62,6 +62,8 @@ public:
     const std::string& LastOpenDetail() const { return m_strOpenDetail; }
     const std::string& LastSerializeError() const { return m_strSerializeError; }
     const std::string& LastCommitError() const { return m_strCommitError; }
+    // The storage layer's status of the last failed commit (Ok when it succeeded).
+    platform::storage::Status LastCommitStatus() const { return m_commitStatus; }
 
 private:
     platform::storage::CompoundFile m_root;
@@ -73,4 +75,5 @@ private:
     std::string m_strOpenDetail;
     std::string m_strSerializeError;
     std::string m_strCommitError;
+    platform::storage::Status m_commitStatus = platform::storage::Status::Ok;
 };

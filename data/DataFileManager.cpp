@@ -6,6 +6,7 @@
 #include "platform/core/CourseFolders.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
@@ -127,7 +128,35 @@ std::string systemReason(const std::string& errors) {
     return text.substr(std::min(cut, text.size()));
 }
 
+SaveProblem problemOfError(std::uint32_t code) {
+    switch (code) {
+    case ENOSPC:
+    case EDQUOT: return SaveProblem::NoRoom;
+    case ERROR_FILE_READ_ONLY:
+    case EACCES:
+    case EPERM:
+    case EROFS: return SaveProblem::NotAllowed;
+    default: return SaveProblem::Other;
+    }
+}
+
+SaveProblem problemOfCommit(platform::storage::Status status) {
+    using platform::storage::Status;
+    switch (status) {
+    case Status::NoSpace: return SaveProblem::NoRoom;
+    case Status::AccessDenied:
+    case Status::ReadOnly: return SaveProblem::NotAllowed;
+    default: return SaveProblem::Other;
+    }
+}
+
 } // namespace
+
+void DataFileManager::RefuseSave(SaveProblem problem, const std::string& why) {
+    m_saveProblem = problem;
+    m_strSaveFailure = why;
+    LogFileError("SaveActivityInternal:\n", why);
+}
 
 bool DataFileManager::SaveActivityInternal(const std::string& path, std::uint32_t group, bool keepOpen) {
     if (group == 0) {
@@ -137,11 +166,13 @@ bool DataFileManager::SaveActivityInternal(const std::string& path, std::uint32_
     GetGroupLists(group, false, entries);
     std::string errors;
     bool result = true;
+    SaveProblem problem = SaveProblem::Other;
     if (path.empty() || entries.empty()) {
         errors = "No data lists for file " + path;
         result = false;
     } else {
         if (!m_File.IsOpen() && !OpenForSaving(path, errors)) {
+            problem = problemOfError(m_File.GetLastError());
             result = false;
         }
         if (m_File.IsOpen()) {
@@ -160,11 +191,13 @@ bool DataFileManager::SaveActivityInternal(const std::string& path, std::uint32_
             }
             if (!keepOpen && !CommitFile()) {
                 errors += m_File.LastCommitError();
+                problem = problemOfCommit(m_File.LastCommitStatus());
                 result = false;
             }
         }
     }
     m_strSaveFailure = result ? std::string() : systemReason(errors);
+    m_saveProblem = result ? SaveProblem::None : problem;
     if (!result || !errors.empty()) {
         LogFileError("SaveActivityInternal:\n", errors);
     }
@@ -318,6 +351,7 @@ bool DataFileManager::SaveAll(const std::vector<std::uint32_t>* groups) {
     if (m_File.IsOpen() && !CommitFile()) {
         LogFileError("SaveActivityInternal:\n", m_File.LastCommitError());
         m_strSaveFailure = systemReason(m_File.LastCommitError());
+        m_saveProblem = problemOfCommit(m_File.LastCommitStatus());
         result = false;
     }
     AfterSaveAll(result);

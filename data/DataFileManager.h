@@ -16,6 +16,15 @@
 
 class InfoManager;
 
+// What kept the last save off the disk, in the terms the learner is told.
+enum class SaveProblem {
+    None,
+    NoRoom,     // the disk (or the learner's share of it) is full
+    NotAllowed, // the folder or the file may not be written
+    InUse,      // another copy of the program has the learner's file
+    Other,
+};
+
 struct SaveGroup {
     std::string m_strName;
     std::vector<SaveGroupEntry> m_entries;
@@ -64,6 +73,7 @@ public:
     // Why the last save failed, as the system said it ("No space left on device"); empty when it
     // succeeded.
     const std::string& LastSaveFailure() const { return m_strSaveFailure; }
+    SaveProblem LastSaveProblem() const { return m_saveProblem; }
     // Whether the next save of `path` writes the file whole, every group included.
     bool RewritesWhole(const std::string& path) const;
     const SaveGroup* FindGroup(std::uint32_t group) const;
@@ -82,6 +92,8 @@ protected:
     bool m_bRepairsDamagedFile = false;
     // Called at the end of SaveAll with its result (the file is closed and committed by then).
     virtual void AfterSaveAll(bool ok) { (void)ok; }
+    // A save refused before anything was written: logged, and kept as the last save's failure.
+    void RefuseSave(SaveProblem problem, const std::string& why);
 
 private:
     bool OpenForSaving(const std::string& path, std::string& errors);
@@ -92,6 +104,7 @@ private:
     std::string m_strDamagedPath;
     std::string m_strDamage;
     std::string m_strSaveFailure;
+    SaveProblem m_saveProblem = SaveProblem::None;
     // The file the last load read; the damage belongs to it only when it is the damaged one.
     std::string m_strLoadedPath;
     bool m_bDamagedKeptAside = false;

@@ -26,7 +26,7 @@ bool UserDataManager::Save(std::uint32_t group, bool keepOpen) {
         // The flag stays set when the write fails, so the results are written by a later save
         // (the sign-out or the exit) instead of being lost.
         m_nProgressPending = 0;
-        const bool ok = SaveActivityInternal(path, 35, keepOpen);
+        const bool ok = WriteGroup(path, 35, keepOpen);
         m_bProgressDirty = !ok;
         m_bProgressUncommitted = ok && keepOpen;
         return ok;
@@ -36,15 +36,45 @@ bool UserDataManager::Save(std::uint32_t group, bool keepOpen) {
             return true;
         }
         m_nStatisticsPending = 0;
-        const bool ok = SaveActivityInternal(path, 36, keepOpen);
+        const bool ok = WriteGroup(path, 36, keepOpen);
         m_bStatisticsDirty = !ok;
         m_bStatisticsUncommitted = ok && keepOpen;
         return ok;
     }
     if (group == 37) {
-        return SaveActivityInternal(path, 37, keepOpen);
+        return WriteGroup(path, 37, keepOpen);
     }
     return true;
+}
+
+bool UserDataManager::WriteGroup(const std::string& path, std::uint32_t group, bool keepOpen) {
+    // The first group of a save opens the file: the lock is looked at once per save.
+    if (!m_File.IsOpen() && !MayWrite(path)) return false;
+    return SaveActivityInternal(path, group, keepOpen);
+}
+
+LearnerLock::Outcome UserDataManager::TakeLock(const std::string& path) {
+    const LearnerLock::Outcome outcome = m_lock.Take(path);
+    if (outcome == LearnerLock::Outcome::NotTaken && m_pInfoManager != nullptr)
+        m_pInfoManager->LogMessage(path + " - could not be marked as in use by this copy (" + m_lock.Problem() +
+                                       "); it is used without its lock",
+                                   5);
+    return outcome;
+}
+
+bool UserDataManager::MayWrite(const std::string& path) {
+    if (path.empty()) return true; // the save itself says there is no file
+    if (m_lock.Holds(path)) {
+        if (m_lock.StillOurs()) return true;
+        // Taken over by another copy (or removed): let go of it, and take it again if it is free.
+        m_lock.Release();
+    }
+    if (TakeLock(path) != LearnerLock::Outcome::InUse) return true;
+    const LockOwner& other = m_lock.Holder();
+    RefuseSave(SaveProblem::InUse, path + " - in use by another copy of the program (" +
+                                       (other.host.empty() ? std::string("another computer") : other.host) +
+                                       ", process " + std::to_string(other.pid) + "); not written");
+    return false;
 }
 
 bool UserDataManager::Load(std::uint32_t group, bool keepOpen) {

@@ -4,6 +4,7 @@
 // once; a caller can force a write.
 
 #include "data/DataFileManager.h"
+#include "data/LearnerLock.h"
 #include "data/UserRecords.h"
 
 #include <functional>
@@ -47,6 +48,18 @@ public:
     // Takes the record, appends it and writes the file; the write's result.
     bool AddPreferences(std::unique_ptr<CDATAUsrPreferences> preferences);
 
+    // The learner's file is written by one copy of the program at a time (LearnerLock). The sign-in
+    // takes the lock of the learner's file (letting go of any other); a write takes it too when
+    // it is not held yet, and is refused while another copy holds it or after another copy took
+    // it over.
+    LearnerLock::Outcome TakeLock(const std::string& path);
+    void ReleaseLock() { m_lock.Release(); }
+    const LearnerLock& Lock() const { return m_lock; }
+    // Tells the other computers sharing the folder that this copy still has the learner's file.
+    void RenewLock() { m_lock.Renew(); }
+    // Whether results are in memory that the learner's file does not have yet.
+    bool HasUnsavedResults() const { return m_bProgressDirty || m_bStatisticsDirty; }
+
     bool m_bStatisticsDirty = false;
     bool m_bProgressDirty = false;
     DataList m_dlProgress;
@@ -62,6 +75,11 @@ protected:
     void AfterSaveAll(bool ok) override;
 
 private:
+    // Whether this copy may write the learner's file at `path` now (a refused save is noted).
+    bool MayWrite(const std::string& path);
+    bool WriteGroup(const std::string& path, std::uint32_t group, bool keepOpen);
+
+    LearnerLock m_lock;
     // Groups written into the open file but not yet committed: dirty again if the commit fails.
     bool m_bProgressUncommitted = false;
     bool m_bStatisticsUncommitted = false;

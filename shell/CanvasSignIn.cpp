@@ -23,6 +23,7 @@
 #include "platform/ui/WindowSystem.h"
 #include "platform/ui/controls/ListViewMessages.h"
 #include "shell/CanvasMenuBase.h"
+#include "shell/LearnerFileTexts.h"
 #include "shell/MainApp.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellMessages.h"
@@ -255,12 +256,11 @@ void CCanvasSignIn::LayoutColumns() {
 }
 
 void CCanvasSignIn::OnCanvasSetActive() {
-    // A learner who comes back here may have results not yet written: they are written before the
-    // list loads every learner's file in turn.
-    if (m_pInfoManager && !m_pInfoManager->m_strUserPath.empty()) {
-        UserDataManager& user = m_pInfoManager->m_UserDataManager;
-        if (user.m_bProgressDirty || user.m_bStatisticsDirty) user.SaveAll();
-    }
+    // A learner who comes back here leaves: the list loads every learner's file in turn over the
+    // data in memory. Results not yet written are written first, or knowingly let go, and the
+    // learner's file is free for another copy of the program.
+    KeepResultsOfLeavingLearner();
+    if (m_pInfoManager) m_pInfoManager->m_UserDataManager.ReleaseLock();
     if (m_pUserList) m_pUserList->Refresh(true);
     CMainFrame* frame = GetMainFrame();
     m_strCurrentUser = frame ? frame->GetUserName() : std::string();
@@ -291,6 +291,23 @@ void CCanvasSignIn::UpdateButtons(int selected) {
     }
 }
 
+void CCanvasSignIn::KeepResultsOfLeavingLearner() {
+    if (!m_pInfoManager || m_pInfoManager->m_strUserPath.empty()) return;
+    if (CMainFrame* frame = GetMainFrame(); frame && frame->GetInfoManager() == m_pInfoManager)
+        frame->KeepLearnerResults(CMainFrame::LearnerLeaving::Change);
+    else if (m_pInfoManager->m_UserDataManager.HasUnsavedResults())
+        m_pInfoManager->m_UserDataManager.SaveAll();
+}
+
+bool CCanvasSignIn::TakeLearnerFile(const std::string& name, const std::string& path) {
+    UserDataManager& user = m_pInfoManager->m_UserDataManager;
+    if (user.TakeLock(path) != LearnerLock::Outcome::InUse) return true;
+    const LockOwner& other = user.Lock().Holder();
+    LogError("KOBAL: %s is in use by another copy of the program (%s, process %ld)", name.c_str(), other.host.c_str(), other.pid);
+    ui::messageBox(m_hWnd, shell::LearnerInUseText(name, other), GetAppString("TITLE"), ui::MB_OK | ui::MB_ICONEXCLAMATION);
+    return false;
+}
+
 bool CCanvasSignIn::CreateUser(const std::string& name, bool* unsaved) {
     if (name.empty() || !m_pInfoManager) return false;
     InfoManager& info = *m_pInfoManager;
@@ -305,21 +322,22 @@ bool CCanvasSignIn::CreateUser(const std::string& name, bool* unsaved) {
         ui::messageBox(m_hWnd, GetAppString("DUPLICATE_NAME_MSG"), GetAppString("TITLE"), ui::MB_OK);
         return false;
     }
+    KeepResultsOfLeavingLearner();
+    // Another copy making the same learner at the same time has the name first.
+    if (!TakeLearnerFile(name, path)) return false;
     if (!info.m_strUserPath.empty()) info.m_UserDataManager.ClearAll();
     info.m_strUserPath = path;
     auto record = std::make_unique<CDATAUsrPreferences>();
     GetUserPreferences(record.get());
     SetUserPreferences(record.release());
     if (!pathExists(path)) {
-        const std::string reason = info.m_UserDataManager.LastSaveFailure();
-        LogError("KOBAL: the file of %s could not be written (%s)", name.c_str(), reason.c_str());
-        info.m_UserDataManager.ClearAll();
+        UserDataManager& user = info.m_UserDataManager;
+        LogError("KOBAL: the file of %s could not be written (%s)", name.c_str(), user.LastSaveFailure().c_str());
+        const std::string text = shell::ProgramText(kIdsLearnerNotKept, {name, shell::SaveProblemText(user.LastSaveProblem())});
+        user.ClearAll();
+        user.ReleaseLock();
         info.m_strUserPath.clear();
         if (unsaved) *unsaved = true;
-        std::string text = framework::ProgramStringTable().Find(kIdsLearnerNotKept).value_or(std::string());
-        for (const std::string* part : {&name, &reason}) {
-            if (const auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, *part);
-        }
         ui::messageBox(m_hWnd, text, GetAppString("TITLE"), ui::MB_OK);
         return false;
     }
@@ -327,7 +345,7 @@ bool CCanvasSignIn::CreateUser(const std::string& name, bool* unsaved) {
     return true;
 }
 
-void CCanvasSignIn::StartProgram(std::string fileName) {
+bool CCanvasSignIn::StartProgram(std::string fileName) {
     const ui::Cursor previous = ui::setCursor(ui::loadCursor(ui::SystemCursor::Wait));
     LogInfo("KOBAL: Starting program from parent");
     if (fileName.empty() && m_pUserList) {
@@ -337,7 +355,7 @@ void CCanvasSignIn::StartProgram(std::string fileName) {
     }
     if (fileName.empty()) {
         ui::setCursor(previous);
-        return;
+        return false;
     }
     if (m_pInfoManager && fileName != m_pInfoManager->m_strUserPath) {
         InfoManager& info = *m_pInfoManager;
@@ -345,7 +363,12 @@ void CCanvasSignIn::StartProgram(std::string fileName) {
         if (path.empty()) {
             LogError("KOBAL: %s cannot name a learner's file", fileName.c_str());
             ui::setCursor(previous);
-            return;
+            return false;
+        }
+        KeepResultsOfLeavingLearner();
+        if (!TakeLearnerFile(shell::LearnerOfPath(fileName), path)) {
+            ui::setCursor(previous);
+            return false;
         }
         LogInfo("KOBAL: sign in setting user filename");
         info.m_strUserPath = path;
@@ -364,6 +387,7 @@ void CCanvasSignIn::StartProgram(std::string fileName) {
     LogInfo("KOBAL: Posting message to mainframe");
     shell::PostNavigate(kIdHome);
     ui::setCursor(previous);
+    return true;
 }
 
 void CCanvasSignIn::RemoveSelectedUser() {
@@ -504,9 +528,10 @@ ui::LRESULT CCanvasSignIn::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
     }
     case MSG_SIGNIN_START: return 0;
     case MSG_SIGNIN_SELECTION: UpdateButtons(static_cast<int>(wParam)); return 0;
-    case MSG_SIGNIN_CHOSEN:
-        if (const auto* fileName = reinterpret_cast<const std::string*>(lParam)) StartProgram(*fileName);
-        return 0;
+    case MSG_SIGNIN_CHOSEN: {
+        const auto* fileName = reinterpret_cast<const std::string*>(lParam);
+        return fileName && StartProgram(*fileName) ? 1 : 0;
+    }
     case MSG_SIGNIN_CREATE: {
         const auto* name = reinterpret_cast<const std::string*>(lParam);
         bool unsaved = false;

@@ -42,7 +42,9 @@ public:
     // True when the learner's file was written. A file that could not be written is told in a box
     // with the system's reason, and `unsaved` is set so that the list keeps the name to try again.
     bool CreateUser(const std::string& name, bool* unsaved = nullptr);
-    void StartProgram(std::string fileName);
+    // True when the learner was signed in (and the home screen asked for); false when the name
+    // was unusable or another copy of the program has the learner's file (told in a box).
+    bool StartProgram(std::string fileName);
     void RemoveSelectedUser();
     void RemoveUser(int row);
     // Fills `path` (at most `*size` bytes; the length written back) with the unpacked promotion
@@ -64,6 +66,12 @@ private:
     std::unique_ptr<LayoutAnchor> MakeAnchor(const Rect& reference, int sizeMode, int positionMode,
                                              LayoutAnchor* sibling = nullptr, int relation = 0);
     void LayoutColumns();
+    // The signed-in learner's results not yet written are written, or knowingly let go, before
+    // another learner's data is loaded over them.
+    void KeepResultsOfLeavingLearner();
+    // Takes the lock of the learner's file; false, after a box naming the learner, when another
+    // copy of the program has it.
+    bool TakeLearnerFile(const std::string& name, const std::string& path);
     void MakeBrowser();
 
     std::unique_ptr<TWebBrowser> m_pBrowser;

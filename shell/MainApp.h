@@ -34,8 +34,21 @@ inline constexpr unsigned kIdsSpeechFailed = 61270;
 inline constexpr unsigned kIdsNothingSaved = 61291;
 // A write of the learner's file failed: the results will be saved when there is room.
 inline constexpr unsigned kIdsNotSavedYet = 61292;
-// A new learner could not be kept: the name, then the system's reason.
+// A new learner could not be kept: the name, then why (SaveProblemText).
 inline constexpr unsigned kIdsLearnerNotKept = 61290;
+// Results still not saved when the learner leaves (the name, then why): at exit, at a change of learner.
+inline constexpr unsigned kIdsUnsavedAtExit = 61310;
+inline constexpr unsigned kIdsUnsavedAtChange = 61311;
+// Why the learner's file could not be written.
+inline constexpr unsigned kIdsDiskFull = 61312;
+inline constexpr unsigned kIdsNotAllowed = 61313;
+inline constexpr unsigned kIdsFileInUse = 61314;
+inline constexpr unsigned kIdsNotWritten = 61315;
+// A learner whose file another copy has (the name, then where: this computer, the named one, another).
+inline constexpr unsigned kIdsLearnerInUse = 61316;
+inline constexpr unsigned kIdsOnThisComputer = 61317;
+inline constexpr unsigned kIdsOnComputer = 61318;
+inline constexpr unsigned kIdsOnAnotherComputer = 61319;
 
 class CMainApp : public TFrameworkApp {
 public:

@@ -22,6 +22,7 @@
 #include "shell/CanvasSignIn.h"
 #include "shell/DictionaryDialog.h"
 #include "shell/HelpWindow.h"
+#include "shell/LearnerFileTexts.h"
 #include "shell/MainApp.h"
 #include "shell/PlaceholderCanvas.h"
 #include "shell/ShellMessages.h"
@@ -56,6 +57,8 @@ void CMainFrame::NoteLearnerSaved(bool saved) {
     }
     if (m_bSaveFailureTold || m_bLearnerDataUnkept) return;
     m_bSaveFailureTold = true;
+    // The box that asks for this save tells the failure itself.
+    if (m_bKeepingResults) return;
     // Told from the message loop, never in the middle of the screen that recorded the result.
     if (HasWindow()) ui::postMessage(m_hWnd, MSG_LEARNER_NOT_SAVED, 0, 0);
 }
@@ -68,6 +71,30 @@ void CMainFrame::SaveLearnerAtExit() {
     else
         LogError("%s - the learner's latest results could not be saved at exit: %s", m_infoManager.m_strUserPath.c_str(),
                  user.LastSaveFailure().c_str());
+}
+
+void CMainFrame::KeepLearnerResults(LearnerLeaving leaving) {
+    UserDataManager& user = m_infoManager.m_UserDataManager;
+    const std::string path = m_infoManager.m_strUserPath;
+    // The start-up said already that nothing of this run can be kept.
+    if (path.empty() || !user.HasUnsavedResults() || m_bLearnerDataUnkept) return;
+    m_bKeepingResults = true;
+    const char* when = leaving == LearnerLeaving::Exit ? "at exit" : "at a change of learner";
+    while (!user.SaveAll()) {
+        const std::string text = shell::ProgramText(leaving == LearnerLeaving::Exit ? kIdsUnsavedAtExit : kIdsUnsavedAtChange,
+                                                    {shell::LearnerOfPath(path), shell::SaveProblemText(user.LastSaveProblem())});
+        LogError("The learner was told: %s", text.c_str());
+        if (ui::messageBox(m_hWnd, text, GetAppString("TITLE"), ui::MB_RETRYCANCEL | ui::MB_ICONEXCLAMATION) == ui::IDRETRY)
+            continue;
+        LogError("%s - the learner chose to go on without the latest results, which were not saved %s: %s", path.c_str(),
+                 when, user.LastSaveFailure().c_str());
+        // Let go knowingly: nothing later writes them (nor tries to, at the very end).
+        user.m_bProgressDirty = user.m_bStatisticsDirty = false;
+        break;
+    }
+    if (!user.HasUnsavedResults() && user.LastSaveProblem() == SaveProblem::None)
+        LogInfo("The learner's results not yet saved were saved %s", when);
+    m_bKeepingResults = false;
 }
 
 CMainFrame::~CMainFrame() {

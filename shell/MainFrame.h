@@ -45,8 +45,16 @@ public:
     // The outcome of a write of the signed-in learner's file. A failed one is told once, until a
     // write succeeds again; the results stay unsaved and go with the next write.
     void NoteLearnerSaved(bool saved);
-    // At exit: results not yet in the learner's file are written.
+    // At exit: results not yet in the learner's file are written (the last try, once the windows
+    // are gone: only logged).
     void SaveLearnerAtExit();
+    // Why the learner's results in memory are about to be let go.
+    enum class LearnerLeaving { Exit, Change };
+    // What the learner's file lacks is written first. When it cannot be, the learner is told why
+    // and chooses: free room and try again, or go on without those results (logged as lost).
+    void KeepLearnerResults(LearnerLeaving leaving);
+    // The frame has been asked to close: nothing new is started (a learner typed in is not made).
+    bool IsClosing() const { return m_bClosing; }
     // The learner's data cannot be kept at all, as the start-up said: no box about later writes.
     void SetLearnerDataUnkept() { m_bLearnerDataUnkept = true; }
 
@@ -171,6 +179,8 @@ protected:
     bool m_bStartShown = false;
     bool m_bSaveFailureTold = false;
     bool m_bLearnerDataUnkept = false;
+    bool m_bKeepingResults = false;
+    bool m_bClosing = false;
     int m_nLastHelpContext = 0;
 };
 

@@ -1,5 +1,6 @@
 // The frame's window: creation, the title strip and caption buttons, the bars kept in step with the
 // screen, and the screens the frame builds itself.
+#include <chrono>
 #include <filesystem>
 
 #include "framework/MenuButtonList.h"
@@ -41,6 +42,8 @@ std::unique_ptr<TCanvas> makeScreen(const std::string& className, std::uint16_t 
     return std::make_unique<PlaceholderCanvas>(className, id);
 }
 constexpr int kTitleWidth = 300;
+// The frame's timer that renews the lock of the learner's file.
+constexpr ui::UINT_PTR kLockRenewTimer = 0x4C4B;
 constexpr ui::UINT kTitleFormat = ui::DT_CENTER | ui::DT_VCENTER | ui::DT_SINGLELINE;
 
 } // namespace
@@ -80,6 +83,8 @@ int CMainFrame::OnCreate() {
     SetHotRect(0, CloseButtonRect());
     SetHotRect(1, MinimizeButtonRect());
     ShowSignIn();
+    // Other computers sharing the learners' folder see that this copy still has its learner's file.
+    ui::setTimer(m_hWnd, kLockRenewTimer, static_cast<UINT>(std::chrono::milliseconds(LearnerLock::kRenewEvery).count()));
     return 0;
 }
 
@@ -346,6 +351,18 @@ ui::LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         else if (wParam == kScMaximize) ui::showWindow(m_hWnd, ui::SW_MAXIMIZE);
         else if (wParam == kScRestore) ui::showWindow(m_hWnd, ui::SW_RESTORE);
         return 0;
+    case ui::WM_CLOSE:
+        // While every window is still there, the learner's results are kept or knowingly let go. A
+        // close that comes while a box is in front waits for it (the framework frame), then comes again.
+        if (ui::isWindowEnabled(m_hWnd)) {
+            m_bClosing = true;
+            KeepLearnerResults(LearnerLeaving::Exit);
+        }
+        return TFrameWindow::WindowProc(message, wParam, lParam);
+    case ui::WM_TIMER:
+        if (wParam != kLockRenewTimer) return TFrameWindow::WindowProc(message, wParam, lParam);
+        m_infoManager.m_UserDataManager.RenewLock();
+        return 0;
     case ui::WM_COMMAND:
         if (ui::LOWORD(wParam) == ID_APP_EXIT) {
             ui::postMessage(m_hWnd, ui::WM_CLOSE, 0, 0);
@@ -381,8 +398,9 @@ ui::LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case MSG_LEARNER_NOT_SAVED: {
-        // A new learner whose file could not be made was told so, and is no longer signed in.
-        if (m_infoManager.m_strUserPath.empty()) return 0;
+        // A new learner whose file could not be made was told so, and is no longer signed in; at
+        // the close the box that asks for the results tells it.
+        if (m_infoManager.m_strUserPath.empty() || m_bClosing) return 0;
         const std::string text = framework::ProgramStringTable().Find(kIdsNotSavedYet).value_or(std::string());
         LogError("The learner was told: %s", text.c_str());
         ui::messageBox(m_hWnd, text, GetAppString("TITLE"), ui::MB_OK | ui::MB_ICONEXCLAMATION);

@@ -62,7 +62,9 @@ public:
     // Starts the run: the first command runs from the message loop once the loop is running.
     void Start(platform::ui::HWND frame);
 
-    bool Finished() const { return m_finished; }
+    // Every command ran: the run ended, or its last command closed the program (an exit that a
+    // box asked about and the script answered).
+    bool Finished() const { return m_finished || m_next >= m_commands.size(); }
     bool Failed() const { return m_failed; }
     const std::string& Error() const { return m_error; }
     const std::vector<Command>& Commands() const { return m_commands; }

@@ -275,12 +275,20 @@ void CSignInListCtrl::StartSelected(std::string name) {
     }
     if (!name.empty()) {
         const std::string fileName = name + "." + m_strExtension;
+        const std::string profileName = GetAppString("CURRENT_USER");
+        const std::string previousProfile = GetAppProfileString(profileName);
+        CMainFrame* frame = GetMainFrame();
+        const std::string previousName = frame ? frame->GetUserName() : std::string();
         LogInfo("KOBAL: editing the registry");
-        WriteAppProfileString(GetAppString("CURRENT_USER"), name);
+        WriteAppProfileString(profileName, name);
         LogInfo("KOBAL: setting current user");
-        if (CMainFrame* frame = GetMainFrame()) frame->SetUserName(name);
+        if (frame) frame->SetUserName(name);
         LogInfo("KOBAL: leaving listctrl to parent");
-        TellScreen(MSG_SIGNIN_CHOSEN, 0, reinterpret_cast<LPARAM>(&fileName));
+        // A learner whose file another copy has is not signed in: the last learner stays the one remembered.
+        if (TellScreen(MSG_SIGNIN_CHOSEN, 0, reinterpret_cast<LPARAM>(&fileName)) == 0 && HasWindow()) {
+            WriteAppProfileString(profileName, previousProfile);
+            if (frame && GetMainFrame() == frame) frame->SetUserName(previousName);
+        }
     }
     ui::setCursor(previous);
 }
@@ -334,6 +342,11 @@ bool CSignInListCtrl::OnEndLabelEdit(const char* text) {
         return false;
     };
     if (!text || !*text) return refuse();
+    // The program is closing (the editor lost its focus with it): no learner is made on the way out.
+    if (CMainFrame* frame = GetMainFrame(); frame && frame->IsClosing()) {
+        LogInfo("KOBAL: the new learner typed in is not made while the program closes");
+        return refuse();
+    }
     const std::string name = CleanUserName(text);
     if (name.empty()) return refuse();
     const int edited = GetSelectedIndex();

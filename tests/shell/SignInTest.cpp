@@ -6,6 +6,7 @@
 #include <functional>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "LearnerFixture.h"
+#include "data/LearnerLock.h"
 #include "framework/NamedValueTable.h"
 #include "platform/core/Clock.h"
 #include "platform/ui/controls/ListViewMessages.h"
@@ -236,15 +238,15 @@ TEST_F(SignInTest, ALearnerWhoCannotBeKeptIsToldAndTheNameStays) {
     };
     const Case cases[] = {
         {"the disk is full", [] { return std::make_unique<Faults>(0, Faults::Mode::Once, ENOSPC, Faults::Op::Write); },
-         "No space left on device"},
+         "el disco est\xE1 lleno. Libere espacio en el disco"},
         {"a write fails", [] { return std::make_unique<Faults>(0, Faults::Mode::Once, EIO, Faults::Op::Write); },
-         "Input/output error"},
+         "no se pudo escribir en el disco"},
         {"a sync fails", [] { return std::make_unique<Faults>(0, Faults::Mode::Once, EIO, Faults::Op::Fsync); },
-         "Input/output error"},
+         "no se pudo escribir en el disco"},
         {"a rename fails", [] { return std::make_unique<Faults>(0, Faults::Mode::Once, EACCES, Faults::Op::Rename); },
-         "Permission denied"},
+         "no se permite escribir en la carpeta de los alumnos"},
         {"the file cannot be made", [] { return std::make_unique<Faults>(0, Faults::Mode::Once, EROFS, Faults::Op::Open); },
-         "Read-only file system"},
+         "no se permite escribir en la carpeta de los alumnos"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -264,6 +266,7 @@ TEST_F(SignInTest, ALearnerWhoCannotBeKeptIsToldAndTheNameStays) {
             Key(ui::VK_RETURN);
         }
         ASSERT_EQ(boxes.size(), 1u);
+        // In the course's language (code page 1252), without the system's English words.
         EXPECT_EQ(boxes[0], std::string("No se pudo guardar al alumno Ana: ") + c.reason +
                                 ". El nombre sigue en la lista para intentarlo de nuevo.");
         EXPECT_EQ(testsupport::snapshotTree(dir / "DATA"), before) << "Bea's file as it was, no file for Ana";
@@ -515,3 +518,73 @@ TEST_F(SignInTest, ButtonsFollowTheSelectionAndTheEditor) {
 }
 
 } // namespace
+
+TEST_F(SignInTest, ALearnerAnotherCopyHasIsRefusedWithItsNameAndACrashedCopysLockIsNot) {
+    LockOwner self = LearnerLock::ThisProcess();
+    const auto lockOf = [&](long pid, const std::string& host) {
+        LockOwner owner = self;
+        owner.pid = pid;
+        owner.started = 0;
+        if (host != self.host) owner.host = host, owner.machine = "m3";
+        return LearnerLock::Text(owner);
+    };
+    const pid_t ended = [] {
+        const pid_t child = fork();
+        if (child == 0) _exit(0);
+        waitpid(child, nullptr, 0);
+        return child;
+    }();
+    struct Case {
+        const char* what;
+        std::string lock; // empty: none
+        const char* told; // the box, or nothing when Ann is signed in
+    };
+    const Case cases[] = {
+        {"no other copy", "", nullptr},
+        {"another copy on this computer", lockOf(getppid(), self.host),
+         "El alumno Ann ya est\xE1 abierto en otra copia de Parlavo en esta computadora. Un alumno solo puede usarse en una "
+         "copia de Parlavo a la vez, para que no se pierdan sus resultados: cierre Parlavo all\xED o elija otro alumno."},
+        {"a copy on another computer", lockOf(4242, "aula-3"),
+         "El alumno Ann ya est\xE1 abierto en otra copia de Parlavo en la computadora aula-3. Un alumno solo puede usarse en "
+         "una copia de Parlavo a la vez, para que no se pierdan sus resultados: cierre Parlavo all\xED o elija otro alumno."},
+        {"a copy on this computer that crashed", lockOf(ended, self.host), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        screen.reset();
+        frame.info.m_UserDataManager.ReleaseLock();
+        frame.info.m_strUserPath.clear();
+        fs::remove_all(dir / "DATA");
+        fs::create_directories(dir / "DATA");
+        Learner("Ann.usr", 2);
+        Learner("Bea.usr", 3);
+        WriteAppProfileString(GetAppString("CURRENT_USER"), "Bea");
+        if (!c.lock.empty()) std::ofstream(dir / "DATA" / "Ann.usr.lock") << c.lock;
+        boxes.clear();
+        Open();
+        Navigations();
+        list->SelectUser("Ann");
+        Command(CCanvasSignIn::kStart);
+        const std::string annPath = frame.info.GetUserFilePath("Ann.usr");
+        if (c.told) {
+            EXPECT_EQ(boxes, std::vector<std::string>{c.told});
+            EXPECT_TRUE(Navigations().empty());
+            EXPECT_FALSE(frame.info.m_UserDataManager.Lock().Holds(annPath));
+            EXPECT_EQ(fileText(dir / "DATA" / "Ann.usr.lock"), c.lock) << "the other copy's lock as it was";
+            EXPECT_EQ(GetAppProfileString(GetAppString("CURRENT_USER")), "Bea") << "the learner remembered stays";
+        } else {
+            EXPECT_TRUE(boxes.empty()) << boxes.front();
+            EXPECT_EQ(Navigations(), std::vector<int>{102});
+            // The list names her file "Ann.USR": one lock for every spelling of her file's name.
+            EXPECT_TRUE(frame.info.m_UserDataManager.Lock().Holds(frame.info.m_strUserPath));
+            EXPECT_TRUE(frame.info.m_UserDataManager.Lock().Holds(annPath));
+            EXPECT_EQ(LearnerLock::Parse(fileText(dir / "DATA" / "Ann.usr.lock")), self);
+            EXPECT_EQ(GetAppProfileString(GetAppString("CURRENT_USER")), "Ann");
+            // Back at the sign-in the learner has left: the file is free for another copy.
+            screen->ActivateCanvas(false);
+            screen->ActivateCanvas(true);
+            desk.pumpPending();
+            EXPECT_FALSE(fs::exists(dir / "DATA" / "Ann.usr.lock"));
+        }
+    }
+}
