@@ -11,6 +11,8 @@
 #include "data/SimulationRecords.h"
 #include "data/StoryRecords.h"
 #include "exercises/activities/DialogItems.h"
+#include "exercises/activities/ExHowDoYouSay.h"
+#include "exercises/games/GoFishGame.h"
 #include "framework/NamedValueTable.h"
 #include "framework/Utility.h"
 #include "lessons/ComGroup.h"
@@ -19,14 +21,18 @@
 #include "platform/core/WindowsPath.h"
 #include "platform/zip/ZipArchive.h"
 #include "resources/TResourceManager.h"
+#include "tests/exercises/GoFishFakePort.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -625,6 +631,74 @@ TEST(CourseSections, ThePreTestAndTheSimulationsHaveTheirItemsAndGrammars) {
     CheckStates(sims, 348, variables().GetString("LanguagePrefix").substr(0, 1) + "51");
     sims.Grammar(Section(146), sims.GrammarName(20));
     EXPECT_TRUE(sims.Problems().empty()) << Listed(sims.Problems());
+}
+
+// Runs `check` on every chapter the menus reach that opens.
+template <class Check>
+void EveryOpenedChapter(Check check) {
+    for (const Reached& reached : ReachedChapters()) {
+        Chapter c(reached.id, reached.downloaded);
+        if (c.Opened()) check(c);
+    }
+}
+
+// A learner who writes the English of a how-do-you-say item as the course writes it (its second text),
+// with its punctuation or without, in capitals or small letters, is right; a wrong word is wrong.
+TEST(CourseSections, EveryHowDoYouSayItemTypedAsItsEnglishIsRight) {
+    int items = 0;
+    EveryOpenedChapter([&](Chapter& c) {
+        for (const auto* h : records<CDATACHowDoYouSay>(c.Data().m_dlHowDoYouSay)) {
+            ++items;
+            const std::string& english = h->m_strPhrase2;
+            SCOPED_TRACE("chapter " + c.Id() + ": " + english);
+            const std::vector<std::string> answers = HowDoYouSayAnswers(h->m_strAnswer);
+            std::string bare;
+            std::copy_if(english.begin(), english.end(), std::back_inserter(bare),
+                         [](char ch) { return std::strchr(",.?!", ch) == nullptr; });
+            // The last word swapped for another, its marks kept.
+            const std::size_t end = english.find_last_not_of(",.?!") + 1;
+            const std::string wrong = english.substr(0, english.rfind(' ', end - 1) + 1) + "banana" + english.substr(end);
+            const struct {
+                std::string typed;
+                bool right;
+            } cases[] = {{english, true}, {bare, true}, {platform::cp1252::toLower(english), true},
+                         {platform::cp1252::toUpper(bare), true}, {wrong, false}};
+            for (const auto& t : cases) EXPECT_EQ(HowDoYouSayTypedRight(t.typed, answers), t.right) << t.typed;
+        }
+    });
+    EXPECT_GE(items, 10);
+}
+
+// Every card word of every chapter, typed as the card asks for it (its article and word, without an
+// ending after ", -" that the card does not show), is right: the learner's turn goes on.
+TEST(CourseSections, EveryCardWordTypedAsItsArticleAndWordIsRight) {
+    int cards = 0;
+    EveryOpenedChapter([&](Chapter& c) {
+        std::vector<GoFishWord> vocabulary;
+        for (const auto* v : records<CDATACVocabulary>(c.Data().m_dlVocabulary))
+            vocabulary.push_back({v->m_nID, v->m_nFlags, v->m_strArticle(), v->m_strWord(), v->m_strNativeArticle(),
+                                  v->m_strNativeWord(), v->m_strSound, v->m_strPicture});
+        for (const GoFishWord& word : vocabulary) {
+            if (!(word.flags & kGoFishWordFlag)) continue;
+            ++cards;
+            const std::string typed = GoFishCutContinuation(GoFishCombine(word.article, word.word));
+            SCOPED_TRACE("chapter " + c.Id() + ": " + typed);
+            gofish_test::FakePort port;
+            GoFishGame game(port);
+            game.InitData(vocabulary);
+            // The learner holds the word alone and asks for it.
+            game.Arrange(game.Deck(), game.DeckSize(), {static_cast<int>(word.key)}, {});
+            game.SetState(3);
+            game.DisplayHand();
+            game.OnButton(1602);
+            ASSERT_EQ(game.State(), 4);
+            port.answer = typed;
+            game.ProcessAnswer();
+            EXPECT_TRUE(port.boxes.empty()) << port.boxes.front().first;
+            EXPECT_EQ(game.State(), 5);
+        }
+    });
+    EXPECT_GE(cards, 12);
 }
 
 } // namespace course_sections
