@@ -20,6 +20,7 @@
 #include "platform/core/TextCase.h"
 #include "platform/core/WindowsPath.h"
 #include "platform/zip/ZipArchive.h"
+#include "resources/TResourceAnimation.h"
 #include "resources/TResourceManager.h"
 #include "tests/exercises/GoFishFakePort.h"
 
@@ -144,12 +145,37 @@ public:
         Data().GetGrammarName(name, group);
         return name;
     }
+    // Whether two pictures of the chapter show the same: their first frames, pixel for pixel in
+    // their colours (a word drawn from the same emoji as another gives the same picture).
+    bool SamePicture(const std::string& a, const std::string& b) {
+        if (a == b) return true;
+        const std::vector<std::uint32_t> first = PictureColours(a);
+        return !first.empty() && first == PictureColours(b);
+    }
     const CDATACVocabulary* Word(std::uint32_t key) {
         const SortedDataMap* map = Data().m_dlVocabulary.GetMap();
         return map ? dynamic_cast<const CDATACVocabulary*>(map->Lookup(key)) : nullptr;
     }
 
 private:
+    // The first frame's size and its pixels' colours, row by row; empty when it does not load.
+    std::vector<std::uint32_t> PictureColours(const std::string& name) {
+        std::vector<std::uint32_t> colours;
+        auto* picture = dynamic_cast<TResourceAnimation*>(manager_.FindResourceByName(kAnimation, name, 0, 1, 0));
+        if (picture == nullptr) return colours;
+        if (picture->LoadFrames(1, 1, 1) != 0 && !picture->GetFrames().empty()) {
+            const TFrame& frame = picture->GetFrames().front();
+            const auto& palette = picture->GetPaletteColours();
+            colours = {static_cast<std::uint32_t>(frame.m_nWidth), static_cast<std::uint32_t>(frame.m_nHeight)};
+            for (const std::uint8_t index : frame.m_pixels) {
+                const TPaletteEntry& c = palette[index];
+                colours.push_back(std::uint32_t{c.red} << 16 | std::uint32_t{c.green} << 8 | c.blue);
+            }
+        }
+        manager_.ReleaseResource(picture);
+        return colours;
+    }
+
     std::string id_;
     bool downloaded_;
     InfoManager info_{""};
@@ -699,6 +725,27 @@ TEST(CourseSections, EveryCardWordTypedAsItsArticleAndWordIsRight) {
         }
     });
     EXPECT_GE(cards, 12);
+}
+
+// A see-it-say-it picture is answered by one phrase of those beside it: no wrong answer is a word
+// whose own picture is the one on show (the learner who says it would be told wrong).
+TEST(CourseSections, NoWrongAnswerBesideAPictureIsAWordWithThatPicture) {
+    int items = 0;
+    EveryOpenedChapter([&](Chapter& c) {
+        for (const auto* a : records<CDATACActivitiesManager>(c.Data().m_dlChapterActivitiesManager)) {
+            if (a->m_nActivityType != 28) continue;
+            for (const DialogItem& item : LoadDialogItems(c.Info(), a->m_nID, 5)) {
+                ++items;
+                for (const DialogAnswer& answer : item.answers) {
+                    if (answer.IsRight() || answer.answer->m_strPicture.empty()) continue;
+                    EXPECT_FALSE(c.SamePicture(item.picture, answer.answer->m_strPicture))
+                        << "chapter " << c.Id() << ": the picture of \"" << item.word << "\" is also \""
+                        << answer.answer->m_strWord() << "\"'s";
+                }
+            }
+        }
+    });
+    EXPECT_GE(items, 3);
 }
 
 } // namespace course_sections
