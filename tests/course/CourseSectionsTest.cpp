@@ -22,6 +22,8 @@
 #include "platform/zip/ZipArchive.h"
 #include "resources/TResourceAnimation.h"
 #include "resources/TResourceManager.h"
+#include "sims/IPLVSimsManager.h"
+#include "sims/SimsStateEngine.h"
 #include "tests/exercises/GoFishFakePort.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +37,7 @@
 #include <map>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -746,6 +749,112 @@ TEST(CourseSections, NoWrongAnswerBesideAPictureIsAWordWithThatPicture) {
         }
     });
     EXPECT_GE(items, 3);
+}
+
+// The state engine on a chapter's simulation records, as its sims manager gives them: every record
+// in a conversation, those of one simulation in the basic ones. It says what the engine last asked
+// for: a movie (which the test lets end), listening, or nothing.
+class RecordedSims : public IPLVSimsManager {
+public:
+    enum class Asked { Nothing, Movie, Listening };
+
+    RecordedSims(ChapterDataManager& data, std::optional<std::int32_t> sim) {
+        data.m_dlState.ForEach([&](CDATABase* r) {
+            if (auto* s = dynamic_cast<CDATACSimSTATE*>(r); s && (!sim || s->m_nSimID == *sim)) states_.push_back(s);
+        });
+        data.m_dlTrans.ForEach([&](CDATABase* r) {
+            if (auto* t = dynamic_cast<CDATACSimTRANS*>(r); t && (!sim || t->m_nSimID == *sim)) trans_.push_back(t);
+        });
+    }
+    const std::vector<CDATACSimSTATE*>& States() const { return states_; }
+    Asked asked = Asked::Nothing;
+
+    HRESULT InitSimsManager(const SimsInitStruct*) override { return S_OK; }
+    HRESULT HandleCommand(const CommandStruct*) override { return S_OK; }
+    HRESULT HandleSR(SRStruct*) override {
+        asked = Asked::Listening;
+        return S_OK;
+    }
+    HRESULT HandleMedia(const MediaStruct* media) override {
+        if (media->m_eCommand == 0 || media->m_eCommand == 2) asked = Asked::Movie;
+        return S_OK;
+    }
+    HRESULT GetAvailableResponses(void*, void*) override { return S_OK; }
+    HRESULT FindSimsData(const FindDataStruct* find, SimsAllStruct* target) override {
+        target->Clear();
+        for (CDATACSimSTATE* s : states_) {
+            if (s->m_iSTATE_ID != find->m_nState) continue;
+            target->m_aState.push_back(s);
+            for (CDATACSimTRANS* t : trans_)
+                if (t->m_nStateID == s->m_iSTATE_ID) target->m_aTrans.push_back(t);
+            return S_OK;
+        }
+        return E_INVALIDARG;
+    }
+    HRESULT InitForState(std::int32_t) override { return S_OK; }
+    HRESULT DoDebug() override { return S_OK; }
+    ISimsDebugPanel* GetDebugPanel() const override { return nullptr; }
+
+private:
+    std::vector<CDATACSimSTATE*> states_;
+    std::vector<CDATACSimTRANS*> trans_;
+};
+
+// From every question of every conversation and basic simulation, a learner who is not understood,
+// or who says nothing, is let through: within the question's retries the engine listens in another
+// state or the simulation ends, instead of asking the same question again and again.
+TEST(CourseSections, MissesAndSilencesLeaveEveryQuestionWithinItsRetries) {
+    std::vector<std::pair<std::string, bool>> chapters = {{"51", false}}; // the basic simulations' chapter, installed
+    for (const Reached& reached : ReachedChapters())
+        if (!reached.basic) chapters.emplace_back(reached.id, reached.downloaded);
+    int questions = 0;
+    for (const auto& [id, downloaded] : chapters) {
+        Chapter c(id, downloaded);
+        if (!c.Opened()) continue;
+        const bool basic = id == "51";
+        std::set<std::int32_t> sims;
+        for (const auto* s : records<CDATACSimSTATE>(c.Data().m_dlState)) sims.insert(basic ? s->m_nSimID : 0);
+        for (const std::int32_t sim : sims) {
+            RecordedSims manager(c.Data(), basic ? std::optional<std::int32_t>(sim) : std::nullopt);
+            for (const CDATACSimSTATE* question : manager.States()) {
+                if (question->m_nStateType != 0) continue;
+                for (const bool silent : {false, true}) {
+                    ++questions;
+                    const std::string what = "chapter " + id + (basic ? " simulation " + std::to_string(sim) : "") + " state " +
+                                             std::to_string(question->m_iSTATE_ID) + (silent ? ", silent" : ", not understood");
+                    CSimsStateEngine engine(&manager, basic ? SimsVariant::Basic : SimsVariant::Conversation);
+                    SimsInitEngine reset;
+                    ASSERT_EQ(engine.InitStateEngine(&reset), S_OK) << what;
+                    // Until the engine waits for the learner or the simulation ends, each movie ends.
+                    const auto settle = [&](HRESULT code) {
+                        for (int movies = 0; code == S_OK && manager.asked == RecordedSims::Asked::Movie && movies < 100; ++movies) {
+                            manager.asked = RecordedSims::Asked::Nothing;
+                            code = engine.SegmentDone(SIMNTF_MOVIEFINISHED, 0);
+                        }
+                        return code;
+                    };
+                    SimsChangeState ask{question->m_iSTATE_ID, SIMCS_NEWSTATE};
+                    manager.asked = RecordedSims::Asked::Nothing;
+                    ASSERT_EQ(settle(engine.ChangeState(&ask)), S_OK) << what;
+                    ASSERT_EQ(manager.asked, RecordedSims::Asked::Listening) << what;
+                    bool through = false;
+                    for (int miss = 0; miss <= question->m_nMaxRetries && !through; ++miss) {
+                        SRCodeStruct heard;
+                        std::strcpy(heard.m_szResult, silent ? "" : "###");
+                        StateResStruct next;
+                        manager.asked = RecordedSims::Asked::Nothing;
+                        const HRESULT code = settle(engine.ProcessRec(&heard, &next));
+                        ASSERT_GE(code, 0) << what;
+                        through = code == SIMS_S_STOP || next.m_nState == 0 ||
+                                  (manager.asked == RecordedSims::Asked::Listening &&
+                                   engine.GetCurrentState()->m_iSTATE_ID != question->m_iSTATE_ID);
+                    }
+                    EXPECT_TRUE(through) << what << ": still asked after " << question->m_nMaxRetries + 1 << " misses";
+                }
+            }
+        }
+    }
+    EXPECT_GE(questions, 2 * 10);
 }
 
 } // namespace course_sections
