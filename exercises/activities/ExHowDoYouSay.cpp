@@ -1,6 +1,7 @@
 #include "exercises/activities/ExHowDoYouSay.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "data/InfoManager.h"
 #include "data/StoryRecords.h"
@@ -46,7 +47,33 @@ std::unique_ptr<TEditBox> hdsBox(const char* background) {
     return std::make_unique<TEditBox>(0, GetAppColor("BLACK_TEXT"), GetAppColor(background), 0);
 }
 
+// The text without its commas and without the run of end marks it closes with.
+std::string WithoutPunctuation(const std::string& text) {
+    std::string out;
+    std::remove_copy(text.begin(), text.end(), std::back_inserter(out), ',');
+    while (!out.empty() && (out.back() == '.' || out.back() == '?' || out.back() == '!')) out.pop_back();
+    return out;
+}
+
 } // namespace
+
+std::vector<std::string> HowDoYouSayAnswers(const std::string& answers) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start <= answers.size()) {
+        const std::size_t end = std::min(answers.find('\n', start), answers.size());
+        if (end > start) lines.push_back(answers.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool HowDoYouSayTypedRight(const std::string& typed, const std::vector<std::string>& answers) {
+    const std::string said = WithoutPunctuation(typed);
+    return std::any_of(answers.begin(), answers.end(), [&](const std::string& answer) {
+        return platform::cp1252::equalNoCase(said, WithoutPunctuation(answer));
+    });
+}
 
 CExHowDoYouSay::CExHowDoYouSay(CCanvasExercise* screen)
     : CExerciseBase(kTemplate, screen, "", GetAppString("TITLE")), m_editAnswers(hdsBox("WHITE_BACKGROUND")),
@@ -258,17 +285,9 @@ void CExHowDoYouSay::ShowItem(bool withSound) {
         m_pRecordControl->Activate();
         m_pRecordControl->ClearExpectedPhrases();
     }
-    std::size_t start = 0;
-    const std::string& answers = m_pItem->m_strAnswer;
-    while (start <= answers.size()) {
-        const std::size_t end = std::min(answers.find('\n', start), answers.size());
-        std::string line = answers.substr(start, end - start);
-        if (!line.empty()) {
-            if (m_pRecordControl) m_pRecordControl->AddExpectedPhrase(line);
-            m_lstAnswers.push_back(std::move(line));
-        }
-        start = end + 1;
-    }
+    m_lstAnswers = HowDoYouSayAnswers(m_pItem->m_strAnswer);
+    if (m_pRecordControl)
+        for (const std::string& line : m_lstAnswers) m_pRecordControl->AddExpectedPhrase(line);
     if (m_pPicture && m_pPicture->HasWindow()) {
         ui::showWindow(m_pPicture->GetSafeHwnd(), ui::SW_SHOW);
         m_pPicture->SetFrame(0);
@@ -301,8 +320,7 @@ void CExHowDoYouSay::TypedAnswer() {
     if (m_pNextButton) m_pNextButton->Enable(1);
     const std::string typed = BoxText(m_editTyping.get());
     if (typed.empty() || !m_pItem) return;
-    m_bCorrect = std::any_of(m_lstAnswers.begin(), m_lstAnswers.end(),
-                             [&](const std::string& answer) { return platform::cp1252::equalNoCase(typed, answer); });
+    m_bCorrect = HowDoYouSayTypedRight(typed, m_lstAnswers);
     LogInfo("CExHowDoYouSay: item %d typed %s", m_nIndex, m_bCorrect ? "right" : "wrong");
     ShowResult();
     AfterResult();

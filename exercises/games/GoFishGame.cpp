@@ -468,6 +468,9 @@ void GoFishGame::ProcessAnswer() {
     if (m_selIndex == -1) return;
     const std::string answer = m_port.GetAnswerText();
     LogInfo("GoFish ==> ProcessAnswer: %s", answer.c_str());
+    // A typed answer is the article and word as a spoken one is heard: without the ending after
+    // ", -", which the card does not show.
+    m_expected = GoFishCutContinuation(m_expected);
     if (answer == m_expected) {
         SetState(5);
         PlaySound(m_answerSound, true);

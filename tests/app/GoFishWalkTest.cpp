@@ -210,10 +210,10 @@ TEST_P(GoFishWalk, AWholeGameEndsWithTheWinnersEnding) {
     const std::string moves[] = {
         ask(2, "o'clock"),       // [shoe umbrella o'clock car], Dorvo holds o'clock: a pair
         ask(2, "the car"),       // Dorvo holds the car: a pair
-        ask(0, "the shoe, -s"),  // Dorvo holds no shoe: the learner fishes (the airplane)
+        ask(0, "the shoe"),      // Dorvo holds no shoe: the learner fishes (the airplane)
         fish,                    // Dorvo asks for the credit card: not held
         ask(2, "the airplane"),  // Dorvo drew the ticket and holds the airplane: a pair
-        ask(0, "the shoe, -s"),  // no shoe: the learner fishes (the ticket)
+        ask(0, "the shoe"),      // no shoe: the learner fishes (the ticket)
         ClickSlot(panel, 2),     // Dorvo asks for the ticket: given
         fish,                    // the airport: not held
         fish,                    // the credit card: not held; the game ends

@@ -267,7 +267,7 @@ TEST_F(PictureChoiceWalk, ADamagedLessonShowsWhatItHasAndLetsTheLearnerLeave) {
     EXPECT_NE(text.find("the message box \"Sound not found:  SND_VS_EN50VSS0099\""), std::string::npos) << text;
     EXPECT_NE(text.find("the message box \"Grammar file not found asrCtxOpen Error Code: 6\""), std::string::npos) << text;
     EXPECT_NE(text.find("Speech Rec Not Started -- Err: 6"), std::string::npos) << text;
-    EXPECT_NE(text.find("Exercise type 28: play SND_VS_EN50VSS0012"), std::string::npos) << text;
+    EXPECT_NE(text.find("Exercise type 28: play SND_VS_EN50VSS0013"), std::string::npos) << text;
     // In the picture's place the program's picture for a missing one (a red cross); the picture of
     // the next item is found again.
     EXPECT_NE(text.find("TPicture::SetResource [ANI_VS_EN50VSP0099]\nError: TPicture:: No Animation Resource"), std::string::npos);

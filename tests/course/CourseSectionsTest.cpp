@@ -11,6 +11,8 @@
 #include "data/SimulationRecords.h"
 #include "data/StoryRecords.h"
 #include "exercises/activities/DialogItems.h"
+#include "exercises/activities/ExHowDoYouSay.h"
+#include "exercises/games/GoFishGame.h"
 #include "framework/NamedValueTable.h"
 #include "framework/Utility.h"
 #include "lessons/ComGroup.h"
@@ -18,16 +20,24 @@
 #include "platform/core/TextCase.h"
 #include "platform/core/WindowsPath.h"
 #include "platform/zip/ZipArchive.h"
+#include "resources/TResourceAnimation.h"
 #include "resources/TResourceManager.h"
+#include "sims/IPLVSimsManager.h"
+#include "sims/SimsStateEngine.h"
+#include "tests/exercises/GoFishFakePort.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -138,12 +148,37 @@ public:
         Data().GetGrammarName(name, group);
         return name;
     }
+    // Whether two pictures of the chapter show the same: their first frames, pixel for pixel in
+    // their colours (a word drawn from the same emoji as another gives the same picture).
+    bool SamePicture(const std::string& a, const std::string& b) {
+        if (a == b) return true;
+        const std::vector<std::uint32_t> first = PictureColours(a);
+        return !first.empty() && first == PictureColours(b);
+    }
     const CDATACVocabulary* Word(std::uint32_t key) {
         const SortedDataMap* map = Data().m_dlVocabulary.GetMap();
         return map ? dynamic_cast<const CDATACVocabulary*>(map->Lookup(key)) : nullptr;
     }
 
 private:
+    // The first frame's size and its pixels' colours, row by row; empty when it does not load.
+    std::vector<std::uint32_t> PictureColours(const std::string& name) {
+        std::vector<std::uint32_t> colours;
+        auto* picture = dynamic_cast<TResourceAnimation*>(manager_.FindResourceByName(kAnimation, name, 0, 1, 0));
+        if (picture == nullptr) return colours;
+        if (picture->LoadFrames(1, 1, 1) != 0 && !picture->GetFrames().empty()) {
+            const TFrame& frame = picture->GetFrames().front();
+            const auto& palette = picture->GetPaletteColours();
+            colours = {static_cast<std::uint32_t>(frame.m_nWidth), static_cast<std::uint32_t>(frame.m_nHeight)};
+            for (const std::uint8_t index : frame.m_pixels) {
+                const TPaletteEntry& c = palette[index];
+                colours.push_back(std::uint32_t{c.red} << 16 | std::uint32_t{c.green} << 8 | c.blue);
+            }
+        }
+        manager_.ReleaseResource(picture);
+        return colours;
+    }
+
     std::string id_;
     bool downloaded_;
     InfoManager info_{""};
@@ -625,6 +660,201 @@ TEST(CourseSections, ThePreTestAndTheSimulationsHaveTheirItemsAndGrammars) {
     CheckStates(sims, 348, variables().GetString("LanguagePrefix").substr(0, 1) + "51");
     sims.Grammar(Section(146), sims.GrammarName(20));
     EXPECT_TRUE(sims.Problems().empty()) << Listed(sims.Problems());
+}
+
+// Runs `check` on every chapter the menus reach that opens.
+template <class Check>
+void EveryOpenedChapter(Check check) {
+    for (const Reached& reached : ReachedChapters()) {
+        Chapter c(reached.id, reached.downloaded);
+        if (c.Opened()) check(c);
+    }
+}
+
+// A learner who writes the English of a how-do-you-say item as the course writes it (its second text),
+// with its punctuation or without, in capitals or small letters, is right; a wrong word is wrong.
+TEST(CourseSections, EveryHowDoYouSayItemTypedAsItsEnglishIsRight) {
+    int items = 0;
+    EveryOpenedChapter([&](Chapter& c) {
+        for (const auto* h : records<CDATACHowDoYouSay>(c.Data().m_dlHowDoYouSay)) {
+            ++items;
+            const std::string& english = h->m_strPhrase2;
+            SCOPED_TRACE("chapter " + c.Id() + ": " + english);
+            const std::vector<std::string> answers = HowDoYouSayAnswers(h->m_strAnswer);
+            std::string bare;
+            std::copy_if(english.begin(), english.end(), std::back_inserter(bare),
+                         [](char ch) { return std::strchr(",.?!", ch) == nullptr; });
+            // The last word swapped for another, its marks kept.
+            const std::size_t end = english.find_last_not_of(",.?!") + 1;
+            const std::string wrong = english.substr(0, english.rfind(' ', end - 1) + 1) + "banana" + english.substr(end);
+            const struct {
+                std::string typed;
+                bool right;
+            } cases[] = {{english, true}, {bare, true}, {platform::cp1252::toLower(english), true},
+                         {platform::cp1252::toUpper(bare), true}, {wrong, false}};
+            for (const auto& t : cases) EXPECT_EQ(HowDoYouSayTypedRight(t.typed, answers), t.right) << t.typed;
+        }
+    });
+    EXPECT_GE(items, 10);
+}
+
+// Every card word of every chapter, typed as the card asks for it (its article and word, without an
+// ending after ", -" that the card does not show), is right: the learner's turn goes on.
+TEST(CourseSections, EveryCardWordTypedAsItsArticleAndWordIsRight) {
+    int cards = 0;
+    EveryOpenedChapter([&](Chapter& c) {
+        std::vector<GoFishWord> vocabulary;
+        for (const auto* v : records<CDATACVocabulary>(c.Data().m_dlVocabulary))
+            vocabulary.push_back({v->m_nID, v->m_nFlags, v->m_strArticle(), v->m_strWord(), v->m_strNativeArticle(),
+                                  v->m_strNativeWord(), v->m_strSound, v->m_strPicture});
+        for (const GoFishWord& word : vocabulary) {
+            if (!(word.flags & kGoFishWordFlag)) continue;
+            ++cards;
+            const std::string typed = GoFishCutContinuation(GoFishCombine(word.article, word.word));
+            SCOPED_TRACE("chapter " + c.Id() + ": " + typed);
+            gofish_test::FakePort port;
+            GoFishGame game(port);
+            game.InitData(vocabulary);
+            // The learner holds the word alone and asks for it.
+            game.Arrange(game.Deck(), game.DeckSize(), {static_cast<int>(word.key)}, {});
+            game.SetState(3);
+            game.DisplayHand();
+            game.OnButton(1602);
+            ASSERT_EQ(game.State(), 4);
+            port.answer = typed;
+            game.ProcessAnswer();
+            EXPECT_TRUE(port.boxes.empty()) << port.boxes.front().first;
+            EXPECT_EQ(game.State(), 5);
+        }
+    });
+    EXPECT_GE(cards, 12);
+}
+
+// A see-it-say-it picture is answered by one phrase of those beside it: no wrong answer is a word
+// whose own picture is the one on show (the learner who says it would be told wrong).
+TEST(CourseSections, NoWrongAnswerBesideAPictureIsAWordWithThatPicture) {
+    int items = 0;
+    EveryOpenedChapter([&](Chapter& c) {
+        for (const auto* a : records<CDATACActivitiesManager>(c.Data().m_dlChapterActivitiesManager)) {
+            if (a->m_nActivityType != 28) continue;
+            for (const DialogItem& item : LoadDialogItems(c.Info(), a->m_nID, 5)) {
+                ++items;
+                for (const DialogAnswer& answer : item.answers) {
+                    if (answer.IsRight() || answer.answer->m_strPicture.empty()) continue;
+                    EXPECT_FALSE(c.SamePicture(item.picture, answer.answer->m_strPicture))
+                        << "chapter " << c.Id() << ": the picture of \"" << item.word << "\" is also \""
+                        << answer.answer->m_strWord() << "\"'s";
+                }
+            }
+        }
+    });
+    EXPECT_GE(items, 3);
+}
+
+// The state engine on a chapter's simulation records, as its sims manager gives them: every record
+// in a conversation, those of one simulation in the basic ones. It says what the engine last asked
+// for: a movie (which the test lets end), listening, or nothing.
+class RecordedSims : public IPLVSimsManager {
+public:
+    enum class Asked { Nothing, Movie, Listening };
+
+    RecordedSims(ChapterDataManager& data, std::optional<std::int32_t> sim) {
+        data.m_dlState.ForEach([&](CDATABase* r) {
+            if (auto* s = dynamic_cast<CDATACSimSTATE*>(r); s && (!sim || s->m_nSimID == *sim)) states_.push_back(s);
+        });
+        data.m_dlTrans.ForEach([&](CDATABase* r) {
+            if (auto* t = dynamic_cast<CDATACSimTRANS*>(r); t && (!sim || t->m_nSimID == *sim)) trans_.push_back(t);
+        });
+    }
+    const std::vector<CDATACSimSTATE*>& States() const { return states_; }
+    Asked asked = Asked::Nothing;
+
+    HRESULT InitSimsManager(const SimsInitStruct*) override { return S_OK; }
+    HRESULT HandleCommand(const CommandStruct*) override { return S_OK; }
+    HRESULT HandleSR(SRStruct*) override {
+        asked = Asked::Listening;
+        return S_OK;
+    }
+    HRESULT HandleMedia(const MediaStruct* media) override {
+        if (media->m_eCommand == 0 || media->m_eCommand == 2) asked = Asked::Movie;
+        return S_OK;
+    }
+    HRESULT GetAvailableResponses(void*, void*) override { return S_OK; }
+    HRESULT FindSimsData(const FindDataStruct* find, SimsAllStruct* target) override {
+        target->Clear();
+        for (CDATACSimSTATE* s : states_) {
+            if (s->m_iSTATE_ID != find->m_nState) continue;
+            target->m_aState.push_back(s);
+            for (CDATACSimTRANS* t : trans_)
+                if (t->m_nStateID == s->m_iSTATE_ID) target->m_aTrans.push_back(t);
+            return S_OK;
+        }
+        return E_INVALIDARG;
+    }
+    HRESULT InitForState(std::int32_t) override { return S_OK; }
+    HRESULT DoDebug() override { return S_OK; }
+    ISimsDebugPanel* GetDebugPanel() const override { return nullptr; }
+
+private:
+    std::vector<CDATACSimSTATE*> states_;
+    std::vector<CDATACSimTRANS*> trans_;
+};
+
+// From every question of every conversation and basic simulation, a learner who is not understood,
+// or who says nothing, is let through: within the question's retries the engine listens in another
+// state or the simulation ends, instead of asking the same question again and again.
+TEST(CourseSections, MissesAndSilencesLeaveEveryQuestionWithinItsRetries) {
+    std::vector<std::pair<std::string, bool>> chapters = {{"51", false}}; // the basic simulations' chapter, installed
+    for (const Reached& reached : ReachedChapters())
+        if (!reached.basic) chapters.emplace_back(reached.id, reached.downloaded);
+    int questions = 0;
+    for (const auto& [id, downloaded] : chapters) {
+        Chapter c(id, downloaded);
+        if (!c.Opened()) continue;
+        const bool basic = id == "51";
+        std::set<std::int32_t> sims;
+        for (const auto* s : records<CDATACSimSTATE>(c.Data().m_dlState)) sims.insert(basic ? s->m_nSimID : 0);
+        for (const std::int32_t sim : sims) {
+            RecordedSims manager(c.Data(), basic ? std::optional<std::int32_t>(sim) : std::nullopt);
+            for (const CDATACSimSTATE* question : manager.States()) {
+                if (question->m_nStateType != 0) continue;
+                for (const bool silent : {false, true}) {
+                    ++questions;
+                    const std::string what = "chapter " + id + (basic ? " simulation " + std::to_string(sim) : "") + " state " +
+                                             std::to_string(question->m_iSTATE_ID) + (silent ? ", silent" : ", not understood");
+                    CSimsStateEngine engine(&manager, basic ? SimsVariant::Basic : SimsVariant::Conversation);
+                    SimsInitEngine reset;
+                    ASSERT_EQ(engine.InitStateEngine(&reset), S_OK) << what;
+                    // Until the engine waits for the learner or the simulation ends, each movie ends.
+                    const auto settle = [&](HRESULT code) {
+                        for (int movies = 0; code == S_OK && manager.asked == RecordedSims::Asked::Movie && movies < 100; ++movies) {
+                            manager.asked = RecordedSims::Asked::Nothing;
+                            code = engine.SegmentDone(SIMNTF_MOVIEFINISHED, 0);
+                        }
+                        return code;
+                    };
+                    SimsChangeState ask{question->m_iSTATE_ID, SIMCS_NEWSTATE};
+                    manager.asked = RecordedSims::Asked::Nothing;
+                    ASSERT_EQ(settle(engine.ChangeState(&ask)), S_OK) << what;
+                    ASSERT_EQ(manager.asked, RecordedSims::Asked::Listening) << what;
+                    bool through = false;
+                    for (int miss = 0; miss <= question->m_nMaxRetries && !through; ++miss) {
+                        SRCodeStruct heard;
+                        std::strcpy(heard.m_szResult, silent ? "" : "###");
+                        StateResStruct next;
+                        manager.asked = RecordedSims::Asked::Nothing;
+                        const HRESULT code = settle(engine.ProcessRec(&heard, &next));
+                        ASSERT_GE(code, 0) << what;
+                        through = code == SIMS_S_STOP || next.m_nState == 0 ||
+                                  (manager.asked == RecordedSims::Asked::Listening &&
+                                   engine.GetCurrentState()->m_iSTATE_ID != question->m_iSTATE_ID);
+                    }
+                    EXPECT_TRUE(through) << what << ": still asked after " << question->m_nMaxRetries + 1 << " misses";
+                }
+            }
+        }
+    }
+    EXPECT_GE(questions, 2 * 10);
 }
 
 } // namespace course_sections

@@ -85,6 +85,14 @@ TEST_F(HowDoYouSayTest, AnswersAreJudgedListedAndModelled) {
         {"typed in other capitals", -1, "I AM fine", true},
         {"typed with a trailing blank", -1, "I am fine ", false},
         {"the second answer", -1, "fine", true},
+        // Written as a sentence: the end mark and commas do not count, every word and blank does.
+        {"typed with its full stop", -1, "I am fine.", true},
+        {"typed as a question with a comma", -1, "Fine, I am fine?", false},
+        {"typed with an exclamation and a comma", -1, "I am, fine!", true},
+        {"typed with marks of its own", -1, "fine?!", true},
+        {"a blank after the full stop", -1, "I am fine. ", false},
+        {"a full stop inside", -1, "I am. fine", false},
+        {"a wrong word with its full stop", -1, "I am good.", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
