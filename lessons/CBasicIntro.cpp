@@ -17,6 +17,7 @@
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/WindowSystem.h"
 #include "shell/CanvasMenuBase.h"
+#include "shell/DownloadedLessons.h"
 #include "shell/MainApp.h"
 #include "shell/MainFrame.h"
 #include "shell/NavBarRules.h"
@@ -223,7 +224,7 @@ void CBasicIntro::OnCanvasSetActive() {
         info->m_GlobalDataManager.m_dlNetpacks.ForEach([&](const CDATABase* record) {
             const auto* pack = dynamic_cast<const CDATANetpacks*>(record);
             if (!pack || pack->m_strChapter != chapter) return;
-            SetLessonItemText(6, pack->m_strName.empty() ? "Netpack " + chapter : pack->m_strName);
+            SetLessonItemText(6, shell::DownloadedLessonTitle(chapter, pack->m_strName));
         });
     }
 
