@@ -78,7 +78,7 @@ TEST_P(ProgressWalk, FinishedActivitiesOfABasicLessonAndAThemedChapterAreReporte
         "# the travel course's second chapter to its vocabulary drill; words onto translations\n"
         "navigate 321\nwait-screen 321 30\n" + click(kTravelRadioX, kRadioY) + click(kContinueX, kContinueY) +
         "wait-log ILB: adding a list item\n" + click(kSecondChapterX, kSecondChapterY) + "wait-screen 317 30\n" + Step(146) +
-        Step(164) + "click-control Arrastrar y unir\nwait-log Drag and match 700 deals boxes 712 711 710; pieces 740 741 742\n" +
+        Step(164) + "click-control Arrastrar y unir\nwait-log Drag and match 700 deals boxes 712 711 710; pieces 740 741 742 30\n" +
         Drag(PieceY(0), BoxY(0)) + "wait-log Drag and match 700: piece 740 dropped on box 712, wrong\n" + Drag(PieceY(0), BoxY(2)) +
         Drag(PieceY(1), BoxY(1)) + Drag(PieceY(2), BoxY(0)) + "wait-log Drag and match 700: piece 742 dropped on box 712, right\n" +
         Shot("164-matched.png") + "log walked\nquit\n";
