@@ -1,5 +1,7 @@
 #include "lessons/CBasicIntro.h"
 
+#include <algorithm>
+
 #include "data/ChapterRecords.h"
 #include "data/GlobalRecords.h"
 #include "data/InfoManager.h"
@@ -17,6 +19,7 @@
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/WindowSystem.h"
 #include "shell/CanvasMenuBase.h"
+#include "shell/DownloadedLessons.h"
 #include "shell/MainApp.h"
 #include "shell/MainFrame.h"
 #include "shell/NavBarRules.h"
@@ -162,6 +165,29 @@ void CBasicIntro::ConstructObjects() {
         if (point->HasWindow()) AddAnchor(point->GetSafeHwnd(), std::move(pointAnchor));
         above = bulletPlace;
     }
+    KeepTextClearOfMovie();
+}
+
+void CBasicIntro::KeepTextClearOfMovie() {
+    // The movie's window takes the movie's own size, which may pass the place the layout gives it
+    // (a 320-pixel movie reaches past the title's place at 640 and onto the rule's at 800): the
+    // texts then move right, the rule midway between them and the movie, and keep their right
+    // edges, the points wrapping in their narrower boxes.
+    if (!HasWindow() || !m_pMovie || !m_pMovie->HasWindow() || !m_arrItemText[0] || !m_arrItemText[0]->HasWindow()) return;
+    const int clear = shell::ChildRect(m_hWnd, m_pMovie->GetSafeHwnd()).right + 2 * intro::kRuleGap;
+    const int shift = clear - shell::ChildRect(m_hWnd, m_arrItemText[0]->GetSafeHwnd()).left;
+    if (shift <= 0) return;
+    const auto move = [this](const TWnd* w, int dx, bool keepRight) {
+        if (!w || !w->HasWindow()) return;
+        const Rect r = shell::ChildRect(m_hWnd, w->GetSafeHwnd());
+        const int right = keepRight ? std::max(r.right, r.left + dx + 1) : r.right + dx;
+        ui::moveWindow(w->GetSafeHwnd(), {r.left + dx, r.top, right, r.bottom});
+    };
+    move(m_arrItemText[0].get(), shift, true);
+    for (int i = 0; i < kPoints; ++i) {
+        move(m_arrBullet[static_cast<std::size_t>(i)].get(), shift, false);
+        move(m_arrItemText[static_cast<std::size_t>(i + 1)].get(), shift, true);
+    }
 }
 
 bool CBasicIntro::CreateIntroMovie() {
@@ -223,7 +249,7 @@ void CBasicIntro::OnCanvasSetActive() {
         info->m_GlobalDataManager.m_dlNetpacks.ForEach([&](const CDATABase* record) {
             const auto* pack = dynamic_cast<const CDATANetpacks*>(record);
             if (!pack || pack->m_strChapter != chapter) return;
-            SetLessonItemText(6, pack->m_strName.empty() ? "Netpack " + chapter : pack->m_strName);
+            SetLessonItemText(6, shell::DownloadedLessonTitle(chapter, pack->m_strName));
         });
     }
 
@@ -389,6 +415,12 @@ ui::LRESULT CBasicIntro::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
     case ui::WM_SIZE: {
         const LRESULT r = TCanvas::WindowProc(message, wParam, lParam);
         if (HasWindow()) ui::invalidateRect(m_hWnd, nullptr, true);
+        return r;
+    }
+    case ui::WM_WINDOWPOSCHANGED: {
+        // The anchors place everything again for the new size.
+        const LRESULT r = TCanvas::WindowProc(message, wParam, lParam);
+        KeepTextClearOfMovie();
         return r;
     }
     default: break;

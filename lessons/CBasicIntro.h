@@ -73,6 +73,8 @@ protected:
 
 private:
     void ShowAllItems();
+    // The title, the bullets and the points start clear of the rule beside the movie.
+    void KeepTextClearOfMovie();
     void SetTimer(unsigned ms);
     void KillTimer();
     void SetPlayCaption(const char* variable);

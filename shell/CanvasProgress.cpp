@@ -13,6 +13,7 @@
 #include "platform/ui/WindowSystem.h"
 #include "platform/ui/controls/ControlMessages.h"
 #include "shell/CanvasMenuBase.h"
+#include "shell/DownloadedLessons.h"
 #include "shell/MainApp.h"
 #include "shell/Progress.h"
 #include "shell/ShellMessages.h"
@@ -105,6 +106,7 @@ void CCanvasProgress::FillLessons() {
     TFrameWindow* frame = GetFrameWindow();
     InfoManager* info = frame ? frame->GetInfoManager() : nullptr;
     if (!info || !m_pLessons) return;
+    m_nDownloadedRow = -1;
     GlobalDataManager& global = info->m_GlobalDataManager;
     global.m_dlCourses.ForEach([&](CDATABase* record) {
         const auto* course = dynamic_cast<const CDATAGCourse*>(record);
@@ -121,6 +123,35 @@ void CCanvasProgress::FillLessons() {
             if (basic) ++at;
         });
     });
+    // The downloaded lessons follow, filled at every activation.
+    m_nDownloadedRow = static_cast<int>(m_rowCodes.size());
+}
+
+void CCanvasProgress::FillDownloadedLessons() {
+    TFrameWindow* frame = GetFrameWindow();
+    InfoManager* info = frame ? frame->GetInfoManager() : nullptr;
+    if (!info || !m_pLessons || m_nDownloadedRow < 0) return;
+    // The downloaded lessons installed now, under their own heading after the courses: a lesson
+    // installed or uninstalled since the last visit gains or loses its row.
+    while (static_cast<int>(m_rowCodes.size()) > m_nDownloadedRow) {
+        m_pLessons->DeleteItem(static_cast<int>(m_rowCodes.size()) - 1);
+        m_rowCodes.pop_back();
+    }
+    const std::vector<shell::DownloadedLesson> lessons = shell::InstalledDownloadedLessons(*info);
+    LogInfo("Progress screen: %zu downloaded lessons listed", lessons.size());
+    if (lessons.empty()) return;
+    AddLessonRow(-1, GetAppString("NETPACK_TEXT"), true, {});
+    for (const shell::DownloadedLesson& lesson : lessons) {
+        AddLessonRow(-1, lesson.title, false, lesson.chapterId);
+        LogInfo("Progress screen lists downloaded lesson %s: %s", lesson.chapterId.c_str(), lesson.title.c_str());
+    }
+}
+
+int CCanvasProgress::FindDownloadedRow(const std::string& code) const {
+    if (code.empty() || m_nDownloadedRow < 0) return -1;
+    for (std::size_t i = static_cast<std::size_t>(m_nDownloadedRow); i < m_rowCodes.size(); ++i)
+        if (m_rowCodes[i] == code) return static_cast<int>(i);
+    return -1;
 }
 
 int CCanvasProgress::FindRowStarting(const std::string& text) const {
@@ -142,13 +173,16 @@ void CCanvasProgress::OnCanvasSetActive() {
     TFrameWindow* frame = GetFrameWindow();
     InfoManager* info = frame ? frame->GetInfoManager() : nullptr;
     if (!m_pLessons || !info) return;
+    FillDownloadedLessons();
     const std::string chapter = GetCurrentChapterId();
     const std::string title = lessonTitle(*info, chapter);
     const CMainApp* app = GetMainApp();
     const bool downloaded = app && app->m_nCourseMode == 2;
     const bool ownLesson = !chapter.empty() && chapter != "0" && chapter != "00" && chapter != "99" &&
                            chapter != "CULTURAL" && !downloaded && !title.empty();
-    const int row = FindRowStarting(ownLesson ? title : GetAppString("Greetings"));
+    // An open downloaded lesson is chosen on its own row.
+    int row = downloaded ? FindDownloadedRow(chapter) : -1;
+    if (row < 0) row = FindRowStarting(ownLesson ? title : GetAppString("Greetings"));
     ui::sendMessage(m_pLessons->GetSafeHwnd(), ui::LB_SETCURSEL, static_cast<ui::WPARAM>(row), 0);
     ShowReport();
 }

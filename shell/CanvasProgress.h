@@ -1,7 +1,8 @@
 #pragma once
-// The progress screen: the course's lessons on the left, and for the lesson chosen the learner's
-// results on the right, activity by activity under their categories, with a check mark or a
-// percentage for each activity done.
+// The progress screen: the course's lessons on the left (the installed downloaded lessons under a
+// heading of their own after them), and for the lesson chosen the learner's results on the right,
+// activity by activity under their categories, with a check mark or a percentage for each activity
+// done.
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,9 @@ protected:
 
 private:
     void FillLessons();
+    void FillDownloadedLessons();
+    // The row of that downloaded lesson; -1 for none.
+    int FindDownloadedRow(const std::string& code) const;
     void AddLessonRow(int at, const std::string& text, bool heading, const std::string& code);
     void ShowReport();
     void BuildReport(const std::string& lesson);
@@ -47,4 +51,7 @@ private:
     std::unique_ptr<TButtonTab> m_pTitleTab;
     std::unique_ptr<TOWNERDRAWLB> m_pReport;
     std::vector<std::string> m_rowCodes;
+    // The first row after the courses' rows, where the downloaded lessons' heading goes; -1 before
+    // the list is filled.
+    int m_nDownloadedRow = -1;
 };

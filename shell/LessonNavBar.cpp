@@ -35,10 +35,12 @@ void ArrangeNavBars(TCanvas& screen, CGlobalNavBar& global, CLessonNavBar& lesso
         ui::showWindow(bar.GetSafeHwnd(), visible ? ui::SW_SHOW : ui::SW_HIDE);
         frame.RecalcBars();
     };
-    if (plan.changeForm || !plan.showLesson) {
+    if (plan.changeForm || !plan.showLesson || !lesson.SteppedTo(screen.GetCanvasIdValue())) {
         // The learner has left the lesson (for a menu or another screen of the "Change" bar, or a
-        // screen without the bar): the section its arrows stepped to last no longer stands for the
-        // bar's title or its selection; entering a lesson again starts from what its entry shows.
+        // screen without the bar), or shows a screen other than the one the arrows stepped to ("Atrás",
+        // a side screen's way back, any other entry): the section stepped to last no longer stands for
+        // the bar's title or its selection (a commit still to come posts nothing); the bar selects the
+        // screen's own section below and steps on from it.
         lesson.ForgetSteps();
     }
     if (plan.changeForm) {
@@ -124,11 +126,26 @@ void CLessonNavBar::SetBarState(int state) {
     m_nBarState = state;
 }
 
+bool CLessonNavBar::SteppedTo(int value) const {
+    const TDataBar* stepping = GetSteppingBar();
+    return stepping && stepping->m_pSteppedItem && stepping->m_pSteppedItem->m_nValue == value;
+}
+
 void CLessonNavBar::SelectItemByValue(int value) {
     if (!IsShown()) return;
     const TDataBar* current = GetCurrentBar();
-    if (const int twin = current ? LessonTwinBar(current->GetId()) : 0)
-        if (TDataBar* bar = FindBar(twin)) bar->SelectItemByValue(value);
+    const int currentId = current ? current->GetId() : 0;
+    if (const int twin = LessonTwinBar(currentId)) {
+        if (TDataBar* bar = FindBar(twin)) {
+            bar->SelectItemByValue(value);
+            // The collapsed bar names the section its full form selected (the full bar, shown, names
+            // its own below): a screen reached by "Atrás" reads as its section.
+            const TDataBarItem* selected = bar->m_pSelectedItem;
+            if ((currentId == LESSON_BAR_EXTENDED || currentId == LESSON_BAR_BASIC) && selected &&
+                selected->m_nValue == value)
+                SetItemTitle(twin, selected->m_strTitle);
+        }
+    }
     TDataBarToolBar::SelectItemByValue(value);
 }
 

@@ -36,6 +36,8 @@ public:
     void SetItemText(int barId, const std::string& text) override { SetItemText(barId, text, nullptr); }
     // The state the frame gives the bar for the screen shown (0 for screens without the bar).
     void SetBarState(int state);
+    // Whether the arrows' last step chose the item of that value (the screen it leads to).
+    bool SteppedTo(int value) const;
     int GetBarState() const { return m_nBarState; }
 
     // ---- the toolbar's hooks ----

@@ -49,7 +49,7 @@ std::string visit(int screen, const std::string& shown) {
            std::to_string(screen) + " 30\n" + shown + "log bench: shown\nquit\n";
 }
 
-const std::string kCardGame = "wait-log GoFish ==> PlaySegment: 1700\n";
+const std::string kCardGame = "wait-log GoFish ==> PlaySegment: 1700 30\n";
 
 // The card game shown `times` times, back to the game selection after each.
 std::string visits(int times) {

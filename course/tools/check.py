@@ -10,6 +10,7 @@
 - the names the program builds from App.plv texts exist: the screens' introduction prompts,
   the control layouts of the screens named by variables, the home screen's cultural-movie picture;
 - every picture that gives a screen its palette carries the ramp of that screen's backdrop;
+- the course screen's picture of each course reads the course's name, as its radio does;
 - the credits ramp of the palettes ends in the credits' text colour.
 Exits with status 1 and one line per problem when something is wrong.
 """
@@ -21,6 +22,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import coursedata   # noqa: E402
 import generate     # noqa: E402
+import manifest     # noqa: E402
 import palette      # noqa: E402
 
 # Screens whose palette comes from a picture: (palette picture, backdrop).
@@ -37,6 +39,9 @@ PROMPT_KEYS = ["HomeSound", "Custom", "BasicSound", "BasLessonMenu", "ExtCourseS
                "BusinessSnd", "ShoppingSnd", "EverydaySnd", "CultMenu", "PronMenuSound", "GoalSound",
                "DrillSound", "StorySound", "ActionSound"]
 SCREEN_NAME_KEYS = ["CCanvasSignIn", "CCanvasExtCourseMain", "TRAVEL", "BUSINESS", "EVERYDAY"]
+# The course screen's radios (App.plv texts) and the picture shown under each.
+COURSE_PICTURES = [("TRAVEL", "ANI_HOMEMENU_TRAVEL"), ("BUSINESS", "ANI_HOMEMENU_BUSINESS"),
+                   ("SHOPPING", "ANI_HOMEMENU_SHOPPING"), ("EVERYDAY", "ANI_HOMEMENU_EVERYDAY")]
 REGISTERED_WITH_LAYOUT = ["CCanvasHome", "CCanvasCustom", "CCanvasProgress", "CCanvasCredits",
                           "CCanvasBasicMain", "CCanvasBasicLessonsMenu", "CCanvasCultMenu",
                           "CCanvasPronunc", "CCanvasIntro"]
@@ -148,6 +153,12 @@ def main():
         problems.append(f"no picture ANI_HOMEMENU_CULTMOV_{lang} for the Language text")
     if "HOME_CULTMOV_DESC_" + lang not in texts:
         problems.append(f"App.plv has no HOME_CULTMOV_DESC_{lang}")
+
+    for key, picture in COURSE_PICTURES:
+        p = find(picture, shared)
+        caption = manifest.parse_art(p.art)[1].get("caption") if p is not None and p.art else None
+        if caption != texts.get(key):
+            problems.append(f"{picture} reads {caption!r}, its course's name App.plv {key} is {texts.get(key)!r}")
 
     for picture, backdrop in PALETTE_PICTURES:
         libs = shared + [f for f in libraries if f.startswith("Chap")]

@@ -143,7 +143,7 @@ TEST_P(BasicVocabularyWalk, CommunicationAndGrammarOfLesson50) {
         << Spoken("thanks.wav", "thank you") << "click-control 111\n"
         << "wait-log CBasicCom ==> Looing For :Got thank you 30\n" << Shot("332-answered.png")
         << "# the question's tip, then on to the grammar lesson by the lesson bar: the tip goes with the screen\n"
-        << "hover " << kQuestionX << " " << kQuestionY << "\nwait-log CBasicCom ==> the tip of row 0\n" << Shot("332-tip.png")
+        << "hover " << kQuestionX << " " << kQuestionY << "\nwait-log CBasicCom ==> the tip of row 0 30\n" << Shot("332-tip.png")
         << click(kRightArrowX, kLessonBarY) << "wait-screen 334 30\n" << Shot("334.png")
         << "click-control 111\nwait-log CBasicGram: sentence 3 of point 1 at frame 60 30\n" << Shot("334-movie.png")
         << "click-control 112\n" << Shot("334-page.png")

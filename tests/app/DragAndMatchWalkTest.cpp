@@ -93,33 +93,33 @@ TEST_P(DragAndMatchWalk, EachKindIsDraggedJudgedAndRecorded) {
     const std::string script =
         "clock 1800000000\n" + reachHome() + reachFirstTravelChapter() + Step(146) + Step(164) +
         "# words onto translations: boxes el hotel (711), un transporte (710); pieces the hotel (742), the taxi (740)\n"
-        "click-control Arrastrar y unir\nwait-log Drag and match 700 deals boxes 711 710; pieces 742 740\n" + Shot("13.png") +
+        "click-control Arrastrar y unir\nwait-log Drag and match 700 deals boxes 711 710; pieces 742 740 30\n" + Shot("13.png") +
         Drag(kLongX, LongPieceY(0), kLongX, LongBoxY(1)) + Dropped(700, 742, 710, "wrong") + Shot("13-wrong.png") +
         Drag(kLongX, LongPieceY(1), kLongX, LongBoxY(1)) + "wait-log Drag and match 700 plays SND_VS_EN01VSS0770\n" +
         Shot("13-right.png") + Drag(kLongX, LongPieceY(0), kLongX, LongBoxY(0)) + Dropped(700, 742, 711, "right") +
-        "click-control 21574\nwait-log Drag and match 700 deals boxes 711 710; pieces 742 741\n" +
+        "click-control 21574\nwait-log Drag and match 700 deals boxes 711 710; pieces 742 741 30\n" +
         "# words beside pictures: ticket (715), map (714), key (713) boxes; pieces the ticket, map, key from the bottom\n"
-        "click-control Junto a la imagen\nwait-log Drag and match 701 deals boxes 715 714 713; pieces 745 744 743\n" +
+        "click-control Junto a la imagen\nwait-log Drag and match 701 deals boxes 715 714 713; pieces 745 744 743 30\n" +
         Shot("14.png") + "click-control 21596\nwait-log Drag and match 701 plays SND_VS_EN01VSS0701\nclick-control 21597\n" +
         Drag(kShortPieceX, ShortY(1), kShortBoxX, ShortY(1)) + Dropped(701, 744, 714, "right") +
         Drag(kShortPieceX, ShortY(0), kShortBoxX, ShortY(0)) + Dropped(701, 743, 715, "wrong") + Shot("14-drops.png") +
         Drag(kShortPieceX, ShortY(2), kShortBoxX, ShortY(0)) + Drag(kShortPieceX, ShortY(0), kShortBoxX, ShortY(2)) +
-        Dropped(701, 743, 713, "right") + "click-control 21574\nwait-log Drag and match 701 deals boxes 713 715 714\n" +
+        Dropped(701, 743, 713, "right") + "click-control 21574\nwait-log Drag and match 701 deals boxes 713 715 714 30\n" +
         "# heard boxes: el café (717), la playa (716); pieces the coffee (747), the beach (746)\n"
-        "click-control Escuchar y arrastrar\nwait-log Drag and match 702 deals boxes 717 716; pieces 747 746\n" +
+        "click-control Escuchar y arrastrar\nwait-log Drag and match 702 deals boxes 717 716; pieces 747 746 30\n" +
         click(kLongX, LongBoxY(1)) + "wait-log Drag and match 702 plays SND_VS_EN01VSS0716\n" +
         Drag(kLongX, LongPieceY(1), kLongX, LongBoxY(1)) + Dropped(702, 746, 716, "right") +
         Drag(kLongX, LongPieceY(0), kLongX, LongBoxY(1)) + Dropped(702, 747, 716, "wrong") + Shot("15-drops.png") +
         Drag(kLongX, LongPieceY(0), kLongX, LongBoxY(0)) + Dropped(702, 747, 717, "right") + click(kLongX, LongBoxY(1)) +
         "# words beside translations: la llave (720), un transporte (719); the key, the taxi, the bus from the bottom\n"
-        "click-control Arrastrar y escuchar\nwait-log Drag and match 703 deals boxes 720 719; pieces 751 750 749\n" +
+        "click-control Arrastrar y escuchar\nwait-log Drag and match 703 deals boxes 720 719; pieces 751 750 749 30\n" +
         Drag(kShortPieceX, ShortY(1), kShortBoxX, ShortY(1)) + Dropped(703, 750, 719, "right") +
         Drag(kShortPieceX, ShortY(2), kShortBoxX, ShortY(1)) + Dropped(703, 751, 719, "wrong") +
         Drag(kShortPieceX, ShortY(0), kShortBoxX, ShortY(1)) + Dropped(703, 749, 719, "right") + Shot("16-drops.png") +
         Drag(kShortPieceX, ShortY(2), kShortBoxX, ShortY(0)) + Dropped(703, 751, 720, "right") +
         click(kShortBoxX, ShortY(0)) + "wait-log Drag and match 703 plays SND_VS_EN01VSS0720\n" +
         "# pictures on numbers: 1 el hotel (722), 2 la maleta (723); the hotel (752), the suitcase (753) left to right\n" +
-        "click-control Imágenes y números\nwait-log Drag and match 704 deals boxes 722 723; pieces 752 753\n" + Shot("17.png") +
+        "click-control Imágenes y números\nwait-log Drag and match 704 deals boxes 722 723; pieces 752 753 30\n" + Shot("17.png") +
         "click-control 21596\nwait-log Drag and match 704 plays SND_VS_EN01VSS0704\n" +
         Drag(SquareX(1), kSquarePieceY, SquareX(0), kSquareBoxY) + Dropped(704, 753, 722, "placed") + Shot("17-placed.png") +
         Drag(SquareX(0), kSquarePieceY, SquareX(1), kSquareBoxY) + Dropped(704, 752, 723, "placed") +
@@ -128,7 +128,7 @@ TEST_P(DragAndMatchWalk, EachKindIsDraggedJudgedAndRecorded) {
         "click-control 21575\nwait-log Drag and match 704 checked: 2 of 2 right\n" + Shot("17-done.png") +
         "# the grammar drill: the taxi (814), the hotel (815), the plane (816) on 1, 2, 3 (811 to 813)\n" + Step(135) +
         Step(166) + Step(313) + Step(168) + Step(336) + "click-control Imágenes y números\n" +
-        "wait-log Drag and match 810 deals boxes 811 812 813; pieces 816 814 815\nclick-control 21596\n"
+        "wait-log Drag and match 810 deals boxes 811 812 813; pieces 816 814 815 30\nclick-control 21596\n"
         "wait-log Drag and match 810 plays SND_VS_EN01VSS0810\n" + Shot("336.png") +
         Drag(SquareX(1), kSquarePieceY, SquareX(0), kSquareBoxY) + Drag(SquareX(2), kSquarePieceY, SquareX(1), kSquareBoxY) +
         Drag(SquareX(0), kSquarePieceY, SquareX(2), kSquareBoxY) +

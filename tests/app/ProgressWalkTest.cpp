@@ -4,6 +4,9 @@
 // course's second chapter ("En el hotel") stepped to its vocabulary drill and its drag and match
 // played to the end (one wrong drop among three pairs). After a restart, at 640 x 480, 800 x 600 and
 // 1024 x 768, the progress screen reports both lessons with those results, and its shots show them.
+// A downloaded lesson (A1, fetched from local servers as the catalog's link fetches it) is reported
+// too, under the downloaded lessons' heading: while it is open, after a restart at each size, and
+// no more once it is uninstalled.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -14,6 +17,7 @@
 
 #include "data/UserRecords.h"
 #include "platform/ui/Bitmap.h"
+#include "tests/app/LessonServer.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/support/WalkPixels.h"
 #include "tests/support/Xvfb.h"
@@ -74,7 +78,7 @@ TEST_P(ProgressWalk, FinishedActivitiesOfABasicLessonAndAThemedChapterAreReporte
         "# the travel course's second chapter to its vocabulary drill; words onto translations\n"
         "navigate 321\nwait-screen 321 30\n" + click(kTravelRadioX, kRadioY) + click(kContinueX, kContinueY) +
         "wait-log ILB: adding a list item\n" + click(kSecondChapterX, kSecondChapterY) + "wait-screen 317 30\n" + Step(146) +
-        Step(164) + "click-control Arrastrar y unir\nwait-log Drag and match 700 deals boxes 712 711 710; pieces 740 741 742\n" +
+        Step(164) + "click-control Arrastrar y unir\nwait-log Drag and match 700 deals boxes 712 711 710; pieces 740 741 742 30\n" +
         Drag(PieceY(0), BoxY(0)) + "wait-log Drag and match 700: piece 740 dropped on box 712, wrong\n" + Drag(PieceY(0), BoxY(2)) +
         Drag(PieceY(1), BoxY(1)) + Drag(PieceY(2), BoxY(0)) + "wait-log Drag and match 700: piece 742 dropped on box 712, right\n" +
         Shot("164-matched.png") + "log walked\nquit\n";
@@ -130,6 +134,79 @@ TEST_P(ProgressWalk, FinishedActivitiesOfABasicLessonAndAThemedChapterAreReporte
             else
                 EXPECT_EQ(checks, 0);
         }
+    }
+}
+
+// The catalog's one download link (the page's top) and the download dialog's Close (1024 layout).
+constexpr int kLinkX = 300, kLinkY = 200;
+constexpr int kDialogCloseX = 562, kDialogCloseY = 543;
+// The lesson list's rows after the courses' on the progress screen (1024 layout).
+constexpr ui::Rect kDownloadedRows{30, 566, 520, 610};
+
+TEST_P(ProgressWalk, ADownloadedLessonIsReportedUntilItIsUninstalled) {
+    if (GetParam() && !testsupport::haveProgram("Xvfb")) GTEST_SKIP() << "no Xvfb";
+    const std::string display = displayFor(GetParam());
+    ASSERT_FALSE(display.empty());
+    LessonServer server(dir_, {"A1"}, 300, "En la estaci&oacute;n");
+    ASSERT_TRUE(server.ready());
+    pointAtLessonServers(server.httpPort(), server.ftpPort(), server.certificate(), LessonServer::publisherName());
+
+    // A1 fetched (the downloaded lessons' menu, empty, moves on to the catalog), opened from the menu
+    // and stepped to its drill, its multiple choice answered by clicks (the first answer of each of
+    // its four items); then the progress screen, the open lesson chosen on it.
+    std::string script = "clock 1800000000\n" + reachHome() + "click-control 339\nwait-screen 326 30\nwait-log arrived 30\n" +
+                         click(kLinkX, kLinkY) + "wait-log Download: A1/ChapterA1.zip is done 60\n" +
+                         click(kDialogCloseX, kDialogCloseY) + "click-control Inicio\nwait-screen 102 30\n" +
+                         "click-control 339\nwait-screen 339 30\nclick-control En la estación\nwait-screen 330 30\n";
+    for (int section : {226, 332, 334, 333})
+        script += "click-control 342\nwait-screen " + std::to_string(section) + " 30\n";
+    script += "click-control Opción múltiple\nwait-log Exercise type 30: item 0 shown 30\n";
+    for (int item = 1; item < 4; ++item)
+        script += "click-control 116\nwait-log Exercise type 30: item " + std::to_string(item) + " shown 30\n";
+    script += "click-control 116\nwait-log Exercise type 30 finished 30\nclick-control 161\nwait-screen 161 30\n"
+              "wait-log Progress report of lesson A1: Opción múltiple: 30\n" + Shot("161-open.png") + "log walked\nquit\n";
+    ASSERT_EQ(Run("download.txt", script, display), 0) << log();
+    std::string text = log();
+    EXPECT_NE(text.find("walked"), std::string::npos);
+    std::smatch finished;
+    ASSERT_TRUE(std::regex_search(text, finished, std::regex("Exercise type 30 finished: \\d of 4 right, (\\d+) %"))) << text;
+    const std::string choice = finished[1];
+    const std::string score = (choice.size() < 2 ? " " : "") + choice + "%";
+    // The lesson's report, from its own activities: multiple choice with its score.
+    const std::vector<std::string> report{"== Vocabulario", "Escuchar y elegir", "== Diálogo", "Véalo y dígalo",
+                                          "Opción múltiple: " + score};
+    EXPECT_EQ(Report(text, "A1"), report);
+    EXPECT_NE(text.find("Progress screen lists downloaded lesson A1: En la estación"), std::string::npos);
+
+    // Started again at each size: its row, the last one (under the downloaded lessons' heading), chosen
+    // by the keyboard; at the last, the lesson uninstalled from the downloaded lessons' menu, and the
+    // progress screen without it.
+    for (const std::string size : {"640x480", "800x600", "1024x768"}) {
+        SCOPED_TRACE(size);
+        std::string again = signInAgain() + "click-control 161\nwait-screen 161 30\nclick-control Orientación\nkey End\n" +
+                            "wait-log Progress report of lesson A1: Opción múltiple: 30\n" + Shot("161-A1-" + size + ".png");
+        const bool last = size == "1024x768";
+        if (last)
+            again += "click-control Inicio\nwait-screen 102 30\nclick-control 339\nwait-screen 339 30\nclick-control 9\n"
+                     "click-control En la estación\nclick-control 6\nwait-log chapter A1 removed 30\nlog uninstalled\n"
+                     "click-control 161\nwait-screen 161 30\n" + Shot("161-removed.png");
+        ASSERT_EQ(Run("again-" + size + ".txt", again + "log walked\nquit\n", "PARLAVO_UI=headless PARLAVO_SCREEN=" + size), 0)
+            << log();
+        text = log();
+        EXPECT_NE(text.find("walked"), std::string::npos);
+        EXPECT_EQ(Report(text, "A1"), report);
+        const int width = std::stoi(size);
+        const ui::Bitmap shot = loadShot("161-A1-" + size + ".png");
+        EXPECT_EQ(shot.width(), width);
+        const ui::Rect reportList{width * 375 / 632, shot.height() * 140 / 426, width * 605 / 632, shot.height() * 360 / 426};
+        EXPECT_GT(countDark(shot, reportList), 300);
+        if (!last) continue;
+        const std::string after = text.substr(text.find("uninstalled"));
+        EXPECT_NE(after.find("Progress screen: 0 downloaded lessons listed"), std::string::npos);
+        EXPECT_EQ(after.find("Progress screen lists downloaded lesson"), std::string::npos);
+        // The lesson list is blank where A1's heading and row stood.
+        EXPECT_GT(testsupport::countNot(shot, kWhite, kDownloadedRows), 5000);
+        EXPECT_EQ(testsupport::countNot(loadShot("161-removed.png"), kWhite, kDownloadedRows), 0);
     }
 }
 

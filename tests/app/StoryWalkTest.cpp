@@ -75,12 +75,12 @@ TEST_P(StoryWalk, PlaysMarksTurnsPagesExplainsWordsAndRecordsAfterTheModel) {
     std::ofstream(script)
         << reachHome() << toStory(true) << shot("135.png")
         << "# the whole story: the sentences are marked as the movie reaches them\n"
-        << "click-control 1507\nwait-log Story:  Movie Segment Start 0 End 21000\n"
+        << "click-control 1507\nwait-log Story:  Movie Segment Start 0 End 21000 30\n"
         << "wait-log Story:  Sentence 3 marked 20\n" << shot("marked.png")
         << "# back to the first sentence; the second page and back\n"
         << "click-control 1508\nclick-control 1501\n" << shot("page2.png") << "click-control 1499\n"
         << "# the second sentence alone, and a word of it under the pointer\n"
-        << "click-control 2\nwait-log Story:  Movie Segment Start 2400 End 4800\n" << shot("sentence2.png")
+        << "click-control 2\nwait-log Story:  Movie Segment Start 2400 End 4800 30\n" << shot("sentence2.png")
         << "hover " << kTaxiWord.x << " " << kTaxiWord.y << "\nwait-log Story:  Tip \"taxi\"\n" << shot("tip.png")
         << "# a recording after the model sentence, to its longest, and played back\n"
         << "speak " << spoken.string() << "\nclick-control 50\nwait-log PLVV: Record Hit 20\n"

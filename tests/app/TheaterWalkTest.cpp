@@ -33,9 +33,9 @@ protected:
             << reachHome("Ana")
             // The cultural theater: the first movie, PLAY, the next note, TEXT off.
             << "click-control 201\nwait-screen 201 20\n" << Shot("201.png") << press(kFirstMovieX, kFirstMovieY)
-            << "wait-screen 335 20\nwait-log CCanvasCulturalTheater ==> note 1 of 3\n" << Shot("335-open.png")
+            << "wait-screen 335 20\nwait-log CCanvasCulturalTheater ==> note 1 of 4 30\n" << Shot("335-open.png")
             << "click-control 1014\nwait-log CCanvasCulturalTheater ==> playing\n" << Shot("335-play.png")
-            << "click-control 1026\nwait-log CCanvasCulturalTheater ==> note 2 of 3\n" << Shot("335-next.png")
+            << "click-control 1026\nwait-log CCanvasCulturalTheater ==> note 2 of 4 30\n" << Shot("335-next.png")
             << "click-control 43\n" << Shot("335-text-off.png")
             // The home screen's tour.
             << clickGlobal(kHome) << "wait-screen 102 20\n" << Shot("102.png") << "click-control 308\nwait-screen 308 20\n"

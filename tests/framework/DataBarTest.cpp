@@ -229,6 +229,27 @@ TEST_F(DataBars, AClickPostsAtOnceAndCancelsAPendingStep) {
     EXPECT_EQ(Posted(), (std::vector<ui::LPARAM>{12})) << "the pending commit posts nothing";
 }
 
+// A press lands on an item wherever it falls in the item's rectangle, also as the second half of a
+// double click when the first press changed the bar under the mouse (it led to a screen with another
+// bar): the second press is then a click of its own. A double click on one item stays one click.
+TEST_F(DataBars, ASecondPressOnAnotherBarsItemIsAClickEvenAsADoubleClick) {
+    Add(40, "w40", 0);
+    Add(50, "w40", 0, 1, 2); // bar 2's item, where bar 1's lies
+    Show();
+    const ui::Point at = Centre(40);
+    desk.injectClick(at);
+    Pump();
+    Show(2);
+    desk.injectClick(at); // within the double-click time, on bar 2's item
+    Pump();
+    EXPECT_EQ(Posted(), (std::vector<ui::LPARAM>{40, 50}));
+    desk.injectClick(at);
+    Pump();
+    desk.injectClick(at); // a double click on bar 2's item
+    Pump();
+    EXPECT_EQ(Posted(), (std::vector<ui::LPARAM>{40, 50, 50}));
+}
+
 TEST_F(DataBars, ClicksOnInertStaticAndTitleItems) {
     Add(0, "w20", kSelectable);       // value 0: inert
     Add(40, "w20", DBI_STATIC);       // static

@@ -18,6 +18,7 @@
 #include "lessons/Register.h"
 #include "shell/ScreenIds.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/CanvasMenuBase.h"
 #include "shell/LessonNavBar.h"
 #include "shell/MainFrame.h"
 #include "shell/NavBarRules.h"
@@ -275,5 +276,44 @@ TEST_F(BasicIntroProgram, LessonBarAndMovieOfLessonFifty) {
     ui::sendMessage(intro->GetSafeHwnd(), MSG_FLEXBUTTON_UP, CBasicIntro::CMD_STOP, 0);
     EXPECT_TRUE(ui::isWindowVisible(intro->GetItemText(4)->GetSafeHwnd()));
 }
+
+// At each size, in the program on the sample course, whose introduction movies are 320 pixels wide
+// (their window takes the movie's size, past the place the layout gives it): the title, the bullets
+// and the points stand clear of the movie and at least 10 pixels clear of the rule beside it, inside
+// the screen, once PLAY has started the movie and every point is shown.
+class BasicIntroSizes : public shelltest::ShellTest, public ::testing::WithParamInterface<ui::Size> {
+protected:
+    BasicIntroSizes() : ShellTest(shelltest::kCourse, GetParam()) {}
+};
+
+TEST_P(BasicIntroSizes, TheTextsStandClearOfTheMovieAndItsRule) {
+    RegisterLessonScreens();
+    Start();
+    ASSERT_TRUE(frame().OpenChapter("60"));
+    Go(kIdBasicIntro);
+    auto* intro = dynamic_cast<CBasicIntro*>(frame().GetCurrentCanvas());
+    ASSERT_NE(intro, nullptr);
+    ui::sendMessage(intro->GetSafeHwnd(), MSG_FLEXBUTTON_UP, CBasicIntro::CMD_PLAY, 0);
+    desk.pumpPending();
+    const ui::HWND screen = intro->GetSafeHwnd();
+    const ui::Rect movie = shell::ChildRect(screen, intro->GetMovie()->GetSafeHwnd());
+    const ui::Rect client = ui::getClientRect(screen);
+    const int rule = movie.right + 20;
+    std::vector<const TWnd*> texts{intro->GetItemText(0)};
+    for (int i = 0; i < CBasicIntro::kPoints; ++i) {
+        texts.push_back(intro->GetBullet(i));
+        texts.push_back(intro->GetItemText(i + 1));
+    }
+    for (const TWnd* text : texts) {
+        ASSERT_TRUE(text && text->HasWindow());
+        EXPECT_TRUE(ui::isWindowVisible(text->GetSafeHwnd()));
+        const ui::Rect r = shell::ChildRect(screen, text->GetSafeHwnd());
+        EXPECT_GE(r.left, rule + 10) << "at " << r.left << ", the rule at " << rule;
+        EXPECT_EQ(client.intersect(r), r) << r.left << "," << r.top << "-" << r.right << "," << r.bottom;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, BasicIntroSizes, ::testing::Values(ui::Size{640, 480}, ui::Size{800, 600}, ui::Size{1024, 768}),
+                         [](const ::testing::TestParamInfo<ui::Size>& info) { return std::to_string(info.param.cx); });
 
 } // namespace

@@ -19,7 +19,8 @@ class CanvasProgressTest : public LearnerTest {
 protected:
     CanvasProgressTest()
         : LearnerTest("Greetings = \"Greetings\"\nGlobalCategory2 = \"Words\"\nGlobalCategory8 = \"Dialog\"\n"
-                      "GlobalCategory9 = \"Talk\"\nImplementation29 = \"Quiz\"\n") {}
+                      "GlobalCategory9 = \"Talk\"\nImplementation29 = \"Quiz\"\n"
+                      "NETPACK_TEXT = \"Downloaded lessons\"\n") {}
     void SetUp() override {
         LearnerTest::SetUp();
         GlobalDataManager& global = frame.info.m_GlobalDataManager;
@@ -116,6 +117,49 @@ TEST_F(CanvasProgressTest, WithoutAnOwnLessonTheGreetingsAreChosen) {
     greetings->text = "Nothing like it";
     Open();
     EXPECT_EQ(screen->GetSelectedLesson(), -1);
+}
+
+// Downloaded lessons installed in the course data each get a row under a heading of their own, named
+// as the downloaded lessons' menu names them, and show their own results; the course's own chapters
+// (50 to 59) stay where the courses list them; an uninstalled lesson loses its row at the next visit.
+TEST_F(CanvasProgressTest, InstalledDownloadedLessonsAreListedAndReported) {
+    GlobalDataManager& global = frame.info.m_GlobalDataManager;
+    const auto install = [&](const char* id, const char* title) {
+        auto record = std::make_unique<CDATANetpacks>();
+        record->m_strChapter = id;
+        record->m_strName = title;
+        global.m_dlNetpacks.GetList()->AddTail(std::move(record));
+    };
+    install("A1", "At the station");
+    install("55", "A course chapter");
+    install("B1", "");
+    global.m_dlAllChaptersActivities.Add(Activity("A1", 2, 4));
+    global.m_dlAllChaptersActivities.Add(Activity("A1", 8, 29));
+    Result("A1", 8, 29, 0, 75);
+    Open();
+    EXPECT_EQ(Rows(*screen->GetLessonList()),
+              (std::vector<std::string>{"[Basics]", "Greetings and more", "Numbers", "[Travel]", "At the airport",
+                                        "At the hotel", "[Downloaded lessons]", "At the station", "Netpack B1"}));
+    EXPECT_EQ(screen->GetRowCodes(), (std::vector<std::string>{"", "50", "51", "", "01", "02", "", "A1", "B1"}));
+    Select(7);
+    EXPECT_EQ(Rows(*screen->GetReport()), (std::vector<std::string>{"[Words]", "Listen", "[Dialog]", "Quiz: 75%"}));
+    EXPECT_EQ(screen->GetTitleTab()->GetText(), "AT THE STATION");
+
+    // B1 uninstalled, then A1: the rows go, the heading with the last one.
+    auto& netpacks = *global.m_dlNetpacks.GetList();
+    netpacks.RemoveAndDelete(netpacks.GetTailPosition());
+    Open();
+    EXPECT_EQ(Rows(*screen->GetLessonList()).back(), "At the station");
+    netpacks.RemoveAll();
+    Open();
+    EXPECT_EQ(Rows(*screen->GetLessonList()),
+              (std::vector<std::string>{"[Basics]", "Greetings and more", "Numbers", "[Travel]", "At the airport",
+                                        "At the hotel"}));
+    EXPECT_EQ(screen->GetRowCodes().size(), 6U);
+    // Installed again while the screen is kept: the row comes back.
+    install("A1", "At the station");
+    Open();
+    EXPECT_EQ(Rows(*screen->GetLessonList()).back(), "At the station");
 }
 
 } // namespace

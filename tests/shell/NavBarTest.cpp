@@ -29,6 +29,7 @@ const char* const kVariables =
     "HOME = \"Home\"\nBACK_MSG = \"Back\"\nPROGRESS = \"Progress\"\nCUSTOMIZATION = \"Settings\"\n"
     "DICTIONARY = \"Dictionary\"\nGrammar = \"Grammar\"\nONLINE = \"Online\"\nHELP = \"Help\"\n"
     "NAVBAR_MENU = \"Menu\"\nINTRODUCTION_MAINFRM = \"Introduction\"\nVocabulary = \"Words\"\n"
+    "Dialogue = \"Dialogue\"\nVocDrill = \"Drill\"\n"
     "BACK_HOME = \"Back home\"\nBACK_LESSON = \"Back to the lesson\"\nBACK_MENU = \"Back to the menu\"\n"
     "CCanvasCustom = \"Your settings\"\nTITLE_WIDTH = 120\nTITLE_HEIGHT = 30\nTITLE_WIDTH_640 = 70\n";
 
@@ -256,43 +257,59 @@ TEST_F(NavBars, ScreenFlagsArrangeTheBars) {
     }
 }
 
-// A lesson or chapter left after its arrows stepped on, for a screen without the lesson bar (home)
-// or with its "Change" form (the lessons menu, the course menu), and entered again: the entry picks
-// its section while the bar is still hidden (a hidden bar selects nothing), and once the bar shows
-// it names that section and its arrow steps on to the next one, not on from the section stepped to
-// before.
-TEST_F(NavBars, ALessonEnteredAgainShowsAndStepsFromItsOwnSection) {
+// The bar after its arrows stepped on, when a screen other than the one stepped to shows: a lesson
+// or chapter left for a screen without the lesson bar (home) or with its "Change" form (the lessons
+// menu, the course menu) and entered again, whose entry picks its section while the bar is still
+// hidden (a hidden bar selects nothing); a section reached by "Atrás" after the arrow's step has
+// shown the next one; and "Atrás" while a step still awaits its commit. Once the bar shows, it names
+// the screen's own section, selects it and its arrow steps on from it, not on from the section
+// stepped to before.
+TEST_F(NavBars, AScreenOtherThanTheSteppedOneShowsAndStepsFromItsOwnSection) {
     struct {
         const char* way;
         int collapsed, full; // the course's bars
-        int entry;           // the lesson's (or chapter's) first screen
+        int from;            // the screen shown first: a lesson's (or chapter's) first screen or a section
         int steps;
         int stepped;         // the section the steps reached
-        Screen left;         // where the learner went from there
-        int next;            // the arrow's next section after entering again
+        Screen left;         // the screen shown next (id 0: none, the step still awaits its commit)
+        int again;           // the screen shown after it
+        int next;            // the arrow's next section from there
     } cases[] = {
-        {"basic lesson, home", 6, 5, 330, 4, 333, Screen("CCanvasHome", 102, 0x41), 226},
-        {"basic lesson, lessons menu", 6, 5, 330, 1, 226, Screen("CCanvasBasicLessonsMenu", 341, 0x4020), 226},
-        {"travel chapter, course menu", 3, 4, 317, 1, 146, Screen("CCanvasExtCourseMain", 321, 0x4000), 146},
+        {"basic lesson, home", 6, 5, 330, 4, 333, Screen("CCanvasHome", 102, 0x41), 330, 226},
+        {"basic lesson, lessons menu", 6, 5, 330, 1, 226, Screen("CCanvasBasicLessonsMenu", 341, 0x4020), 330, 226},
+        {"travel chapter, course menu", 3, 4, 317, 1, 146, Screen("CCanvasExtCourseMain", 321, 0x4000), 317, 146},
+        {"Atrás after a step, basic lesson", 6, 5, 330, 1, 226, Screen("CBasicVoc", 226, 0x20), 330, 226},
+        {"Atrás after a step, basic section", 6, 5, 226, 1, 332, Screen("CBasicCom", 332, 0x20), 226, 332},
+        {"Atrás after a step, travel chapter", 3, 4, 146, 1, 164, Screen("CVocDrill", 164, 0x20), 146, 164},
+        {"Atrás while a step awaits its commit", 6, 5, 226, 1, 332, Screen("", 0, 0), 330, 226},
+    };
+    const auto show = [&](int collapsed, int full, int id) {
+        Screen screen("CLessonScreen", static_cast<std::uint16_t>(id), 0x20);
+        // A lesson's first screen picks its bar and names its section before it shows.
+        if (id == 330 || id == 317) {
+            lesson.SelectBar(collapsed);
+            lesson.SetItemTitle(full, "Introduction");
+            lesson.SelectItemByValue(id);
+        }
+        shell::ArrangeNavBars(screen, global, lesson, frame);
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.way);
-        Screen entry("CBasicIntro", static_cast<std::uint16_t>(c.entry), 0x20);
         lesson.SelectBar(c.collapsed);
-        shell::ArrangeNavBars(entry, global, lesson, frame);
-        lesson.SelectItemByValue(c.entry);
+        show(c.collapsed, c.full, c.from);
         for (int step = 0; step < c.steps; ++step) lesson.StepNext(c.full);
-        ASSERT_TRUE(lesson.FindBar(c.full)->FindItem(c.stepped)->m_bSelected);
-        shell::ArrangeNavBars(c.left, global, lesson, frame);
+        const TDataBar* full = lesson.FindBar(c.full);
+        ASSERT_TRUE(full->FindItem(c.stepped)->m_bSelected);
+        if (c.left.GetCanvasIdValue() != 0) {
+            shell::ArrangeNavBars(c.left, global, lesson, frame);
+            lesson.SelectBar(c.collapsed);
+        }
 
-        // The entry as it is shown again: its bar, its section's title and its selection.
-        lesson.SelectBar(c.collapsed);
-        lesson.SetItemTitle(c.full, "Introduction");
-        lesson.SelectItemByValue(c.entry);
-        shell::ArrangeNavBars(entry, global, lesson, frame);
-        EXPECT_EQ(lesson.FindBar(c.collapsed)->FindItem(327)->m_strTitle, "Introduction");
-        EXPECT_TRUE(lesson.FindBar(c.full)->FindItem(c.entry)->m_bSelected);
-        EXPECT_FALSE(lesson.FindBar(c.full)->FindItem(c.stepped)->m_bSelected);
+        show(c.collapsed, c.full, c.again);
+        EXPECT_EQ(lesson.FindBar(c.collapsed)->FindItem(327)->m_strTitle, full->FindItem(c.again)->m_strTitle);
+        EXPECT_TRUE(full->FindItem(c.again)->m_bSelected);
+        EXPECT_FALSE(full->FindItem(c.stepped)->m_bSelected);
+        EXPECT_FALSE(lesson.SteppedTo(c.stepped)) << "a commit still to come posts nothing";
         const TDataBarItem* next = lesson.StepNext(c.full);
         ASSERT_NE(next, nullptr);
         EXPECT_EQ(next->m_nValue, c.next);
