@@ -572,10 +572,13 @@ void CCanvasBasicSims::SetMovieBackGround(const std::string& given) {
     }
     for (CClickPicture* panel : {m_pHelpPanel.get(), m_pRespPanel.get()})
         if (panel != nullptr && panel->HasWindow() && picture->HasWindow()) ui::setParent(panel->GetSafeHwnd(), picture->GetSafeHwnd());
-    // The objects on show and those kept for later stand in the new picture: the old one's windows go.
+    // The objects on show and those kept for later stand in the new picture (the old one's windows
+    // go), behind the movie and the panels.
     const auto moveIn = [&](CAnimation* animation) {
-        if (animation && animation->HasWindow() && picture->HasWindow())
-            ui::setParent(animation->GetSafeHwnd(), picture->GetSafeHwnd());
+        if (!animation || !animation->HasWindow() || !picture->HasWindow()) return;
+        ui::setParent(animation->GetSafeHwnd(), picture->GetSafeHwnd());
+        ui::setWindowPos(animation->GetSafeHwnd(), ui::HWND_BOTTOM, 0, 0, 0, 0,
+                         ui::SWP_NOMOVE | ui::SWP_NOSIZE | ui::SWP_NOACTIVATE);
     };
     for (auto& [id, animation] : m_data.m_mapAO) moveIn(animation.get());
     for (auto& animation : m_data.m_lstAOPool) moveIn(animation.get());

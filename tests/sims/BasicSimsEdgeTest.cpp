@@ -363,11 +363,18 @@ TEST_F(BasicSims, LeavingLeavesNoAnimatedObjectPlaying) {
     EXPECT_TRUE(sims.Data().m_mapAO.empty());
     for (const auto& animation : sims.Data().m_lstAOPool) EXPECT_FALSE(animation->IsPlaying());
     EXPECT_EQ(sims.Data().m_nAnswerTimer, 0u);
-    // Back on the café, the steam plays again.
+    // The hotel's scene takes the kept steam into its picture; back on the café, the steam plays again,
+    // whole and behind the rest, in the café's picture.
+    ASSERT_TRUE(UntilListening(Choose(OpenMenu(), CCanvasBasicSimsMenu::kIdSim2)));
+    Go(kIdBasicSimsMenu);
     auto& again = StartCafe();
     ASSERT_TRUE(UntilListening(again));
     ASSERT_EQ(again.Data().m_mapAO.count(1), 1u);
-    EXPECT_TRUE(again.Data().m_mapAO.at(1)->IsPlaying());
+    const CAnimation* steam = again.Data().m_mapAO.at(1).get();
+    EXPECT_TRUE(steam->IsPlaying());
+    ASSERT_TRUE(Visible(steam));
+    EXPECT_EQ(ui::getParent(steam->GetSafeHwnd()), again.GetBackground()->GetSafeHwnd());
+    EXPECT_EQ(ui::getWindow(steam->GetSafeHwnd(), ui::GW_HWNDLAST), steam->GetSafeHwnd());
 }
 
 // The scene's palette names what is wrong with its picture and leaves the screen's palette alone:
