@@ -232,6 +232,8 @@ void CCanvasBasicSims::ShowPanels() {
     ShowControl(m_pHelpPanel.get(), placed && m_data.m_nTextMode != 300);
 }
 
+TWnd* CCanvasBasicSims::GetAOParent() { return PanelParent(); }
+
 TWnd* CCanvasBasicSims::PanelParent() {
     if (m_pBackground && m_pBackground->HasWindow()) return m_pBackground.get();
     return this;
@@ -315,7 +317,8 @@ void CCanvasBasicSims::SetupPanels(int side, bool refreshTexts) {
                 Reparent(m_apSpeaker[slot].get(), m_pRespPanel.get(), speaker);
             }
         } else {
-            const Rect label{row.left + 45, row.top, row.right, row.bottom};
+            // The whole row: from 45 pixels in, "No le entendí. Repita, por favor." lost its end.
+            const Rect label = row;
             if (!m_pFeedback) {
                 m_pFeedback = std::make_unique<TButtonText>();
                 m_pFeedback->CreateLabel(kFeedbackStyle, "", label.left, label.top, label.right, label.bottom, m_pRespPanel.get());
@@ -377,15 +380,18 @@ void CCanvasBasicSims::SetStateButtons() {
     history.EndPlayBackAtEnd();
     const bool playback = history.GetPlayBackMode();
     const bool voice = d.m_nAnswerMode == 900;
-    // Each turn of the learner is logged once with its state (walks wait for it).
+    // Each turn of the learner and each start of a state's movie is logged once with its state
+    // (walks wait for them).
     const CSimsStateEngine* engine = m_xPLVSimsManager.GetStateEngine();
     const int state = engine != nullptr && engine->GetCurrentState() != nullptr ? engine->GetCurrentState()->m_iSTATE_ID : 0;
-    if (d.m_nPlayState == 600 && m_nTurnLogged != state * 10 + (voice ? 0 : 1)) {
-        m_nTurnLogged = state * 10 + (voice ? 0 : 1);
-        LogInfo("CBSIMS : run %d: the learner's turn in state %d, %s", m_nRuns, state, voice ? "by voice" : "by click");
-    } else if (d.m_nPlayState != 600) {
-        m_nTurnLogged = 0;
+    const int moment = d.m_nPlayState == 600 ? state * 10 + (voice ? 0 : 1) : d.m_nPlayState == 602 ? state * 10 + 2 : 0;
+    if (moment != 0 && moment != m_nMomentLogged) {
+        if (d.m_nPlayState == 600)
+            LogInfo("CBSIMS : run %d: the learner's turn in state %d, %s", m_nRuns, state, voice ? "by voice" : "by click");
+        else
+            LogInfo("CBSIMS : run %d: the movie of state %d", m_nRuns, state);
     }
+    m_nMomentLogged = moment;
 
     // 2-4: speakers, the microphone, the responses.
     const bool speakers = (d.m_nPlayState == 600 || d.m_nPlayState == 601) && !playback;
@@ -566,15 +572,22 @@ void CCanvasBasicSims::SetMovieBackGround(const std::string& given) {
     }
     for (CClickPicture* panel : {m_pHelpPanel.get(), m_pRespPanel.get()})
         if (panel != nullptr && panel->HasWindow() && picture->HasWindow()) ui::setParent(panel->GetSafeHwnd(), picture->GetSafeHwnd());
-    for (auto& [id, animation] : m_data.m_mapAO)
-        if (animation && animation->HasWindow() && picture->HasWindow())
-            ui::setParent(animation->GetSafeHwnd(), picture->GetSafeHwnd());
+    // The objects on show and those kept for later stand in the new picture (the old one's windows
+    // go), behind the movie and the panels.
+    const auto moveIn = [&](CAnimation* animation) {
+        if (!animation || !animation->HasWindow() || !picture->HasWindow()) return;
+        ui::setParent(animation->GetSafeHwnd(), picture->GetSafeHwnd());
+        ui::setWindowPos(animation->GetSafeHwnd(), ui::HWND_BOTTOM, 0, 0, 0, 0,
+                         ui::SWP_NOMOVE | ui::SWP_NOSIZE | ui::SWP_NOACTIVATE);
+    };
+    for (auto& [id, animation] : m_data.m_mapAO) moveIn(animation.get());
+    for (auto& animation : m_data.m_lstAOPool) moveIn(animation.get());
     m_pBackground = std::move(picture);
     TCanvas::OpenLibrary(1);
 }
 
 void CCanvasBasicSims::OnSimDataFailure() {
-    if (!m_bActive || m_bDataFailureTold) return;
+    if (!m_runShown.Holds() || m_bDataFailureTold) return;
     m_bDataFailureTold = true;
     LogError("CBSIMS : simulation %d cannot go on with its data; back to the simulations menu", m_data.m_nSimNumber);
     // Told once the state change under way has returned.
@@ -689,7 +702,7 @@ void CCanvasBasicSims::OnCanvasSetActive() {
     if (TFrameworkApp* app = GetFrameworkApp()) app->GetSpeechServer();
     m_bDataFailureTold = false;
     ResetView();
-    m_bActive = true;
+    m_runShown.Begin();
     ShowControl(m_pBackground.get(), true);
     SetStateButtons();
     CMainFrame* frame = GetMainFrame();
@@ -698,13 +711,16 @@ void CCanvasBasicSims::OnCanvasSetActive() {
     ui::postMessage(GetSafeHwnd(), introPlayed ? MSG_SIM_START : MSG_SIM_INTRO, 0, 0);
 }
 
+void CCanvasBasicSims::Show(bool show) {
+    if (!show) m_runShown.End();
+    CCanvasMenuBase::Show(show);
+}
+
 void CCanvasBasicSims::OnCanvasKillActive() {
-    m_bActive = false;
+    m_runShown.End();
     m_data.m_queue.ResetWaitEvents();
     KillAnswerTimer();
-    CommandStruct command;
-    command.m_eCommand = 2;
-    m_xPLVSimsManager.HandleCommand(&command);
+    m_xPLVSimsManager.ResetForLeaving();
     for (CKWSpeechClient* client : {m_data.m_queue.GetConvClient(), m_data.m_queue.GetCommandClient()})
         if (client != nullptr) client->Unregister();
     g_bSimPlaybackAvailable = m_data.m_pSimsStateList.GetSize() > 1;
@@ -976,9 +992,9 @@ void CCanvasBasicSims::OnPLVButtonUp(int id) {
 }
 
 ui::LRESULT CCanvasBasicSims::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!m_bActive) {
-        // Away from the screen: a start (the intro prompt ending late) or an end of the run that the
-        // leaving reset finds no run to act on.
+    if (!m_runShown.Holds()) {
+        // Away from the screen, or leaving it: a start (the intro prompt ending late) or an end of the
+        // run that the leaving reset finds no run to act on.
         if (message == MSG_SIM_START || message == MSG_SIM_INTRO || message == MSG_SIM_EVENT || message == MSG_SIM_WAKE ||
             message == MSG_SIM_DATA_FAILED) {
             LogInfo("CBSIMS : message %x dropped: the screen is not shown", message);

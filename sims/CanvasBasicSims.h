@@ -16,6 +16,7 @@
 #include "sims/SimsHost.h"
 #include "sims/SimsManager.h"
 #include "sims/SimsMessages.h"
+#include "sims/SimsRunShown.h"
 
 class CClickPicture;
 class TButtonFlex;
@@ -59,9 +60,14 @@ public:
     void ConstructObjects() override;
     void OnCanvasSetActive() override;
     void OnCanvasKillActive() override;
+    // Hidden, the screen has begun to leave.
+    void Show(bool show) override;
 
     // ---- what the sims manager asks of the screen ----
     TWnd* GetSimsWnd() override { return this; }
+    bool ShowsRun() override { return m_runShown.Holds(); }
+    // The scene's background picture once there is one.
+    TWnd* GetAOParent() override;
     bool GetDataLists(SimsDataLists& lists) override;
     std::unique_ptr<ISimsDebugPanel> CreateDebugPanel() override;
     void SetStateButtons() override;
@@ -156,9 +162,9 @@ private:
     CPLVSimsManager m_xPLVSimsManager{*this, m_data};
 
     int m_nRunState = kReset;
-    // Shown, and reset for this visit. The simulation's records belong to the open chapter, which
-    // may change while the screen is away: nothing of a run left behind may reach the manager then.
-    bool m_bActive = false;
+    // Shown, and reset for this visit: until the screen begins to leave nothing of a run left behind
+    // reaches the manager.
+    SimsRunShown m_runShown{"CBSIMS : "};
     bool m_bDataFailureTold = false; // in this visit
     bool m_bHelpAutoShown = false;
     bool m_nBuilding = false;
@@ -170,7 +176,8 @@ private:
     std::string m_strUnrecognizable;
     bool m_bFeedbackTextsRead = false;
     int m_nRuns = 0;       // live starts in this run of the program
-    int m_nTurnLogged = 0; // the learner's turn last logged: state * 10 + 1 when by click
+    // The moment last logged: state * 10, + 1 for the learner's turn by click, + 2 for the movie.
+    int m_nMomentLogged = 0;
 
     std::string m_strBackground;
     IntroListener m_introListener;

@@ -224,8 +224,18 @@ TButtonFlex* CCanvasConversation::GetCell(int index) const {
     }
 }
 
+int CCanvasConversation::CurrentStateId() const {
+    const CSimsStateEngine* engine = m_xPLVSimsManager.GetStateEngine();
+    const CDATACSimSTATE* state = engine != nullptr ? engine->GetCurrentState() : nullptr;
+    return state != nullptr ? state->m_iSTATE_ID : 0;
+}
+
 void CCanvasConversation::SetStateButtons() {
     LogInfo("CONV SetStateButtons");
+    // Each start of a state's movie is logged once with its state and the run (walks wait for it).
+    const int movieState = m_data.m_nButtonStatus == 1 ? CurrentStateId() : 0;
+    if (movieState != 0 && movieState != m_nMovieLogged) LogInfo("CONV: the movie of state %d, run %d", movieState, m_nRuns);
+    m_nMovieLogged = movieState;
     if (!m_pTopBar) return;
     ShowConvControl(m_pPractice.get(), true);
     for (TWnd* control : std::initializer_list<TWnd*>{m_pTopBar.get(), m_pSpacer.get(), m_pHint.get(), m_pQuit.get()})
@@ -327,10 +337,8 @@ void CCanvasConversation::StartListeningTimer() {
     m_pSRTimer->SetListener(&listener);
     m_pSRTimer->StartTimer();
     m_dwSRStart = platform::tickCount();
-    const CSimsStateEngine* engine = m_xPLVSimsManager.GetStateEngine();
-    const CDATACSimSTATE* state = engine != nullptr ? engine->GetCurrentState() : nullptr;
-    LogInfo("CONV: listening in state %d (%s)", state != nullptr ? state->m_iSTATE_ID : 0,
-            m_eStatePlayMode == kPractice ? "practice" : "live");
+    LogInfo("CONV: listening in state %d (%s), run %d", CurrentStateId(), m_eStatePlayMode == kPractice ? "practice" : "live",
+            m_nRuns);
 }
 
 void CCanvasConversation::StopListeningTimer() { m_pSRTimer.reset(); }
@@ -381,7 +389,7 @@ void CCanvasConversation::ResetView() {
 
 void CCanvasConversation::OnCanvasSetActive() {
     LogInfo("CONV OnCanvasSetActive");
-    m_bActive = true;
+    m_runShown.Begin();
     if (TFrameworkApp* app = GetFrameworkApp()) app->GetSpeechServer();
     ResetView();
     OnPLVButtonUp(kIdStart);
@@ -389,13 +397,21 @@ void CCanvasConversation::OnCanvasSetActive() {
         if (client != nullptr) client->Reregister();
 }
 
+void CCanvasConversation::Show(bool show) {
+    if (!show) m_runShown.End();
+    TCanvas::Show(show);
+}
+
 void CCanvasConversation::OnCanvasKillActive() {
     LogInfo("CONV: OnCanvasKillActive");
-    m_bActive = false;
+    m_runShown.End();
     KillEndTimer();
+    // No timer of a screen left runs on: the listening bar's and the gauge's.
+    StopListeningTimer();
+    if (m_pGauge) m_pGauge->Stop();
     // Stopping the listening may meet an engine failure: the learner has left, its box is not shown.
     const SpeechBoxesHeld quiet;
-    Command(2);
+    m_xPLVSimsManager.ResetForLeaving();
     for (CKWSpeechClient* client : {m_data.m_queue.GetCommandClient(), m_data.m_queue.GetConvClient()})
         if (client != nullptr) client->Unregister();
 }
@@ -463,6 +479,7 @@ void CCanvasConversation::OnPLVButtonUp(int id) {
         if (HasWindow()) ui::postMessage(GetSafeHwnd(), MSG_SIM_WAKE, 0, 0);
         break;
     case kIdStart:
+        ++m_nRuns;
         ShowConvControl(m_pGauge.get(), false);
         m_nServiceSkip = 0;
         RedrawNow();
@@ -537,7 +554,7 @@ void CCanvasConversation::RedrawNow() {
 }
 
 ui::LRESULT CCanvasConversation::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!m_bActive) {
+    if (!m_runShown.Holds()) {
         // Away from the screen: what its run posted before the leaving reset finds no run to act on.
         if (message == MSG_SIM_EVENT || message == MSG_SIM_WAKE) {
             LogInfo("CONV: message %x dropped: the screen is not shown", message);

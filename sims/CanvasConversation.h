@@ -13,6 +13,7 @@
 #include "platform/ui/Bitmap.h"
 #include "sims/SimsHost.h"
 #include "sims/SimsManager.h"
+#include "sims/SimsRunShown.h"
 
 class CAnimation;
 class TButtonFlex;
@@ -50,9 +51,12 @@ public:
     void ConstructObjects() override;
     void OnCanvasSetActive() override;
     void OnCanvasKillActive() override;
+    // Hidden, the screen has begun to leave.
+    void Show(bool show) override;
 
     // ---- what the sims manager asks of the screen ----
     TWnd* GetSimsWnd() override { return this; }
+    bool ShowsRun() override { return m_runShown.Holds(); }
     bool GetDataLists(SimsDataLists& lists) override;
     std::unique_ptr<ISimsDebugPanel> CreateDebugPanel() override;
     void SetStateButtons() override;
@@ -113,6 +117,7 @@ private:
     void OnTimerMsg();
     void KillEndTimer();
     void Command(int command);
+    int CurrentStateId() const;
     // Loads the frames of the current background again and repaints the screen with it.
     void ReloadBackground();
     void PaintBackground(platform::ui::DeviceContext& dc);
@@ -127,7 +132,7 @@ private:
     int m_eStatePlayMode = kPractice;
     int m_eStatePlayState = kIdle;
     bool m_bWaitForRecord = false;
-    bool m_bActive = false; // shown: between OnCanvasSetActive and OnCanvasKillActive
+    SimsRunShown m_runShown{"CONV: "}; // from OnCanvasSetActive until the screen begins to leave
     std::uint8_t m_nServiceSkip = 0;
     int m_nHintLevel = 0;
     bool m_bHintOpen = false;
@@ -137,6 +142,8 @@ private:
     platform::ui::Point m_ptListenCell;
     std::uint32_t m_dwSRStart = 0;
     platform::ui::UINT_PTR m_nEndTimer = 0;
+    int m_nRuns = 0;         // starts in this run of the program
+    int m_nMovieLogged = 0;  // the state whose movie start was logged last
 
     std::unique_ptr<TButtonFlex> m_pTopBar;
     std::unique_ptr<TButtonFlex> m_pListen;

@@ -25,14 +25,20 @@ public:
     virtual ~ISimsHost() = default;
 
     // The screen's window: it receives MSG_SIM_EVENT and the queue's wake-ups, parents the movie and
-    // the animated objects, and holds the answer timer (window timer 1).
+    // holds the answer timer (window timer 1).
     virtual TWnd* GetSimsWnd() = 0;
+    // The window the animated objects stand in, their places counted from its top-left corner.
+    virtual TWnd* GetAOParent() { return GetSimsWnd(); }
     // The chapter's simulation lists; false when there is no InfoManager.
     virtual bool GetDataLists(SimsDataLists& lists) = 0;
     // What the movie rectangles are scaled against (basic); null: unscaled.
     virtual const IAnchorParent* GetAnchorParent() { return nullptr; }
     // The panel for "/SimsDebug" (null when the screen has none).
     virtual std::unique_ptr<ISimsDebugPanel> CreateDebugPanel() { return nullptr; }
+
+    // Whether the screen still shows the run (SimsRunShown): the queue's start hooks and the
+    // recognizer's state reports reach the manager only while it does.
+    virtual bool ShowsRun() { return true; }
 
     virtual void SetStateButtons() = 0;
     virtual void SetMovieBackGround(const std::string& name) = 0;

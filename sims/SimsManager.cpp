@@ -158,13 +158,21 @@ HRESULT CSimsManagerBase::InitSimsManager(const SimsInitStruct* init) {
 
         Timing(50);
         CSimsQueue::Hooks hooks;
-        hooks.onStartMovie = [this] { OnStartMovie(); };
-        hooks.onStartSR = [this] { OnStartSR(); };
+        hooks.onStartMovie = [this] {
+            if (m_host.ShowsRun()) OnStartMovie();
+        };
+        hooks.onStartSR = [this] {
+            if (m_host.ShowsRun()) OnStartSR();
+        };
         if (IsBasic()) {
-            hooks.onStartSound = [this] { OnStartSound(); };
+            hooks.onStartSound = [this] {
+                if (m_host.ShowsRun()) OnStartSound();
+            };
             hooks.openLibrary = [this](int kind) { m_host.OpenLibrary(kind); };
         }
-        hooks.onEngineState = [this](int state) { OnEngineState(state); };
+        hooks.onEngineState = [this](int state) {
+            if (m_host.ShowsRun()) OnEngineState(state);
+        };
         m_data.m_queue.InitQueue(m_host.GetSimsWnd(), std::move(hooks), IsBasic() ? m_host.GetAnchorParent() : nullptr);
         for (int position = 51; position <= 56; ++position) Timing(position);
 
@@ -190,7 +198,16 @@ HRESULT CSimsManagerBase::InitSimsManager(const SimsInitStruct* init) {
     }
 }
 
-HRESULT CSimsManagerBase::HandleCommand(const CommandStruct* command) {
+HRESULT CSimsManagerBase::HandleCommand(const CommandStruct* command) { return RunCommand(command, true); }
+
+HRESULT CSimsManagerBase::ResetForLeaving() {
+    m_data.m_queue.HoldBoxesOfSpeechUnderWay();
+    CommandStruct reset;
+    reset.m_eCommand = 2;
+    return RunCommand(&reset, false);
+}
+
+HRESULT CSimsManagerBase::RunCommand(const CommandStruct* command, bool setUpFirstState) {
     LogInfo("%s", Name("CBSIMS: HandleCommand", "CONV: HandleCommand"));
     try {
         if (!m_data.m_bInitialized) throw CSimsException("HandleCommand: Not initialized", SIMS_E_NOTINIT);
@@ -210,7 +227,7 @@ HRESULT CSimsManagerBase::HandleCommand(const CommandStruct* command) {
             SetEngineEvent();
             return code;
         }
-        case 2: ResetInternal(); return S_OK;
+        case 2: ResetInternal(setUpFirstState); return S_OK;
         case 3: PauseClients(true); return S_OK;
         case 4: PauseClients(false); return S_OK;
         default: throw CSimsException("HandleCommand: Unknown command passed", SIMS_E_BADCOMMAND);
@@ -401,7 +418,7 @@ void CSimsManagerBase::PauseClients(bool paused) {
     m_data.m_queue.PauseQueue(paused ? 1 : 0);
 }
 
-void CSimsManagerBase::ResetInternal() {
+void CSimsManagerBase::ResetInternal(bool setUpFirstState) {
     Timing(6);
     LogInfo("%s", Name("BSIMS : ResetInternal", "CONV: ResetInternal"));
     PauseClients(true);
@@ -426,7 +443,7 @@ void CSimsManagerBase::ResetInternal() {
     m_data.m_mapAO.clear();
     m_data.m_nTotalAnswers = 0;
     m_data.m_wScore = 0;
-    if (m_data.m_bInitialized)
+    if (m_data.m_bInitialized && setUpFirstState)
         sims::ThrowIfFailed(InitForState(1), "m_xPLVSimsManager.InitForState(1)");
     if (m_data.m_pDebugPanel) m_data.m_pDebugPanel->ClearLog();
     if (hadAOs) m_host.RedrawNow();
@@ -504,35 +521,41 @@ void CSimsManagerBase::SetAOs() {
                 }
             }
             if (source == nullptr) continue;
+            TWnd* parent = m_host.GetAOParent();
+            const bool parentMade = parent != nullptr && parent->HasWindow();
             std::unique_ptr<CAnimation> taken;
             if (!m_data.m_lstAOPool.empty()) {
                 taken = std::move(m_data.m_lstAOPool.front());
                 m_data.m_lstAOPool.pop_front();
+                // Kept from another scene's background: it stands in this one.
+                if (parentMade && taken->HasWindow() && ui::getParent(taken->GetSafeHwnd()) != parent->GetSafeHwnd())
+                    ui::setParent(taken->GetSafeHwnd(), parent->GetSafeHwnd());
             } else {
                 taken = std::make_unique<CAnimation>(1, 1);
                 taken->m_bVisible = 0;
                 const framework::Rect rect{source->m_nX, source->m_nY, kAOCreateRight, kAOCreateBottom};
-                if (TWnd* parent = m_host.GetSimsWnd(); parent != nullptr && parent->HasWindow())
-                    taken->Create(parent, static_cast<ui::UINT>(sourceId), &rect, 0, 0);
+                if (parentMade) taken->Create(parent, static_cast<ui::UINT>(sourceId), &rect, 0, 0);
             }
             animation = taken.get();
             m_data.m_mapAO[sourceId] = std::move(taken);
             const std::string name = GetResID(0, sourceId);
             Trace(Format("SimsManager, SetAOs: setting AO %s for state %d", name.c_str(), action->m_nStateID));
             platform::ui::Point at{source->m_nX, source->m_nY};
-            if (!IsBasic()) {
-                m_host.OpenLibrary(0);
-                animation->ChangeAnimation(name);
-                m_host.OpenLibrary(1);
-                at = at + m_host.GetLayoutOrigin();
-            } else {
-                animation->ChangeAnimation(name);
-            }
+            // The objects' artwork is the chapter's, in both variants.
+            m_host.OpenLibrary(0);
+            animation->ChangeAnimation(name);
+            m_host.OpenLibrary(1);
+            if (!IsBasic()) at = at + m_host.GetLayoutOrigin();
             if (animation->HasWindow()) {
                 ui::moveWindow(animation->GetSafeHwnd(), framework::Rect{at.x, at.y, at.x + 2, at.y + 2}, false);
                 // The window takes its artwork's size and shape, so that the object shows whole
                 // over the background (a 2 x 2 window showed one corner pixel).
                 animation->SetRegionFromFrame(0, KEY_TOP_LEFT);
+                // A basic scene's object stands behind the movie and the panels it shares the
+                // background with.
+                if (IsBasic())
+                    ui::setWindowPos(animation->GetSafeHwnd(), ui::HWND_BOTTOM, 0, 0, 0, 0,
+                                     ui::SWP_NOMOVE | ui::SWP_NOSIZE | ui::SWP_NOACTIVATE);
                 ui::showWindow(animation->GetSafeHwnd(), ui::SW_SHOW);
             }
         }

@@ -106,10 +106,17 @@ public:
     void OnChangeFailed(HRESULT) override { m_host.OnSimDataFailure(); }
     ISimsDebugPanel* GetDebugPanel() const override { return m_data.m_pDebugPanel.get(); }
 
+    // The screen is left: the reset of command 2, but state 1 is not set up on the screen (the reset
+    // of the screen's next showing sets it up). Set up on leaving, its animated objects played on,
+    // each with its frame timer, behind the screen the learner went to, and its records may belong
+    // to a chapter that is no longer open.
+    HRESULT ResetForLeaving();
+
     // ---- internal operations ----
     void PauseClients(bool paused);
-    // Failures are thrown to the caller's handler.
-    void ResetInternal();
+    // Failures are thrown to the caller's handler. Without `setUpFirstState` the simulation is left
+    // without a state (ResetForLeaving).
+    void ResetInternal(bool setUpFirstState = true);
     void ShutDown();
     void DeleteSimsStruct(SimsAllStruct* target);
     void CopySimsStruct(SimsAllStruct* target, const SimsAllStruct* source);
@@ -130,6 +137,7 @@ public:
     CDATACSimUTTER* CurrentUtterance() const;
 
 protected:
+    HRESULT RunCommand(const CommandStruct* command, bool setUpFirstState);
     bool IsBasic() const { return m_eVariant == SimsVariant::Basic; }
     const char* Name(const char* basic, const char* conversation) const { return IsBasic() ? basic : conversation; }
     void Timing(int position) {

@@ -16,6 +16,7 @@
 #include "resources/TResourceSound.h"
 #include "resources/TStreamFile.h"
 #include "speech/KWSpeechClient.h"
+#include "speech/SpeechBox.h"
 
 namespace ui = platform::ui;
 
@@ -33,6 +34,16 @@ void StopMediaOfApp(int kind) {
 } // namespace
 
 CSimsQueue::CSimsQueue(SimsVariant variant) : m_eVariant(variant) {}
+
+CSimsQueue::SpeechCall::SpeechCall(CSimsQueue& queue) : m_queue(queue) { ++m_queue.m_nSpeechCalls; }
+
+CSimsQueue::SpeechCall::~SpeechCall() {
+    if (--m_queue.m_nSpeechCalls == 0) m_queue.m_pBoxesHeld.reset();
+}
+
+void CSimsQueue::HoldBoxesOfSpeechUnderWay() {
+    if (m_nSpeechCalls > 0 && !m_pBoxesHeld) m_pBoxesHeld = std::make_unique<SpeechBoxesHeld>();
+}
 
 CSimsQueue::~CSimsQueue() {
     // Our own shutdown step first, while the members it stops are still here.
@@ -136,6 +147,7 @@ int CSimsQueue::InternalStartSR(SimsQueueRequest* request) {
     m_evDone.reset();
     if (m_hooks.onStartSR) m_hooks.onStartSR();
     if (!m_pConvClient) return 0;
+    const SpeechCall call(*this);
     const bool opened = m_pConvClient->OpenContext(request->m_strName, 0) == 0;
     m_pConvClient->SetActivate(1, true);
     StopMediaOfApp(3);
@@ -185,6 +197,7 @@ void CSimsQueue::StopSR() {
 }
 
 void CSimsQueue::StopListening() {
+    const SpeechCall call(*this);
     if (m_eVariant == SimsVariant::Basic)
         StopSR();
     else if (m_pConvClient)
@@ -528,18 +541,23 @@ int CSimsQueue::PauseQueue(int paused) {
         }
         if (m_pMovieWnd) m_pMovieWnd->Pause();
         if (!m_pConvClient) return 0;
+        const SpeechCall call(*this);
         m_pConvClient->PauseMic();
         return m_pConvClient->IsActive() ? 1 : 0;
     }
     if (basic) LogInfo("Resuming Movie");
     if (m_pMovieWnd) m_pMovieWnd->Resume();
     if (basic && m_pSound != nullptr) m_pSound->Resume();
-    return m_pConvClient ? m_pConvClient->ResumeMic() : 0;
+    if (!m_pConvClient) return 0;
+    const SpeechCall call(*this);
+    return m_pConvClient->ResumeMic();
 }
 
 void CSimsQueue::OnShutdown() {
     if (m_eVariant == SimsVariant::Conversation) LogInfo("CQUE: OnShutdown");
     if (m_pOwnerScreen == nullptr && m_hOwnerWnd == 0) return;
+    // The screen goes (the program ends): what stopping its listening meets is not shown.
+    const SpeechBoxesHeld quiet;
     m_evSRWait.reset();
     m_evMovieWait.reset();
     m_evSoundWait.reset();

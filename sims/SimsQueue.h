@@ -14,6 +14,7 @@
 #include "sims/PLVQueueBase.h"
 
 class CKWSpeechClient;
+class SpeechBoxesHeld;
 class TQuickTimeWin;
 class TSound;
 class TWnd;
@@ -89,11 +90,27 @@ public:
     bool SpeechRecInQueue();
     // The screen leaves: the listening, movie and sound wait events are reset.
     void ResetWaitEvents();
+    // The screen is left, maybe inside a call of the queue's into the speech server (whose waits for
+    // the engine run message loops: a close of the program comes there): what the rest of that call
+    // meets is the left screen's, and its boxes are held until the call returns.
+    void HoldBoxesOfSpeechUnderWay();
     // The conversation variant hides and closes the movie when its background changes.
     void HideClients();
     SimsVariant GetVariant() const { return m_eVariant; }
 
 private:
+    // Counts the queue's calls into the speech server under way (see HoldBoxesOfSpeechUnderWay).
+    class SpeechCall {
+    public:
+        explicit SpeechCall(CSimsQueue& queue);
+        ~SpeechCall();
+        SpeechCall(const SpeechCall&) = delete;
+        SpeechCall& operator=(const SpeechCall&) = delete;
+
+    private:
+        CSimsQueue& m_queue;
+    };
+
     const char* Prefix() const { return m_eVariant == SimsVariant::Basic ? "BQUE: " : "CQUE: "; }
     std::unique_ptr<SimsQueueItem> MakeItem(std::unique_ptr<SimsQueueRequest> request, int timeout,
                                             int (CSimsQueue::*start)(SimsQueueRequest*));
@@ -126,4 +143,6 @@ private:
     std::unique_ptr<CKWSpeechClient> m_pCommandClient;
     std::unique_ptr<CKWSpeechClient> m_pConvClient;
     std::unique_ptr<TQuickTimeWin> m_pMovieWnd;
+    int m_nSpeechCalls = 0;
+    std::unique_ptr<SpeechBoxesHeld> m_pBoxesHeld; // while the calls under way at a leaving return
 };

@@ -7,6 +7,8 @@
 // sum of the processes' threads' run times. "sNNN_pct" is the percentage of one core that screen
 // NNN takes, "sNNN_wakeups" the times a second its threads were switched in.
 //
+// BM_RestAfterVisits: the same at home, after a visit to each simulation and conversation.
+//
 // BM_WaitingCpu: see its head below.
 //
 // BM_WalkMemory: the program walks every kind of screen (the menus, each lesson screen, both
@@ -118,15 +120,16 @@ struct RestScreen {
     std::string route; // from home to the screen, waiting there as a learner would find it
 };
 
-void BM_RestCpu(benchmark::State& state) {
-    const std::vector<RestScreen> screens = {
-        {102, ""},
-        {146, std::string(kFirstChapter) + "navigate 146\nwait-screen 146 30\n"},
-        {333, std::string(kBasicLesson) + "navigate 333\nwait-screen 333 30\n"},
-        {319, std::string(kFirstChapter) + "navigate 137\nwait-screen 137 30\nclick-control 1436\nwait-screen 319 30\n"},
-        {348, "navigate 322\nwait-screen 322 30\nclick-control 325\nwait-screen 325 30\nclick-control 169\n"
-              "wait-screen 348 30\nwait-log the learner's turn in state 60\n"},
-    };
+// A program left at rest: the name of its counters and its way there from home.
+struct RestPlace {
+    std::string name;
+    std::string route;
+};
+
+// The CPU each program takes at rest over 30 s, all at once, each on an X server of its own, against
+// an idle SDL window (EmptySdl.cpp --respond) over the same 30 s: "NAME_pct" the percentage of one
+// core the program takes, "NAME_wakeups" the times a second its threads were switched in.
+void MeasureAtRest(benchmark::State& state, const std::vector<RestPlace>& screens) {
     Folder folder;
     std::vector<std::unique_ptr<testsupport::Xvfb>> servers;
     for (std::size_t i = 0; i <= screens.size(); ++i) {
@@ -142,7 +145,7 @@ void BM_RestCpu(benchmark::State& state) {
         std::vector<std::unique_ptr<Child>> programs;
         std::vector<fs::path> logs;
         for (std::size_t i = 0; i < screens.size(); ++i) {
-            const std::string name = std::to_string(screens[i].id);
+            const std::string& name = screens[i].name;
             const fs::path script = folder.path() / (name + ".txt");
             std::ofstream(script) << kSignIn << screens[i].route
                                   << "log bench: at rest\nwait-log bench: never said 3600\n";
@@ -156,7 +159,7 @@ void BM_RestCpu(benchmark::State& state) {
                    {"DISPLAY=" + servers.back()->display()}, folder.path() / "peer.log");
         for (std::size_t i = 0; i < screens.size(); ++i)
             if (!waitFor([&] { return logSays(logs[i], "bench: at rest"); }, 240)) {
-                state.SkipWithError(("the program did not reach screen " + std::to_string(screens[i].id)).c_str());
+                state.SkipWithError(("the program did not reach its rest for " + screens[i].name).c_str());
                 return;
             }
         if (!waitFor([&] { return fs::exists(presented); }, 20)) {
@@ -172,11 +175,11 @@ void BM_RestCpu(benchmark::State& state) {
         std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
         for (std::size_t i = 0; i < screens.size(); ++i) {
             if (!programs[i]->running()) {
-                state.SkipWithError(("the program ended on screen " + std::to_string(screens[i].id)).c_str());
+                state.SkipWithError(("the program ended at its rest for " + screens[i].name).c_str());
                 return;
             }
             const Usage after = usageOf(programs[i]->pid());
-            const std::string name = "s" + std::to_string(screens[i].id);
+            const std::string& name = screens[i].name;
             state.counters[name + "_pct"] = (after.cpu - before[i].cpu) / kSeconds * 100;
             state.counters[name + "_wakeups"] = (after.switches - before[i].switches) / kSeconds;
         }
@@ -185,7 +188,45 @@ void BM_RestCpu(benchmark::State& state) {
         state.counters["empty_sdl_wakeups"] = (peerAfter.switches - peerBefore.switches) / kSeconds;
     }
 }
+
+void BM_RestCpu(benchmark::State& state) {
+    MeasureAtRest(state, {
+                             {"s102", ""},
+                             {"s146", std::string(kFirstChapter) + "navigate 146\nwait-screen 146 30\n"},
+                             {"s333", std::string(kBasicLesson) + "navigate 333\nwait-screen 333 30\n"},
+                             {"s319", std::string(kFirstChapter) +
+                                          "navigate 137\nwait-screen 137 30\nclick-control 1436\nwait-screen 319 30\n"},
+                             {"s348", "navigate 322\nwait-screen 322 30\nclick-control 325\nwait-screen 325 30\n"
+                                      "click-control 169\nwait-screen 348 30\nwait-log the learner's turn in state 60\n"},
+                         });
+}
 BENCHMARK(BM_RestCpu)->Unit(benchmark::kSecond)->Iterations(1);
+
+// Home after a visit to each simulation and conversation: the café, the hotel and the taxi, each left
+// at its learner's first turn, and the conversations of the travel course's first two chapters, each
+// left as its first turn waits for RECORD. Nothing of a screen left runs on: "home_after_NAME_pct" and
+// "home_after_NAME_wakeups" as BM_RestCpu's.
+void BM_RestAfterVisits(benchmark::State& state) {
+    const std::string home = "navigate 102\nwait-screen 102 30\n";
+    const auto simulation = [&](int id) {
+        return "navigate 322\nwait-screen 322 30\nclick-control 325\nwait-screen 325 30\nclick-control " +
+               std::to_string(id) + "\nwait-screen 348 30\nwait-log the learner's turn in state 60\n" + home;
+    };
+    const auto conversation = [&](const std::string& chapter) {
+        return "navigate 321\nwait-screen 321 30\nclick-control Viajes\nclick-control Continuar\n"
+               "wait-log ILB: adding a list item\nclick-control " +
+               chapter + "\nwait-screen 317 30\nnavigate 337\nwait-screen 337 30\nclick-control 1201\n"
+                         "wait-screen 170 30\nwait-log CONV: CheckPlayMode 40\n" + home;
+    };
+    MeasureAtRest(state, {
+                             {"home_after_cafe", simulation(169)},
+                             {"home_after_hotel", simulation(170)},
+                             {"home_after_taxi", simulation(171)},
+                             {"home_after_conv01", conversation("En el aeropuerto")},
+                             {"home_after_conv02", conversation("En el hotel")},
+                         });
+}
+BENCHMARK(BM_RestAfterVisits)->Unit(benchmark::kSecond)->Iterations(1);
 
 // The log's text, read again from where it was read last.
 class LogReader {

@@ -75,7 +75,8 @@ TEST_P(BasicSimsScenesWalk, TheCafeAndTheHotelByClicksWithoutAMicrophone) {
     }
     EXPECT_GT(tries, 0u);
     EXPECT_EQ(afterSwitch, 0u);
-    EXPECT_NE(text.find("SIM:  TotalAnswers:  3"), std::string::npos) << "the café's three answers";
+    // The café's three answers, the hotel's two.
+    EXPECT_EQ(TotalAnswersByScene(text), (std::vector<int>{3, 2}));
     EXPECT_NE(text.find("New Current State: 4, Type: 3"), std::string::npos) << "the hotel's key";
 
     // The hotel's name question with its own two answers on the responses panel.
@@ -141,8 +142,8 @@ TEST_P(BasicSimsScenesWalk, TheHotelsWrongAnswerAndSilenceTakeItsRetries) {
         ASSERT_NE(next, std::string::npos) << step << " after offset " << at;
         at = next + 1;
     }
-    // The misses are not counted as answers: the two right ones are.
-    EXPECT_NE(text.find("SIM:  TotalAnswers:  2"), std::string::npos);
+    // Every answer counts, the misses too: two misses and the two right answers.
+    EXPECT_EQ(TotalAnswersByScene(text), std::vector<int>{4});
     // The clerk's two lines, each on the stage after the movie said it (the shots are looked at).
     EXPECT_GT(countDiffering(loadShot("348-sorry.png"), loadShot("348-still-there.png"), kStage), 1000);
 }
@@ -234,6 +235,39 @@ TEST_P(BasicSimsScenesWalk, AMovieDamagedPartwayBringsTheLearnersTurnPromptly) {
     EXPECT_EQ(damaged, 2u);
     EXPECT_EQ(beforeTurn.find("InternalTimedOut"), std::string::npos);
     EXPECT_GT(countColour(loadShot("348-hotel-damaged.png"), kPanelCream, kResponses), 5000);
+}
+
+// The café at each size: its steam stands in the scene behind the movie and the panels, and the line
+// for an answer the recognizer does not take (the second miss in a row, which asks the same question
+// again) reads whole on the responses panel.
+TEST_P(BasicSimsScenesWalk, TheCafesSteamAndItsNotUnderstoodLineAtEachSize) {
+    const std::string miss = Spoken("miss.wav", "The weather is nice in Paris");
+    for (const auto& [width, height] : {std::pair{640, 480}, std::pair{800, 600}, std::pair{1024, 768}}) {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        const std::string display = displayAt(size, GetParam());
+        if (display.empty()) GTEST_SKIP() << "no Xvfb";
+        const fs::path script = dir_ / ("miss-" + size + ".txt");
+        std::ofstream(script) << (size == "640x480" ? reachHome("Ana") : signInAgain())
+                              << "navigate 322\nwait-screen 322 30\nclick-control 325\nwait-screen 325 30\nspeak " << miss
+                              << "\nclick-control 169\nwait-screen 348 30\n" << Turn(1, 12, true) << Shot("turn-" + size + ".png")
+                              << "wait-log StateEngine: Jump Rephrase: 12 60\ncheck-screen\n" << Shot("miss-" + size + ".png")
+                              << "log walked\nquit\n";
+        ASSERT_EQ(run("--script " + script.string(), display), 0) << size << "\n" << log();
+        const std::string text = log();
+        EXPECT_NE(text.find("walked"), std::string::npos) << size;
+        // Said again (the second miss): the line stays on the responses panel, read whole.
+        const std::size_t again = text.find("Jump Rephrase: 12");
+        ASSERT_NE(again, std::string::npos) << size;
+        const std::size_t check = text.find("Screen check: 348", again);
+        ASSERT_NE(check, std::string::npos) << size;
+        EXPECT_EQ(text.substr(check, text.find('\n', check) - check), "Screen check: 348 CCanvasBasicSims: 0 findings") << size;
+        const ui::Bitmap turn = loadShot("turn-" + size + ".png");
+        const ui::Bitmap said = loadShot("miss-" + size + ".png");
+        const ui::Rect left{0, height / 3, width / 2, height};
+        EXPECT_GT(testsupport::countDarkRed(said, left), testsupport::countDarkRed(turn, left) + 200) << size;
+        // The steam, in the scene's bottom right, its red below the movie.
+        EXPECT_GT(testsupport::countRed(turn, ui::Rect{width / 2, height / 2, width, height}), 100) << size;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Display, BasicSimsScenesWalk, ::testing::ValuesIn(walkDisplays()),

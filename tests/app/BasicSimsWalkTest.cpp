@@ -14,7 +14,8 @@ namespace {
 // Where the walk looks, in the main window's client area on a 1024 x 768 screen.
 constexpr ui::Rect kListenCell{212, 199, 311, 227};   // LISTEN, the first indicator cell
 constexpr ui::Rect kFirstResponseRow{249, 400, 451, 431};
-constexpr ui::Rect kRightPanels{575, 250, 795, 530};  // where the panels stand on the right
+// Where the panels stand on the right, above the café's steam (whose glow is of the panels' cream).
+constexpr ui::Rect kRightPanels{575, 250, 795, 470};
 constexpr ui::Rect kBackgroundEdge{452, 300, 470, 470}; // the scene between the panels and the movie
 constexpr ui::Rect kFeedbackRow{249, 500, 451, 531};
 constexpr ui::Rect kPlaybackButton{672, 692, 790, 727};

@@ -188,6 +188,11 @@ TEST_P(ConversationWalk, WithoutACaptureDeviceInicioDuringTheEnginesWaitGoesHome
     EXPECT_LT(deferred, waited);
     EXPECT_LT(waited, left);
     EXPECT_EQ(text.find("the message box", left), std::string::npos) << text.substr(left, 3000);
+    // Left, the conversation does not set its first state up again: its animated object would play
+    // on behind home with its frame timer.
+    const std::size_t cafe = text.find("CBSIMS : OnCanvasSetActive", left);
+    ASSERT_NE(cafe, std::string::npos);
+    EXPECT_EQ(text.substr(left, cafe - left).find("SetAOs: setting AO"), std::string::npos) << text.substr(left, 3000);
     // While it waited the conversation stayed on screen; then home, then the café, each without a box.
     const ui::Bitmap waiting = loadShot("170-waiting.png");
     const ui::Bitmap home = loadShot("102.png");
@@ -212,6 +217,31 @@ TEST_P(ConversationWalk, WithoutACaptureDeviceLeavingAtOnceShowsNoBoxAfterwards)
     EXPECT_NE(text.find("asrRecBreak Error Code: 26 (not shown: the screen that listened is being left)", left),
               std::string::npos);
     EXPECT_EQ(text.find("the message box", left), std::string::npos) << text.substr(left, 3000);
+}
+
+// The same, the program closed (its title strip's close button) during the engine's wait: the close
+// leaves the conversation inside that wait, and what the rest of the wait meets is logged, not shown
+// as a box the learner must answer before the program ends.
+TEST_P(ConversationWalk, WithoutACaptureDeviceClosingDuringTheEnginesWaitShowsNoBox) {
+    const std::string display = displayFor(GetParam());
+    if (display.empty()) GTEST_SKIP() << "no Xvfb";
+    constexpr int kCloseX = 1016, kCloseY = 10;
+    const fs::path script = dir_ / "close.txt";
+    std::ofstream(script)
+        << reachHome("Ana") << ReachIntro() << "click-control 1201\nwait-screen 170 30\nclick-control 1203\n"
+        << "wait-log the message box \"No audio capture device could be opened 60\n" << "key Return\n"
+        << "wait-log asrRecBreak Error Code: 26\" waits 40\n" << "key Return\n"
+        << "wait-log KWSS: Waiting For: Idle 10\n" << click(kCloseX, kCloseY) << "wait-log never logged 60\n";
+    // The program closed before the script's last wait was met.
+    ASSERT_EQ(run("--script " + script.string(), display), 4) << log();
+    const std::string text = log();
+    EXPECT_EQ(text.find("not met within"), std::string::npos) << text;
+    const std::size_t left = text.find("CONV: OnCanvasKillActive");
+    ASSERT_NE(left, std::string::npos);
+    EXPECT_EQ(text.find("the message box", left), std::string::npos) << text.substr(left, 3000);
+    EXPECT_NE(text.find("asrRecAcqClose Error Code: 26 (not shown: the screen that listened is being left)", left),
+              std::string::npos);
+    EXPECT_NE(text.find("KWSS: SpeechServer Destroyed", left), std::string::npos) << "the program ended";
 }
 
 INSTANTIATE_TEST_SUITE_P(Display, ConversationWalk, ::testing::ValuesIn(walkDisplays()),

@@ -173,10 +173,9 @@ public:
         Go(322, "322-again");
         Click("325", 325);
         Click("169", 348);
-        // Left at the learner's first turn: leaving while the simulation still sets itself up can
-        // read its state after it is gone (a fault of the simulations' own, reported).
+        // At the learner's first turn, the help panel with the character's line, the responses; then
+        // the line's translation.
         Add("wait-log the learner's turn in state 60");
-        // The help panel with the character's line, the responses; then the line's translation.
         Look("348-turn");
         Add("click-control 165");
         Look("348-translation");

@@ -52,7 +52,7 @@ TEST_P(TwoPartAnswersWalk, TheCafeAnsweredAtOnceRunsToItsEnd) {
     for (const char* line : {"New Current State: 13,", "New Current State: 14,", "New Current State: 16,",
                              "New Current State: 18,", "New Current State: 30,"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
-    EXPECT_NE(text.find("SIM:  TotalAnswers:  3"), std::string::npos) << "three answers, none repeated";
+    EXPECT_EQ(TotalAnswersByScene(text), std::vector<int>{3}) << "three answers, none repeated";
 }
 
 TEST_P(TwoPartAnswersWalk, ChapterOnesConversationAnsweredAtOnceReachesItsGrade) {

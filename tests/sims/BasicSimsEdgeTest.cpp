@@ -110,6 +110,27 @@ TEST_P(BasicSimsLayout, TheStageIsCentredAndTheMenuScalesToTheScreen) {
     EXPECT_EQ(background.bottom, mic.top);
     EXPECT_TRUE(Visible(sims.GetResponsesPanel()));
     EXPECT_TRUE(Inside(InScreen(sims.GetResponsesPanel(), sims), background));
+
+    // An answer the recognizer does not take: the feedback label holds its whole text.
+    sims.Data().m_nIndicator = 801;
+    sims.SetStateButtons();
+    ASSERT_EQ(sims.GetFeedback()->GetText(), GetAppString("UNRECOGNIZABLE"));
+    for (const std::string& finding : frame().CheckScreen()) EXPECT_EQ(finding.find("Repita"), std::string::npos) << finding;
+
+    // The café's steam, its artwork the chapter's, stands in the scene where the scene places it,
+    // behind the panels and the movie it shares the picture with.
+    ASSERT_EQ(sims.Data().m_mapAO.count(1), 1u);
+    const CAnimation* steam = sims.Data().m_mapAO.at(1).get();
+    ASSERT_NE(steam->GetAnimation(), nullptr) << "the artwork did not load";
+    EXPECT_TRUE(Visible(steam));
+    const ui::HWND picture = sims.GetBackground()->GetSafeHwnd();
+    EXPECT_EQ(ui::getParent(steam->GetSafeHwnd()), picture);
+    const ui::Rect place = InScreen(steam, sims);
+    EXPECT_EQ(place.left - background.left, 520);
+    EXPECT_EQ(place.top - background.top, 250);
+    EXPECT_GT(place.width(), 2);
+    EXPECT_TRUE(Inside(place, background));
+    EXPECT_EQ(ui::getWindow(steam->GetSafeHwnd(), ui::GW_HWNDLAST), steam->GetSafeHwnd()) << "not behind the rest";
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, BasicSimsLayout,
@@ -293,6 +314,67 @@ TEST_F(BasicSims, AStartArrivingAfterTheLearnerLeftRunsNothing) {
     ASSERT_TRUE(UntilListening(again));
     EXPECT_EQ(StateId(again), 12);
     platform::setLogSink(nullptr);
+}
+
+// The frame hides a screen before it tells it that it is left, and a way back to a screen of another
+// chapter opens that chapter, which frees the simulation's records, before the screen is left at
+// all: from either moment nothing of the run reaches the manager (under the sanitizers a start of the
+// next movie there read a freed state), and the reset of the leaving reads nothing of the run.
+TEST_F(BasicSims, NothingOfTheRunGoesOnOnceTheScreenBeginsToLeave) {
+    testsupport::LogLines log;
+    platform::setLogSink(&log);
+    Start<NoSpeechWaitApp>();
+    auto* sims = &StartCafe();
+    ASSERT_TRUE(UntilListening(*sims));
+    // Hidden with a coffee ordered: the answer is the run's, not taken by a screen that is leaving.
+    sims->Show(false);
+    SRResultRecord coffee{"A coffee, please", "J13 K3=1", 9000};
+    CSimsQueue::ConvNotifyCallback(&coffee, &sims->Data().m_queue);
+    Advance(2000);
+    EXPECT_EQ(StateId(*sims), 12);
+    EXPECT_EQ(Count(log, "dropped: the screen is not shown"), 1u);
+    Go(kIdBasicSimsMenu);
+
+    sims = &StartCafe();
+    ASSERT_TRUE(UntilListening(*sims));
+    log.clear();
+    ASSERT_TRUE(frame().OpenChapter("00"));
+    // The recognizer hears speech and the answer timer runs out: neither reads a state now.
+    CSimsQueue::ConvStateCallback(6, 0, &sims->Data().m_queue);
+    Advance(6000);
+    EXPECT_EQ(Count(log, "the chapter 51 of the run on show is closed"), 1u);
+    EXPECT_EQ(Count(log, "CBSIMS : SetStateButtons"), 0u);
+    EXPECT_FALSE(sims->Data().m_bSpeechHeard);
+    Go(kIdBasicSimsMenu);
+    EXPECT_EQ(Count(log, "State Not Found"), 0u);
+    platform::setLogSink(nullptr);
+}
+
+// Left, the screen keeps no animated object playing: the café's steam, started by the reset of the
+// leaving when that set state 1 up, ran its frame timer behind the menu.
+TEST_F(BasicSims, LeavingLeavesNoAnimatedObjectPlaying) {
+    Start<NoSpeechWaitApp>();
+    auto& sims = StartCafe();
+    ASSERT_TRUE(UntilListening(sims));
+    ASSERT_FALSE(sims.Data().m_mapAO.empty());
+    EXPECT_TRUE(sims.Data().m_mapAO.begin()->second->IsPlaying());
+    Go(kIdBasicSimsMenu);
+    EXPECT_EQ(sims.Data().m_stAllStruct.State(), nullptr) << "state 1 set up again on leaving";
+    EXPECT_TRUE(sims.Data().m_mapAO.empty());
+    for (const auto& animation : sims.Data().m_lstAOPool) EXPECT_FALSE(animation->IsPlaying());
+    EXPECT_EQ(sims.Data().m_nAnswerTimer, 0u);
+    // The hotel's scene takes the kept steam into its picture; back on the café, the steam plays again,
+    // whole and behind the rest, in the café's picture.
+    ASSERT_TRUE(UntilListening(Choose(OpenMenu(), CCanvasBasicSimsMenu::kIdSim2)));
+    Go(kIdBasicSimsMenu);
+    auto& again = StartCafe();
+    ASSERT_TRUE(UntilListening(again));
+    ASSERT_EQ(again.Data().m_mapAO.count(1), 1u);
+    const CAnimation* steam = again.Data().m_mapAO.at(1).get();
+    EXPECT_TRUE(steam->IsPlaying());
+    ASSERT_TRUE(Visible(steam));
+    EXPECT_EQ(ui::getParent(steam->GetSafeHwnd()), again.GetBackground()->GetSafeHwnd());
+    EXPECT_EQ(ui::getWindow(steam->GetSafeHwnd(), ui::GW_HWNDLAST), steam->GetSafeHwnd());
 }
 
 // The scene's palette names what is wrong with its picture and leaves the screen's palette alone:

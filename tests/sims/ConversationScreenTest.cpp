@@ -419,6 +419,23 @@ TEST_F(ConversationScreen, LeavingWaitsForTheScreensWaitAndDropsTheRunsLateEvent
     EXPECT_EQ(frame().GetCurrentCanvas()->GetCanvasIdValue(), kIdHome);
 }
 
+// Left during a listening turn, the screen keeps no timer running: not the listening bar's, and not
+// the frame timer of the scene's animated object, which the reset of the leaving started again when
+// it set state 1 up (home then woke some 80 times a second).
+TEST_F(ConversationScreen, LeavingLeavesNoTimerRunning) {
+    Start<NoSpeechWaitApp>();
+    auto& conv = Begin();
+    Send(conv, MSG_BUTTON_UP, CCanvasConversation::kIdPracticeMode);
+    ASSERT_TRUE(Until([&] { return conv.HasListeningTimer(); }));
+    Go(kIdHome);
+    ASSERT_EQ(frame().GetCurrentCanvas()->GetCanvasIdValue(), kIdHome);
+    EXPECT_FALSE(conv.HasListeningTimer());
+    EXPECT_TRUE(conv.Data().m_mapAO.empty());
+    for (const auto& animation : conv.Data().m_lstAOPool) EXPECT_FALSE(animation->IsPlaying());
+    EXPECT_FALSE(conv.GetGauge()->IsPlaying());
+    EXPECT_EQ(conv.Data().m_stAllStruct.State(), nullptr);
+}
+
 // ---- the debug panel, turned on by "/SimsDebug" (set here in the process) ----
 
 namespace {
