@@ -263,6 +263,11 @@ public:
         return out;
     }
 
+    // SDL's own box draws with the display's fonts, not ours.
+    bool showPlainBox(const std::string& caption, const std::string& text) override {
+        return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, cp1252::toUtf8(caption).c_str(), cp1252::toUtf8(text).c_str(),
+                                        window_) == 0;
+    }
     void setClipboardText(const std::string& cp1252) override {
         SDL_SetClipboardText(cp1252::toUtf8(cp1252).c_str());
     }
