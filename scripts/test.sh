@@ -92,6 +92,7 @@ home_untouched() {
     find "$test_home" -mindepth 1 | head -50
     return 1
   fi
+  rmdir "$test_home"
 }
 
 start_build asan
