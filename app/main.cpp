@@ -6,7 +6,8 @@
 // composed frame when a file is named), so that tests and scripts can run the whole start and exit.
 // Exit status: 0 done; 1 the program could not start; 2 wrong usage, or the frame could not be
 // saved, or the script cannot be read or has a line that is no command; 3 a course file the program
-// cannot start without is missing or damaged (a box named it), or, with --exit-after-start, the start
+// cannot start without is missing or damaged, or no font is found (a box named the file or the
+// library that is missing), or, with --exit-after-start, the start
 // screen could not be drawn (its log says why); 4 a script command failed (the log names
 // its line). --script runs the file's commands (see shell/ScriptRunner.h) and ends after its last.
 // SIGTERM and SIGINT close the program as its window's close does.
@@ -27,6 +28,7 @@
 #include "shell/MainFrame.h"
 #include "shell/ScriptRunner.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/WindowSystem.h"
 #include "speech/InstallSpeechServer.h"
 #include "speech/KWSpeechServer.h"
@@ -104,6 +106,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "parlavo: there is no display to show the program on; set DISPLAY, or PARLAVO_UI=headless "
                              "to run it without a window\n");
         return 1;
+    }
+    // Every text is drawn in a face the font lookup finds: with none at all nothing could be read.
+    if (!ui::Font::defaultGui()) {
+        const std::string why = ui::fontLookupProblem();
+        ui::messageBox({}, "Parlavo cannot start: no font is found" + (why.empty() ? std::string(".") : " (" + why + ")."),
+                       "Parlavo", ui::MB_OK | ui::MB_ICONERROR);
+        return 3;
     }
     InstallSpeechServer();
     InstallScriptSpeech();

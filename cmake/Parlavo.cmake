@@ -101,6 +101,22 @@ string(MD5 parlavo_build_hash "${CMAKE_BINARY_DIR}")
 string(SUBSTRING "${parlavo_build_hash}" 0 12 parlavo_build_hash)
 set(PARLAVO_TEST_ROOT "/tmp/parlavo-tests-${parlavo_build_hash}")
 
+# Every test runs with a cache, data and settings folder of its own (XDG_CACHE_HOME, XDG_DATA_HOME,
+# XDG_CONFIG_HOME below PARLAVO_TEST_ROOT/homes/TEST), never the user's: what it starts inherits
+# them. The suites of the GoogleTest binaries get theirs in cmake/TestSuites.cmake, the other tests
+# of a folder through parlavo_test_homes() at the folder's end.
+function(parlavo_test_homes_of out test)
+  set(home ${PARLAVO_TEST_ROOT}/homes/${test})
+  set(${out} "XDG_CACHE_HOME=${home}/cache;XDG_DATA_HOME=${home}/data;XDG_CONFIG_HOME=${home}/config" PARENT_SCOPE)
+endfunction()
+function(parlavo_test_homes)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test IN LISTS tests)
+    parlavo_test_homes_of(homes ${test})
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT ${homes})
+  endforeach()
+endfunction()
+
 # parlavo_test(NAME SOURCES ... LIBS ... [SERIAL] [LABELS ...] [ENVIRONMENT ...])
 # A GoogleTest binary; each test case becomes one CTest test. Tests find the source tree through
 # PARLAVO_SOURCE_DIR and may write below PARLAVO_TEST_TMP (one folder per binary). SERIAL runs its
@@ -152,6 +168,7 @@ function(parlavo_test name)
     "set(CASE_TIMEOUT ${T_TIMEOUT})\n"
     "set(TEST_LABELS [==[${T_LABELS}]==])\n"
     "set(TEST_ENVIRONMENT [==[${T_ENVIRONMENT}]==])\n"
+    "set(TEST_HOMES [==[${PARLAVO_TEST_ROOT}/homes]==])\n"
     "set(TEST_SERIAL ${T_SERIAL})\n"
     "include([==[${CMAKE_SOURCE_DIR}/cmake/TestSuites.cmake]==])\n")
   # The list is read again whenever the binary is newer than it.
@@ -186,11 +203,13 @@ function(parlavo_fuzz name)
     add_test(NAME fuzz.${name}
       COMMAND ${name} -max_total_time=${secs} -timeout=60 -rss_limit_mb=2048 -seed=1 ${out} ${F_SEEDS})
     set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT 300 LABELS fuzz)
+    parlavo_test_homes()
   elseif(PARLAVO_TESTS AND NOT PARLAVO_TSAN)
     add_executable(${name} ${F_SOURCES} ${CMAKE_SOURCE_DIR}/tests/fuzz/ReplayMain.cpp)
     target_link_libraries(${name} PRIVATE ${F_LIBS})
     add_test(NAME replay.${name} COMMAND ${name} ${F_SEEDS})
     set_tests_properties(replay.${name} PROPERTIES TIMEOUT 120 LABELS fuzz)
+    parlavo_test_homes()
   endif()
 endfunction()
 

@@ -3,7 +3,8 @@
 # read from the binary once after each build and kept in SUITES_FILE.
 #
 # Set by the caller: TEST_BINARY, SUITES_FILE, WORK_DIR, CASE_TIMEOUT (seconds a case may take),
-# and optionally TEST_LABELS, TEST_ENVIRONMENT, TEST_SERIAL.
+# TEST_HOMES (below which each suite gets its cache, data and settings folders, see
+# parlavo_test_homes_of), and optionally TEST_LABELS, TEST_ENVIRONMENT, TEST_SERIAL.
 
 if(NOT EXISTS "${SUITES_FILE}" OR "${TEST_BINARY}" IS_NEWER_THAN "${SUITES_FILE}")
   execute_process(COMMAND "${TEST_BINARY}" --gtest_list_tests
@@ -36,9 +37,12 @@ if(NOT EXISTS "${SUITES_FILE}" OR "${TEST_BINARY}" IS_NEWER_THAN "${SUITES_FILE}
       if(TEST_LABELS)
         string(APPEND out " LABELS [==[${TEST_LABELS}]==]")
       endif()
+      set(home "${TEST_HOMES}/${suite}")
+      string(APPEND out " ENVIRONMENT [==[XDG_CACHE_HOME=${home}/cache;XDG_DATA_HOME=${home}/data;XDG_CONFIG_HOME=${home}/config")
       if(TEST_ENVIRONMENT)
-        string(APPEND out " ENVIRONMENT [==[${TEST_ENVIRONMENT}]==]")
+        string(APPEND out ";${TEST_ENVIRONMENT}")
       endif()
+      string(APPEND out "]==]")
       if(TEST_SERIAL)
         string(APPEND out " RUN_SERIAL TRUE")
       endif()

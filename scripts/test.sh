@@ -81,6 +81,20 @@ await_build() {
   fi
 }
 
+# The tests run with a home of their own and none of the user's folders (each test has its own,
+# see parlavo_test_homes in cmake/Parlavo.cmake); that home must stay empty: the test command leaves
+# the user's home untouched.
+test_home=$(mktemp -d /tmp/parlavo-test-home.XXXXXX)
+ctest() { env -u XDG_CACHE_HOME -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME="$test_home" ctest "$@"; }
+home_untouched() {
+  if [ -n "$(ls -A "$test_home")" ]; then
+    echo "the tests wrote into the home:"
+    find "$test_home" -mindepth 1 | head -50
+    return 1
+  fi
+  rmdir "$test_home"
+}
+
 start_build asan
 status=0
 (cd build/release && ctest -j "$release_test_jobs" --timeout 600) || status=1
@@ -100,6 +114,7 @@ await_build tsan
   export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:history_size=4
   cd build/tsan && ctest -j "$test_jobs" -L tsan -E '^SpokenSetAccuracy$' --timeout 900
 ) || status=1
+home_untouched || status=1
 if [ $status -ne 0 ]; then
   echo "tests failed"
 fi

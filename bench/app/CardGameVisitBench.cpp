@@ -73,7 +73,7 @@ public:
         home_ = folder;
         fs::create_directory(home_ / "run");
         fs::permissions(home_ / "run", fs::perms::owner_all);
-        env_ = {"XDG_CONFIG_HOME=" + (home_ / "config").string(), "XDG_DATA_HOME=" + (home_ / "data").string(),
+        env_ = {"XDG_CONFIG_HOME=" + (home_ / "config").string(), "XDG_CACHE_HOME=" + (home_ / "cache").string(), "XDG_DATA_HOME=" + (home_ / "data").string(),
                 "XDG_RUNTIME_DIR=" + (home_ / "run").string(), "PARLAVO_UI=headless"};
     }
     ~Scene() {

@@ -1,8 +1,8 @@
-// The start-up peer: an SDL program that opens a window as the program does (borderless, the
-// renderer SDL picks, else the software one, a texture of the frame's size), presents one full
-// frame and quits. It draws into a streaming texture's pixels, so that, like the program with its
-// own frame and a static texture, it keeps one copy of the frame in memory. With a file named, it creates that file right after the present, the
-// moment the start-up benchmark times (the program creates its frame's file there too).
+// The start-up peer: an SDL program that opens a window as the program does (borderless) and
+// presents as it does: a frame of its own in memory, copied into the window's surface (no renderer,
+// no texture; the surface lies in memory shared with the display). It presents one full frame and
+// quits. With a file named, it creates that file right after the present, the moment the start-up
+// benchmark times (the program creates its frame's file there too).
 //
 //   bench_empty_sdl [FILE [--respond]]
 //
@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 int main(int argc, char** argv) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -20,27 +21,23 @@ int main(int argc, char** argv) {
     constexpr int kWidth = 1024, kHeight = 768;
     SDL_Window* window = SDL_CreateWindow("empty", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
                                           SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE);
-    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
-    if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                                        kWidth, kHeight)
-                                    : nullptr;
+    // As the program asks: the window's surface itself, not one that SDL presents through a renderer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    std::vector<Uint32> frame(static_cast<std::size_t>(kWidth) * kHeight);
     int status = 1;
     Uint32 colour = 0x00C0C0C0u;
     const auto present = [&] {
-        void* pixels = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return false;
-        for (int y = 0; y < kHeight; ++y) {
-            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + y * pitch);
-            for (int x = 0; x < kWidth; ++x) row[x] = colour;
-        }
-        SDL_UnlockTexture(texture);
-        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-        SDL_RenderPresent(renderer);
-        return true;
+        SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
+        if (!surface) return false;
+        for (Uint32& pixel : frame) pixel = colour;
+        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(frame.data(), kWidth, kHeight, 32, kWidth * 4,
+                                                                 SDL_PIXELFORMAT_RGB888);
+        if (!source) return false;
+        SDL_BlitSurface(source, nullptr, surface, nullptr);
+        SDL_FreeSurface(source);
+        return SDL_UpdateWindowSurface(window) == 0;
     };
-    if (texture && present()) {
+    if (present()) {
         status = 0;
         if (argc > 1) {
             if (std::FILE* presented = std::fopen(argv[1], "w")) {
@@ -57,8 +54,6 @@ int main(int argc, char** argv) {
             present();
         }
     }
-    if (texture) SDL_DestroyTexture(texture);
-    if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
     SDL_Quit();
     return status;

@@ -69,7 +69,7 @@ public:
         const fs::path home = path_ / sub;
         fs::create_directories(home / "run");
         fs::permissions(home / "run", fs::perms::owner_all);
-        return {"DISPLAY=" + display, "XDG_CONFIG_HOME=" + (home / "config").string(),
+        return {"DISPLAY=" + display, "XDG_CONFIG_HOME=" + (home / "config").string(), "XDG_CACHE_HOME=" + (home / "cache").string(),
                 "XDG_DATA_HOME=" + (home / "data").string(), "XDG_RUNTIME_DIR=" + (home / "run").string()};
     }
 

@@ -226,7 +226,7 @@ struct Stage {
         const fs::path& home = folder.path;
         return std::make_unique<Child>(
             benchsupport::programUnderTest(), std::vector<std::string>{"--script", (home / script).string()}, course,
-            std::vector<std::string>{"DISPLAY=" + oursXvfb.display(), "XDG_CONFIG_HOME=" + (home / "config").string(),
+            std::vector<std::string>{"DISPLAY=" + oursXvfb.display(), "XDG_CONFIG_HOME=" + (home / "config").string(), "XDG_CACHE_HOME=" + (home / "cache").string(),
                                      "XDG_DATA_HOME=" + (home / "data").string(),
                                      "XDG_RUNTIME_DIR=" + (home / "run").string()},
             log());
@@ -539,7 +539,7 @@ public:
         const fs::path& home = stage.folder.path;
         pid_ = benchsupport::spawnToFd(benchsupport::programUnderTest(), {"--script", (home / script).string()},
                                        stage.course,
-                                       {"DISPLAY=" + stage.oursXvfb.display(), "XDG_CONFIG_HOME=" + (home / "config").string(),
+                                       {"DISPLAY=" + stage.oursXvfb.display(), "XDG_CONFIG_HOME=" + (home / "config").string(), "XDG_CACHE_HOME=" + (home / "cache").string(),
                                         "XDG_DATA_HOME=" + (home / "data").string(),
                                         "XDG_RUNTIME_DIR=" + (home / "run").string()},
                                        out[1]);

@@ -33,8 +33,16 @@ inline std::string programUnderTest() {
 template <class Output>
 pid_t spawnWith(const std::string& program, const std::vector<std::string>& args, const std::filesystem::path& folder,
                 const std::vector<std::string>& extraEnv, Output output) {
+    // The variables of `extraEnv` stand in place of inherited ones of the same name.
+    const auto named = [&](const std::string& variable) {
+        const std::string name = variable.substr(0, variable.find('=') + 1);
+        for (const std::string& extra : extraEnv)
+            if (extra.compare(0, name.size(), name) == 0) return true;
+        return false;
+    };
     std::vector<std::string> envText;
-    for (char** e = environ; *e; ++e) envText.emplace_back(*e);
+    for (char** e = environ; *e; ++e)
+        if (!named(*e)) envText.emplace_back(*e);
     envText.insert(envText.end(), extraEnv.begin(), extraEnv.end());
     std::vector<char*> env, argv;
     for (auto& e : envText) env.push_back(e.data());

@@ -248,7 +248,7 @@ void BM_EndOfSpeechToReaction(benchmark::State& state) {
         const pid_t pid = benchsupport::spawnToFd(
             benchsupport::programUnderTest(), {"--script", (home / "cafe.txt").string()},
             fs::path(PARLAVO_SOURCE_DIR) / "course" / "built",
-            {"DISPLAY=" + xvfb.display(), "XDG_CONFIG_HOME=" + (home / "config").string(),
+            {"DISPLAY=" + xvfb.display(), "XDG_CONFIG_HOME=" + (home / "config").string(), "XDG_CACHE_HOME=" + (home / "cache").string(),
              "XDG_DATA_HOME=" + (home / "data").string(), "XDG_RUNTIME_DIR=" + (home / "run").string()},
             pipeFds[1]);
         close(pipeFds[1]);

@@ -97,7 +97,7 @@ public:
         home_ = folder;
         std::filesystem::create_directory(home_ / "run");
         std::filesystem::permissions(home_ / "run", std::filesystem::perms::owner_all);
-        oursEnv_ = {"XDG_CONFIG_HOME=" + (home_ / "config").string(), "XDG_DATA_HOME=" + (home_ / "data").string(),
+        oursEnv_ = {"XDG_CONFIG_HOME=" + (home_ / "config").string(), "XDG_CACHE_HOME=" + (home_ / "cache").string(), "XDG_DATA_HOME=" + (home_ / "data").string(),
                     "XDG_RUNTIME_DIR=" + (home_ / "run").string()};
         if (underX) {
             xvfb_ = std::make_unique<testsupport::Xvfb>("1024x768x24");

@@ -28,6 +28,8 @@ struct Course {
         fs::permissions(dir / "run", fs::perms::owner_all, fs::perm_options::replace);
         ::setenv("PARLAVO_DATA_HOME", (dir / "data").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (dir / "xdg-data").c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
         fs::current_path(fs::path(PARLAVO_SOURCE_DIR) / "course" / "built");
         previousSink = platform::setLogSink(&silent);

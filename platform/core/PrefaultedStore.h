@@ -6,6 +6,7 @@
 // ordinary allocation of its exact size, which they see as any other.
 
 #include <cstddef>
+#include <iterator>
 #include <new>
 #include <type_traits>
 #include <vector>
@@ -35,10 +36,21 @@ inline constexpr std::size_t kZeroedStore = 64 * 1024;
 void* allocateZeroed(std::size_t bytes);
 void freeZeroed(void* data) noexcept;
 
+// What LargeStoreAllocator makes an element from to leave it as the memory holds it. Only the
+// helpers below pass it, for stores whose every element their maker writes at once, or that fresh
+// memory already holds as zeros. Assigned over an element that is there, it is a zero (an insert
+// compiles that path, though one at the end never takes it).
+struct LeaveUnwritten {
+    template <typename T>
+    operator T() const noexcept {
+        return T{};
+    }
+};
+
 // An allocator for pixel stores: large ones are mapped on their own (above), the rest come from the
 // heap. A new store of kZeroedStore bytes and more holds zeros, which only fresh pages give for free:
-// a mapping of our own, or calloc's. Elements made without a value are left as the memory holds
-// them (`resize(n)` writes nothing): zeros in such a new store, else whatever was there.
+// a mapping of our own, or calloc's. Elements are made as any vector's (`resize(n)` makes zeros),
+// except those made from LeaveUnwritten.
 template <typename T>
 struct LargeStoreAllocator {
     using value_type = T;
@@ -64,7 +76,7 @@ struct LargeStoreAllocator {
             ::operator delete(p);
     }
     template <typename U>
-    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    void construct(U* p, LeaveUnwritten) noexcept(std::is_nothrow_default_constructible_v<U>) {
         ::new (static_cast<void*>(p)) U;
     }
     template <typename U>
@@ -87,6 +99,35 @@ bool makeAnew(std::vector<T, A>& store, std::size_t count) {
     store.reserve(count);
     return true;
 }
+
+// Counts out LeaveUnwritten for an insert: elements appended from it are made without a write (the
+// insert's loop does nothing and is compiled away).
+struct Unwritten {
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = LeaveUnwritten;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const LeaveUnwritten*;
+    using reference = LeaveUnwritten;
+    std::size_t at = 0;
+    LeaveUnwritten operator*() const { return {}; }
+    Unwritten& operator++() {
+        ++at;
+        return *this;
+    }
+    Unwritten operator++(int) {
+        Unwritten before = *this;
+        ++at;
+        return before;
+    }
+    bool operator==(const Unwritten&) const = default;
+};
+
+// `store` at `count` elements, those past its size left as the memory holds them.
+template <typename T>
+void resizeUnwritten(std::vector<T, LargeStoreAllocator<T>>& store, std::size_t count) {
+    if (count <= store.size()) store.resize(count);
+    else store.insert(store.end(), Unwritten{store.size()}, Unwritten{count});
+}
 } // namespace detail
 
 // `store.assign(count, value)`, with a large store's pages mapped before they are filled. A store
@@ -98,7 +139,7 @@ void assignMapped(std::vector<T, A>& store, std::size_t count, const T& value) {
         if constexpr (detail::kZeroedAllocator<A> && std::is_integral_v<T>) {
             if (value == T{} && count * sizeof(T) >= kZeroedStore) {
                 mapForWriting(store.data(), count * sizeof(T));
-                store.resize(count);
+                detail::resizeUnwritten(store, count);
                 return;
             }
         }
@@ -113,7 +154,7 @@ void assignMapped(std::vector<T, A>& store, std::size_t count, const T& value) {
 template <typename T>
 void resizeForOverwrite(std::vector<T, LargeStoreAllocator<T>>& store, std::size_t count) {
     if (detail::makeAnew(store, count)) mapForWriting(store.data(), count * sizeof(T));
-    store.resize(count);
+    detail::resizeUnwritten(store, count);
 }
 
 } // namespace platform

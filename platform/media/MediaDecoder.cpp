@@ -1,6 +1,7 @@
 #include "platform/media/MediaDecoder.h"
 #include "platform/media/PictureDecoder.h"
 #include "platform/core/LoadableModule.h"
+#include "platform/core/Log.h"
 
 #include <system_error>
 
@@ -14,8 +15,12 @@ bool loadMediaModule(MediaModuleApi& table, std::string& error) {
 #else
     const char* buildPath = nullptr;
 #endif
-    return openModuleTable(moduleCandidates(kMediaModuleFile, buildPath), "the movie decoder", kMediaModuleEntryName,
-                           kMediaModuleVersion, table, error);
+    if (openModuleTable(moduleCandidates(kMediaModuleFile, buildPath), "the movie decoder", kMediaModuleEntryName,
+                        kMediaModuleVersion, table, error))
+        return true;
+    // Said once: the movies' windows only say that they could not open theirs.
+    LogError("Movies: %s; no movie is shown", error.c_str());
+    return false;
 }
 
 } // namespace

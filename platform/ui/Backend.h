@@ -63,6 +63,10 @@ public:
     virtual void restore() {}
     // Whether a Shift key was held down when the display's window was made.
     virtual bool shiftHeldAtStart() const { return false; }
+    // A box of the display's own with `text` (cp1252) and one button, waited on until it is closed;
+    // false where the display has none. For a box the window system cannot draw (no face to write
+    // its text with).
+    virtual bool showPlainBox(const std::string& /*caption*/, const std::string& /*text*/) { return false; }
 };
 
 std::unique_ptr<Backend> makeHeadlessBackend(Size screen);

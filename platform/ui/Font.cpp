@@ -79,7 +79,9 @@ const FontconfigLibrary* loadFontconfig() {
     static bool told = false;
     if (!fc && !told) {
         told = true;
-        LogError("Fonts: %s; faces are found only in the list kept from an earlier start", why.c_str());
+        LogError("Fonts: %s; faces are found only in the list kept from an earlier start, the nearest kept face "
+                 "standing in for any other",
+                 why.c_str());
     }
     return fc;
 }
@@ -182,8 +184,11 @@ Resolved match(FcConfig* config, const std::string& family, bool bold, bool ital
     return r;
 }
 
+Resolved keptSubstitute(const std::string& family, bool bold, bool italic);
+
 Resolved resolveFull(const std::string& family, bool bold, bool italic) {
     FcConfig* config = engine().fullConfig();
+    if (!config) return keptSubstitute(family, bold, italic);
     Resolved r = match(config, family, bold, italic);
     if (r.file.empty() || lowerName(r.family) != lowerName(family)) r = match(config, "Liberation Sans", bold, italic);
     if (r.file.empty()) r = match(config, "sans-serif", bold, italic);
@@ -385,6 +390,22 @@ void keepLookup(const FaceKey& key, const Resolved& r) {
     std::error_code error;
     if (!writeFileAtomically(path, text, error))
         LogInfo("Fonts: the list of fonts found cannot be kept in %s: %s", path.c_str(), error.message().c_str());
+}
+
+// Without the full configuration (fontconfig missing): as fontconfig substitutes, the nearest face
+// the kept list holds: the family in another style, then Liberation Sans in the style asked for or
+// regular, then any. Empty when the list holds none.
+Resolved keptSubstitute(const std::string& family, bool bold, bool italic) {
+    if (FtLibrary::foldersChosenByEnvironment()) return {};
+    readLookups();
+    const auto& faces = gFolderLookups.faces;
+    const FaceKey nearest[] = {{family, bold, !italic}, {family, !bold, italic}, {family, false, false},
+                               {"Liberation Sans", bold, italic}, {"Liberation Sans", false, false}};
+    for (const FaceKey& key : nearest)
+        if (const auto it = faces.find(key); it != faces.end() && !it->second.file.empty()) return it->second;
+    for (const auto& [key, found] : faces)
+        if (!found.file.empty()) return found;
+    return {};
 }
 
 // The program's faces (the Liberation families) are found in the font folders alone, or in what
@@ -602,6 +623,13 @@ FontFile resolveFontFile(const std::string& face, bool bold, bool italic, FontLo
     const std::string family = mappedFamily(face);
     const Resolved r = resolveOnce(family, bold, italic, lookup == FontLookup::FullConfiguration);
     return {r.file, r.family};
+}
+
+std::string fontLookupProblem() {
+    std::lock_guard lock(gFontMutex);
+    std::string why;
+    fontconfigLibrary(&why);
+    return why;
 }
 
 std::shared_ptr<const Font> Font::create(const LOGFONT& request) {

@@ -60,6 +60,11 @@ struct FontFile {
 };
 FontFile resolveFontFile(const std::string& face, bool bold, bool italic, FontLookup lookup = FontLookup::Usual);
 
+// Why faces can be found only in the list kept from an earlier start (fontconfig cannot be loaded,
+// the library named); empty when fontconfig is there. Where it is missing, a face the list lacks is
+// the nearest one it holds, and with no list no face is found at all: Font::create answers null.
+std::string fontLookupProblem();
+
 // What the font folders gave is kept for the next start in the user's cache folder
 // ($XDG_CACHE_HOME/parlavo, ~/.cache/parlavo when unset) and used while the folders and the font
 // files named are unchanged. For tests: forgetFontFolderLookups makes this process look up every face

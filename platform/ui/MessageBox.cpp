@@ -248,6 +248,11 @@ std::vector<std::string> messageBoxButtonCaptions(UINT type) {
 
 int messageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
     Desktop& d = desktop();
+    // Without any face the box's text could not be read: the display's own box says it.
+    if (!boxFont() && !d.messageBoxHook() && !d.headless() && d.backend().showPlainBox(caption, text)) {
+        std::fprintf(stderr, "parlavo: message box \"%s\" shown by the display\n", cp1252::toUtf8(text).c_str());
+        return buttonsFor(type).front().id;
+    }
     d.registerClass({kClass, 0, boxProc, loadCursor(SystemCursor::Arrow), std::nullopt});
 
     auto state = std::make_unique<BoxState>();

@@ -263,6 +263,25 @@ public:
         return out;
     }
 
+    // SDL's own box draws with the display's fonts, not ours. It does not wrap its text: lines of at
+    // most 60 characters, broken at spaces.
+    bool showPlainBox(const std::string& caption, const std::string& text) override {
+        std::string lines;
+        std::size_t lineStart = 0;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t space = text.find(' ', at);
+            const std::size_t end = space == std::string::npos ? text.size() : space;
+            if (end - lineStart > 60 && at > lineStart) {
+                lines.back() = '\n';
+                lineStart = at;
+            }
+            lines.append(text, at, end - at);
+            if (space != std::string::npos) lines += ' ';
+            at = end + 1;
+        }
+        return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, cp1252::toUtf8(caption).c_str(), cp1252::toUtf8(lines).c_str(),
+                                        window_) == 0;
+    }
     void setClipboardText(const std::string& cp1252) override {
         SDL_SetClipboardText(cp1252::toUtf8(cp1252).c_str());
     }

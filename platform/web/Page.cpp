@@ -213,7 +213,7 @@ public:
         return resources_->picture(resolve(src, baseUrl));
     }
     const ui::FontPtr* fontOf(lh::uint_ptr handle) const {
-        return handle >= 1 && handle <= fonts_.size() ? &fonts_[handle - 1] : nullptr;
+        return handle >= 1 && handle <= fonts_.size() && fonts_[handle - 1] ? &fonts_[handle - 1] : nullptr;
     }
 
     // ---- litehtml's questions ----
@@ -228,7 +228,15 @@ public:
         lf.lfFaceName = faceFor(faceName ? faceName : "");
         ui::FontPtr font = ui::Font::create(lf);
         fonts_.push_back(font);
-        if (fm) {
+        if (fm && !font) {
+            // No face at all to draw with (see Font::create): the words take their room, unseen.
+            const int height = -lf.lfHeight;
+            *fm = lh::font_metrics{};
+            fm->height = height;
+            fm->ascent = height * 4 / 5;
+            fm->descent = height - fm->ascent;
+            fm->x_height = std::max(1, height / 2);
+        } else if (fm) {
             fm->ascent = font->ascent();
             fm->descent = font->descent();
             fm->height = font->height();

@@ -5,14 +5,17 @@
 // movie decoder and the recognizer are modules of their own.
 #include "tests/support/TestFiles.h"
 #include "tests/app/ProgramRun.h"
+#include "tests/app/LessonServer.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 TEST(ProgramLibraries, SystemLibrariesAreSharedAndTheOthersAreLoadedOnFirstUse) {
     const auto linked = testsupport::runCapturing(std::string("ldd '") + PARLAVO_PROGRAM + "'");
@@ -96,3 +99,88 @@ TEST_F(ProgramModules, AWarmStartLoadsNeitherFontconfigNorLibuuid) {
     EXPECT_FALSE(bytes(dir_ / "cold.png").empty());
     EXPECT_EQ(bytes(dir_ / "cold.png"), bytes(dir_ / "warm.png")) << "the warm start's first frame differs";
 }
+
+namespace {
+
+// A library or module loaded on first use, hidden from the program (HideLibrariesShim.cpp), and the
+// walk that reaches its first use: the program goes on without it where it can, or names it in one
+// box and ends with status 3; never a signal. The walks start from a kept font list that an earlier
+// start with fontconfig wrote, as a learner's system has, except the first.
+struct HiddenLibrary {
+    const char* name;      // the test's
+    const char* file;      // the library's or module's file
+    bool keptFonts;        // an earlier start kept its font list
+    std::string walk;      // the script, or empty: --exit-after-start
+    int status;            // how the program ends
+    const char* said;      // what its log says (a box's text where one names it)
+};
+
+// On the 1024 layout: the home screen's downloaded-lessons entry; the catalog page's download link.
+constexpr int kDownloadsX = 160, kDownloadsY = 528;
+constexpr int kLinkX = 300, kLinkY = 200;
+
+std::string toCatalog() {
+    return reachHome() + press(kDownloadsX, kDownloadsY) + "wait-screen 326 30\n";
+}
+
+const HiddenLibrary kHidden[] = {
+    {"FontconfigWithoutAKeptList", "libfontconfig.so.1", false, "", 3,
+     "message box \"Parlavo cannot start: no font is found (libfontconfig.so.1 cannot be loaded"},
+    {"FontconfigWithAKeptListThatLacksFaces", "libfontconfig.so.1", true,
+     reachHome() + clickGlobal(kGrammar) + "wait-screen 167 30\n" + click(100, 200) + "navigate 102\nwait-screen 102 30\n" +
+         "navigate 310\nwait-screen 310 30\nlog walked\nquit\n",
+     0, "Fonts: libfontconfig.so.1 cannot be loaded"},
+    {"MovieModule", "parlavo-media.so", true,
+     reachHome() + "wait-log PLVInitThread: Complete 60\nnavigate 310\nwait-screen 310 30\nlog walked\nquit\n", 0,
+     "Movies: the movie decoder"},
+    {"Recognizer", "parlavo-speech.so", true,
+     "wait-log the message box \"Can not initialize Speech Server\" waits 60\nkey Return\n" + reachHome() +
+         reachFirstTravelChapter() + "log walked\nquit\n",
+     0, "the speech recognizer"},
+    {"Curl", "libcurl.so.4", true, toCatalog() + "log walked\nquit\n", 0, "libcurl.so.4 cannot be loaded"},
+    {"Uuid", "libuuid.so.1", true, toCatalog() + "log walked\nquit\n", 0, "libuuid.so.1 cannot be loaded"},
+    {"Zip", "libzip.so.4", true, toCatalog() + "wait-log arrived 30\n" + click(kLinkX, kLinkY) + "wait-log libzip.so.4 60\nlog walked\nquit\n", 0,
+     "libzip.so.4 cannot be loaded"},
+    {"Crypto", "libcrypto.so.3", true,
+     toCatalog() + "wait-log arrived 30\n" + click(kLinkX, kLinkY) + "wait-log libcrypto.so.3 60\nlog walked\nquit\n", 0,
+     "libcrypto.so.3 cannot be loaded"},
+};
+
+void PrintTo(const HiddenLibrary& hidden, std::ostream* out) { *out << hidden.file; }
+
+class MissingLibrary : public apptest::ProgramRun, public ::testing::WithParamInterface<HiddenLibrary> {};
+
+} // namespace
+
+TEST_P(MissingLibrary, TheProgramGoesOnWithoutItOrNamesItAndEnds) {
+    const HiddenLibrary& hidden = GetParam();
+    if (hidden.keptFonts) {
+        ASSERT_EQ(run("--exit-after-start"), 0) << log();
+    }
+    // The walks to the catalog download from a lesson server of their own.
+    std::unique_ptr<apptest::LessonServer> server;
+    if (hidden.walk.find("wait-screen 326") != std::string::npos) {
+        server = std::make_unique<apptest::LessonServer>(dir_, std::vector<std::string>{"A1"}, 300, "A1");
+        ASSERT_TRUE(server->ready());
+        pointAtLessonServers(server->httpPort(), server->ftpPort(), server->certificate(), apptest::LessonServer::publisherName());
+    }
+    const auto script = dir_ / "walk.txt";
+    std::ofstream(script) << hidden.walk;
+    const std::string display = std::string("PARLAVO_UI=headless LD_PRELOAD=" PARLAVO_HIDE_LIBRARIES_SHIM " PARLAVO_HIDDEN_LIBRARIES=") +
+                                hidden.file;
+    const std::string command = (hidden.walk.empty() ? std::string("--exit-after-start") : "--script '" + script.string() + "'");
+    const int status = std::system(this->command(command, display, apptest::kCourse).c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal\n" << log();
+    EXPECT_EQ(WEXITSTATUS(status), hidden.status) << log();
+    const std::string text = log();
+    const std::size_t said = text.find(hidden.said);
+    EXPECT_NE(said, std::string::npos) << text;
+    if (hidden.status == 0) {
+        EXPECT_NE(text.find("walked"), std::string::npos) << text;
+    } else {
+        EXPECT_EQ(text.find("message box", said + 1), std::string::npos) << "more than one box\n" << text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, MissingLibrary, ::testing::ValuesIn(kHidden),
+                         [](const ::testing::TestParamInfo<HiddenLibrary>& p) { return std::string(p.param.name); });

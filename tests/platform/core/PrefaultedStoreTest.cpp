@@ -126,20 +126,37 @@ TEST(PrefaultedStore, ZerosAskedForAreZerosWhateverTheMemoryHeld) {
     }
 }
 
-// Elements made without a value are left as the memory holds them, so that a store its caller
-// overwrites whole is written once; one made anew is sized exactly.
-TEST(PrefaultedStore, ElementsMadeWithoutAValueAreNotWritten) {
+// A store that grows holds zeros in its new part, whatever its memory held: grown within its
+// allocation over elements written before, and made anew. Three sizes, as above.
+TEST(PrefaultedStore, AStoreThatGrowsHoldsZerosInItsNewPart) {
+    using Store = std::vector<std::uint32_t, platform::LargeStoreAllocator<std::uint32_t>>;
+    for (const std::size_t count : {std::size_t{1000}, std::size_t{300'000}, (std::size_t{2} << 20) / 4 + 1}) {
+        SCOPED_TRACE(count);
+        Store store;
+        platform::assignMapped(store, count, 0xABABABABu);
+        store.resize(10);
+        store.resize(count);
+        EXPECT_EQ(std::count(store.begin(), store.end(), 0xABABABABu), 10);
+        EXPECT_EQ(std::count(store.begin() + 10, store.end(), 0u), static_cast<std::ptrdiff_t>(count - 10));
+        store.resize(count * 2);
+        EXPECT_EQ(std::count(store.begin() + 10, store.end(), 0u), static_cast<std::ptrdiff_t>(count * 2 - 10));
+    }
+}
+
+// Only a store that its maker overwrites whole is left as the memory holds it, so that it is written
+// once; one made anew is sized exactly.
+TEST(PrefaultedStore, OnlyAStoreItsMakerOverwritesIsLeftUnwritten) {
     using Store = std::vector<std::uint8_t, platform::LargeStoreAllocator<std::uint8_t>>;
     Store store;
     platform::assignMapped(store, 1000, std::uint8_t{0xAB});
     store.resize(10);
-    store.resize(1000);
-    EXPECT_EQ(std::count(store.begin(), store.end(), 0xAB), 1000);
     const std::uint8_t* before = store.data();
     platform::resizeForOverwrite(store, 500);
     EXPECT_EQ(store.size(), 500u);
     EXPECT_EQ(store.data(), before);
-    EXPECT_EQ(std::count(store.begin(), store.end(), 0xAB), 500);
+    EXPECT_EQ(std::count(store.begin(), store.end(), 0xAB), 500) << "written by the resize";
+    platform::resizeForOverwrite(store, 100);
+    EXPECT_EQ(store.size(), 100u);
     platform::resizeForOverwrite(store, 70'000);
     EXPECT_EQ(store.size(), 70'000u);
     EXPECT_EQ(store.capacity(), 70'000u);

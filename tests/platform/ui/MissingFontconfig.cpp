@@ -1,6 +1,7 @@
 // The font code built to load a fontconfig that is not there (see CMakeLists.txt): a system without
-// it still finds the faces an earlier start kept, finds no other face (as when fontconfig finds
-// none), says so once with the library named, and never crashes.
+// it still finds the faces an earlier start kept, draws any other face in the nearest kept one (as
+// fontconfig substitutes), says so once with the library named, and never crashes; without a kept
+// list no face is found, and the library is named as the reason.
 #include "platform/ui/Font.h"
 #include "tests/support/LogCapture.h"
 
@@ -65,17 +66,28 @@ TEST(MissingFontconfig, OnlyTheFacesKeptFromAnEarlierStartAreFoundAndTheLibraryI
     EXPECT_GT(font->glyph('A').width, 0);
     EXPECT_EQ(log.Text(), "") << "the kept face needs no fontconfig";
 
-    // Every other face, and any face asked of the full configuration, is not found.
+    // Every other face, and any face asked of the full configuration, is the kept one.
+    const FontFile kept{regular.string(), "Liberation Sans"};
     lf.lfWeight = FW_BOLD;
-    EXPECT_EQ(Font::create(lf), nullptr);
-    EXPECT_EQ(resolveFontFile("Times New Roman", false, true), FontFile{});
-    EXPECT_EQ(resolveFontFile("Arial", false, false, FontLookup::FullConfiguration), FontFile{});
+    const FontPtr bold = Font::create(lf);
+    ASSERT_NE(bold, nullptr);
+    EXPECT_GT(bold->glyph('A').width, 0);
+    EXPECT_EQ(resolveFontFile("Times New Roman", false, true), kept);
+    EXPECT_EQ(resolveFontFile("Arial", false, false, FontLookup::FullConfiguration), kept);
     forgetFontFolderLookups();
-    EXPECT_EQ(resolveFontFile("Courier New", true, false), FontFile{});
+    EXPECT_EQ(resolveFontFile("Courier New", true, false), kept);
     const std::string said = "Fonts: " PARLAVO_FONTCONFIG_LIBRARY " cannot be loaded: ";
     const std::string text = log.Text();
     const std::size_t first = text.find(said);
     EXPECT_NE(first, std::string::npos) << text;
     EXPECT_EQ(text.find(said, first + 1), std::string::npos) << "said more than once:\n" << text;
+    EXPECT_EQ(fontLookupProblem().rfind(PARLAVO_FONTCONFIG_LIBRARY " cannot be loaded: ", 0), 0u) << fontLookupProblem();
+
+    // No list kept: no face at all.
+    fs::remove(dir / "cache" / "parlavo" / "font-folders");
+    forgetFontFolderLookups();
+    EXPECT_EQ(resolveFontFile("Arial", false, false), FontFile{});
+    lf.lfHeight = -17;
+    EXPECT_EQ(Font::create(lf), nullptr);
     fs::remove_all(dir);
 }
