@@ -79,4 +79,16 @@ StringTable& ProgramStringTable() {
     return table;
 }
 
+std::string ProgramText(unsigned id, std::initializer_list<std::string> parts) {
+    std::string text = ProgramStringTable().Find(id).value_or(std::string());
+    std::size_t from = 0;
+    for (const std::string& part : parts) {
+        const std::size_t at = text.find("%s", from);
+        if (at == std::string::npos) break;
+        text.replace(at, 2, part);
+        from = at + part.size();
+    }
+    return text;
+}
+
 } // namespace framework

@@ -5,6 +5,7 @@
 // "\r", "\n" and "\\" in a text stand for a carriage return, a line feed and a backslash.
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -37,5 +38,8 @@ private:
 
 // The one table the program loads at start-up.
 StringTable& ProgramStringTable();
+
+// That table's text `id` with each "%s" filled by the next part (empty when the table lacks it).
+std::string ProgramText(unsigned id, std::initializer_list<std::string> parts = {});
 
 } // namespace framework

@@ -4,6 +4,7 @@
 #include "data/GlobalRecords.h"
 #include "data/UserRecords.h"
 #include "framework/FrameworkApp.h"
+#include "framework/StringTable.h"
 #include "online/ChapterPackage.h"
 #include "online/InternetIdentity.h"
 #include "online/ShellHooks.h"
@@ -12,8 +13,10 @@
 #include "platform/core/Log.h"
 #include "platform/core/PrivateProfile.h"
 #include "platform/core/TextCase.h"
+#include "platform/trust/SignatureCheck.h"
 #include "platform/ui/controls/Animate.h"
 #include "platform/ui/controls/ControlMessages.h"
+#include "platform/zip/ZipArchive.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -27,6 +30,9 @@ namespace controls = platform::ui::controls;
 namespace fs = std::filesystem;
 
 namespace {
+
+// The box of an install that cannot start: the missing library's name.
+constexpr unsigned kIdsLibraryMissing = 61320;
 
 constexpr unsigned kClose = 1, kCancel = 2, kProgressBar = 1303, kStatusLine = 1870;
 constexpr unsigned kAnimation1 = 1861, kAnimation2 = 1862, kAnimation3 = 1863;
@@ -403,6 +409,12 @@ void DownloadDialog::OnProgressMessage() {
 
 void DownloadDialog::OnFailure(DownloadFailure failure) {
     if (m_bCancel) return;
+    if (failure == DownloadFailure::Library) {
+        // The library's own name, from the loader's reason ("NAME cannot be loaded: ...").
+        const std::string library = m_strMissingLibrary.substr(0, m_strMissingLibrary.find(' '));
+        ui::messageBox(m_hWnd, framework::ProgramText(kIdsLibraryMissing, {library}), ui::getWindowText(m_hWnd), ui::MB_OK | ui::MB_ICONWARNING);
+        return;
+    }
     // Yes and No, as the course's texts ask; the answer changes nothing.
     ui::messageBox(m_hWnd, GetAppString(failureText(failure)), ui::getWindowText(m_hWnd), ui::MB_YESNO | ui::MB_ICONWARNING);
 }
@@ -444,6 +456,15 @@ void DownloadDialog::OnFetched() {
                 }
                 return false;
             };
+            // Without the libraries that read and check a package nothing can be installed; the
+            // learner is told which one is missing, not that the lesson is unsigned.
+            std::string why;
+            if (!platform::trust::checkerAvailable(&why) || !platform::zip::libraryAvailable(&why)) {
+                RemoveDownloads();
+                LogError("Download: %s: %s", m_strFileName.c_str(), why.c_str());
+                m_strMissingLibrary = why;
+                return false;
+            }
             const auto opened = ChapterPackage::Open(m_localPath.string(), publisher, isInstalled, m_pPackage);
             // The package is in memory now (or refused); the files are not needed again.
             RemoveDownloads();
@@ -460,7 +481,9 @@ void DownloadDialog::OnPackageChecked(bool ok) {
     if (m_bCancel || (m_nStage != 1 && m_nStage != 2)) return;
     if (!ok || !m_pPackage) {
         m_pPackage.reset();
-        OnFailure(m_nStage == 1 ? DownloadFailure::Package : DownloadFailure::Install);
+        OnFailure(!m_strMissingLibrary.empty() ? DownloadFailure::Library
+                  : m_nStage == 1                ? DownloadFailure::Package
+                                                 : DownloadFailure::Install);
         return;
     }
     if (m_nStage == 1) {

@@ -56,6 +56,7 @@ enum class DownloadFailure {
     Transfer = 3,   // "DOWNLOAD_DIALOG_ERROR3": the file did not arrive whole
     Package = 4,    // "DOWNLOAD_DIALOG_ERROR4": not a signed chapter package, or installed already
     Install = 5,    // "DOWNLOAD_DIALOG_ERROR5": the files could not be written
+    Library = 6,    // the program's own text: a system library the install needs cannot be loaded
 };
 
 class DownloadDialog : public ExpandableDialog, private FtpProgressView {
@@ -118,6 +119,7 @@ private:
     std::filesystem::path m_downloadFolder;
     std::filesystem::path m_localPath;          // the package in its own folder in the download folder
     int m_packageLock = -1;                     // holds the package file until it is removed
+    std::string m_strMissingLibrary;            // why the install's zip or signature library is missing
     platform::ui::FontPtr m_labelFont;          // Arial 12, the stage labels' text style
     int m_nStage = 0;
     bool m_bInstallPending = false;             // the dialog's own install is under way

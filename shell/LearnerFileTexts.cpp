@@ -5,18 +5,6 @@
 
 namespace shell {
 
-std::string ProgramText(unsigned id, std::initializer_list<std::string> parts) {
-    std::string text = framework::ProgramStringTable().Find(id).value_or(std::string());
-    std::size_t from = 0;
-    for (const std::string& part : parts) {
-        const std::size_t at = text.find("%s", from);
-        if (at == std::string::npos) break;
-        text.replace(at, 2, part);
-        from = at + part.size();
-    }
-    return text;
-}
-
 std::string SaveProblemText(SaveProblem problem) {
     switch (problem) {
     case SaveProblem::NoRoom: return ProgramText(kIdsDiskFull);

@@ -6,11 +6,11 @@
 
 #include "data/DataFileManager.h"
 #include "data/LearnerLock.h"
+#include "framework/StringTable.h"
 
 namespace shell {
 
-// The string table's text `id` with each "%s" filled by the next part.
-std::string ProgramText(unsigned id, std::initializer_list<std::string> parts = {});
+using framework::ProgramText;
 // Why the learner's file could not be written, as the boxes put it after a colon.
 std::string SaveProblemText(SaveProblem problem);
 // The learner's file that another copy of the program has: the learner's name and where that copy runs.

@@ -63,6 +63,8 @@ const char* describe(TrustStatus status) {
     return "?";
 }
 
+bool checkerAvailable(std::string* why) { return cryptoLibrary(why) != nullptr; }
+
 TrustResult verifyDetachedSignature(std::span<const std::uint8_t> content, std::span<const std::uint8_t> signature,
                                     const Publisher& publisher) {
     std::string why;

@@ -28,6 +28,9 @@ struct TrustResult {
 
 const char* describe(TrustStatus status);
 
+// Whether the signature library can be loaded; `why` says why not.
+bool checkerAvailable(std::string* why = nullptr);
+
 struct Publisher {
     std::string certificatePem; // one or more PEM certificates trusted as anchors
     std::string signerName;     // the common name the signing certificate must carry

@@ -125,6 +125,8 @@ std::optional<std::string> mapEntryName(const std::string& name) {
     return out;
 }
 
+bool libraryAvailable(std::string* why) { return zipLibrary(why) != nullptr; }
+
 ZipArchive::ZipArchive(std::unique_ptr<Handle> handle, ZipLimits limits) : m_handle(std::move(handle)), m_limits(limits) {}
 ZipArchive::~ZipArchive() = default;
 

@@ -39,6 +39,9 @@ struct ZipResult {
 
 const char* describe(ZipStatus status);
 
+// Whether the zip library can be loaded; `why` says why not.
+bool libraryAvailable(std::string* why = nullptr);
+
 struct ZipLimits {
     std::uint64_t maxEntries = 20000;
     std::uint64_t maxEntrySize = std::uint64_t(1) << 30; // uncompressed bytes of one entry

@@ -123,6 +123,11 @@ std::string toCatalog() {
     return reachHome() + press(kDownloadsX, kDownloadsY) + "wait-screen 326 30\n";
 }
 
+// The install's box that names the missing library, answered; then the end of the walk.
+std::string installRefused(const std::string& library) {
+    return "wait-log la biblioteca " + library + " del sistema 60\nkey Return\nlog walked\nquit\n";
+}
+
 const HiddenLibrary kHidden[] = {
     {"FontconfigWithoutAKeptList", "libfontconfig.so.1", false, "", 3,
      "message box \"Parlavo cannot start: no font is found (libfontconfig.so.1 cannot be loaded"},
@@ -139,11 +144,11 @@ const HiddenLibrary kHidden[] = {
      0, "the speech recognizer"},
     {"Curl", "libcurl.so.4", true, toCatalog() + "log walked\nquit\n", 0, "libcurl.so.4 cannot be loaded"},
     {"Uuid", "libuuid.so.1", true, toCatalog() + "log walked\nquit\n", 0, "libuuid.so.1 cannot be loaded"},
-    {"Zip", "libzip.so.4", true, toCatalog() + "wait-log arrived 30\n" + click(kLinkX, kLinkY) + "wait-log libzip.so.4 60\nlog walked\nquit\n", 0,
-     "libzip.so.4 cannot be loaded"},
-    {"Crypto", "libcrypto.so.3", true,
-     toCatalog() + "wait-log arrived 30\n" + click(kLinkX, kLinkY) + "wait-log libcrypto.so.3 60\nlog walked\nquit\n", 0,
-     "libcrypto.so.3 cannot be loaded"},
+    // The lesson downloaded cannot be installed: the box names the library, not a bad package.
+    {"Zip", "libzip.so.4", true, toCatalog() + "wait-log arrived 30\n" + click(kLinkX, kLinkY) + installRefused("libzip.so.4"), 0,
+     "la biblioteca libzip.so.4 del sistema"},
+    {"Crypto", "libcrypto.so.3", true, toCatalog() + "wait-log arrived 30\n" + click(kLinkX, kLinkY) + installRefused("libcrypto.so.3"),
+     0, "la biblioteca libcrypto.so.3 del sistema"},
 };
 
 void PrintTo(const HiddenLibrary& hidden, std::ostream* out) { *out << hidden.file; }
