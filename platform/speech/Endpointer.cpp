@@ -122,10 +122,12 @@ void Endpointer::frame(const std::int16_t* s) {
         startInOpening();
     }
     if (m_tentative) {
-        // Speech starting after the floor fell, as it would start after silence, makes the sound
-        // before it the first part of an utterance; so does the sound going on as a voice does.
         m_loudRun = isLoud(e, m_floor) ? m_loudRun + 1 : 0;
-        m_tentative = m_loudRun < kStartFrames && !heldAsAVoice();
+        if (heldAsAVoice()) {
+            m_tentative = false;
+        } else if (m_loudRun >= kStartFrames) {
+            beginAfterTheSound();
+        }
     }
     m_quietRun = quietFrame(e) ? m_quietRun + 1 : 0;
     endIfOver();
@@ -245,6 +247,16 @@ void Endpointer::dropTentative() {
     m_tentative = false;
     m_loudRun = 0;
     m_quietRun = 0;
+}
+
+void Endpointer::beginAfterTheSound() {
+    // As speech starting after silence begins: with the 300 ms before the frame that made it speech.
+    const std::size_t kept = std::min(kPreroll, m_utterance.size());
+    m_utterance.erase(m_utterance.begin(), m_utterance.end() - static_cast<std::ptrdiff_t>(kept));
+    m_peak = *std::max_element(m_openingEnergy.end() - kStartFrames, m_openingEnergy.end());
+    m_tentative = false;
+    m_quietRun = 0;
+    endOpening();
 }
 
 std::vector<std::int16_t> Endpointer::takeUtterance() {

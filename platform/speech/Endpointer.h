@@ -13,9 +13,9 @@
 // What is there as listening begins is as often a sound that only fades: the click of a microphone
 // opening, its offset settling, the echo of the question just asked. So an utterance found by
 // judging the opening again stays tentative (not yet speech to the caller) until it holds its level
-// as a voice does, or speech starts after the fall of the floor that found it as it would start
-// after silence; one whose trailing silence runs out first is no utterance. The energy is judged
-// without the microphone's DC offset.
+// as a voice does. Speech that starts after it, as it would start after silence, begins an
+// utterance of its own; a tentative one whose trailing silence runs out first is none. The energy
+// is judged without the microphone's DC offset.
 
 #include <cstddef>
 #include <cstdint>
@@ -67,6 +67,9 @@ private:
     void endIfOver();
     // Forgets the tentative utterance in progress: it was a sound before quiet, not speech.
     void dropTentative();
+    // Speech started after the sound of the tentative utterance in progress: the utterance is that
+    // speech alone.
+    void beginAfterTheSound();
     // Whether the sound since the utterance's first loud frame holds its level as a voice does.
     bool heldAsAVoice() const;
 

@@ -143,7 +143,7 @@ TEST_F(LiveAnswers, AnAnswerAfterSilenceIsHeardAndSilenceGivesNothing) {
 
 // A sound as the microphone opens, and quiet after it, is no answer: the learner is not told that
 // speech was heard, and nothing is recognised. An answer around such a sound gives what the answer
-// alone gives scored whole. Each case in a voice of its own that no other test uses.
+// alone gives scored whole. In voices that no other test uses.
 TEST_F(LiveAnswers, ASoundAsListeningBeginsIsNoAnswerAndAnAnswerBesideItIsHeardAsAlone) {
     using namespace testsupport::sounds;
     const auto quiet = [](double seconds) { return fadingNoise(seconds, 30); }; // a quiet room's noise
@@ -171,6 +171,8 @@ TEST_F(LiveAnswers, ASoundAsListeningBeginsIsNoAnswerAndAnAnswerBesideItIsHeardA
         {"silence", hotel, {}, quiet(2)},
         {"the question's echo, 0.6 s of the room, the answer", hotel, yes,
          then(then(echoTail(question, 0.3, 0.6), quiet(0.6)), then(yes, quiet(1)))},
+        {"the question's echo, 0.2 s of the room, the answer", hotel, yes,
+         then(then(echoTail(question, 0.3, 0.6), quiet(0.2)), then(yes, quiet(1)))},
         {"the answer from the first sample", {"Conv01_Passport", "Here you are", true}, passport, then(passport, quiet(1))},
         {"one word from the first sample", {"BasicVocab", "water", false}, water, then(water, quiet(1))},
         {"the answer after 0.3 s of quiet", {"Cafe_Milk", "No, thank you", true}, milk, then(quiet(0.3), then(milk, quiet(1)))},

@@ -290,10 +290,10 @@ TEST(Endpointer, ASoundAsListeningBeginsThatOnlyFadesIntoQuietIsNoUtterance) {
     }
 }
 
-// Around such sounds the answer is heard as it would be alone: after an echo and a pause longer
-// than the trailing silence, on its own; after a burst and a pause shorter than it, with the burst;
-// over a microphone's steady offset, as over none. And a word loud from the first sample, which
-// fades only at its end, is an utterance from its start.
+// Around such sounds the answer is heard as it would be alone: after an echo or a burst, however
+// short the pause, it begins where it would after silence; over a microphone's steady offset, as over
+// none. And a word loud from the first sample, which fades only at its end, is an utterance from its
+// start.
 TEST(Endpointer, AnAnswerBesideASoundAsListeningBeginsIsHeardAsItIsAlone) {
     const auto twoWords = then(then(tone(16000, 0.35, 220, 20000), std::vector<std::int16_t>(3200, 0)),
                                tone(16000, 0.4, 180, 20000));
@@ -307,8 +307,10 @@ TEST(Endpointer, AnAnswerBesideASoundAsListeningBeginsIsHeardAsItIsAlone) {
     const Case cases[] = {
         {"300 ms of an echo, 0.6 s of quiet", then(fadingNoise(0.3, 6000, 120), std::vector<std::int16_t>(9600, 0)), twoWords, 0,
          0.9 - 0.25},
+        {"300 ms of an echo, 0.2 s of quiet", then(fadingNoise(0.3, 6000, 120), std::vector<std::int16_t>(3200, 0)), twoWords, 0,
+         0.5 - 0.25},
         {"a burst of 150 ms, 0.2 s of quiet", then(fadingNoise(0.15, 3000, 400), std::vector<std::int16_t>(3200, 0)), twoWords,
-         0, 0},
+         0, 0.35 - 0.25},
         {"0.5 s of quiet, the answer soft over a steady offset", std::vector<std::int16_t>(8000, 0),
          tone(16000, 0.6, 220, 6000), 3000, 0.5 - 0.25},
         {"nothing: one word loud from the first sample", {}, tone(16000, 0.3, 220, 20000), 0, 0},
