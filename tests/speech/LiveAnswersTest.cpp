@@ -3,12 +3,15 @@
 // first sample of listening (a learner who starts as the light comes on, or a file that the script
 // speaks), with the short pause that espeak-ng makes at the comma. Live, each must give what the same
 // recording gives when it is scored whole. The course's own grammars, every one that holds an answer
-// with a comma; voices and speeds that no other speech test uses.
+// with a comma; voices and speeds that no other speech test uses. And what else a microphone hears
+// as it opens (its click, its offset settling, the question's echo) is no answer of its own.
 #include "SpeechTestSupport.h"
 
 #include "EngineTestSupport.h"
 #include "platform/audio/Microphone.h"
+#include "tests/support/MicrophoneSounds.h"
 
+#include <algorithm>
 #include <sstream>
 
 using namespace speechtest;
@@ -62,11 +65,13 @@ protected:
     }
 
     // What the server hears while recording `wave` through the pass-through microphone, then what it
-    // gives for the recording scored whole, as the record control scores it: "phrase" or "###",
-    // "-" for nothing, "command: phrase" for a result of the command grammar.
-    // `waitMs` bounds the wait for a live result.
+    // gives for `scored` (the recording when empty) scored whole, as the record control scores it:
+    // "phrase" or "###", "-" for nothing, "command: phrase" for a result of the command grammar.
+    // `waitMs` bounds the wait for a live result; `speechHeard` tells whether the engine said that
+    // speech began while it listened live.
     std::pair<std::string, std::string> liveAndWhole(const Answer& a, const std::filesystem::path& wave,
-                                                     int waitMs = 20000) {
+                                                     int waitMs = 20000, std::filesystem::path scored = {},
+                                                     bool* speechHeard = nullptr) {
         platform::audio::CaptureOptions microphone;
         microphone.waveFile = wave;
         microphone.speed = 8.0;
@@ -84,12 +89,14 @@ protected:
         pumpUntil([&] { return !commands.results.empty() || !answers.results.empty(); }, waitMs);
         EXPECT_EQ(client->MicOffPass(), 0);
         const std::string live = heard();
+        if (speechHeard)
+            *speechHeard = std::count(answers.states.begin(), answers.states.end(), platform::speech::kStateRun) != 0;
 
         commands.results.clear();
         answers.results.clear();
         EXPECT_EQ(client->SetRecMode(0), 0);
         EXPECT_EQ(client->MicOnWave(), 0);
-        EXPECT_EQ(client->RecognizeFile(record), 0);
+        EXPECT_EQ(client->RecognizeFile(scored.empty() ? record : scored.string()), 0);
         EXPECT_EQ(client->MicOffWave(), 0);
         desk.pumpPending();
         EXPECT_EQ(client->SetRecMode(3), 0);
@@ -132,6 +139,62 @@ TEST_F(LiveAnswers, AnAnswerAfterSilenceIsHeardAndSilenceGivesNothing) {
     std::vector<std::int16_t> quiet(16000 * 2);
     for (std::size_t i = 0; i < quiet.size(); ++i) quiet[i] = static_cast<std::int16_t>(static_cast<int>(i % 3) - 1);
     EXPECT_EQ(liveAndWhole(hotel, writeWave(dir / "quiet.wav", quiet, 16000), 2000).first, "-");
+}
+
+// A sound as the microphone opens, and quiet after it, is no answer: the learner is not told that
+// speech was heard, and nothing is recognised. An answer around such a sound gives what the answer
+// alone gives scored whole. In voices that no other test uses.
+TEST_F(LiveAnswers, ASoundAsListeningBeginsIsNoAnswerAndAnAnswerBesideItIsHeardAsAlone) {
+    using namespace testsupport::sounds;
+    const auto quiet = [](double seconds) { return fadingNoise(seconds, 30); }; // a quiet room's noise
+    const auto said = [](const char* phrase, const char* voice, int speed) {
+        return samplesAt(spokenAtOnce(phrase, voice, speed), 16000);
+    };
+    const auto question = samplesAt(spoken("Do you have a reservation?", "en-us+Andy"), 16000);
+    ASSERT_FALSE(question.empty());
+    struct Case {
+        const char* what;
+        Answer answer;
+        std::vector<std::int16_t> alone; // the answer by itself, or none
+        std::vector<std::int16_t> heard; // what the microphone hears
+    };
+    const auto yes = said("Yes, I do", "en-us+Annie", 160);
+    const auto passport = said("Here you are", "en-us+travis", 150);
+    const auto water = said("water", "en-us+m8", 160);
+    const auto milk = said("No, thank you", "en-us+klatt5", 170);
+    const auto tea = said("A tea, please", "en-us+Alex", 150);
+    const auto airport = said("To the airport, please", "en-us+iven", 140);
+    const Answer hotel{"Hotel_Room", "Yes, I do", true};
+    const Case cases[] = {
+        {"a click, then quiet", hotel, {}, then(click(), quiet(2))},
+        {"an offset settling, then quiet", hotel, {}, mixed(settlingOffset(1, 6000, 0.08), quiet(2))},
+        {"silence", hotel, {}, quiet(2)},
+        {"the question's echo, 0.6 s of the room, the answer", hotel, yes,
+         then(then(echoTail(question, 0.3, 0.6), quiet(0.6)), then(yes, quiet(1)))},
+        {"the question's echo, 0.2 s of the room, the answer", hotel, yes,
+         then(then(echoTail(question, 0.3, 0.6), quiet(0.2)), then(yes, quiet(1)))},
+        {"the answer from the first sample", {"Conv01_Passport", "Here you are", true}, passport, then(passport, quiet(1))},
+        {"one word from the first sample", {"BasicVocab", "water", false}, water, then(water, quiet(1))},
+        {"the answer after 0.3 s of quiet", {"Cafe_Milk", "No, thank you", true}, milk, then(quiet(0.3), then(milk, quiet(1)))},
+        {"a burst, 0.2 s of quiet, the answer", {"Cafe_Drink", "A tea, please", true}, tea,
+         then(then(fadingNoise(0.15, 3000, 400), quiet(0.2)), then(tea, quiet(1)))},
+        {"the answer as the microphone's offset settles", {"Taxi_Where", "To the airport, please", true}, airport,
+         mixed(settlingOffset(1, 6000, 0.08), then(airport, quiet(1)))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(!c.alone.empty() && c.alone.size() < 1600) << "espeak-ng or sox failed";
+        const auto heard = writeWave(dir / "heard.wav", c.heard, 16000);
+        bool speechHeard = false;
+        if (c.alone.empty()) {
+            EXPECT_EQ(liveAndWhole(c.answer, heard, 3000, {}, &speechHeard).first, "-");
+            EXPECT_FALSE(speechHeard) << "the learner would be told that speech was heard";
+            continue;
+        }
+        const auto [live, alone] = liveAndWhole(c.answer, heard, 20000, writeWave(dir / "alone.wav", c.alone, 16000));
+        EXPECT_EQ(alone, c.answer.phrase) << "the answer alone is heard";
+        EXPECT_EQ(live, alone);
+    }
 }
 
 } // namespace

@@ -2,9 +2,11 @@
 #include "platform/speech/WaveStream.h"
 
 #include "EngineTestSupport.h"
+#include "tests/support/MicrophoneSounds.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -12,6 +14,7 @@ namespace {
 
 using namespace platform::speech;
 using speechtest::riff;
+using namespace testsupport::sounds;
 
 std::vector<std::int16_t> tone(std::uint32_t rate, double seconds, double hz, double amplitude = 8000) {
     std::vector<std::int16_t> s(static_cast<std::size_t>(rate * seconds));
@@ -245,6 +248,92 @@ TEST(Endpointer, SteadyNoiseIsNoSpeechAndTimeOutCutsLongSpeech) {
     cut.feed(audio.data(), audio.size());
     ASSERT_TRUE(cut.hasUtterance());
     EXPECT_LE(cut.takeUtterance().size(), 2u * 16000u);
+}
+
+// A sound that is there as listening begins and then only fades, followed by nothing but quiet, is
+// no utterance: the click of the microphone opening, a burst of noise, its offset settling, the
+// echo of the question just asked. In near silence and in a room's noise.
+TEST(Endpointer, ASoundAsListeningBeginsThatOnlyFadesIntoQuietIsNoUtterance) {
+    struct Sound {
+        const char* what;
+        std::vector<std::int16_t> samples;
+    };
+    const Sound sounds[] = {
+        {"a click ringing for 100 ms", click()},
+        {"a burst of 60 ms", fadingNoise(0.06, 3000, 1000)},
+        {"a burst of 150 ms", fadingNoise(0.15, 3000, 400)},
+        {"a burst of 300 ms", fadingNoise(0.3, 10000, 200)},
+        {"an offset settling in 30 ms", settlingOffset(0.5, 4000, 0.03)},
+        {"an offset settling in 100 ms", settlingOffset(1.0, 4000, 0.1)},
+        {"an offset settling in 300 ms", settlingOffset(2.0, 12000, 0.3)},
+        {"300 ms of an echo dying in 0.5 s", fadingNoise(0.3, 6000, 120)},
+        {"300 ms of an echo dying in 0.8 s", fadingNoise(0.3, 6000, 75)},
+    };
+    std::vector<std::int16_t> nearSilence(32000);
+    for (std::size_t i = 0; i < nearSilence.size(); ++i) {
+        nearSilence[i] = static_cast<std::int16_t>(static_cast<int>(i % 3) - 1);
+    }
+    for (const auto& quiet : {nearSilence, fadingNoise(2.0, 150)}) {
+        for (const Sound& sound : sounds) {
+            SCOPED_TRACE(std::string(sound.what) + (quiet == nearSilence ? ", near silence" : ", a room's noise"));
+            const auto audio = mixed(then(sound.samples, quiet), quiet);
+            Endpointer ep({500, 10000});
+            bool started = false;
+            for (std::size_t i = 0; i < audio.size(); i += 3200) { // the pass-through's 0.2 s buffers
+                started = ep.feed(audio.data() + i, std::min<std::size_t>(3200, audio.size() - i)) || started;
+                EXPECT_FALSE(ep.inSpeech()) << "at " << i;
+            }
+            EXPECT_FALSE(started);
+            EXPECT_FALSE(ep.hasUtterance()) << ep.takeUtterance().size() << " samples";
+            EXPECT_FALSE(ep.finishNow());
+        }
+    }
+}
+
+// Around such sounds the answer is heard as it would be alone: after an echo or a burst, however
+// short the pause, it begins where it would after silence; over a microphone's steady offset, as over
+// none. And a word loud from the first sample, which fades only at its end, is an utterance from its
+// start.
+TEST(Endpointer, AnAnswerBesideASoundAsListeningBeginsIsHeardAsItIsAlone) {
+    const auto twoWords = then(then(tone(16000, 0.35, 220, 20000), std::vector<std::int16_t>(3200, 0)),
+                               tone(16000, 0.4, 180, 20000));
+    struct Case {
+        const char* what;
+        std::vector<std::int16_t> before; // what comes before the answer
+        std::vector<std::int16_t> answer;
+        std::int16_t offset;  // the microphone's steady DC offset under it all
+        double fromSeconds;   // where the utterance begins
+    };
+    const Case cases[] = {
+        {"300 ms of an echo, 0.6 s of quiet", then(fadingNoise(0.3, 6000, 120), std::vector<std::int16_t>(9600, 0)), twoWords, 0,
+         0.9 - 0.25},
+        {"300 ms of an echo, 0.2 s of quiet", then(fadingNoise(0.3, 6000, 120), std::vector<std::int16_t>(3200, 0)), twoWords, 0,
+         0.5 - 0.25},
+        {"a burst of 150 ms, 0.2 s of quiet", then(fadingNoise(0.15, 3000, 400), std::vector<std::int16_t>(3200, 0)), twoWords,
+         0, 0.35 - 0.25},
+        {"0.5 s of quiet, the answer soft over a steady offset", std::vector<std::int16_t>(8000, 0),
+         tone(16000, 0.6, 220, 6000), 3000, 0.5 - 0.25},
+        {"nothing: one word loud from the first sample", {}, tone(16000, 0.3, 220, 20000), 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto audio = then(c.before, c.answer);
+        const double spokenSeconds = static_cast<double>(audio.size()) / 16000;
+        audio.resize(audio.size() + 16000, 0);
+        for (auto& s : audio) {
+            s = static_cast<std::int16_t>(s + c.offset);
+        }
+        Endpointer ep({500, 10000});
+        for (std::size_t i = 0; i < audio.size(); i += 3200) {
+            ep.feed(audio.data() + i, std::min<std::size_t>(3200, audio.size() - i));
+        }
+        ASSERT_TRUE(ep.hasUtterance());
+        const auto utterance = ep.takeUtterance();
+        EXPECT_FALSE(ep.hasUtterance());
+        EXPECT_NEAR(static_cast<double>(utterance.size()) / 16000, spokenSeconds - c.fromSeconds + 0.2, 0.03);
+        const auto from = static_cast<std::ptrdiff_t>(std::lround(c.fromSeconds * 16000));
+        EXPECT_TRUE(std::equal(utterance.begin(), utterance.begin() + 160, audio.begin() + from)) << "begins elsewhere";
+    }
 }
 
 } // namespace
