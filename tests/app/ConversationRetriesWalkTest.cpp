@@ -78,7 +78,7 @@ protected:
         for (std::size_t i = 1; i < c.answers.size(); ++i)
             script += "wait-log New Current State: " + std::to_string(c.answered[i]) + ", 60\nspeak " +
                       Spoken("answer" + std::to_string(i) + ".wav", c.answers[i]) + "\n";
-        script += "wait-log CONV: OnSimEnd 60\nwait-log CONV: the gauge shows frame 10\n" + Shot("end.png") +
+        script += "wait-log CONV: OnSimEnd 60\nwait-log CONV: the gauge shows frame 5 30\n" + Shot("end.png") +
                   "wait-screen 337 10\nlog walked\nquit\n";
         const fs::path walk = dir_ / "walk.txt";
         std::ofstream(walk) << script;

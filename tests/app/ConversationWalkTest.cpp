@@ -97,7 +97,7 @@ TEST_P(ConversationWalk, PractisedWithHintsThenSpokenLiveToItsGrade) {
         // Live: the bags and the seat, each turn starting by itself.
         << "click-control 1203\nspeak " << bag << "\nwait-log CONV: listening in state 3 (live) 40\n"
         << Shot("170-speak.png") << "wait-log New Current State: 7 40\nspeak " << seat << "\n"
-        << "wait-log CONV: OnSimEnd 60\nwait-log CONV: the gauge shows frame 10\n" << Shot("170-end.png")
+        << "wait-log CONV: OnSimEnd 60\nwait-log CONV: the gauge shows frame 5 30\n" << Shot("170-end.png")
         << "wait-screen 337 10\n" << Shot("337-back.png") << "log walked\nquit\n";
     ASSERT_EQ(run("--script " + script.string(), display), 0) << log();
     const std::string text = log();

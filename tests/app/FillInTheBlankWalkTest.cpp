@@ -86,7 +86,7 @@ protected:
         auto step = [](int screen) { return click(kRightArrowX, kLessonBarY) + "wait-screen " + std::to_string(screen) + " 30\n"; };
         const std::string dropDown = "click-control " + std::to_string(kFirstDropDown) + "\n";
         return reachHome() + "clock 1800000000\n" + reachFirstTravelChapter() + step(146) + step(164) +
-               "click-control Completar\nwait-log activity 890 shows questions 824\n" + shot("fib.png") +
+               "click-control Completar\nwait-log activity 890 shows questions 824 30\n" + shot("fib.png") +
                "# a wrong choice, then the right one\n" + dropDown + click(kHelpsX, kHelpsY) + shot("wrong.png") +
                dropDown + click(kHelpX, kHelpY) + shot("right.png") +
                "# a typed answer, left by Tab\n" + click(kSecondBoxX, kSecondBoxY) + "type Taxi\nkey Tab\n" +
@@ -97,7 +97,7 @@ protected:
                " " + std::to_string(kFirstRunY) + "\nwait-log Fill in the blank: tip \"Ana Torres llega a Nueva York\n" +
                shot("tip.png") + "click-control 1652\n" +
                shot("reading2.png") + "# the grammar drill's typed exercise under topic 5\n" + step(168) + step(336) +
-               "click-control Escribir la palabra\nwait-log activity 899 shows questions 896\n" +
+               "click-control Escribir la palabra\nwait-log activity 899 shows questions 896 30\n" +
                click(kDrillBoxX, kDrillBoxY) + "type are\nkey Tab\n" + shot("drill.png") + "log walked\nquit\n";
     }
 };
@@ -151,11 +151,11 @@ TEST_P(FillInTheBlankWalk, ListenedTypedToTheEndRecordedAndShownAfterARestart) {
     const std::string walk =
         reachHome() + "clock 1800000000\n" + reachFirstTravelChapter() + step(146) + step(164) +
         "# the listening kind: a question's sound, then a choice from its second gap's list\n"
-        "click-control Escuchar y completar\nwait-log activity 891 shows questions 830\n"
+        "click-control Escuchar y completar\nwait-log activity 891 shows questions 830 30\n"
         "click-control 830\nwait-log Fill in the blank: played SND_VS_EN01VSS0830\n"
         "click-control 1830\n" + click(kPassportX, kPassportY) + shot("listen-choice.png") + step(135) + step(166) +
         step(313) + "# the dialog's listening kind, typed to its end\n"
-        "click-control Escuchar y escribir\nwait-log activity 897 shows questions 882 881 877 878 883\n" +
+        "click-control Escuchar y escribir\nwait-log activity 897 shows questions 882 881 877 878 883 30\n" +
         click(kDialogFirstX, kDialogFirstY) +
         "type ARE\nkey Return\ntype key\nkey Escape\ntype taxi \nkey Tab\ntype is\nkey Return\ntype passport\nkey Escape\n"
         "type ticket\nkey Return\ntype many\nkey Return\n" + shot("dialog-typed.png") + click(kDialogLastX, kDialogLastY) +

@@ -65,8 +65,8 @@ protected:
                "wait-screen 317 30\n" + "clock " + std::to_string(clock) +
                "\n# the lesson bar's left arrow: from the goals back to the games\n" + click(kLeftArrowX, kLessonBarY) +
                "wait-screen 137 30\n" + Shot("137.png") + "click-control 1436\nwait-screen 319 30\n" + clickGlobal(kBack) +
-               "wait-screen 137 30\n" + "click-control 1433\nwait-screen 177 30\nwait-log GoFish ==> PlaySegment: 1700\n" +
-               Shot("opening.png") + "# a key skips the opening\nkey Space\nwait-log GoFish ==> PlaySegment: 1739\n" +
+               "wait-screen 137 30\n" + "click-control 1433\nwait-screen 177 30\nwait-log GoFish ==> PlaySegment: 1700 30\n" +
+               Shot("opening.png") + "# a key skips the opening\nkey Space\nwait-log GoFish ==> PlaySegment: 1739 30\n" +
                Move(1) + Shot("dealt.png");
     }
     // The panel's place, from a run up to the deal.

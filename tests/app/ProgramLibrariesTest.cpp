@@ -102,6 +102,8 @@ TEST_F(ProgramModules, AWarmStartLoadsNeitherFontconfigNorLibuuid) {
 
 namespace {
 
+using namespace apptest;
+
 // A library or module loaded on first use, hidden from the program (HideLibrariesShim.cpp), and the
 // walk that reaches its first use: the program goes on without it where it can, or names it in one
 // box and ends with status 3; never a signal. The walks start from a kept font list that an earlier

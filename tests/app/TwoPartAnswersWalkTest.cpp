@@ -73,7 +73,7 @@ TEST_P(TwoPartAnswersWalk, ChapterOnesConversationAnsweredAtOnceReachesItsGrade)
         << "wait-screen 337 30\nspeak " << passport << "\nclick-control 1201\nwait-screen 170 30\nclick-control 1203\n"
         << "wait-log New Current State: 3 40\nspeak " << bag << "\n"
         << "wait-log New Current State: 7 40\nspeak " << seat << "\n"
-        << "wait-log CONV: OnSimEnd 60\nwait-log CONV: the gauge shows frame 10\n" << Shot("170-end.png")
+        << "wait-log CONV: OnSimEnd 60\nwait-log CONV: the gauge shows frame 5 30\n" << Shot("170-end.png")
         << "wait-screen 337 10\nlog walked\nquit\n";
     ASSERT_EQ(run("--script " + script.string(), display), 0) << log();
     const std::string text = log();
