@@ -101,16 +101,15 @@ public:
         Go(166);
         Go(313);
         Rows("313", {2}); // row 0 is shown first; 1 and 10 are headers
-        // Row 2's multiple choice answered wrong (the standing clock deals item 0's right answer away
-        // from the first row, item 3's from the second): during the wrong sound, once the pointer has
-        // left the row for another, and once the run has ended on a wrong answer.
-        Add("click-control 116\nwait-log Exercise type 30: item 0 answered wrong");
-        Look("313-wrong");
-        Add("hover-control 117");
-        Look("313-wrong-left");
+        // Row 2's multiple choice: its first items passed by, the last answered wrong (the standing
+        // clock deals its right answer away from the second row), which ends the run at once, with no
+        // pause that a slow machine could outrun: its row during the wrong sound, then once the
+        // pointer has left it for the question's row (the answers' rows are disabled now).
         Add("click-control Siguiente\nclick-control Siguiente\nclick-control Siguiente\nclick-control 117\n"
             "wait-log Exercise type 30: item 3 answered wrong\nwait-log Exercise type 30 finished: 0 of 4");
-        Look("313-wrong-ended");
+        Look("313-wrong");
+        Add("hover-control 115");
+        Look("313-wrong-left");
         Rows("313", {3, 4, 5, 6, 7, 8, 9, 11});
         Go(168);
         Rows("168", {1, 2, 3});
