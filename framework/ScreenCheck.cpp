@@ -137,6 +137,8 @@ private:
         if (!isFrame && !parentOutside) {
             const ui::Rect r = ui::getWindowRect(h);
             const std::string text = texts.empty() ? OwnText(h) : texts.front().text;
+            // A pop-up that outlived what opened it stands over a screen it does not belong to.
+            if (LeftOpen(h)) Report(h, text, "pop-up left open at " + rectText(ToClient(r)) + ", what opened it gone");
             if (!r.empty() && r.intersect(client_) != r) {
                 outside = true;
                 Report(h, text, "outside the window: " + rectText(ToClient(r)) + " of " + rectText(ToClient(client_)));

@@ -335,8 +335,6 @@ TEST_F(ScreenCheck, FindsATextAControlCoversAndAPictureItsParentCuts) {
          },
          nullptr},
         {"a hint box its opener has open over the screen", [&](ui::HWND s) { return hint(s, true); }, nullptr},
-        {"a hint box left open after its opener went", [&](ui::HWND s) { return hint(s, false); },
-         "control 42 \"Grabar\": covered by a pop-up left open at 40,15-190,35"},
         {"a picture inside its panel",
          [&](ui::HWND s) {
              auto p = panel(s, {10, 10, 150, 110});
@@ -359,6 +357,18 @@ TEST_F(ScreenCheck, FindsATextAControlCoversAndAPictureItsParentCuts) {
         ui::invalidateRect(parent.GetSafeHwnd(), nullptr, true);
         const auto made = c.make(parent.GetSafeHwnd());
         ExpectFinding(Check(), c.finding);
+    }
+    // The hint box left open after its opener went: the caption it covers, and the box itself.
+    parent.CreateSurface(320, 240, kLight, true);
+    ui::invalidateRect(parent.GetSafeHwnd(), nullptr, true);
+    {
+        const auto made = hint(parent.GetSafeHwnd(), false);
+        const std::vector<std::string> lines = Check();
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_NE(lines[0].find("control 42 \"Grabar\": covered by a pop-up left open at 40,15-190,35"),
+                  std::string::npos) << lines[0];
+        EXPECT_NE(lines[1].find("\"Here you are.\": pop-up left open at 40,15-190,35, what opened it gone"),
+                  std::string::npos) << lines[1];
     }
     platform::setClock(previous);
 }
