@@ -35,7 +35,6 @@ TPopupMenu::TPopupMenu() = default;
 TPopupMenu::~TPopupMenu() {
     // Submenus going with their items must not walk back into a menu that is going too.
     m_bDestroying = true;
-    if (GetKeyReader() == this) SetKeyReader(nullptr);
     DestroyWindow();
     ClearItems();
 }

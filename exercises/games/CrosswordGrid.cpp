@@ -16,7 +16,8 @@ constexpr char kClassName[] = "PLVCrossWordGrid";
 const ui::COLORREF kWhite = ui::PALETTERGB(255, 255, 255);
 const ui::COLORREF kBlack = ui::RGB(0, 0, 0);
 const ui::COLORREF kLetter = ui::PALETTERGB(74, 8, 206);
-// A darker red than pure red, which reads on the white cells only at 4.0:1; every course palette holds it.
+// Wrong letters: a darker red than pure red (which reads on the white cells at only 4.0:1), one that
+// every course palette holds.
 const ui::COLORREF kWrong = ui::PALETTERGB(204, 0, 0);
 const ui::COLORREF kNumber = ui::PALETTERGB(128, 0, 0);
 const ui::COLORREF kCaretFrame = ui::PALETTERGB(255, 64, 0);

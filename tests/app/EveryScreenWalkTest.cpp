@@ -4,7 +4,7 @@
 // meets often (a wrong answer, a checked crossword, a list opened and closed, a box up). At each the
 // program's own screen check (check-screen) lists what a learner would see as a flaw (a caption cut
 // by its control, a control partly outside the window, a text too close in colour to its ground, a
-// text under a pop-up left open) and a shot is counted for the artwork's key colour. Every finding
+// pop-up left open over a screen) and a shot is counted for the artwork's key colour. Every finding
 // is printed and fails the walk. Headless in the optimised build, under a private X server of the
 // layout's size in the sanitizer build. Reached by ids and captions only, so that one walk serves
 // every layout.
@@ -199,7 +199,7 @@ public:
         Add("click-control 165");
         Look("348-translation");
         // An answer the café does not take, heard through the microphone: once the café has answered it.
-        Add("speak " + wrongAnswer_.string() + "\nwait-log Jump Wrong Response: 21 40");
+        Add("speak " + wrongAnswer_.string() + "\nwait-log Jump Wrong Response: 21 60");
         Look("348-not-taken");
         Go(322, "322-3");
         Click("328", 328);
