@@ -117,10 +117,13 @@ function(parlavo_test_homes)
   endforeach()
 endfunction()
 
-# parlavo_test(NAME SOURCES ... LIBS ... [SERIAL] [LABELS ...] [ENVIRONMENT ...])
-# A GoogleTest binary; each test case becomes one CTest test. Tests find the source tree through
+# parlavo_test(NAME SOURCES ... LIBS ... [SERIAL] [TIMEOUT seconds] [LABELS ...] [ENVIRONMENT ...]
+#              [EACH_CASE suite ...])
+# A GoogleTest binary; each test suite becomes one CTest test, and each case of an EACH_CASE suite
+# one of its own (the long walks, one test per screen size). Tests find the source tree through
 # PARLAVO_SOURCE_DIR and may write below PARLAVO_TEST_TMP (one folder per binary). SERIAL runs its
-# cases alone, for tests that measure real time and must not share the processors.
+# cases alone, for tests that measure real time and must not share the processors. TIMEOUT is what
+# one case may take (600 s unless given): room for a two-core machine that is busy with more.
 function(parlavo_test name)
   if(NOT PARLAVO_TESTS)
     return()
@@ -128,7 +131,7 @@ function(parlavo_test name)
   if(PARLAVO_TSAN AND NOT name IN_LIST PARLAVO_TSAN_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "SERIAL" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT;EACH_CASE" ${ARGN})
   find_package(GTest REQUIRED)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
@@ -156,10 +159,12 @@ function(parlavo_test name)
     set(T_LABELS tsan)
   endif()
   if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 300)
+    set(T_TIMEOUT 600)
   endif()
   # One CTest test per suite, its cases in one process: a test process costs a few tenths of a second
-  # of loading and sanitizer set-up, which per case was a third of the whole test run.
+  # of loading and sanitizer set-up, which per case was a third of the whole test run. A suite of
+  # cases that each take a minute or more is better run case by case, side by side, each case with
+  # its own time-out.
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake)
   file(WRITE ${include_file}
     "set(TEST_BINARY [==[${CMAKE_CURRENT_BINARY_DIR}/${name}]==])\n"
@@ -170,6 +175,7 @@ function(parlavo_test name)
     "set(TEST_ENVIRONMENT [==[${T_ENVIRONMENT}]==])\n"
     "set(TEST_HOMES [==[${PARLAVO_TEST_ROOT}/homes]==])\n"
     "set(TEST_SERIAL ${T_SERIAL})\n"
+    "set(TEST_EACH_CASE [==[${T_EACH_CASE}]==])\n"
     "include([==[${CMAKE_SOURCE_DIR}/cmake/TestSuites.cmake]==])\n")
   # The list is read again whenever the binary is newer than it.
   file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
@@ -202,13 +208,13 @@ function(parlavo_fuzz name)
     endif()
     add_test(NAME fuzz.${name}
       COMMAND ${name} -max_total_time=${secs} -timeout=60 -rss_limit_mb=2048 -seed=1 ${out} ${F_SEEDS})
-    set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT 300 LABELS fuzz)
+    set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT 600 LABELS fuzz)
     parlavo_test_homes()
   elseif(PARLAVO_TESTS AND NOT PARLAVO_TSAN)
     add_executable(${name} ${F_SOURCES} ${CMAKE_SOURCE_DIR}/tests/fuzz/ReplayMain.cpp)
     target_link_libraries(${name} PRIVATE ${F_LIBS})
     add_test(NAME replay.${name} COMMAND ${name} ${F_SEEDS})
-    set_tests_properties(replay.${name} PROPERTIES TIMEOUT 120 LABELS fuzz)
+    set_tests_properties(replay.${name} PROPERTIES TIMEOUT 300 LABELS fuzz)
     parlavo_test_homes()
   endif()
 endfunction()

@@ -89,6 +89,7 @@ TPopupMenu::BOOL TPopupMenu::TrackPopup(unsigned flags, int x, int y, HWND owner
         ui::showWindow(m_hWnd, ui::SW_SHOW);
         m_bShown = true;
         SlideOpen();
+        if (opener && !parent) SetKeyReader(this);
         return 1;
     }
     // Stacked one below the other, each as wide as the widest.
@@ -106,7 +107,10 @@ TPopupMenu::BOOL TPopupMenu::TrackPopup(unsigned flags, int x, int y, HWND owner
     const BOOL made = CreateWindow(owner, window, m_nMenuId);
     for (const auto& item : m_items) item->m_rect.right = m_rcItems.right;
     SlideOpen();
-    if (opener && !parent && HasWindow()) ui::setCapture(m_hWnd);
+    if (opener && !parent && HasWindow()) {
+        ui::setCapture(m_hWnd);
+        SetKeyReader(this);
+    }
     return made;
 }
 
@@ -256,8 +260,29 @@ void TPopupMenu::Hide() {
         ui::setWindowPos(m_hWnd, ui::HWND_TOP, 0, 0, 0, 0, ui::SWP_NOMOVE | ui::SWP_NOSIZE);
         ui::showWindow(m_hWnd, ui::SW_HIDE);
     }
+    if (GetKeyReader() == this) SetKeyReader(nullptr);
     if (m_opener) ui::sendMessage(m_opener, MSG_POPUP_CLOSED, static_cast<WPARAM>(m_nMenuId), 0);
     m_bShown = false;
+}
+
+bool TPopupMenu::PreTranslateMessage(const ui::MSG& message) {
+    const int key = static_cast<int>(message.wParam);
+    if (message.message != ui::WM_KEYDOWN || (key != ui::VK_ESCAPE && key != ui::VK_TAB) || !m_bShown) return false;
+    // From the deepest open submenu up to this menu, each hides and tells the opener.
+    const auto alive = GetLifeToken();
+    TPopupMenu* deepest = DeepestOpenSubmenu();
+    for (TPopupMenu* menu = deepest;; menu = menu->m_pParentMenu) {
+        if (menu->HasWindow()) {
+            ui::killTimer(menu->m_hWnd, kSubmenuTimer);
+            ui::killTimer(menu->m_hWnd, kLeaveTimer);
+            if (ui::getCapture() == menu->m_hWnd) ui::releaseCapture();
+        }
+        menu->m_bSubmenuShown = menu->m_bPointerInside = false;
+        menu->m_pHover = nullptr;
+        menu->Hide();
+        if (alive.expired() || menu == this) break;
+    }
+    return true;
 }
 
 void TPopupMenu::CloseChain() {

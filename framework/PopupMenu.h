@@ -3,7 +3,8 @@
 // desktop window, in screen coordinates, with text items, separators and cascading submenus. It
 // slides open in 0.09 s, follows the mouse, opens a submenu after the mouse rests 500 ms on its item,
 // closes 1000 ms after the mouse leaves every menu and the window that opened it, and reports the
-// chosen item to its owner window. It draws through an off-screen bitmap of its size.
+// chosen item to its owner window. A menu opened for an opener also closes, choosing nothing, at
+// Escape or Tab, wherever the focus is. It draws through an off-screen bitmap of its size.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -78,12 +79,16 @@ public:
     int GetMenuId() const { return m_nMenuId; }
     void SetMenuId(int id) { m_nMenuId = id; }
     TPopupMenu* GetParentMenu() const { return m_pParentMenu; }
+    HWND GetOpener() const { return m_opener; }
     const std::vector<std::unique_ptr<Item>>& GetItems() const { return m_items; }
     Item* GetHoverItem() const { return m_pHover; }
     bool IsSubmenuShown() const { return m_bSubmenuShown; }
     const Rect& GetItemArea() const { return m_rcItems; }
     // Each item's text where it is drawn in its row, in its colour.
     void ReportShownTexts(std::vector<platform::ui::ShownText>& texts) override;
+    // Escape and Tab, read before the window with the focus sees them: the menu and its open
+    // submenus close without a choice.
+    bool PreTranslateMessage(const platform::ui::MSG& message) override;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

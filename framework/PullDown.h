@@ -48,6 +48,7 @@ public:
     bool IsOpen() const { return m_bOpen; }
     const Rect& GetRect() const { return m_rect; }
     const std::string& GetText() const { return m_strText; }
+    HWND GetOpener() const { return m_opener; }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -10,6 +10,8 @@
 
 #include "framework/Button.h"
 #include "framework/ButtonBase.h"
+#include "framework/PopupMenu.h"
+#include "framework/PullDown.h"
 #include "framework/ToolBar.h"
 #include "platform/core/Cp1252.h"
 #include "platform/core/Log.h"
@@ -135,6 +137,8 @@ private:
         if (!isFrame && !parentOutside) {
             const ui::Rect r = ui::getWindowRect(h);
             const std::string text = texts.empty() ? OwnText(h) : texts.front().text;
+            // A pop-up that outlived what opened it stands over a screen it does not belong to.
+            if (LeftOpen(h)) Report(h, text, "pop-up left open at " + rectText(ToClient(r)) + ", what opened it gone");
             if (!r.empty() && r.intersect(client_) != r) {
                 outside = true;
                 Report(h, text, "outside the window: " + rectText(ToClient(r)) + " of " + rectText(ToClient(client_)));
@@ -192,6 +196,19 @@ private:
         return std::nullopt;
     }
 
+    // Whether `w` is a pop-up (a menu or a hint box, which stand at the desktop's own level) whose
+    // opener is no longer shown: it was left over a screen it does not belong to. While its opener
+    // is shown the learner has it open, and what it covers waits for it as under a box.
+    static bool LeftOpen(ui::HWND w) {
+        if (!(ui::getStyle(w) & ui::WS_CHILD) || ui::getParent(w) != ui::desktop().desktopWindow()) return false;
+        ui::HWND opener;
+        if (const auto* menu = dynamic_cast<const TPopupMenu*>(TWnd::FromHandle(w)))
+            opener = menu->GetOpener();
+        else if (const auto* hint = dynamic_cast<const TPullDown*>(TWnd::FromHandle(w)))
+            opener = hint->GetOpener();
+        return !ui::isWindowVisible(opener);
+    }
+
     // Whether the shown window `w` draws over some of `area` (on the screen): in its shape, when it has one.
     static bool Overlaps(ui::HWND w, const ui::Rect& area) {
         if (!ui::isWindowVisible(w)) return false;
@@ -232,6 +249,9 @@ private:
         if (const std::optional<Cover> cover = CoverOf(h, area)) {
             if (cover->sameTopLevel)
                 Report(h, t.text, "covered by control " + std::to_string(IdOf(cover->window)) + " at " +
+                                      rectText(ToClient(ui::getWindowRect(cover->window))));
+            else if (LeftOpen(cover->window))
+                Report(h, t.text, "covered by a pop-up left open at " +
                                       rectText(ToClient(ui::getWindowRect(cover->window))));
             return;
         }

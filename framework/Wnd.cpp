@@ -22,11 +22,15 @@ void usePreTranslatePass() {
 // What "the message being handled" means for painting decisions (a palette realised as background
 // while a WM_PALETTECHANGED is handled); nested sends save and restore it.
 thread_local TWnd::UINT t_currentMessage = 0;
+TWnd* g_keyReader = nullptr;
 } // namespace
 
 TWnd::TWnd() : m_nClassStyle(ui::CS_DBLCLKS) {}
 
-TWnd::~TWnd() { DestroyWindow(); }
+TWnd::~TWnd() {
+    if (g_keyReader == this) g_keyReader = nullptr;
+    DestroyWindow();
+}
 
 void TWnd::DestroyWindow() {
     if (m_hWnd) {
@@ -114,7 +118,14 @@ bool TWnd::ReflectChildNotify(HWND parent, UINT message, WPARAM wParam, LPARAM l
     return true;
 }
 
+void TWnd::SetKeyReader(TWnd* reader) { g_keyReader = reader; }
+
+TWnd* TWnd::GetKeyReader() { return g_keyReader; }
+
 bool TWnd::WalkPreTranslateTree(const ui::MSG& message) {
+    if (g_keyReader && (message.message == ui::WM_KEYDOWN || message.message == ui::WM_KEYUP) &&
+        g_keyReader->PreTranslateMessage(message))
+        return true;
     for (HWND h = message.hwnd; h && ui::isWindow(h);) {
         if (TWnd* w = FromHandle(h); w && w->PreTranslateMessage(message)) return true;
         if (!ui::isWindow(h) || !(ui::getStyle(h) & ui::WS_CHILD)) break;

@@ -73,10 +73,15 @@ public:
     // standard control answers by its own procedure; controls that draw their own texts override.
     virtual void ReportShownTexts(std::vector<platform::ui::ShownText>& texts);
 
-    // A message taken by the message loop, before it is translated and dispatched: first to the
-    // object of the window it is for, then to those of its parents; true drops it.
+    // A message taken by the message loop, before it is translated and dispatched: a key first to
+    // the key reader, when one is set; then to the object of the window it is for, then to those
+    // of its parents; true drops it.
     virtual bool PreTranslateMessage(const platform::ui::MSG& message) { return false; }
     static bool WalkPreTranslateTree(const platform::ui::MSG& message);
+    // The window that sees every key before the window with the focus does (a menu open over the
+    // screen, which holds no focus), or none; the one set last, user-interface thread only.
+    static void SetKeyReader(TWnd* reader);
+    static TWnd* GetKeyReader();
 
     // Expires when this object is destroyed: a handler that calls out (sends a message, runs a
     // callback) checks it before touching the object again.

@@ -1,5 +1,5 @@
 #pragma once
-// IMA ADPCM in Microsoft's block layout (wave format tag 0x11).
+// IMA ADPCM, wave format tag 0x11, in blocks.
 
 #include <cstddef>
 #include <cstdint>

@@ -32,7 +32,7 @@ public:
     virtual void Reset() {}
 };
 
-// IMA ADPCM in Microsoft's block layout; counts in 16-bit samples. Reads the borrowed stream.
+// IMA ADPCM, wave format tag 0x11, in blocks; counts in 16-bit samples. Reads the borrowed stream.
 class TDecompressImaAdpcmMs : public AbstractDecompressor {
 public:
     TDecompressImaAdpcmMs(TStream* stream, std::uint16_t samplesPerBlock, std::uint16_t channels);

@@ -625,6 +625,9 @@ bool ScriptRunner::Run(const Command& command) {
         // The script's UTF-8 text goes in as the keyboard's does.
         desk.injectText(ui::typedText(a[0]));
     } else if (command.name == "navigate") {
+        // A learner goes to another screen by a bar, and the pointer on its way there takes the mouse
+        // from whatever held it: a hint box open over the screen closes.
+        if (ui::getCapture()) ui::releaseCapture();
         ui::postMessage(m_frame, MSG_NAVIGATE, 0, static_cast<ui::LPARAM>(numbers[0]));
     } else if (command.name == "wait-screen") {
         CMainFrame* frame = GetMainFrame();

@@ -208,11 +208,13 @@ void CExItemActivity::PaintRow(TEditBox* row, const char* ground, bool redraw) {
     row->SetBackColour(GetAppColor(ground), redraw);
 }
 
-void CExItemActivity::JudgeAnswer(TEditBox* row, bool right, const std::function<void()>& beforeCounter) {
+void CExItemActivity::JudgeAnswer(TEditBox* row, bool right, const std::function<void()>& beforePaint) {
     if (right) ++m_nRight;
     LogInfo("Exercise type %d: item %d answered %s", m_nType, m_nCurrent, right ? "right" : "wrong");
+    // The activity's own step first: turning hover colouring off gives every row its normal text
+    // colour back, which would undo the text colour of the answered row's new ground.
+    if (beforePaint) beforePaint();
     PaintRow(row, right ? "GREEN_HIGHLIGHT" : "RED", true);
-    if (beforeCounter) beforeCounter();
     UpdateCounter();
     PlaySound(right ? "SND_EX_CORRECT" : "SND_EX_WRONG", false, false);
     if (m_nCurrent == static_cast<int>(m_items.size()) - 1)

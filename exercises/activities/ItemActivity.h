@@ -61,9 +61,9 @@ protected:
     // The end of a run: the pre-test told, or the score shown and recorded.
     void FinishRun(unsigned postCommand);
     void DestroyCommonControls();
-    // An answer given: its row green or red, the point, the counter and the sound; then the next item
-    // at once after the last, else after the pause.
-    void JudgeAnswer(TEditBox* row, bool right, const std::function<void()>& beforeCounter);
+    // An answer given: `beforePaint`, then its row green or red, the point, the counter and the sound;
+    // then the next item at once after the last, else after the pause.
+    void JudgeAnswer(TEditBox* row, bool right, const std::function<void()>& beforePaint);
     // Gives a row the ground of that colour variable and the text colour that reads on it: white on
     // a wrong answer's red, black on the others.
     static void PaintRow(TEditBox* row, const char* ground, bool redraw);

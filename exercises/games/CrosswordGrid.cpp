@@ -16,7 +16,9 @@ constexpr char kClassName[] = "PLVCrossWordGrid";
 const ui::COLORREF kWhite = ui::PALETTERGB(255, 255, 255);
 const ui::COLORREF kBlack = ui::RGB(0, 0, 0);
 const ui::COLORREF kLetter = ui::PALETTERGB(74, 8, 206);
-const ui::COLORREF kWrong = ui::PALETTERGB(255, 0, 0);
+// Wrong letters: a darker red than pure red (which reads on the white cells at only 4.0:1), one that
+// every course palette holds.
+const ui::COLORREF kWrong = ui::PALETTERGB(204, 0, 0);
 const ui::COLORREF kNumber = ui::PALETTERGB(128, 0, 0);
 const ui::COLORREF kCaretFrame = ui::PALETTERGB(255, 64, 0);
 constexpr ui::UINT kLetterFormat = ui::DT_CENTER | ui::DT_VCENTER | ui::DT_SINGLELINE | ui::DT_NOPREFIX;

@@ -26,7 +26,7 @@ class CArchive {
 public:
     enum Mode : unsigned { store = 0, load = 1, bNoFlushOnDelete = 2 };
 
-    // The Parts use 4096 for data files and 16384 for resource streams.
+    // Data files are read and written through 4096 bytes; resource streams ask for 16384.
     static constexpr std::size_t kDefaultBufferSize = 4096;
 
     // `file` is borrowed and must outlive the archive (or its Close).

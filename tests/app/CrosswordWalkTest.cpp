@@ -32,7 +32,7 @@ constexpr long kClock = 1773483630; // the wall clock of both runs, in seconds
 constexpr ui::Pixel kBlack = 0xFF000000;
 constexpr ui::Pixel kWhite = 0xFFFFFFFF;
 constexpr ui::Pixel kLetter = 0xFF4A08CE;
-constexpr ui::Pixel kWrong = 0xFFFF0000;
+constexpr ui::Pixel kWrong = 0xFFCC0000;
 constexpr ui::Pixel kCaretFrame = 0xFFFF4000;
 
 struct Entry {

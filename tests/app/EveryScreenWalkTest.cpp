@@ -1,11 +1,13 @@
 // Every screen a learner reaches, walked in one run of the program per layout (640 x 480, 800 x 600,
-// 1024 x 768): each registered and frame-built screen, each activity of the exercise screens and both
-// games, the dictionary over a screen. At each the program's own screen check (check-screen) lists
-// what a learner would see as a flaw (a caption cut by its control, a control partly outside the
-// window, a text too close in colour to its ground) and a shot is counted for the artwork's key
-// colour. Every finding is printed and fails the walk. Headless in the optimised build, under a private X
-// server of the layout's size in the sanitizer build. Reached by ids and captions only, so that one
-// walk serves every layout.
+// 1024 x 768), each layout a test of its own: each registered and frame-built screen, each activity
+// of the exercise screens and both games, the dictionary over a screen, and the states a learner
+// meets often (a wrong answer, a checked crossword, a list opened and closed, a box up). At each the
+// program's own screen check (check-screen) lists what a learner would see as a flaw (a caption cut
+// by its control, a control partly outside the window, a text too close in colour to its ground, a
+// pop-up left open over a screen) and a shot is counted for the artwork's key colour. Every finding
+// is printed and fails the walk. Headless in the optimised build, under a private X server of the
+// layout's size in the sanitizer build. Reached by ids and captions only, so that one walk serves
+// every layout.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -65,7 +67,8 @@ std::map<std::string, std::vector<std::string>> FindingsInLog(const std::string&
 // is then checked and shot under the step's name ("164-row3" is screen 164).
 class Walk {
 public:
-    explicit Walk(fs::path shots) : shots_(std::move(shots)) {}
+    // `wrongAnswer`: a spoken phrase that answers none of the café's questions.
+    Walk(fs::path shots, fs::path wrongAnswer) : shots_(std::move(shots)), wrongAnswer_(std::move(wrongAnswer)) {}
 
     std::string Script() {
         Add("wait-screen 141 60");
@@ -85,17 +88,29 @@ public:
         Go(146);
         Go(164);
         Rows("164", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
-        // The fill-in-the-blank row's first drop-down open (the standing clock puts question 824 first);
-        // the row's click below closes it.
+        // The fill-in-the-blank row's first drop-down open (the standing clock puts question 824 first),
+        // then closed by Escape, which chooses nothing.
         Add("clock 1800000000\nclick-control 3\nwait-log activity 890 shows questions 824\nclick-control 1824");
         Look("164-dropdown");
+        Add("key Escape");
+        Look("164-dropdown-escape");
         // The answers of the fill-in-the-blank row shown, and their button saying it hides them.
         Add("click-control 3\nclick-control Respuestas");
         Look("164-answers");
         Go(135);
         Go(166);
         Go(313);
-        Rows("313", {2, 3, 4, 5, 6, 7, 8, 9, 11}); // row 0 is shown first; 1 and 10 are headers
+        Rows("313", {2}); // row 0 is shown first; 1 and 10 are headers
+        // Row 2's multiple choice: its first items passed by, the last answered wrong (the standing
+        // clock deals its right answer away from the second row), which ends the run at once, with no
+        // pause that a slow machine could outrun: its row during the wrong sound, then once the
+        // pointer has left it for the question's row (the answers' rows are disabled now).
+        Add("click-control Siguiente\nclick-control Siguiente\nclick-control Siguiente\nclick-control 117\n"
+            "wait-log Exercise type 30: item 3 answered wrong\nwait-log Exercise type 30 finished: 0 of 4");
+        Look("313-wrong");
+        Add("hover-control 115");
+        Look("313-wrong-left");
+        Rows("313", {3, 4, 5, 6, 7, 8, 9, 11});
         Go(168);
         Rows("168", {1, 2, 3});
         // The games: the card game dealt, the crossword empty and with a puzzle.
@@ -115,9 +130,12 @@ public:
         // A puzzle made, its grid's numbers and its clues shown.
         Add("click-control 1089\nwait-log Crossword: made");
         Look("319-made");
-        // A clue of the down list chosen; then the solution shown, with "Nuevo" under the pointer.
+        // A clue of the down list chosen, two wrong letters typed into its entry and checked; then the
+        // solution shown, with "Nuevo" under the pointer.
         Add("click-control 1077");
         Look("319-clue");
+        Add("type zq\nclick-control 1092");
+        Look("319-checked");
         Add("click-control 1094\nhover-control 1089");
         Look("319-solution");
         // The chapter's conversation.
@@ -179,6 +197,9 @@ public:
         Look("348-turn");
         Add("click-control 165");
         Look("348-translation");
+        // An answer the café does not take, heard through the microphone: once the café has answered it.
+        Add("speak " + wrongAnswer_.string() + "\nwait-log Jump Wrong Response: 21 60");
+        Look("348-not-taken");
         Go(322, "322-3");
         Click("328", 328);
         Go(322, "322-4");
@@ -256,6 +277,7 @@ private:
     }
 
     fs::path shots_;
+    fs::path wrongAnswer_;
     std::ostringstream script_;
     std::vector<std::string> steps_;
 };
@@ -302,12 +324,18 @@ TEST_P(EveryScreenWalk, ShowsNoCutCaptionControlOutsideTheWindowKeyColourOrUnrea
     setLibraryFolder(kCourse / "TRL");
     InstallChapterA1();
     ASSERT_FALSE(HasFatalFailure());
-    Walk walk(dir_);
+    // The café hears its wrong answer through the recognizer, whose libraries keep caches.
+    const fs::path wrongAnswer = dir_ / "wrong-answer.wav";
+    ASSERT_TRUE(speakToWave(wrongAnswer, "The weather is very cold today")) << "espeak-ng and sox speak the café's wrong answer";
+    std::ofstream(dir_ / "leaks.supp", std::ios::app) << "leak:libsphinxbase\nleak:libpocketsphinx\n";
+    Walk walk(dir_, wrongAnswer);
     const fs::path script = dir_ / "walk.txt";
     std::ofstream(script) << walk.Script();
     ASSERT_EQ(run("--script " + script.string(), display), 0) << log();
-    // The boxes of a damaged copy of the course, in a second run.
+    // The boxes of a damaged copy of the course, in a second run; the first run's log is kept beside
+    // its shots.
     const std::string walked = log();
+    std::ofstream(dir_ / "walk-log.txt") << walked;
     const fs::path damaged = dir_ / "damaged.txt";
     std::ofstream(damaged) << walk.DamagedCourseScript();
     ASSERT_EQ(run("--script " + damaged.string(), display, DamagedCourse()), 0) << log();

@@ -3,10 +3,12 @@
 // the words in the order they are added.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "exercises/games/CrosswordGrid.h"
+#include "framework/ScreenCheck.h"
 #include "platform/core/Clock.h"
 #include "platform/core/CrtRandom.h"
 #include "platform/ui/ShownText.h"
@@ -21,7 +23,7 @@ struct InOrderRand final : platform::RandSource {
 };
 
 constexpr ui::Pixel kGridLetter = ui::pixelFromRgb(74, 8, 206);
-constexpr ui::Pixel kGridWrong = ui::pixelFromRgb(255, 0, 0);
+constexpr ui::Pixel kGridWrong = ui::pixelFromRgb(204, 0, 0);
 constexpr ui::Pixel kGridBlack = ui::pixelFromRgb(0, 0, 0);
 constexpr ui::Pixel kGridWhite = ui::pixelFromRgb(255, 255, 255);
 constexpr ui::Point kGridAt{40, 30};
@@ -76,6 +78,16 @@ protected:
             for (int px = 2; px < 20; ++px)
                 if (frame.at(kGridAt.x + x * 20 + px, kGridAt.y + y * 20 + py) == colour) return true;
         return false;
+    }
+    // How far the cell's glyph stands out from its white ground: the contrast of its darkest pixel.
+    double InkContrast(int x, int y) {
+        const ui::Bitmap frame = desk.composedFrame();
+        double most = 1;
+        for (int py = 2; py < 20; ++py)
+            for (int px = 2; px < 20; ++px)
+                most = std::max(most, framework::ContrastRatio(frame.at(kGridAt.x + x * 20 + px, kGridAt.y + y * 20 + py),
+                                                               kGridWhite));
+        return most;
     }
     std::vector<unsigned> Sent(unsigned message) const {
         std::vector<unsigned> out;
@@ -195,6 +207,7 @@ TEST_F(CrosswordGridTest, CheckHintAndSolution) {
     grid.CheckEntries();
     EXPECT_FALSE(CellShows(0, 0, kGridWrong)) << "a lower-case letter matching the solution is right";
     EXPECT_TRUE(CellShows(1, 0, kGridWrong));
+    EXPECT_GE(InkContrast(1, 0), framework::kLeastContrast) << "the wrong letter reads on its white cell";
     Key(ui::VK_BACK); // clears the X and steps back
     grid.GiveHint();
     grid.GiveHint();

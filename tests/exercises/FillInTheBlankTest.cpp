@@ -255,6 +255,40 @@ TEST_F(FillInTheBlankTest, EnterAndEscapeMoveOnAsTabAndCheckTheBoxLeft) {
     EXPECT_FALSE(d.Completed());
 }
 
+// An open drop-down list closes at Escape or Tab and fills nothing, whether the focus is in a box
+// or not; the focus stays, and the next key moves on from the box as before.
+TEST_F(FillInTheBlankTest, EscapeAndTabCloseTheOpenListChoosingNothing) {
+    Questions({{1, "I [go;went] and [run;ran]."}});
+    CExFillInTheBlank& d = Make(8, 2);
+    const std::vector<CFIBPiece*> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const bool inBox : {true, false}) {
+        for (const int key : {ui::VK_ESCAPE, ui::VK_TAB}) {
+            SCOPED_TRACE(std::string(inBox ? "the focus in the first box, " : "the focus on the dialog, ") +
+                         (key == ui::VK_TAB ? "Tab" : "Escape"));
+            if (inBox)
+                ClickInto(*boxes[0]);
+            else
+                ui::setFocus(d.GetSafeHwnd());
+            const ui::HWND focus = ui::getFocus();
+            ui::sendMessage(d.GetSafeHwnd(), MSG_BUTTON_UP, boxes[1]->m_pButton->GetControlId(),
+                            reinterpret_cast<ui::LPARAM>(boxes[1]->m_pButton.get()));
+            ASSERT_NE(d.GetPopup(), nullptr);
+            ASSERT_TRUE(d.GetPopup()->IsShown());
+            desk.injectKey(key);
+            desk.pumpPending();
+            EXPECT_FALSE(d.GetPopup()->IsShown());
+            EXPECT_FALSE(ui::isWindowVisible(d.GetPopup()->GetSafeHwnd()));
+            EXPECT_EQ(Text(*boxes[0]), "");
+            EXPECT_EQ(Text(*boxes[1]), "");
+            EXPECT_EQ(ui::getFocus(), focus);
+        }
+    }
+    ClickInto(*boxes[0]);
+    TypeThenKey("go", ui::VK_ESCAPE);
+    EXPECT_EQ(ui::getFocus(), boxes[1]->m_pBox->GetSafeHwnd()) << "no list open: Escape moves on";
+}
+
 TEST_F(FillInTheBlankTest, TheListeningChoiceChecksATypedGapOnlyAtTheNextChoice) {
     Questions({{1, "I [go;goes] and [run;runs]."}}, false);
     CExFillInTheBlank& d = Make(9, 2);

@@ -518,6 +518,41 @@ TEST_F(ActivityTest, AnEndedChoiceStillReadsInItsRowsColours) {
     }
 }
 
+// A wrong answer's row reads white on its red in every moment the learner sees it: clicked while
+// the pointer lit it, during the wrong sound's pause, after the pointer leaves, and once the run
+// has ended with its rows disabled.
+TEST_F(ActivityTest, AWrongChoiceReadsWhiteOnRedUntilTheNextItem) {
+    Rows({{30, 1, 2, 1}, {30, 1, 3, 0}, {30, 5, 6, 1}, {30, 5, 7, 0}});
+    auto& d = Make<CExMultipleChoice>(30);
+    const framework::COLORREF white = GetAppColor("WHITE_TEXT"), black = GetAppColor("BLACK_TEXT");
+    const auto move = [](TEditBox* row, ui::Point p) {
+        ui::sendMessage(row->GetSafeHwnd(), ui::WM_MOUSEMOVE, 0, ui::pointToLParam(p));
+    };
+    const auto expectReads = [&](TEditBox* row, framework::COLORREF ink, const char* moment) {
+        EXPECT_EQ(row->GetTextColour(), ink) << moment;
+        const auto [shown, own] = ShownAndOwnInk(*row);
+        EXPECT_EQ(shown, own) << moment;
+    };
+    for (int item = 0; item < 2; ++item) {
+        SCOPED_TRACE(item);
+        ASSERT_EQ(d.GetCurrentItem(), item);
+        TEditBox* wrong = d.GetRow(2); // the right answers are dealt to row 1
+        ASSERT_EQ(d.GetRow(1)->GetBackColour(), kBackground);
+        expectReads(wrong, black, "shown");
+        move(wrong, {5, 5});
+        EXPECT_EQ(wrong->GetTextColour(), kRed) << "lit under the pointer";
+        Command(117);
+        ASSERT_EQ(wrong->GetBackColour(), kRed);
+        expectReads(wrong, white, "during the wrong sound");
+        move(wrong, {-40, -40});
+        expectReads(wrong, white, "after the pointer left");
+        expectReads(d.GetRow(1), black, "the other rows");
+        if (item == 0) Wait(1500);
+    }
+    EXPECT_FALSE(ui::isWindowEnabled(d.GetRow(2)->GetSafeHwnd()));
+    expectReads(d.GetRow(2), white, "after the run ended");
+}
+
 TEST_F(ActivityTest, PreTestChoiceTakesItsCountAfterShowAndReportsOnce) {
     Rows({{30, 1, 2, 1}, {30, 1, 3, 0}});
     auto& d = Make<CExMultipleChoice, PreTestScreen>(30, true);

@@ -36,6 +36,19 @@ protected:
         const framework::Rect r = menu.GetItems()[static_cast<std::size_t>(index)]->m_rect;
         return ui::clientToScreen(menu.GetSafeHwnd(), {r.left + 25, (r.top + r.bottom) / 2});
     }
+    // "Home" and "Lists", whose submenu holds "Words" and "Phrases"; the menu's id is 5, the
+    // submenu's 6. Answers the submenu.
+    static TPopupMenu* FillTwoLevels(TPopupMenu& menu) {
+        auto sub = std::make_unique<TPopupMenu>();
+        sub->AppendItem(POPUP_TEXT, 11, "Words", {}, 0, 0, nullptr);
+        sub->AppendItem(POPUP_TEXT, 12, "Phrases", {}, 0, 0, nullptr);
+        TPopupMenu* submenu = sub.get();
+        menu.SetMenuId(5);
+        submenu->SetMenuId(6);
+        menu.AppendItem(POPUP_TEXT, 1, "Home", {}, 0, 0, nullptr);
+        menu.AppendItem(POPUP_SUBMENU, std::move(sub), "Lists", {}, 0, 0, nullptr);
+        return submenu;
+    }
     std::vector<ui::WPARAM> Closed(const RecordingWnd& w) const {
         std::vector<ui::WPARAM> ids;
         for (const auto& r : w.received)
@@ -106,15 +119,8 @@ TEST_F(Popups, FlagEightOpensTheMenuToTheLeftOfItsPoint) {
 }
 
 TEST_F(Popups, SubmenusOpenAfterAResetAndCloseWithTheChain) {
-    auto sub = std::make_unique<TPopupMenu>();
-    sub->AppendItem(POPUP_TEXT, 11, "Words", {}, 0, 0, nullptr);
-    sub->AppendItem(POPUP_TEXT, 12, "Phrases", {}, 0, 0, nullptr);
-    TPopupMenu* submenu = sub.get();
     TPopupMenu menu;
-    menu.SetMenuId(5);
-    submenu->SetMenuId(6);
-    menu.AppendItem(POPUP_TEXT, 1, "Home", {}, 0, 0, nullptr);
-    menu.AppendItem(POPUP_SUBMENU, std::move(sub), "Lists", {}, 0, 0, nullptr);
+    TPopupMenu* submenu = FillTwoLevels(menu);
     ASSERT_NE(menu.TrackPopup(0, 20, 20, parent.GetSafeHwnd(), opener.GetSafeHwnd(), nullptr), 0);
     Pump();
     Move(ItemPoint(menu, 1));
@@ -167,6 +173,49 @@ TEST_F(Popups, AChoiceInASubmenuHidesTheChainThenReachesTheOwner) {
     ASSERT_EQ(parent.Count(MSG_CONTROL_COMMAND), 1);
     EXPECT_EQ(parent.received.back().wParam, 21U);
     EXPECT_TRUE(hiddenFirst);
+}
+
+// Escape and Tab close a menu opened for an opener, its open submenu too, without a choice, whichever
+// window has the focus (which never sees the key); once closed, the keys are the focus's again.
+TEST_F(Popups, EscapeAndTabCloseTheMenuWithoutAChoiceWhereverTheFocusIs) {
+    struct Focused : RecordingWnd {
+        int keys = 0;
+        bool PreTranslateMessage(const ui::MSG& message) override {
+            keys += message.message == ui::WM_KEYDOWN;
+            return false;
+        }
+    };
+    for (const int key : {ui::VK_ESCAPE, ui::VK_TAB}) {
+        SCOPED_TRACE(key);
+        Focused focused;
+        ASSERT_TRUE(focused.CreateChildWindow(0, ui::WS_CHILD | ui::WS_VISIBLE, {10, 200, 60, 230}, &parent));
+        ui::setFocus(focused.GetSafeHwnd());
+        Move(ui::clientToScreen(parent.GetSafeHwnd(), {200, 150})); // away from where the menu opens
+        TPopupMenu menu;
+        TPopupMenu* submenu = FillTwoLevels(menu);
+        ASSERT_NE(menu.TrackPopup(0, 20, 20, parent.GetSafeHwnd(), opener.GetSafeHwnd(), nullptr), 0);
+        Pump();
+        Move(ItemPoint(menu, 1));
+        Advance(550);
+        ASSERT_TRUE(submenu->IsShown());
+        opener.received.clear();
+        desk.injectKey(key);
+        Pump();
+        EXPECT_FALSE(submenu->IsShown());
+        EXPECT_FALSE(menu.IsShown());
+        EXPECT_FALSE(ui::isWindowVisible(menu.GetSafeHwnd()));
+        EXPECT_EQ(Closed(opener), (std::vector<ui::WPARAM>{6, 5}));
+        EXPECT_EQ(parent.Count(MSG_CONTROL_COMMAND), 0) << "nothing chosen";
+        EXPECT_EQ(focused.keys, 0);
+        EXPECT_EQ(ui::getFocus(), focused.GetSafeHwnd());
+        EXPECT_FALSE(ui::getCapture()) << "the mouse is free";
+        // The leave timer that was running finds nothing more to close.
+        Advance(1500);
+        EXPECT_EQ(Closed(opener).size(), 2u);
+        desk.injectKey(key);
+        Pump();
+        EXPECT_EQ(focused.keys, 1) << "the next key is the focus's";
+    }
 }
 
 class ClosedCounter {

@@ -5,12 +5,16 @@
 #include "ControlsFixture.h"
 
 #include "framework/ButtonText.h"
+#include "framework/Canvas.h"
+#include "framework/FrameWindow.h"
 #include "framework/PushButton.h"
 #include "framework/OwnerDrawListBox.h"
+#include "framework/PullDown.h"
 #include "framework/ScreenCheck.h"
 #include "framework/ToolBar.h"
 #include "platform/ui/controls/ControlMessages.h"
 #include "platform/ui/controls/Controls.h"
+#include "platform/core/Clock.h"
 
 namespace controls_test {
 namespace {
@@ -46,7 +50,23 @@ void ButtonArtwork(resources::LibraryWriter& writer) {
     add("ANI_FAINT_HOVER", 301,
         {look(kArtWhite, kArtBlack), look(kArtWhite, kArtBlack), look(kArtBlack, kArtTeal), look(kArtGrey, kArtWhite)});
     add("ANI_BLANK", 302, {look(kArtWhite, {}), look(kArtWhite, {}), look(kArtBlack, {}), look(kArtGrey, {})});
+    // The bars' artwork: a light ground, in the test palette the screens show.
+    AddArtwork(writer, "ANI_TOOLBARCRACK", 303, {Solid(16, 16, kLight)});
 }
+
+// The screen a frame shows, whose palette the bars paint with as the screens' controls do.
+class ShownScreen : public TCanvas {
+public:
+    explicit ShownScreen(ui::Palette* palette) : palette_(palette) {}
+    ui::Palette* GetPalette() override { return palette_; }
+
+private:
+    ui::Palette* palette_;
+};
+class ShowingFrame : public TFrameWindow {
+public:
+    void Show(TCanvas* screen) { m_pCurrentCanvas = screen; }
+};
 
 class ScreenCheck : public ControlsTest {
 protected:
@@ -172,6 +192,9 @@ TEST_F(ScreenCheck, FindsAControlOfTheScreenThatReachesIntoABar) {
         {"the bar's own caption", true, true, {10, 0, 110, 30}, nullptr},
     };
     constexpr int kBarHeight = 30;
+    ShowingFrame frame;
+    ShownScreen shown(&palette);
+    frame.Show(&shown);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         parent.CreateSurface(320, 240, kLight, true);
@@ -184,14 +207,7 @@ TEST_F(ScreenCheck, FindsAControlOfTheScreenThatReachesIntoABar) {
         screen.SetPalette(&palette);
         screen.CreateSurface(320, 240 - kBarHeight, kLight, true);
         const auto control = Caption("Grabar", c.caption, 0, c.inBar ? static_cast<TWnd*>(&bar) : &screen);
-        const std::vector<std::string> lines = Check();
-        if (c.inBar) {
-            // This bar, outside a canvas, paints without the canvas's palette and so hides its own
-            // caption; what counts here is that the caption is not taken for one under the bar.
-            for (const std::string& line : lines) EXPECT_EQ(line.find("under a bar"), std::string::npos) << line;
-            continue;
-        }
-        ExpectFinding(lines, c.finding);
+        ExpectFinding(Check(), c.finding);
     }
 }
 
@@ -240,7 +256,8 @@ TEST_F(ScreenCheck, ReadsATextInTheColoursItIsDrawnIn) {
 }
 
 // What covers a text: a shown window stacked above it, or above one of its ancestors, that overlaps
-// it in the same top-level window; and a picture its parent cuts, which no text of its own reports.
+// it in the same top-level window, or a pop-up left open once its opener is gone; and a picture its
+// parent cuts, which no text of its own reports.
 TEST_F(ScreenCheck, FindsATextAControlCoversAndAPictureItsParentCuts) {
     constexpr int kOther = 43;
     struct Case {
@@ -261,6 +278,22 @@ TEST_F(ScreenCheck, FindsATextAControlCoversAndAPictureItsParentCuts) {
         return p;
     };
     const auto caption = [this](ui::Rect r, TWnd* in) { return std::shared_ptr<void>(Caption("Grabar", r, 0, in)); };
+    // A hint box opened by a picture beside the caption, over the caption's middle; then the picture
+    // hidden, as when the screen it stands on is left with the box still open.
+    const auto hint = [&](ui::HWND s, bool openerShown) {
+        std::vector made{caption({10, 10, 110, 40}, TWnd::FromHandle(s)), picture(s, {200, 10, 240, 40})};
+        const ui::HWND opener = ui::getDlgItem(s, kOther);
+        auto box = std::make_shared<TPullDown>();
+        box->m_crBack = ui::RGB(255, 255, 255);
+        box->m_crText = ui::RGB(0, 0, 0);
+        box->SetText("Here you are.");
+        const ui::Point o = ui::clientToScreen(s, {40, 15});
+        box->SetRect(o.x, o.y, o.x + 150, o.y + 20);
+        box->Open(opener);
+        if (!openerShown) ui::showWindow(opener, ui::SW_HIDE);
+        made.push_back(box);
+        return made;
+    };
     const Case cases[] = {
         {"a picture beside a caption",
          [&](ui::HWND s) {
@@ -301,6 +334,7 @@ TEST_F(ScreenCheck, FindsATextAControlCoversAndAPictureItsParentCuts) {
                                 picture({}, ui::Rect::fromSize(o.x, o.y, 40, 20), ui::WS_POPUP)};
          },
          nullptr},
+        {"a hint box its opener has open over the screen", [&](ui::HWND s) { return hint(s, true); }, nullptr},
         {"a picture inside its panel",
          [&](ui::HWND s) {
              auto p = panel(s, {10, 10, 150, 110});
@@ -314,6 +348,9 @@ TEST_F(ScreenCheck, FindsATextAControlCoversAndAPictureItsParentCuts) {
          },
          "control 43 \"\": clipped by its parent: 20,20-180,100 in 10,10-150,110"},
     };
+    // The hint box slides open on this clock.
+    platform::FakeClock clock(1000);
+    platform::Clock* const previous = platform::setClock(&clock);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         parent.CreateSurface(320, 240, kLight, true);
@@ -321,6 +358,19 @@ TEST_F(ScreenCheck, FindsATextAControlCoversAndAPictureItsParentCuts) {
         const auto made = c.make(parent.GetSafeHwnd());
         ExpectFinding(Check(), c.finding);
     }
+    // The hint box left open after its opener went: the caption it covers, and the box itself.
+    parent.CreateSurface(320, 240, kLight, true);
+    ui::invalidateRect(parent.GetSafeHwnd(), nullptr, true);
+    {
+        const auto made = hint(parent.GetSafeHwnd(), false);
+        const std::vector<std::string> lines = Check();
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_NE(lines[0].find("control 42 \"Grabar\": covered by a pop-up left open at 40,15-190,35"),
+                  std::string::npos) << lines[0];
+        EXPECT_NE(lines[1].find("\"Here you are.\": pop-up left open at 40,15-190,35, what opened it gone"),
+                  std::string::npos) << lines[1];
+    }
+    platform::setClock(previous);
 }
 
 // A button's looks the learner meets by pointing at it and pressing it: a label drawn into its
