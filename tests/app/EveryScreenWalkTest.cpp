@@ -90,7 +90,7 @@ public:
         Rows("164", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
         // The fill-in-the-blank row's first drop-down open (the standing clock puts question 824 first),
         // then closed by Escape, which chooses nothing.
-        Add("clock 1800000000\nclick-control 3\nwait-log activity 890 shows questions 824\nclick-control 1824");
+        Add("clock 1800000000\nclick-control 3\nwait-log activity 890 shows questions 824 30\nclick-control 1824");
         Look("164-dropdown");
         Add("key Escape");
         Look("164-dropdown-escape");
@@ -106,7 +106,7 @@ public:
         // pause that a slow machine could outrun: its row during the wrong sound, then once the
         // pointer has left it for the question's row (the answers' rows are disabled now).
         Add("click-control Siguiente\nclick-control Siguiente\nclick-control Siguiente\nclick-control 117\n"
-            "wait-log Exercise type 30: item 3 answered wrong\nwait-log Exercise type 30 finished: 0 of 4");
+            "wait-log Exercise type 30: item 3 answered wrong\nwait-log Exercise type 30 finished: 0 of 4 30");
         Look("313-wrong");
         Add("hover-control 115");
         Look("313-wrong-left");
