@@ -230,12 +230,9 @@ struct Voice {
 };
 inline bool speakToWave(const fs::path& file, const std::string& phrase, const Voice& voice = {}) {
     const std::string raw = file.string() + ".raw.wav";
-    // The phrase in single quotes for the shell, its own apostrophes ("I'm") closed and quoted apart.
-    std::string quoted;
-    for (char c : phrase) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     const std::string lead = voice.atOnce ? "silence 1 0.001 0.5%" : "pad 0.3 0";
     const std::string command = "espeak-ng -v '" + voice.name + "' -s " + std::to_string(voice.wordsPerMinute) +
-                                " -w '" + raw + "' '" + quoted + "' >/dev/null 2>&1 && sox '" + raw + "' '" +
+                                " -w '" + raw + "' " + testsupport::shellQuote(phrase) + " >/dev/null 2>&1 && sox '" + raw + "' '" +
                                 file.string() + "' " + lead + " >/dev/null 2>&1";
     const bool made = std::system(command.c_str()) == 0;
     std::error_code ec;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/ShellQuote.h"
+
 namespace testsupport {
 
 // The running test's own folder, PARLAVO_TEST_TMP/<suite>/<test name>, emptied at the test's first
