@@ -173,8 +173,8 @@ TEST_P(MissingLibrary, TheProgramGoesOnWithoutItOrNamesItAndEnds) {
     }
     const auto script = dir_ / "walk.txt";
     std::ofstream(script) << hidden.walk;
-    const std::string display = std::string("PARLAVO_UI=headless LD_PRELOAD=" PARLAVO_HIDE_LIBRARIES_SHIM " PARLAVO_HIDDEN_LIBRARIES=") +
-                                hidden.file;
+    const std::string display = "PARLAVO_UI=headless " + testsupport::preloading(PARLAVO_HIDE_LIBRARIES_SHIM) +
+                                " PARLAVO_HIDDEN_LIBRARIES=" + hidden.file;
     const std::string command = (hidden.walk.empty() ? std::string("--exit-after-start") : "--script '" + script.string() + "'");
     const int status = std::system(this->command(command, display, apptest::kCourse).c_str());
     ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal\n" << log();

@@ -269,7 +269,7 @@ TEST_F(PlvTool, ImportKeepsTheOldFileWholeAtEveryFailingWrite) {
         fs::remove(report);
         const ToolRun run = plv("import " + src.string() + " " + out.string(),
                                 "PARLAVO_FAIL_CALL=" + std::to_string(call) + " PARLAVO_FAIL_REPORT=" + report.string() +
-                                    " LD_PRELOAD=" PARLAVO_FAIL_SHIM);
+                                    " " + testsupport::preloading(PARLAVO_FAIL_SHIM));
         if (!fs::exists(report)) {
             // Past the last call: the import ran without a fault.
             EXPECT_EQ(run.status, 0) << run.output;
