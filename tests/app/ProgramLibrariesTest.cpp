@@ -18,7 +18,7 @@
 #include <vector>
 
 TEST(ProgramLibraries, SystemLibrariesAreSharedAndTheOthersAreLoadedOnFirstUse) {
-    const auto linked = testsupport::runCapturing(std::string("ldd '") + PARLAVO_PROGRAM + "'");
+    const auto linked = testsupport::runCapturing("ldd " + testsupport::shellQuote(PARLAVO_PROGRAM));
     ASSERT_EQ(linked.status, 0);
     for (const char* library : {"libc.so", "libSDL2", "libfreetype.so", "libpng16.so", "libz.so", "liblitehtml.so", "libgumbo.so"}) {
         EXPECT_NE(linked.output.find(library), std::string::npos) << library << " not in\n" << linked.output;

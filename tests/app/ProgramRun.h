@@ -84,10 +84,10 @@ protected:
     // cache, data and settings folders are the test's own (`display` may name others), never the
     // user's.
     std::string command(const std::string& args, const std::string& display, const fs::path& course) const {
-        return "cd '" + course.string() + "' && exec env XDG_CACHE_HOME='" + (dir_ / "cache").string() + "' XDG_DATA_HOME='" +
+        return "cd " + testsupport::shellQuote(course.string()) + " && exec env XDG_CACHE_HOME='" + (dir_ / "cache").string() + "' XDG_DATA_HOME='" +
                (dir_ / "xdg-data").string() + "' " + display + " XDG_RUNTIME_DIR='" + runtime_ + "' LSAN_OPTIONS=suppressions='" +
                (dir_ / "leaks.supp").string() + "' XDG_CONFIG_HOME='" + (dir_ / "config").string() +
-               "' PARLAVO_DATA_HOME='" + (dir_ / "data").string() + "' '" PARLAVO_PROGRAM "' " + args + " >'" +
+               "' PARLAVO_DATA_HOME='" + (dir_ / "data").string() + "' " + testsupport::shellQuote(PARLAVO_PROGRAM) + " " + args + " >'" +
                (dir_ / "log.txt").string() + "' 2>&1";
     }
     int run(const std::string& args, const std::string& display = "PARLAVO_UI=headless", const fs::path& course = kCourse) {
