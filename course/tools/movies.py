@@ -11,6 +11,7 @@ the same bytes.
 """
 
 import os
+import shlex
 import shutil
 import subprocess
 import tempfile
@@ -76,7 +77,7 @@ def build_movie(out_path, segments, title, cache, speak):
         track = os.path.join(tmp, "track.wav")
         cmd = ["sox", "-D", "-m"]
         for start, wav in parts:
-            cmd += ["-v", "1", "|sox -D %s -p pad %.3f 0" % (wav, start)]
+            cmd += ["-v", "1", "|sox -D %s -p pad %.3f 0" % (shlex.quote(wav), start)]
         cmd += [track, "pad", "0", "%.3f" % length, "trim", "0", "%.3f" % length]
         if len(parts) == 1:
             cmd = ["sox", "-D", parts[0][1], track, "pad", "%.3f" % parts[0][0], "0", "trim", "0", "%.3f" % length]
@@ -202,7 +203,7 @@ def build_segment_movie(out_path, segments, title, size, fps, cache, speak):
         if spoken:
             cmd = ["sox", "-D"] + (["-m"] if len(spoken) > 1 else [])
             for s, wav in spoken:
-                cmd += ["-v", "1", "|sox -D %s -p pad %.6f 0" % (wav, (s.start + SPEECH_LEAD) / TIME_SCALE)]
+                cmd += ["-v", "1", "|sox -D %s -p pad %.6f 0" % (shlex.quote(wav), (s.start + SPEECH_LEAD) / TIME_SCALE)]
             cmd += [track, "pad", "0", seconds, "trim", "0", seconds]
         else:
             cmd = ["sox", "-n", "-r", "11025", "-c", "1", "-b", "16", track, "trim", "0", seconds]
@@ -459,7 +460,7 @@ def make_slides(table, dest, cache, speak):
                 parts, start = [], 0
                 for s, count in zip(table.slides, frames):
                     if id(s) in wav_of:
-                        parts.append("|sox -D %s -p pad %s 0" % (wav_of[id(s)], seconds_text(start / table.fps)))
+                        parts.append("|sox -D %s -p pad %s 0" % (shlex.quote(wav_of[id(s)]), seconds_text(start / table.fps)))
                     start += count
                 with open(os.path.join(out, "fps"), "w") as f:
                     f.write(f"{table.fps}\n")

@@ -178,7 +178,7 @@ TEST_P(GrammarWalk, AResultOnAFullDiskIsToldOnceAndSavedWhenThereIsRoom) {
     script += "wait-log The learner was told 30\n" + Shot("told.png") + "key Return\n# room again\n" + Shot("room.png") +
               "navigate 102\nwait-screen 102 20\nlog walked\nquit\n";
     const fs::path data = fs::weakly_canonical(dir_ / "data");
-    const std::string fullDisk = " LD_PRELOAD=" PARLAVO_FULL_DISK_SHIM " PARLAVO_FULL_DISK_FOLDER='" + data.string() +
+    const std::string fullDisk = " " + testsupport::preloading(PARLAVO_FULL_DISK_SHIM) + " PARLAVO_FULL_DISK_FOLDER='" + data.string() +
                                  "' PARLAVO_FULL_DISK_WHILE='" + (dir_ / "full.png").string() +
                                  "' PARLAVO_FULL_DISK_UNTIL='" + (dir_ / "room.png").string() + "'";
     const fs::path file = dir_ / "walk-full.txt";

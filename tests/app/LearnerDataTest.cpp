@@ -31,8 +31,8 @@ protected:
     int run(const fs::path& dataHome) {
         const std::string cmd = "cd '" + (dir_ / "course").string() + "' && PARLAVO_UI=headless XDG_RUNTIME_DIR='" + testsupport::runtimeDir() + "' LSAN_OPTIONS=suppressions='" +
                                 (dir_ / "leaks.supp").string() + "' XDG_CONFIG_HOME='" + (dir_ / "config").string() +
-                                "' PARLAVO_DATA_HOME='" + dataHome.string() + "' '" PARLAVO_PROGRAM
-                                "' --exit-after-start >'" + (dir_ / "log.txt").string() + "' 2>&1";
+                                "' PARLAVO_DATA_HOME='" + dataHome.string() + "' " + testsupport::shellQuote(PARLAVO_PROGRAM) +
+                                " --exit-after-start >'" + (dir_ / "log.txt").string() + "' 2>&1";
         const int status = std::system(cmd.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }

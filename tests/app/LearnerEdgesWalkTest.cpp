@@ -67,7 +67,7 @@ protected:
     // The disk below the learner's data fills when the shot `full` is saved and has room again when
     // the shot `room` is.
     std::string FullDisk(const std::string& full, const std::string& room) const {
-        return " LD_PRELOAD=" PARLAVO_FULL_DISK_SHIM " PARLAVO_FULL_DISK_FOLDER='" + fs::weakly_canonical(dir_ / "data").string() +
+        return " " + testsupport::preloading(PARLAVO_FULL_DISK_SHIM) + " PARLAVO_FULL_DISK_FOLDER='" + fs::weakly_canonical(dir_ / "data").string() +
                "' PARLAVO_FULL_DISK_WHILE='" + (dir_ / full).string() + "' PARLAVO_FULL_DISK_UNTIL='" + (dir_ / room).string() + "'";
     }
     int Walk(const std::string& name, const std::string& script, const std::string& environment) {

@@ -18,7 +18,7 @@
 #include <vector>
 
 TEST(ProgramLibraries, SystemLibrariesAreSharedAndTheOthersAreLoadedOnFirstUse) {
-    const auto linked = testsupport::runCapturing(std::string("ldd '") + PARLAVO_PROGRAM + "'");
+    const auto linked = testsupport::runCapturing("ldd " + testsupport::shellQuote(PARLAVO_PROGRAM));
     ASSERT_EQ(linked.status, 0);
     for (const char* library : {"libc.so", "libSDL2", "libfreetype.so", "libpng16.so", "libz.so", "liblitehtml.so", "libgumbo.so"}) {
         EXPECT_NE(linked.output.find(library), std::string::npos) << library << " not in\n" << linked.output;
@@ -173,8 +173,8 @@ TEST_P(MissingLibrary, TheProgramGoesOnWithoutItOrNamesItAndEnds) {
     }
     const auto script = dir_ / "walk.txt";
     std::ofstream(script) << hidden.walk;
-    const std::string display = std::string("PARLAVO_UI=headless LD_PRELOAD=" PARLAVO_HIDE_LIBRARIES_SHIM " PARLAVO_HIDDEN_LIBRARIES=") +
-                                hidden.file;
+    const std::string display = "PARLAVO_UI=headless " + testsupport::preloading(PARLAVO_HIDE_LIBRARIES_SHIM) +
+                                " PARLAVO_HIDDEN_LIBRARIES=" + hidden.file;
     const std::string command = (hidden.walk.empty() ? std::string("--exit-after-start") : "--script '" + script.string() + "'");
     const int status = std::system(this->command(command, display, apptest::kCourse).c_str());
     ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal\n" << log();

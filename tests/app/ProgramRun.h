@@ -84,10 +84,10 @@ protected:
     // cache, data and settings folders are the test's own (`display` may name others), never the
     // user's.
     std::string command(const std::string& args, const std::string& display, const fs::path& course) const {
-        return "cd '" + course.string() + "' && exec env XDG_CACHE_HOME='" + (dir_ / "cache").string() + "' XDG_DATA_HOME='" +
+        return "cd " + testsupport::shellQuote(course.string()) + " && exec env XDG_CACHE_HOME='" + (dir_ / "cache").string() + "' XDG_DATA_HOME='" +
                (dir_ / "xdg-data").string() + "' " + display + " XDG_RUNTIME_DIR='" + runtime_ + "' LSAN_OPTIONS=suppressions='" +
                (dir_ / "leaks.supp").string() + "' XDG_CONFIG_HOME='" + (dir_ / "config").string() +
-               "' PARLAVO_DATA_HOME='" + (dir_ / "data").string() + "' '" PARLAVO_PROGRAM "' " + args + " >'" +
+               "' PARLAVO_DATA_HOME='" + (dir_ / "data").string() + "' " + testsupport::shellQuote(PARLAVO_PROGRAM) + " " + args + " >'" +
                (dir_ / "log.txt").string() + "' 2>&1";
     }
     int run(const std::string& args, const std::string& display = "PARLAVO_UI=headless", const fs::path& course = kCourse) {
@@ -230,12 +230,9 @@ struct Voice {
 };
 inline bool speakToWave(const fs::path& file, const std::string& phrase, const Voice& voice = {}) {
     const std::string raw = file.string() + ".raw.wav";
-    // The phrase in single quotes for the shell, its own apostrophes ("I'm") closed and quoted apart.
-    std::string quoted;
-    for (char c : phrase) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     const std::string lead = voice.atOnce ? "silence 1 0.001 0.5%" : "pad 0.3 0";
     const std::string command = "espeak-ng -v '" + voice.name + "' -s " + std::to_string(voice.wordsPerMinute) +
-                                " -w '" + raw + "' '" + quoted + "' >/dev/null 2>&1 && sox '" + raw + "' '" +
+                                " -w '" + raw + "' " + testsupport::shellQuote(phrase) + " >/dev/null 2>&1 && sox '" + raw + "' '" +
                                 file.string() + "' " + lead + " >/dev/null 2>&1";
     const bool made = std::system(command.c_str()) == 0;
     std::error_code ec;

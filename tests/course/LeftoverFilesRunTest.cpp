@@ -39,7 +39,7 @@ TEST_F(LeftoverFilesRun, AFirstSaveKilledLeavesNothingAfterTheNextStart) {
     const fs::path first = dir_ / "first.txt";
     std::ofstream(first) << "wait-screen 141 60\n" << click(kNewUserX, kSignInButtonsY) << "wait-log List rect is\n"
                          << "type eva\n" << shot("typed.png") << "key Return\n" << "wait-screen 102 20\nquit\n";
-    const std::string killer = " LD_PRELOAD=" PARLAVO_KILL_AT_RENAME_SHIM " PARLAVO_KILL_AT_RENAME=.usr";
+    const std::string killer = " " + testsupport::preloading(PARLAVO_KILL_AT_RENAME_SHIM) + " PARLAVO_KILL_AT_RENAME=.usr";
     EXPECT_EQ(run("--script " + first.string(), "PARLAVO_UI=headless" + killer), -1) << "killed: " << log();
     const fs::path data = copyData();
     ASSERT_FALSE(data.empty());

@@ -43,7 +43,7 @@ protected:
     testsupport::Outcome movies(const std::string& args) {
         // The spoken sentences are kept in one cache for all cases of a run.
         const fs::path cache = fs::path(PARLAVO_TEST_TMP) / "segments" / "speech-cache";
-        return testsupport::runCapturing("/usr/bin/python3 '" PARLAVO_SOURCE_DIR "/course/tools/movies.py' " + args +
+        return testsupport::runCapturing("/usr/bin/python3 " + testsupport::shellQuote(PARLAVO_SOURCE_DIR "/course/tools/movies.py") + " " + args +
                                          " --cache '" + cache.string() + "' 2>&1");
     }
     static std::string table(const std::string& rows) {
@@ -206,7 +206,7 @@ protected:
         }
         // The frames in their order: the shell sorts the names.
         const fs::path out = dir_ / (name + ".smk");
-        EXPECT_EQ(testsupport::run("cd '" + folder.string() + "' && '" SMKWRITE_PROGRAM "' '" + out.string() + "' $(cat fps) frame*.bmp --wav narration.wav", true), 0);
+        EXPECT_EQ(testsupport::run("cd '" + folder.string() + "' && " + testsupport::shellQuote(SMKWRITE_PROGRAM) + " '" + out.string() + "' $(cat fps) frame*.bmp --wav narration.wav", true), 0);
         return out;
     }
 };
@@ -214,7 +214,7 @@ protected:
 // The colours of a palette ramp of the course's art, as the generator makes them.
 std::vector<std::uint32_t> rampColours(const std::string& ramp) {
     const std::string out = testsupport::outputOf(
-        "cd '" PARLAVO_SOURCE_DIR "/course/tools' && /usr/bin/python3 -c \"import palette as p; "
+        "cd " + testsupport::shellQuote(PARLAVO_SOURCE_DIR "/course/tools") + " && /usr/bin/python3 -c \"import palette as p; "
         "print(' '.join('%d' % (r << 16 | g << 8 | b) for r, g, b in p.palette('" + ramp + "')[p.RAMP_FIRST:p.RAMP_FIRST + p.RAMP_SIZE]))\"");
     std::vector<std::uint32_t> colours;
     std::size_t at = 0;

@@ -1,11 +1,10 @@
 // The plv tool, run as the course builder runs it.
 #include "data/InfoManager.h"
 #include "platform/storage/CompoundFile.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,26 +14,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ToolRun {
-    int status;
-    std::string output;
-};
+using ToolRun = testsupport::Outcome;
 
 // `environment` goes before the command ("NAME=value ...").
 ToolRun plv(const std::string& arguments, const std::string& environment = "") {
-    const std::string command = environment + " " + std::string(PARLAVO_BINARY_DIR) + "/tools/plv/plv " + arguments + " 2>&1";
-    ToolRun run{-1, {}};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return run;
-    }
-    std::array<char, 4096> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) {
-        run.output += buffer.data();
-    }
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return testsupport::runCapturing(environment + " " + testsupport::shellQuote(PARLAVO_BINARY_DIR "/tools/plv/plv") + " " +
+                                     arguments + " 2>&1");
 }
 
 void write(const fs::path& path, const std::string& text) {
@@ -284,7 +269,7 @@ TEST_F(PlvTool, ImportKeepsTheOldFileWholeAtEveryFailingWrite) {
         fs::remove(report);
         const ToolRun run = plv("import " + src.string() + " " + out.string(),
                                 "PARLAVO_FAIL_CALL=" + std::to_string(call) + " PARLAVO_FAIL_REPORT=" + report.string() +
-                                    " LD_PRELOAD=" PARLAVO_FAIL_SHIM);
+                                    " " + testsupport::preloading(PARLAVO_FAIL_SHIM));
         if (!fs::exists(report)) {
             // Past the last call: the import ran without a fault.
             EXPECT_EQ(run.status, 0) << run.output;

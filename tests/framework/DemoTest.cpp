@@ -142,7 +142,7 @@ TEST(FrameDemo, TheSameSwitchesOnARealDisplay) {
     fs::create_directories(dir);
     testsupport::Xvfb xvfb("800x600x24");
     ASSERT_TRUE(xvfb.ready());
-    const std::string cmd = xvfb.programEnvironment() + "'" FRAMEWORK_DEMO_SHOW "' '" +
+    const std::string cmd = xvfb.programEnvironment() + testsupport::shellQuote(FRAMEWORK_DEMO_SHOW) + " '" +
                             (dir / "lib").string() + "' '" + dir.string() + "' >'" + (dir / "log.txt").string() +
                             "' 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);

@@ -421,7 +421,7 @@ TEST(MovieOnScreen, AMoviePlaysInAFrameWindowAndTheScreenShowsIt) {
     WriteSmacker(folder, "show.smk", 10, 32, 32, 25);
     testsupport::Xvfb xvfb("320x240x24");
     ASSERT_TRUE(xvfb.ready());
-    const std::string cmd = xvfb.programEnvironment() + "'" FRAMEWORK_MOVIE_SHOW "' '" +
+    const std::string cmd = xvfb.programEnvironment() + testsupport::shellQuote(FRAMEWORK_MOVIE_SHOW) + " '" +
                             folder.string() + "' >'" + (folder / "show.log").string() + "' 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << (folder / "show.log");
     const auto shot = ui::loadPng(folder / "screen.png");

@@ -49,7 +49,7 @@ inline DisplayRun runOnDisplay(const std::string& program, const std::filesystem
     const std::string env = xvfb.programEnvironment();
     const pid_t show = fork();
     if (show == 0) {
-        const std::string cmd = env + "exec '" + program + "' '" + dir.string() + "' >'" + (dir / "log.txt").string() + "' 2>&1";
+        const std::string cmd = env + "exec " + testsupport::shellQuote(program) + " '" + dir.string() + "' >'" + (dir / "log.txt").string() + "' 2>&1";
         execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }

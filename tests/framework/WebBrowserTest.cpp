@@ -306,7 +306,7 @@ TEST(WebDemo, TheSameOnARealDisplay) {
     const fs::path dir = freshFolder("web-demo-display");
     testsupport::Xvfb xvfb("800x600x24");
     ASSERT_TRUE(xvfb.ready());
-    const std::string cmd = xvfb.programEnvironment() + "'" FRAMEWORK_WEB_SHOW "' '" +
+    const std::string cmd = xvfb.programEnvironment() + testsupport::shellQuote(FRAMEWORK_WEB_SHOW) + " '" +
                             dir.string() + "' >'" + (dir / "log.txt").string() + "' 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << std::ifstream(dir / "log.txt").rdbuf();
     for (const std::string& step : webdemo::kSteps) {

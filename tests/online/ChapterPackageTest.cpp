@@ -57,7 +57,7 @@ protected:
 
     fs::path make(const std::vector<std::string>& entries) {
         const fs::path file = root_ / "ChapterA1.zip";
-        std::string command = std::string("/usr/bin/python3 '") + MAKEZIP + "' '" + file.string() + "'";
+        std::string command = "/usr/bin/python3 " + testsupport::shellQuote(MAKEZIP) + " '" + file.string() + "'";
         for (const auto& e : entries) command += " '" + e + "'";
         EXPECT_EQ(std::system(command.c_str()), 0);
         return file;

@@ -359,7 +359,7 @@ TEST_F(Download, UnderXvfb) {
     const fs::path out = fs::path(PARLAVO_TEST_TMP) / "download-xvfb";
     fs::remove_all(out);
     fs::create_directories(out);
-    const std::string cmd = xvfb.programEnvironment() + "exec '" ONLINE_DOWNLOAD_SHOW "' '" +
+    const std::string cmd = xvfb.programEnvironment() + "exec " + testsupport::shellQuote(ONLINE_DOWNLOAD_SHOW) + " '" +
                             (root_ / "Course").string() + "' '" + (root_ / "copy").string() + "' " + std::to_string(ftp.port()) +
                             " " + std::to_string(http_.port()) + " '" + s_publisher->rootCertificate().string() + "' '" +
                             testsupport::kPublisherName + "' '" + out.string() + "'";

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/ShellQuote.h"
+
 namespace testsupport {
 
 inline const char* kPublisherName = "Parlavo Test Publisher";
@@ -35,7 +37,7 @@ public:
     }
 
 private:
-    static std::string q(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+    static std::string q(const std::filesystem::path& p) { return shellQuote(p.string()); }
     static bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
     bool makeRoot(const std::string& name, const std::string& cn) const {

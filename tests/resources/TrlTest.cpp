@@ -2,26 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include <sys/stat.h>
 
 namespace {
 
 std::string trl() {
-    return std::string(PARLAVO_BINARY_DIR) + "/tools/trl/trl";
+    return testsupport::shellQuote(PARLAVO_BINARY_DIR "/tools/trl/trl");
 }
 
-// Runs a command and returns its standard output and exit status.
+// Runs a command and returns its standard output and errors, and its exit status.
 std::pair<std::string, int> capture(const std::string& command) {
-    std::string out;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    char buffer[512];
-    while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-        out += buffer;
-    }
-    const int status = pipe != nullptr ? ::pclose(pipe) : -1;
-    return {out, WEXITSTATUS(status)};
+    const testsupport::Outcome run = testsupport::runCapturing(command + " 2>&1");
+    return {run.output, run.status};
 }
 
 } // namespace

@@ -19,13 +19,13 @@ Outcome srDemo(const std::filesystem::path& work, const std::string& arguments) 
     const auto suppressions = work / "lsan.supp";
     std::ofstream(suppressions) << "leak:libpocketsphinx.so\nleak:libsphinxbase.so\n";
     const std::string command = "TMPDIR='" + work.string() + "' LSAN_OPTIONS='suppressions=" + suppressions.string() +
-                                "' " + SR_DEMO + " " + arguments + " 2>&1";
+                                "' " + testsupport::shellQuote(SR_DEMO) + " " + arguments + " 2>&1";
     return testsupport::runCapturing(command);
 }
 
 TEST(SrDemo, RecordsThroughTheServerAndScoresTheRecordingOnTheCoursesDatabase) {
     const auto work = speechtest::scratch("sr-demo");
-    const std::string database = "'" + std::string(PARLAVO_SOURCE_DIR) + "/course/built/Speech'";
+    const std::string database = testsupport::shellQuote(PARLAVO_SOURCE_DIR "/course/built/Speech");
     const std::string phrase = "'" + speechtest::spoken("how much is it").string() + "'";
 
     const Outcome good = srDemo(work, "--speed 4 " + database + " EN01HSBN01 " + phrase);

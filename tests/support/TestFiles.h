@@ -1,6 +1,7 @@
 #pragma once
 // Helpers every test binary shares: a folder of its own per test, and running a command line.
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -9,6 +10,8 @@
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/ShellQuote.h"
 
 namespace testsupport {
 
@@ -34,6 +37,22 @@ inline std::filesystem::path tempDir() {
 inline std::string runtimeDir() {
     char dir[] = "/tmp/plvrunXXXXXX";
     return ::mkdtemp(dir) ? std::string(dir) : std::string("/tmp");
+}
+
+// The shell word that preloads `library` into a program the test starts ("LD_PRELOAD=..."). The
+// dynamic loader splits LD_PRELOAD at blanks and colons, quoted or not, so the program is given a
+// link to the library in this test binary's own folder (below /tmp, whose path holds neither),
+// wherever the build lies. Suites of one binary run side by side: each makes the link under a name
+// of its own process and renames it into place.
+inline std::string preloading(const std::filesystem::path& library) {
+    const auto folder = std::filesystem::path(PARLAVO_TEST_TMP) / "preload";
+    std::filesystem::create_directories(folder);
+    const auto link = folder / library.filename();
+    const auto made = folder / (library.filename().string() + "." + std::to_string(::getpid()));
+    std::filesystem::remove(made);
+    std::filesystem::create_symlink(library, made);
+    std::filesystem::rename(made, link);
+    return "LD_PRELOAD=" + shellQuote(link.string());
 }
 
 // Runs `command` through the shell and answers its exit code (-1 when it did not end normally).

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ShellQuote.h"
 
 namespace testsupport {
 
@@ -47,10 +48,12 @@ public:
     const std::string& display() const { return display_; }
     // The shell words that start a program on this display: the display, no leak report (the X
     // libraries keep what they never free), and under ThreadSanitizer the graphics driver's own
-    // reports set aside (its threads are not ours; every report of our code still counts).
+    // reports set aside (its threads are not ours; every report of our code still counts). The
+    // sanitizers split their options at blanks, colons and commas: the file's path is quoted for
+    // them as well as for the shell.
     std::string programEnvironment() const {
-        return "DISPLAY=" + display_ + " ASAN_OPTIONS=detect_leaks=0 TSAN_OPTIONS=\"${TSAN_OPTIONS:+$TSAN_OPTIONS:}suppressions=" +
-               std::string(PARLAVO_SOURCE_DIR) + "/tests/support/tsan-display.supp\" ";
+        return "DISPLAY=" + display_ + " ASAN_OPTIONS=detect_leaks=0 TSAN_OPTIONS=\"${TSAN_OPTIONS:+$TSAN_OPTIONS:}\"" +
+               shellQuote("suppressions=\"" PARLAVO_SOURCE_DIR "/tests/support/tsan-display.supp\"") + " ";
     }
 
 private:

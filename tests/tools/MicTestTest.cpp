@@ -21,8 +21,8 @@ using testsupport::Outcome;
 
 // mictest under `environment` (a prefix for env), headless; standard output and error together.
 Outcome micTest(const std::string& environment) {
-    const std::string command = "env -u PARLAVO_MICROPHONE -u DISPLAY PARLAVO_UI=headless " + environment + " " + MICTEST + " 2>&1";
-    return testsupport::runCapturing(command);
+    return testsupport::runCapturing("env -u PARLAVO_MICROPHONE -u DISPLAY PARLAVO_UI=headless " + environment + " " +
+                                     testsupport::shellQuote(MICTEST) + " 2>&1");
 }
 
 // Half a second of a 440 Hz tone at half of full scale, then nothing: the microphone hears silence.

@@ -22,7 +22,7 @@ void writeBytes(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
 
 TEST(ToolInputs, EachToolRefusesWhatItCannotUse) {
     const fs::path dir = testsupport::tempDir();
-    const std::string speech = "'" + std::string(PARLAVO_SOURCE_DIR) + "/course/built/Speech'";
+    const std::string speech = testsupport::shellQuote(PARLAVO_SOURCE_DIR "/course/built/Speech");
     // Bytes that are no wave file, and a wave file whose data chunk claims a second but holds 100 bytes.
     std::vector<std::uint8_t> noise(4000);
     for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<std::uint8_t>(i * 7919 >> 3);
@@ -33,6 +33,7 @@ TEST(ToolInputs, EachToolRefusesWhatItCannotUse) {
     const std::string noiseWav = "'" + (dir / "noise.wav").string() + "'";
     const std::string cutWav = "'" + (dir / "cut.wav").string() + "'";
     const std::string claims = "the data chunk claims 32000 bytes, the file holds 100";
+    const std::string srDemo = testsupport::shellQuote(SR_DEMO), asrProbe = testsupport::shellQuote(ASR_PROBE);
 
     struct Case {
         std::string command;
@@ -40,15 +41,15 @@ TEST(ToolInputs, EachToolRefusesWhatItCannotUse) {
         std::string says;
     };
     const Case cases[] = {
-        {std::string(SR_DEMO) + " --speed 2147483647 " + speech + " EN00VCBN " + cutWav, 2, "--speed takes a whole number from 1 to 64, not \"2147483647\""},
-        {std::string(SR_DEMO) + " --speed 4x " + speech + " EN00VCBN " + cutWav, 2, "not \"4x\""},
-        {std::string(SR_DEMO) + " --speed 0 " + speech + " EN00VCBN " + cutWav, 2, "not \"0\""},
-        {std::string(SR_DEMO) + " --speed 1.5 " + speech + " EN00VCBN " + cutWav, 2, "not \"1.5\""},
-        {std::string(SR_DEMO) + " " + speech + " EN00VCBN " + noiseWav, 1, "not a RIFF WAVE file"},
-        {std::string(SR_DEMO) + " " + speech + " EN00VCBN " + cutWav, 1, claims},
-        {std::string(ASR_PROBE) + " " + speech + " EN00VCBN " + noiseWav, 1, "noise.wav\terror: not a RIFF WAVE file"},
-        {std::string(ASR_PROBE) + " " + speech + " EN00VCBN " + cutWav, 1, claims},
-        {std::string(SMKWRITE) + " '" + (dir / "out.smk").string() + "' 10 --wav " + cutWav, 1, claims},
+        {srDemo + " --speed 2147483647 " + speech + " EN00VCBN " + cutWav, 2, "--speed takes a whole number from 1 to 64, not \"2147483647\""},
+        {srDemo + " --speed 4x " + speech + " EN00VCBN " + cutWav, 2, "not \"4x\""},
+        {srDemo + " --speed 0 " + speech + " EN00VCBN " + cutWav, 2, "not \"0\""},
+        {srDemo + " --speed 1.5 " + speech + " EN00VCBN " + cutWav, 2, "not \"1.5\""},
+        {srDemo + " " + speech + " EN00VCBN " + noiseWav, 1, "not a RIFF WAVE file"},
+        {srDemo + " " + speech + " EN00VCBN " + cutWav, 1, claims},
+        {asrProbe + " " + speech + " EN00VCBN " + noiseWav, 1, "noise.wav\terror: not a RIFF WAVE file"},
+        {asrProbe + " " + speech + " EN00VCBN " + cutWav, 1, claims},
+        {testsupport::shellQuote(SMKWRITE) + " '" + (dir / "out.smk").string() + "' 10 --wav " + cutWav, 1, claims},
     };
     for (const Case& c : cases) {
         const testsupport::Outcome run = testsupport::runCapturing(c.command + " 2>&1");
@@ -65,11 +66,11 @@ TEST(ToolInputs, PackingSaysWhatItSkips) {
     ASSERT_EQ(::mkfifo((dir / "tree" / "pipe").c_str(), 0600), 0);
     fs::create_symlink("/etc/passwd", dir / "tree" / "link");
     const testsupport::Outcome run =
-        testsupport::runCapturing(std::string(CFB) + " pack '" + (dir / "tree").string() + "' '" + (dir / "t.cfb").string() + "' 2>&1");
+        testsupport::runCapturing(testsupport::shellQuote(CFB) + " pack '" + (dir / "tree").string() + "' '" + (dir / "t.cfb").string() + "' 2>&1");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("skipped " + (dir / "tree" / "pipe").string() + ": neither a file nor a folder"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("skipped " + (dir / "tree" / "link").string() + ": a link"), std::string::npos) << run.output;
-    const testsupport::Outcome list = testsupport::runCapturing(std::string(CFB) + " list '" + (dir / "t.cfb").string() + "' 2>&1");
+    const testsupport::Outcome list = testsupport::runCapturing(testsupport::shellQuote(CFB) + " list '" + (dir / "t.cfb").string() + "' 2>&1");
     EXPECT_NE(list.output.find("a.txt"), std::string::npos) << list.output;
     EXPECT_EQ(list.output.find("pipe"), std::string::npos) << list.output;
 }

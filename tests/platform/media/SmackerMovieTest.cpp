@@ -105,7 +105,7 @@ void writeBmp(const std::filesystem::path& path, const TestFrame& f) {
 }
 
 std::filesystem::path writeMovie(const std::filesystem::path& dir, const std::vector<TestFrame>& frames) {
-    std::string cmd = std::string(SMKWRITE_PATH) + " '" + (dir / "movie.smk").string() + "' 10";
+    std::string cmd = testsupport::shellQuote(SMKWRITE_PATH) + " '" + (dir / "movie.smk").string() + "' 10";
     for (int n = 0; n < kFrames; ++n) {
         const auto bmp = dir / ("frame" + std::to_string(n) + ".bmp");
         writeBmp(bmp, frames[static_cast<std::size_t>(n)]);
@@ -210,6 +210,7 @@ TEST(SmackerMovie, GoesToAnyFrameForwardOrBack) {
 TEST(SmackerMovie, BadFilesGiveAClearErrorOrStopCleanly) {
     const auto dir = tempDir();
     const auto good = smackerBytes(writeMovie(dir, makeFrames()));
+    ASSERT_GT(good.size(), 300u) << "no movie was written";
     std::ofstream(dir / "text.smk") << "SMK? no, just some text that is long enough to fill a header......"
                                        "......................................................................";
     std::ofstream(dir / "header.smk", std::ios::binary).write(reinterpret_cast<const char*>(good.data()), 60);
@@ -260,7 +261,7 @@ TEST(SmackerMovie, WriterRefusesFoldersForFramesAndSound) {
     const std::string out = " '" + (dir / "out.smk").string() + "' 10 ";
     for (const std::string& args : {out + "'" + (dir / "frame.bmp").string() + "'",
                                      out + "'" + (dir / "good.bmp").string() + "' --wav '" + (dir / "sound.wav").string() + "'"}) {
-        const std::string cmd = std::string(SMKWRITE_PATH) + args + " >/dev/null 2>'" + (dir / "err.txt").string() + "'";
+        const std::string cmd = testsupport::shellQuote(SMKWRITE_PATH) + args + " >/dev/null 2>'" + (dir / "err.txt").string() + "'";
         const int status = std::system(cmd.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << cmd;
         std::ifstream err(dir / "err.txt");

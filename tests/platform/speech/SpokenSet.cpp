@@ -6,6 +6,7 @@
 #include "platform/speech/SpeechDatabase.h"
 #include "platform/speech/SphinxEngine.h"
 #include "platform/speech/WaveStream.h"
+#include "tests/support/ShellQuote.h"
 
 #include <algorithm>
 #include <atomic>
@@ -132,9 +133,8 @@ std::filesystem::path databaseOfPart(const std::string& part) {
 }
 
 std::vector<SpokenItem> makeSpokenSet(const std::filesystem::path& dir, bool routine) {
-    const std::string script = std::string(PARLAVO_SOURCE_DIR) + "/tests/platform/speech/make-eval-set.py";
-    const std::string command =
-        "/usr/bin/python3 '" + script + "' '" + dir.string() + "' --slice " + (routine ? "routine" : "full");
+    const std::string script = testsupport::shellQuote(PARLAVO_SOURCE_DIR "/tests/platform/speech/make-eval-set.py");
+    const std::string command = "/usr/bin/python3 " + script + " '" + dir.string() + "' --slice " + (routine ? "routine" : "full");
     if (std::system(command.c_str()) != 0) {
         return {};
     }

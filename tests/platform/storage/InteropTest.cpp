@@ -3,6 +3,7 @@
 #include "StorageTestSupport.h"
 
 #include "platform/storage/CompoundFile.h"
+#include "tests/support/ShellQuote.h"
 
 #include <algorithm>
 #include <array>
@@ -34,13 +35,7 @@ std::uint32_t crc32(const Bytes& bytes) {
     return ~crc;
 }
 
-std::string quote(const fs::path& path) {
-    std::string out = "'";
-    for (const char c : path.string()) {
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return out + "'";
-}
+std::string quote(const fs::path& path) { return testsupport::shellQuote(path.string()); }
 
 // Runs a shell command; returns its standard output and sets `status` to its exit code.
 std::string run(const std::string& command, int& status) {

@@ -45,7 +45,7 @@ TEST(Display, SdlWindowShowsTheSameSceneAsTheHeadlessFrame) {
         ASSERT_TRUE(xvfb.ready());
         const fs::path screen = dir / "screen.png", frame = dir / "frame.png";
         fs::remove(screen);
-        const std::string cmd = xvfb.programEnvironment() + "'" UI_SCENE_SHOW "' '" + screen.string() + "' '" +
+        const std::string cmd = xvfb.programEnvironment() + testsupport::shellQuote(UI_SCENE_SHOW) + " '" + screen.string() + "' '" +
                                 frame.string() + "' " + std::to_string(scale);
         ASSERT_EQ(std::system(cmd.c_str()), 0);
         const auto shot = loadPng(screen);

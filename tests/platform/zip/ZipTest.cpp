@@ -2,6 +2,7 @@
 // refused with nothing written anywhere.
 #include "framework/Unzip.h"
 #include "platform/zip/ZipArchive.h"
+#include "tests/support/ShellQuote.h"
 #include "tests/support/TreeSnapshot.h"
 
 #include <gtest/gtest.h>
@@ -16,11 +17,7 @@ namespace zip = platform::zip;
 
 namespace {
 
-std::string quote(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
+using testsupport::shellQuote;
 
 std::string readAll(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -42,8 +39,8 @@ protected:
 
     fs::path make(const std::string& name, const std::vector<std::string>& entries) {
         const fs::path file = root_ / name;
-        std::string command = "/usr/bin/python3 " + quote(MAKEZIP) + " " + quote(file.string());
-        for (const auto& e : entries) command += " " + quote(e);
+        std::string command = "/usr/bin/python3 " + shellQuote(MAKEZIP) + " " + shellQuote(file.string());
+        for (const auto& e : entries) command += " " + shellQuote(e);
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         return file;
     }
@@ -74,7 +71,7 @@ TEST_F(ZipTest, GoodArchiveUnpacksByteForByte) {
     // The random file matches what python wrote into the archive.
     const std::string check = "/usr/bin/python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); "
                               "sys.exit(0 if z.read('big.bin')==open(sys.argv[2],'rb').read() else 1)\" " +
-                              quote(archive.string()) + " " + quote((root_ / "out" / "big.bin").string());
+                              shellQuote(archive.string()) + " " + shellQuote((root_ / "out" / "big.bin").string());
     EXPECT_EQ(std::system(check.c_str()), 0);
 }
 
