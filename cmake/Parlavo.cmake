@@ -31,7 +31,7 @@ if(PARLAVO_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
   # A plain variable, not a cached one: a binary added here reaches build folders configured before.
-  set(PARLAVO_TSAN_TESTS "test_framework;test_platform_audio;test_platform_ui;test_platform_web;test_platform_speech;test_speech;test_online;test_sims;test_platform_storage;test_resources")
+  set(PARLAVO_TSAN_TESTS "test_framework;test_platform_audio;test_platform_ui;test_platform_web;test_platform_speech;test_speech;test_online;test_sims;test_platform_storage;test_resources;test_shell")
   add_custom_target(parlavo_tsan_tests)
 endif()
 

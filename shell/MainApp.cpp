@@ -185,6 +185,9 @@ bool CMainApp::InitInstance() {
 }
 
 int CMainApp::ExitInstance() {
+    // The init thread may still be starting the speech server, which starts the movie player and
+    // reports to the frame: it ends before the frame and the framework's pieces go.
+    StopInitThread();
     const CanvasTimings& t = GetCanvasTimings();
     LogInfo("Creates:%d", static_cast<int>(t.creates));
     LogInfo("Total Time: %d", static_cast<int>(t.createTime));

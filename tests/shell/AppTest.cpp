@@ -354,6 +354,20 @@ TEST(ShellApp, SpeechSetUpWaitsForTheFirstFrame) {
     }
 }
 
+TEST(ShellApp, TheProgramsEndWaitsForTheInitThread) {
+    CourseFolder folder;
+    platform::ui::Desktop desk{platform::ui::DesktopOptions{platform::ui::BackendKind::Headless, {1024, 768}}};
+    // Still trying the speech server when the program ends: it is told to stop, and the end waits
+    // for it before the frame and the framework's pieces go.
+    SlowSpeechApp app;
+    app.firstPhase = {3, 3, 3, 3, 3};
+    app.StartInitThread();
+    desk.present();
+    app.ExitInstance();
+    EXPECT_FALSE(app.HasInitThread());
+    EXPECT_TRUE(app.InitEvent(2).isSet());
+}
+
 TEST_F(ShellTest, TheCourseItemTextIsTheFirstItemOfTheChapter) {
     Start();
     auto item = [](const char* chapter, const char* title) {

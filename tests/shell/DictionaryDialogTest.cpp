@@ -2,15 +2,12 @@
 // labels, the topics, closing and reopening.
 #include "tests/shell/ProgramFixture.h"
 
-#include <mutex>
-
 #include "data/DictionaryRecords.h"
 #include "framework/DragAnimation.h"
 #include "framework/NamedValueTable.h"
 #include "framework/Picture.h"
 #include "framework/PushButton.h"
 #include "framework/ToggleButton.h"
-#include "platform/core/Log.h"
 #include "platform/ui/WindowSystem.h"
 #include "platform/ui/controls/ControlMessages.h"
 #include "resources/TLibrary.h"
@@ -18,31 +15,13 @@
 #include "shell/DictionaryDialog.h"
 #include "shell/DictionaryEdit.h"
 #include "shell/DictionaryList.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ShownWhereDrawn.h"
 
 using namespace shelltest;
 namespace ui = platform::ui;
 
 namespace {
-
-class LogLines : public platform::LogSink {
-public:
-    LogLines() : previous_(platform::setLogSink(this)) {}
-    ~LogLines() { platform::setLogSink(previous_); }
-    void write(std::string_view piece) override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        text_ += piece;
-    }
-    std::string text() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return text_;
-    }
-
-private:
-    platform::LogSink* previous_;
-    std::mutex mutex_;
-    std::string text_;
-};
 
 bool visible(TWnd* w) { return w && w->HasWindow() && ui::isWindowVisible(w->GetSafeHwnd()); }
 
@@ -120,14 +99,14 @@ TEST_F(DictionaryTest, ListsEveryWordNativeFirstAndFindsAsTheLearnerTypes) {
 }
 
 TEST_F(DictionaryTest, PickingAWordPlaysItsSoundAndLeavesTheScreensLibrary) {
-    LogLines log;
+    testsupport::LogCapture log;
     CDictionaryDialog& d = Open();
     TResourceManager* resources = GetResourceManager();
     ASSERT_TRUE(frame().OpenChapterLibrary("01"));
     const std::string before = resources->GetCurrentPath();
     Type(d, "gracias");
     Pick(d, d.GetSelectedRow());
-    EXPECT_NE(log.text().find("Dictionary: playing SND_VS_EN00S0004"), std::string::npos) << log.text();
+    EXPECT_NE(log.Text().find("Dictionary: playing SND_VS_EN00S0004"), std::string::npos) << log.Text();
     EXPECT_TRUE(boxes.empty()) << boxes.front(); // found in the course's global library
     EXPECT_EQ(resources->GetCurrentPath(), before);
 
@@ -138,7 +117,7 @@ TEST_F(DictionaryTest, PickingAWordPlaysItsSoundAndLeavesTheScreensLibrary) {
     ASSERT_TRUE(word);
     word->m_strSound = "SND_VS_ENZ9S0001";
     Pick(d, 0);
-    EXPECT_NE(log.text().find("the library of chapter Z9 is not there"), std::string::npos) << log.text();
+    EXPECT_NE(log.Text().find("the library of chapter Z9 is not there"), std::string::npos) << log.Text();
     EXPECT_EQ(resources->GetCurrentPath(), before);
 }
 

@@ -3,6 +3,7 @@
 #include "tests/shell/ProgramFixture.h"
 
 #include <map>
+#include <memory>
 
 #include "shell/PlaceholderCanvas.h"
 #include "shell/ScreenIds.h"
@@ -79,17 +80,17 @@ TEST(ScreenTables, TheRegistryInItsOrderWithItsFlags) {
     EXPECT_EQ(FindFrameScreen(308, "CCanvasTour"), nullptr);
 }
 
-// A screen made by a test's factory: it keeps the id it was made for and reports its end.
+// A screen made by a test's factory: it keeps the id it was made for and reports its end. The
+// program deletes the screens it still holds when the fixture ends it, after the test's stand-ins
+// are gone: the count it reports to is shared, not the stand-ins' own.
 class StandIn : public TCanvas {
 public:
-    StandIn(std::uint16_t id, int* ended) : madeFor(id), ended_(ended) {}
-    ~StandIn() override {
-        if (ended_) ++*ended_;
-    }
+    StandIn(std::uint16_t id, std::shared_ptr<int> ended) : madeFor(id), ended_(std::move(ended)) {}
+    ~StandIn() override { ++*ended_; }
     std::uint16_t madeFor;
 
 private:
-    int* ended_;
+    std::shared_ptr<int> ended_;
 };
 
 // Registers stand-in factories for classes and puts the former factories back at the end.
@@ -110,13 +111,15 @@ public:
     void Add(const std::string& className) {
         Add(className, [this, className](std::uint16_t id) {
             made.push_back(id);
-            return std::make_unique<StandIn>(id, &ended);
+            return std::make_unique<StandIn>(id, ended_);
         });
     }
+    // How many stand-ins were deleted.
+    int ended() const { return *ended_; }
     std::vector<int> made;
-    int ended = 0;
 
 private:
+    std::shared_ptr<int> ended_ = std::make_shared<int>(0);
     std::map<std::string, shell::ScreenFactory> saved_;
 };
 
@@ -148,7 +151,7 @@ TEST_F(ShellTest, RegisteredFactoriesMakeTheScreensAndTheOthersStayPlaceholders)
     ASSERT_NE(shown(), nullptr);
     EXPECT_EQ(shown()->madeFor, kIdTour);
     Go(kIdHome);
-    EXPECT_EQ(standIns.ended, 1);
+    EXPECT_EQ(standIns.ended(), 1);
     Go(kIdTour);
     EXPECT_EQ(standIns.made, (std::vector<int>{kIdVocabulary, kIdConversation, kIdTour, kIdTour}));
 }
@@ -163,7 +166,7 @@ TEST_F(ShellTest, TheMediaScreenIsMadeAgainForTheOtherMode) {
     Go(kIdCultural);
     Go(kIdTourMedia);
     EXPECT_EQ(standIns.made, (std::vector<int>{kIdTourMedia, kIdCultural, kIdTourMedia}));
-    EXPECT_EQ(standIns.ended, 2);
+    EXPECT_EQ(standIns.ended(), 2);
 }
 
 TEST_F(ShellTest, AScreensOwnLessonBarStateReachesTheLessonBar) {

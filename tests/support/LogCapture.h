@@ -10,7 +10,8 @@ namespace testsupport {
 
 class LogCapture : public platform::LogSink {
 public:
-    LogCapture() : previous_(platform::setLogSink(this)) {}
+    // Installed once its members are made: another thread may write to it at once.
+    LogCapture() { previous_ = platform::setLogSink(this); }
     ~LogCapture() { platform::setLogSink(previous_); }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
@@ -26,7 +27,7 @@ public:
     bool Contains(std::string_view part) const { return Text().find(part) != std::string::npos; }
 
 private:
-    platform::LogSink* previous_;
+    platform::LogSink* previous_ = nullptr;
     mutable std::mutex mutex_;
     std::string text_;
 };
