@@ -15,8 +15,10 @@ struct DownloadedLesson {
 
 // The lesson's name on the menu: its title, or "Netpack" and its chapter id.
 std::string DownloadedLessonTitle(const std::string& chapterId, const std::string& title);
-// The installed downloaded lessons in the order of their records. Chapters whose id reads as a
-// number from 50 to 59 belong to the course itself and are left out, as the menu leaves them out.
+// Whether a chapter belongs to the course itself: its id reads as a number from 50 to 59.
+bool IsCourseChapter(const std::string& chapterId);
+// The installed downloaded lessons in the order of their records; the course's own chapters are
+// left out, as the menu leaves them out.
 std::vector<DownloadedLesson> InstalledDownloadedLessons(InfoManager& info);
 
 } // namespace shell

@@ -3,23 +3,17 @@
 #include <cstdio>
 #include <unordered_map>
 
-#include "platform/core/CrtParse.h"
 #include "platform/core/Log.h"
 #include "platform/core/TextCase.h"
+#include "shell/DownloadedLessons.h"
 
 namespace {
 
 constexpr std::size_t kNoNetpackLine = static_cast<std::size_t>(-1);
 
-std::string displayText(const NetpackSource& record) {
-    if (!record.title.empty()) return record.title;
-    return "Netpack " + record.chapterId;
-}
+std::string displayText(const NetpackSource& record) { return shell::DownloadedLessonTitle(record.chapterId, record.title); }
 
-bool belongsToCourse(const NetpackSource& record) {
-    const int number = platform::crtAtoi(record.chapterId);
-    return number >= 50 && number <= 59;
-}
+bool belongsToCourse(const NetpackSource& record) { return shell::IsCourseChapter(record.chapterId); }
 
 std::string headingTextOf(const NetpackSource& record, const std::string& defaultCategory) {
     return record.category.empty() ? defaultCategory : record.category;
