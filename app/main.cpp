@@ -22,7 +22,9 @@
 #include "app/ProgramResources.h"
 #include "app/ProgramScreens.h"
 #include "app/ScriptSpeech.h"
+#include "framework/StringTable.h"
 #include "platform/audio/SoundDevice.h"
+#include "platform/core/Log.h"
 #include "platform/media/PictureDecoder.h"
 #include "shell/MainApp.h"
 #include "shell/MainFrame.h"
@@ -34,6 +36,11 @@
 #include "speech/KWSpeechServer.h"
 
 namespace ui = platform::ui;
+
+namespace {
+// The start's box when no font is found: without a reason, and naming the library that is missing.
+constexpr unsigned kIdsNoFont = 61287, kIdsNoFontLibrary = 61288;
+} // namespace
 
 int main(int argc, char** argv) {
     // First of all, so that a close asked for during start-up is not lost.
@@ -107,11 +114,17 @@ int main(int argc, char** argv) {
                              "to run it without a window\n");
         return 1;
     }
+    // A malformed line of the program's own resources is logged; the program still starts. Its texts
+    // are there for the first box.
+    LoadProgramResources();
     // Every text is drawn in a face the font lookup finds: with none at all nothing could be read.
     if (!ui::Font::defaultGui()) {
+        // The loader's reason names the library first ("NAME cannot be loaded: ...").
         const std::string why = ui::fontLookupProblem();
-        ui::messageBox({}, "Parlavo cannot start: no font is found" + (why.empty() ? std::string(".") : " (" + why + ")."),
-                       "Parlavo", ui::MB_OK | ui::MB_ICONERROR);
+        LogError("No font is found%s%s", why.empty() ? "" : ": ", why.c_str());
+        const std::string box = why.empty() ? framework::ProgramText(kIdsNoFont)
+                                            : framework::ProgramText(kIdsNoFontLibrary, {why.substr(0, why.find(' '))});
+        ui::messageBox({}, box, "Parlavo", ui::MB_OK | ui::MB_ICONERROR);
         return 3;
     }
     InstallSpeechServer();
@@ -129,8 +142,6 @@ int main(int argc, char** argv) {
     // The screen classes, which the frame makes by class name.
     RegisterProgramScreens();
     InstallOnlineShellHooks();
-    // A malformed line of the program's own resources is logged; the program still starts.
-    LoadProgramResources();
     CMainApp app;
     app.SetCommandLine(commandLine);
     if (!app.InitInstance()) {

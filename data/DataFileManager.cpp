@@ -128,6 +128,22 @@ std::string systemReason(const std::string& errors) {
     return text.substr(std::min(cut, text.size()));
 }
 
+// The name a damaged file is kept aside under: its own with ".damaged", numbered from the second.
+std::string asideName(const std::string& path) {
+    std::string aside;
+    std::error_code ec;
+    for (int n = 1; aside.empty() || std::filesystem::exists(platform::readPath(aside), ec); ++n) {
+        aside = path + ".damaged" + (n > 1 ? std::to_string(n) : std::string());
+    }
+    return aside;
+}
+
+// The file a load of `path` read: the learner's copy's where it has one, which is what was damaged.
+std::string fileRead(const std::string& path) {
+    const platform::PathPlace place = platform::locatePath(path);
+    return place.belowCourse && place.inWritableCopy ? place.read.string() : path;
+}
+
 SaveProblem problemOfError(std::uint32_t code) {
     switch (code) {
     case ENOSPC:
@@ -216,11 +232,8 @@ bool DataFileManager::OpenForSaving(const std::string& path, std::string& errors
     // The file could not be read whole. Before anything is written over it, a copy goes aside;
     // then it is written whole again, without what could not be read.
     if (!m_bDamagedKeptAside) {
-        std::string aside;
+        const std::string aside = asideName(path);
         std::error_code ec;
-        for (int n = 1; aside.empty() || std::filesystem::exists(platform::readPath(aside), ec); ++n) {
-            aside = path + ".damaged" + (n > 1 ? std::to_string(n) : std::string());
-        }
         const bool present = std::filesystem::exists(platform::readPath(path), ec);
         if (present && !platform::copyFile(path, aside, ec)) {
             errors = path + " is damaged and could not be kept aside as " + aside + " (" + ec.message() +
@@ -327,7 +340,7 @@ bool DataFileManager::LoadActivityInternal(const std::string& path, std::uint32_
     }
     if (!damage.empty()) {
         NoteDamage(path, damage);
-        errors += "\n" + path + " is damaged: it could not be read whole";
+        errors += "\n" + fileRead(path) + " is damaged: it could not be read whole";
         if (m_bRepairsDamagedFile) {
             errors += "; a copy is kept aside before it is written again";
         }
@@ -358,8 +371,7 @@ bool DataFileManager::SaveAll(const std::vector<std::uint32_t>* groups) {
     return result;
 }
 
-bool DataFileManager::LoadAll(const std::vector<std::uint32_t>* groups) {
-    const std::vector<std::uint32_t> ids = groups != nullptr ? *groups : m_aGroupIds;
+bool DataFileManager::LoadGroups(const std::vector<std::uint32_t>& ids) {
     for (std::uint32_t group : ids) {
         ClearGroup(group);
     }
@@ -370,13 +382,73 @@ bool DataFileManager::LoadAll(const std::vector<std::uint32_t>* groups) {
             break;
         }
     }
-    if (groups == nullptr && m_mapGroups.count(1) != 0 && !m_mapGroups[1]->m_entries.empty()) {
-        RefreshInfoStrings(m_mapGroups[1]->m_entries.back().m_pList);
-    }
     if (m_File.IsOpen()) {
         m_File.Close();
     }
     return result;
+}
+
+bool DataFileManager::LoadAll(const std::vector<std::uint32_t>* groups) {
+    const std::vector<std::uint32_t> ids = groups != nullptr ? *groups : m_aGroupIds;
+    bool result = LoadGroups(ids);
+    if (groups == nullptr && m_bRestoresLearnerCopy) {
+        Restore next = Restore::FromBackup;
+        while (!result && RestoreLearnerCopy(next)) {
+            result = LoadGroups(ids);
+        }
+    }
+    if (groups == nullptr && m_mapGroups.count(1) != 0 && !m_mapGroups[1]->m_entries.empty()) {
+        RefreshInfoStrings(m_mapGroups[1]->m_entries.back().m_pList);
+    }
+    return result;
+}
+
+bool DataFileManager::RestoreLearnerCopy(Restore& next) {
+    const std::string path = m_strLoadedPath;
+    const platform::PathPlace place = platform::locatePath(path);
+    const auto folders = platform::courseFolders();
+    if (next == Restore::Done || DamageFound().empty() || !place.belowCourse || !place.inWritableCopy || !folders) {
+        return false;
+    }
+    // Named in the log as below the copy ("DATA/global.plv"): the copy's folder is logged at start.
+    const std::string name = place.write.lexically_relative(folders->writable).string();
+    const std::string backup = path + ".bak";
+    std::error_code ec;
+    if (next == Restore::FromBackup) {
+        // Installs write the copy whole or not at all: what is damaged was damaged on the disk (a
+        // crash, a full disk). It goes aside as it is; the copy's backup, or else the course's own
+        // file, is read in its place.
+        const std::string aside = asideName(path);
+        if (!platform::renameFile(path, aside, ec)) {
+            LogFileError("LoadAll:\n", "The learner's copy " + name + " is damaged and could not be kept aside (" +
+                                           ec.message() + "); it stays as it is");
+            return false;
+        }
+        const std::string asideLeaf = platform::locatePath(aside).write.filename().string();
+        if (platform::locatePath(backup).inWritableCopy && platform::copyFile(backup, path, ec)) {
+            LogFileError("LoadAll:\n", "Repaired the learner's copy " + name + " from its backup " + name +
+                                           ".bak; the damaged one is kept as " + asideLeaf);
+            next = Restore::FromCourse;
+        } else {
+            LogFileError("LoadAll:\n", "Repaired the learner's copy " + name + " from the course's own file (" +
+                                           (ec ? "its backup could not be copied: " + ec.message()
+                                               : std::string("it has no backup")) +
+                                           "); the damaged one is kept as " + asideLeaf);
+            next = Restore::Done;
+        }
+        return true;
+    }
+    // The backup put in place is damaged too: it goes (the backup itself stays as it is), and the
+    // course's own file is read.
+    next = Restore::Done;
+    if (!platform::removeFile(path, ec)) {
+        LogFileError("LoadAll:\n", "The learner's copy " + name + " read from its backup is damaged and could not be removed (" +
+                                       ec.message() + ")");
+        return false;
+    }
+    LogFileError("LoadAll:\n", "Repaired the learner's copy " + name + " from the course's own file: its backup " +
+                                   name + ".bak is damaged too");
+    return true;
 }
 
 void DataFileManager::GetInfoStrings(const std::vector<std::uint32_t>& ids, std::vector<std::string>& out,

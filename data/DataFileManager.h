@@ -90,12 +90,24 @@ protected:
     // damaged is kept aside as a copy (its name with ".damaged") before the next save writes it
     // whole again. Otherwise a damaged file stays as it is and saving to it fails.
     bool m_bRepairsDamagedFile = false;
+    // Set by a manager whose file the learner's writable copy of the course may hold in place of the
+    // course's own (the global file, which installs rewrite there): a copy that a whole load finds
+    // damaged is kept aside (its name with ".damaged") and the file read again, from the copy's
+    // backup (its name with ".bak") when that reads whole, else from the course's own file.
+    bool m_bRestoresLearnerCopy = false;
     // Called at the end of SaveAll with its result (the file is closed and committed by then).
     virtual void AfterSaveAll(bool ok) { (void)ok; }
     // A save refused before anything was written: logged, and kept as the last save's failure.
     void RefuseSave(SaveProblem problem, const std::string& why);
 
 private:
+    // What a damaged learner's copy is read again from next.
+    enum class Restore { FromBackup, FromCourse, Done };
+    // Clears the groups and loads them in order, up to the first that fails; the file is closed after.
+    bool LoadGroups(const std::vector<std::uint32_t>& ids);
+    // Puts the next source in place of the damaged learner's copy the last load read; false when that
+    // load's damage is not a learner's copy's, or nothing is left to read it again from.
+    bool RestoreLearnerCopy(Restore& next);
     bool OpenForSaving(const std::string& path, std::string& errors);
     // Closes (committing) the file and forgets the damage it had once written whole.
     bool CommitFile();

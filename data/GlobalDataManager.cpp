@@ -3,6 +3,9 @@
 #include "data/InfoManager.h"
 
 GlobalDataManager::GlobalDataManager(InfoManager* owner) : DataFileManager(owner) {
+    // Installs of downloaded chapters rewrite the file in the learner's copy of the course; a copy
+    // found damaged is set aside and read again from its backup or from the course.
+    m_bRestoresLearnerCopy = true;
     for (const ListSpec& spec : ListCatalog(DataFileKind::Global)) {
         if (FindGroup(spec.group) == nullptr) {
             RegisterGroup(spec.group, spec.groupName);

@@ -6,6 +6,7 @@
 #include "framework/ButtonBase.h"
 #include "framework/StringTable.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Cp1252.h"
 #include "platform/core/CourseFolders.h"
 #include "platform/core/Log.h"
 #include "platform/ui/WindowSystem.h"
@@ -160,8 +161,13 @@ bool CMainApp::InitInstance() {
         std::error_code missing;
         const bool present = std::filesystem::exists(platform::readPath(info->m_strGlobalPath), missing);
         if (auto problem = CheckCourseData(m_pFrame->CourseDataRead(), present,
-                                           info->m_GlobalDataManager.DamageFound()))
+                                           info->m_GlobalDataManager.DamageFound())) {
+            // A damaged learner's copy is set aside and read again from its backup or the course; one
+            // that stays (its folder cannot be written) is what the start cannot read: it is named.
+            const platform::PathPlace place = platform::locatePath(info->m_strGlobalPath);
+            if (place.belowCourse && place.inWritableCopy) problem->file = platform::cp1252::fromUtf8(place.read.string());
             return StopForDamagedCourse(*problem);
+        }
     }
 
     // Opening the sound device would hold back the first screen: it opens right after it, or for

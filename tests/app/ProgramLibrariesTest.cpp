@@ -132,7 +132,8 @@ std::string installRefused(const std::string& library) {
 
 const HiddenLibrary kHidden[] = {
     {"FontconfigWithoutAKeptList", "libfontconfig.so.1", false, "", 3,
-     "message box \"Parlavo cannot start: no font is found (libfontconfig.so.1 cannot be loaded"},
+     "message box \"No se encuentra ninguna fuente para mostrar los textos: falta en esta computadora la biblioteca "
+     "libfontconfig.so.1 del sistema, o no se puede usar. Parlavo se cerrar\xC3\xA1.\""},
     {"FontconfigWithAKeptListThatLacksFaces", "libfontconfig.so.1", true,
      reachHome() + clickGlobal(kGrammar) + "wait-screen 167 30\n" + click(100, 200) + "navigate 102\nwait-screen 102 30\n" +
          "navigate 310\nwait-screen 310 30\nlog walked\nquit\n",

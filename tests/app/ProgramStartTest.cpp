@@ -20,8 +20,10 @@
 #include <string>
 #include <thread>
 
+#include "data/GlobalRecords.h"
 #include "platform/audio/WaveFile.h"
 #include "platform/ui/Bitmap.h"
+#include "tests/support/DamagedFiles.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/Xvfb.h"
 #include "resources/TResourceAnimation.h"
@@ -181,6 +183,88 @@ TEST_F(ProgramStart, ADamagedCourseIsNamedInABoxAndEndsTheStart) {
     for (const char* name : {"ARE_YOU_SURE", "CURRENT_USER", "CultMovTotal", "WELCOME_PRON", "YES"})
         EXPECT_NE(text.find(std::string(" ") + name), std::string::npos) << name;
     fs::remove_all(course);
+}
+
+// The course data in the learner's copy of the course (where the start installs downloaded
+// chapters) damaged by a crash or a full disk: the start keeps it aside and goes on from the copy's
+// backup, else from the course's own file, and installs the chapter again. Only a damaged course
+// file with no whole copy in front of it, or a damaged copy that cannot be set aside, stops the
+// start, and the box names that file.
+TEST_F(ProgramStart, ADamagedLearnersCopyOfTheCourseDataIsRepairedAtStart) {
+    const fs::path course = copyCourse();
+    fs::copy_file(kCourse / "DATA" / "CHAPTER51.PLV", course / "DATA" / "CHAPTER51.PLV");
+    const auto script = [&](const std::string& name) {
+        std::ofstream(dir_ / (name + ".txt")) << "wait-screen 141 60\nshot " << (dir_ / (name + ".png")).string() << "\nquit\n";
+        return "--script '" + (dir_ / (name + ".txt")).string() + "'";
+    };
+    ASSERT_EQ(run(script("first"), "PARLAVO_UI=headless", course), 0) << log();
+    fs::path data;
+    for (const auto& entry : fs::directory_iterator(dir_ / "data")) data = entry.path();
+    const fs::path copy = data / "DATA" / "global.plv", backup = data / "DATA" / "global.plv.bak";
+    ASSERT_TRUE(fs::exists(copy) && fs::exists(backup)) << "the first start installs the downloaded chapter into the copy";
+    const fs::path kept = dir_ / "after-first";
+    fs::copy(dir_ / "data", kept, fs::copy_options::recursive);
+
+    using testsupport::cutInHalf, testsupport::zeroed, testsupport::untouched, testsupport::removed;
+    // While this file is there the disk below the learner's data is full: the copy cannot be written.
+    const std::string fullDisk = " " + testsupport::preloading(PARLAVO_FULL_DISK_SHIM) + " PARLAVO_FULL_DISK_FOLDER='" +
+                                 fs::weakly_canonical(dir_ / "data").string() + "' PARLAVO_FULL_DISK_WHILE='" +
+                                 (dir_ / "first.txt").string() + "' PARLAVO_FULL_DISK_UNTIL='" + (dir_ / "never").string() + "'";
+    const std::string damagedBox = " del curso est\xC3\xA1 da\xC3\xB1" "ado y no se puede leer entero. Parlavo se cerrar\xC3\xA1.";
+    struct Case {
+        const char* name;
+        testsupport::FileDamage copy, backup, course;
+        std::string environment;
+        int status;
+        std::string said; // in the log: the repair, or the box
+    } cases[] = {
+        {"copy cut short, backup whole", cutInHalf, untouched, untouched, "", 0,
+         "Repaired the learner's copy DATA/global.plv from its backup DATA/global.plv.bak; the damaged one is kept as global.plv.damaged"},
+        {"copy zeroed, backup whole", zeroed, untouched, untouched, "", 0, "from its backup DATA/global.plv.bak"},
+        {"copy cut short, backup zeroed", cutInHalf, zeroed, untouched, "", 0,
+         "Repaired the learner's copy DATA/global.plv from the course's own file: its backup DATA/global.plv.bak is damaged too"},
+        {"copy zeroed, no backup", zeroed, removed, untouched, "", 0, "from the course's own file (it has no backup)"},
+        {"course damaged, copy whole", untouched, untouched, zeroed, "", 0, ""},
+        {"course damaged, copy damaged, backup whole", zeroed, untouched, cutInHalf, "", 0, "from its backup DATA/global.plv.bak"},
+        {"course, copy and backup damaged", zeroed, cutInHalf, zeroed, "", 3, "message box \"El archivo DATA\\global.plv" + damagedBox},
+        {"copy damaged on a full disk", cutInHalf, untouched, untouched, fullDisk, 3, "message box \"El archivo " + copy.string() + damagedBox},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_ / "data");
+        fs::copy(kept, dir_ / "data", fs::copy_options::recursive);
+        fs::copy_file(kCourse / "DATA" / "global.plv", course / "DATA" / "global.plv", fs::copy_options::overwrite_existing);
+        c.copy(copy);
+        c.backup(backup);
+        c.course(course / "DATA" / "global.plv");
+        const std::string damaged = [&] {
+            std::ifstream in(copy, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }();
+        EXPECT_EQ(run(script("case" + std::to_string(i)), "PARLAVO_UI=headless" + c.environment, course), c.status) << log();
+        const std::string text = log();
+        EXPECT_NE(text.find(c.said), std::string::npos) << text;
+        const bool repaired = text.find("Repaired the learner's copy") != std::string::npos;
+        EXPECT_EQ(fs::exists(copy.string() + ".damaged"), repaired) << "the damaged copy is kept aside, and only that";
+        if (c.status != 0) {
+            EXPECT_EQ(text.find("message box", text.find("message box") + 1), std::string::npos) << "one box\n" << text;
+            continue;
+        }
+        if (repaired) {
+            std::ifstream in(copy.string() + ".damaged", std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), damaged);
+        }
+        // The copy is whole again and lists the downloaded chapter, installed again where it was lost.
+        InfoManager info("");
+        info.m_strGlobalPath = copy.string();
+        ASSERT_TRUE(info.m_GlobalDataManager.LoadAll());
+        int chapter51 = 0;
+        info.m_GlobalDataManager.m_dlNetpacks.ForEach([&](CDATABase* record) {
+            chapter51 += static_cast<CDATANetpacks*>(record)->m_strChapter == "51";
+        });
+        EXPECT_EQ(chapter51, 1);
+    }
 }
 
 TEST_F(ProgramStart, AnUnknownOptionIsAnError) {

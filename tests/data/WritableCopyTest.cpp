@@ -12,6 +12,7 @@
 #include "platform/core/CourseFolders.h"
 #include "platform/core/Log.h"
 
+#include "tests/support/DamagedFiles.h"
 #include "tests/support/FileFaults.h"
 #include "tests/support/TreeSnapshot.h"
 
@@ -22,6 +23,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <tuple>
 
 namespace fs = std::filesystem;
 using testsupport::FileFaults;
@@ -416,4 +418,98 @@ TEST_F(WritableCopy, TheStartRemovesOnlyTemporaryFilesNobodyHolds) {
     ASSERT_TRUE(busy.write("Bob", 3, error));
     EXPECT_TRUE(busy.commit(error)) << "the other copy's save goes through: " << error.message();
     expectCourseUnchanged("the start's clean-up");
+}
+
+// The copy's global file damaged after installs (cut short or zeroed by a crash or a full disk):
+// the whole load keeps it aside and reads the copy's backup when that is whole, else the course's
+// own file; the start's install then puts the downloaded chapters back. Only a course file that is
+// damaged too, with no whole copy in front of it, fails the load, and the damage named is the
+// course's.
+TEST_F(WritableCopy, ADamagedGlobalFileOfTheCopyIsRepairedFromItsBackupOrTheCourse) {
+    using testsupport::cutInHalf, testsupport::zeroed, testsupport::untouched, testsupport::removed;
+    enum Source { Backup, Course, Copy, Fails };
+    struct Case {
+        const char* name;
+        testsupport::FileDamage copy, backup, course;
+        Source source;
+        const char* said; // in the data log
+    };
+    const Case cases[] = {
+        {"copy cut short, backup whole", cutInHalf, untouched, untouched, Backup, "Repaired the learner's copy DATA/global.plv from its backup DATA/global.plv.bak; the damaged one is kept as global.plv.damaged"},
+        {"copy zeroed, backup whole", zeroed, untouched, untouched, Backup, "from its backup DATA/global.plv.bak"},
+        {"copy cut short, backup zeroed", cutInHalf, zeroed, untouched, Course, "from the course's own file: its backup DATA/global.plv.bak is damaged too"},
+        {"copy zeroed, no backup", zeroed, removed, untouched, Course, "from the course's own file (it has no backup)"},
+        {"course damaged, copy whole", untouched, untouched, zeroed, Copy, ""},
+        {"course and copy damaged, backup whole", cutInHalf, untouched, zeroed, Backup, "from its backup"},
+        {"course, copy and backup damaged", zeroed, cutInHalf, cutInHalf, Fails, "is damaged too"},
+        {"course damaged, copy damaged, no backup", cutInHalf, removed, zeroed, Fails, "(it has no backup)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prepare(false);
+        // Two downloaded chapters installed one after the other: the backup holds the first, the
+        // copy both.
+        for (const auto& [file, word1, word2] : {std::tuple{"Chapter51.plv", "bread", "pan"}, {"Chapter52.plv", "wine", "vino"}}) {
+            writeChapter(file, word1, word2);
+            m_im = manager();
+            ASSERT_TRUE(m_im->m_GlobalDataManager.LoadAll());
+            ASSERT_EQ(m_im->InstallNetpacks(), 1) << m_dataLog;
+        }
+        c.copy(m_copy / "DATA/global.plv");
+        c.backup(m_copy / "DATA/global.plv.bak");
+        setWritable(m_course, true);
+        c.course(m_course / "DATA/global.plv");
+        setWritable(m_course, false);
+        m_dataLog.clear();
+
+        m_im = manager();
+        GlobalDataManager& global = m_im->m_GlobalDataManager;
+        const bool loaded = global.LoadAll();
+        ASSERT_EQ(loaded, c.source != Fails) << m_dataLog;
+        EXPECT_NE(m_dataLog.find(c.said), std::string::npos) << m_dataLog;
+        if (c.source == Copy) {
+            EXPECT_EQ(m_dataLog.find("Repaired"), std::string::npos) << m_dataLog;
+            EXPECT_FALSE(fs::exists(m_copy / "DATA/global.plv.damaged"));
+        } else {
+            EXPECT_TRUE(fs::exists(m_copy / "DATA/global.plv.damaged")) << "the damaged copy is kept aside";
+        }
+        if (c.source == Fails) {
+            // The damage left is the course's, and it is what the start names.
+            EXPECT_NE(global.DamageFound(), "");
+            EXPECT_FALSE(fs::exists(m_copy / "DATA/global.plv")) << "no damaged copy stands in front of the course's";
+            continue;
+        }
+        EXPECT_EQ(global.DamageFound(), "");
+        EXPECT_TRUE(hasWord(*m_im, "house"));
+        EXPECT_EQ(hasWord(*m_im, "bread"), c.source != Course) << "the backup's chapter";
+        EXPECT_EQ(hasWord(*m_im, "wine"), c.source == Copy);
+        // The rest of the start: what the restored file lacks is installed again.
+        EXPECT_EQ(m_im->InstallNetpacks(), c.source == Backup ? 1 : c.source == Course ? 2 : 0) << m_dataLog;
+        auto reread = reloadGlobal();
+        EXPECT_TRUE(hasWord(*reread, "bread"));
+        EXPECT_TRUE(hasWord(*reread, "wine"));
+        EXPECT_EQ(reread->m_GlobalDataManager.m_dlNetpacks.GetCount(), 2);
+    }
+}
+
+// A damaged copy whose folder cannot be written stays as it is: the load fails on it.
+TEST_F(WritableCopy, ADamagedGlobalFileOfTheCopyThatCannotBeKeptAsideIsLeftAsItIs) {
+    writeChapter("Chapter51.plv", "bread", "pan");
+    ASSERT_TRUE(m_im->m_GlobalDataManager.LoadAll());
+    ASSERT_EQ(m_im->InstallNetpacks(), 1);
+    fs::resize_file(m_copy / "DATA/global.plv", 600);
+    const auto size = fs::file_size(m_copy / "DATA/global.plv");
+    m_im = manager();
+    {
+        FileFaults faults(0, FileFaults::Mode::Crash, EROFS, FileFaults::Op::Rename);
+        EXPECT_FALSE(m_im->m_GlobalDataManager.LoadAll());
+        EXPECT_TRUE(faults.fired());
+    }
+    EXPECT_NE(m_im->m_GlobalDataManager.DamageFound(), "");
+    EXPECT_NE(m_dataLog.find("The learner's copy DATA/global.plv is damaged and could not be kept aside"), std::string::npos)
+        << m_dataLog;
+    EXPECT_NE(m_dataLog.find((m_copy / "DATA/global.plv").string() + " is damaged: it could not be read whole"), std::string::npos)
+        << "the file read is named, not the course's\n" << m_dataLog;
+    EXPECT_EQ(fs::file_size(m_copy / "DATA/global.plv"), size);
+    EXPECT_FALSE(fs::exists(m_copy / "DATA/global.plv.damaged"));
 }
