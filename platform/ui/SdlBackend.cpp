@@ -11,12 +11,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "platform/core/Cp1252.h"
 #include "platform/core/HeapPrefault.h"
 #include "platform/ui/Backend.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/SdlWindowShowing.h"
 #include "platform/ui/TypedText.h"
 
 namespace platform::ui {
@@ -75,10 +77,12 @@ public:
             x = usable_.x + (usable_.w - screen_.cx) / 2;
             y = usable_.y + (usable_.h - screen_.cy) / 2;
         }
-        Uint32 flags = SDL_WINDOW_RESIZABLE | (o.maximised ? SDL_WINDOW_MAXIMIZED : 0) |
+        // Made hidden: SdlWindowShowing shows it without standing on one answer of the window manager.
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | (o.maximised ? SDL_WINDOW_MAXIMIZED : 0) |
                        (o.borderless ? SDL_WINDOW_BORDERLESS : 0);
         window_ = SDL_CreateWindow(o.title.c_str(), x, y, windowSize.cx, windowSize.cy, flags);
         if (!window_) return false;
+        showing_.emplace(window_);
         // A Shift held at start chooses the smallest layout (as far as SDL knows the keyboard's
         // state by now: under X it learns it when the window gets the focus).
         SDL_PumpEvents();
@@ -106,6 +110,7 @@ public:
     Size screenSize() const override { return screen_; }
 
     void wait(int timeoutMs, std::vector<InputEvent>& out) override {
+        timeoutMs = showing_->beforeWait(timeoutMs);
         if (presented_) {
             if (cursorAfterFirstPresent_) std::exchange(cursorAfterFirstPresent_, {})();
             if (iconAfterFirstPresent_) std::exchange(iconAfterFirstPresent_, {})();
@@ -400,6 +405,7 @@ private:
 
     Size screen_;
     SDL_Window* window_ = nullptr;
+    std::optional<SdlWindowShowing> showing_;
     SDL_Surface* surface_ = nullptr; // the window's surface at the last present
     bool exposed_ = false;
     const Bitmap* shownFrame_ = nullptr; // the frame presented last (the window system's own, which outlives this)
