@@ -229,7 +229,6 @@ ui::LRESULT TDataBarToolBar::OnLButtonDown(WPARAM flags, ui::Point p) {
     m_bCaptured = true;
     TDataBar& bar = *m_pCurrentBar;
     TDataBarItem* item = bar.ItemAt(p.x, p.y);
-    m_lastPress = {bar.GetId(), item ? item->m_nValue : 0, item != nullptr};
     if (!item) return 0;
     // The click activates: a hover activation still to come would repeat it.
     KillTimer(m_nHoverTimer);
@@ -327,16 +326,12 @@ ui::LRESULT TDataBarToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
     switch (message) {
     case ui::WM_MOUSEMOVE: return OnMouseMove(wParam, ui::lParamToPoint(lParam));
     case ui::WM_LBUTTONDOWN: return OnLButtonDown(wParam, ui::lParamToPoint(lParam));
-    case ui::WM_LBUTTONDBLCLK: {
-        // The second press of a double click on another item than the first (the first led to a
-        // screen whose bar has another item under the mouse) is a click of its own; on the item
-        // pressed first it adds nothing.
-        const ui::Point p = ui::lParamToPoint(lParam);
-        const TDataBarItem* item = m_pCurrentBar ? m_pCurrentBar->ItemAt(p.x, p.y) : nullptr;
-        const Press here{m_pCurrentBar ? m_pCurrentBar->GetId() : 0, item ? item->m_nValue : 0, item != nullptr};
-        if (item && here != m_lastPress) return OnLButtonDown(wParam, p);
+    case ui::WM_LBUTTONDBLCLK:
+        // The second press of a double click adds nothing, wherever it lands: the first press may
+        // have led to another screen or opened a full bar, and what lies under the mouse now is
+        // nothing the learner aimed at.
+        LogInfo("Data bar: the second press of a double click adds nothing");
         return Default(message, wParam, lParam);
-    }
     case ui::WM_LBUTTONUP: return Default(message, wParam, lParam);
     case ui::WM_SETCURSOR: return 1; // the mouse move picks the cursor
     case ui::WM_CAPTURECHANGED:

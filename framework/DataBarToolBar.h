@@ -129,12 +129,4 @@ private:
     bool m_bShown = false;
     bool m_bCaptured = false;
     TDataBar* m_pCurrentBar = nullptr;
-    // Where the last press landed: the bar, and the item's value when it hit one.
-    struct Press {
-        int barId = 0;
-        int value = 0;
-        bool onItem = false;
-        bool operator==(const Press&) const = default;
-    };
-    Press m_lastPress;
 };

@@ -3,6 +3,7 @@
 #include "ControlsFixture.h"
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -76,12 +77,15 @@ public:
     std::vector<Navigate> navigations;
     int restores = 0;
     const FakeTimers* timers = nullptr;
+    // What the navigation leads to (another screen, with its own bar), when set.
+    std::function<void(ui::LPARAM)> onNavigate;
     void RestoreNavigation(const NavRecord*) override { ++restores; }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message == MSG_NAVIGATE) {
             navigations.push_back({wParam, lParam, timers ? timers->now : 0});
+            if (onNavigate) onNavigate(lParam);
             return 0;
         }
         return TFrameWindow::WindowProc(message, wParam, lParam);
@@ -103,8 +107,10 @@ public:
     void OnItemActivated(int barId, int value) override {
         activated.emplace_back(barId, value);
         activatedOn = std::this_thread::get_id();
+        if (opensBar != 0) HighlightBar(opensBar);
     }
     std::thread::id activatedOn;
+    int opensBar = 0; // the bar an activation shows, as a collapsed bar's title opens its full bar
 };
 
 constexpr int kBar = 1;
@@ -229,26 +235,77 @@ TEST_F(DataBars, AClickPostsAtOnceAndCancelsAPendingStep) {
     EXPECT_EQ(Posted(), (std::vector<ui::LPARAM>{12})) << "the pending commit posts nothing";
 }
 
-// A press lands on an item wherever it falls in the item's rectangle, also as the second half of a
-// double click when the first press changed the bar under the mouse (it led to a screen with another
-// bar): the second press is then a click of its own. A double click on one item stays one click.
-TEST_F(DataBars, ASecondPressOnAnotherBarsItemIsAClickEvenAsADoubleClick) {
+// Presses on the bars, each at a time of the window system's clock. The second press of a double
+// click (within 500 ms and 2 pixels of the first) adds nothing, wherever it lands: also when the
+// first one led to another screen whose bar has an item there, or opened a full bar over the
+// collapsed one. Single clicks count wherever they fall in an item, and two clicks count as two when
+// time passed between them or they fell apart.
+struct PressCase {
+    const char* name;
+    int startBar;
+    struct Press {
+        int value;            // the item pressed, of the bar shown at the start
+        int dx, dy;           // from the item's top-left corner; -1: its middle
+        std::uint64_t afterMs; // since the press before
+    };
+    std::vector<Press> presses;
+    std::vector<ui::LPARAM> posted;
+    std::size_t activations;
+};
+
+void PrintTo(const PressCase& c, std::ostream* out) { *out << c.name; }
+
+class DataBarPresses : public DataBars, public ::testing::WithParamInterface<PressCase> {};
+
+TEST_P(DataBarPresses, TheSecondPressOfADoubleClickAddsNothing) {
+    // Bar 1: items 40 and 41 side by side, 40 leading to a screen with bar 2; bar 2: item 50 where 40
+    // lies; bar 3: a title that opens bar 2 when pressed, where 40 and 50 lie. A press names the item
+    // of the bar shown at the start whose place it aims at.
     Add(40, "w40", 0);
-    Add(50, "w40", 0, 1, 2); // bar 2's item, where bar 1's lies
-    Show();
-    const ui::Point at = Centre(40);
-    desk.injectClick(at);
-    Pump();
-    Show(2);
-    desk.injectClick(at); // within the double-click time, on bar 2's item
-    Pump();
-    EXPECT_EQ(Posted(), (std::vector<ui::LPARAM>{40, 50}));
-    desk.injectClick(at);
-    Pump();
-    desk.injectClick(at); // a double click on bar 2's item
-    Pump();
-    EXPECT_EQ(Posted(), (std::vector<ui::LPARAM>{40, 50, 50}));
+    Add(41, "w40", 0);
+    Add(50, "w40", 0, 1, 2);
+    Add(60, "w40", DBI_STATIC | DBI_HOVER_ACTIVATES, 1, 3);
+    bar.opensBar = 2;
+    frame.onNavigate = [this](ui::LPARAM value) {
+        if (value == 40) bar.SelectBar(2);
+    };
+    for (int shown : {3, 2, 1}) Show(shown); // each bar laid out once
+    ASSERT_EQ(Item(40).m_rect, Item(50, 2).m_rect);
+    ASSERT_EQ(Item(40).m_rect, Item(60, 3).m_rect);
+    Show(GetParam().startBar);
+    std::uint64_t now = 1000;
+    desk.setClock([&now] { return now; });
+    for (const PressCase::Press& press : GetParam().presses) {
+        now += press.afterMs;
+        const framework::Rect r = Item(press.value, GetParam().startBar).m_rect;
+        const ui::Point at = press.dx < 0 ? ui::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2}
+                                          : ui::Point{r.left + press.dx, r.top + press.dy};
+        desk.injectMouseMove(Screen(bar, at));
+        desk.injectClick(Screen(bar, at));
+        Pump();
+    }
+    desk.setClock({});
+    EXPECT_EQ(Posted(), GetParam().posted);
+    EXPECT_EQ(bar.activated.size(), GetParam().activations);
 }
+
+// The caption "w40" spans 50 x 14 pixels.
+INSTANTIATE_TEST_SUITE_P(
+    DataBars, DataBarPresses,
+    ::testing::Values(
+        PressCase{"ADoubleClickOnOneItem", 1, {{41, -1, -1, 0}, {41, -1, -1, 200}}, {41}, 0},
+        PressCase{"ADoubleClickWhoseFirstPressLeadsToAnotherBar", 1, {{40, -1, -1, 0}, {40, -1, -1, 200}}, {40}, 0},
+        PressCase{"ADoubleClickWhoseFirstPressOpensTheFullBar", 3, {{60, 10, 10, 0}, {60, 10, 10, 200}}, {}, 1},
+        PressCase{"SingleClicksAtTheCornersAndTheMiddleOfACaption",
+                  1,
+                  {{41, 0, 0, 0}, {41, 49, 0, 600}, {41, 0, 13, 600}, {41, 49, 13, 600}, {41, -1, -1, 600}},
+                  {41, 41, 41, 41, 41},
+                  0},
+        PressCase{"TwoClicksOnTwoItemsApartInTime", 1, {{41, -1, -1, 0}, {40, -1, -1, 600}}, {41, 40}, 0},
+        PressCase{"TwoClicksOnOnePlaceApartInTimeTheSecondOnTheNextScreensBar", 1, {{40, -1, -1, 0}, {40, -1, -1, 501}}, {40, 50}, 0},
+        PressCase{"TwoQuickClicksOnTwoItems", 1, {{41, -1, -1, 0}, {40, -1, -1, 100}}, {41, 40}, 0},
+        PressCase{"TwoQuickClicksThreePixelsApart", 1, {{40, 10, 5, 0}, {40, 13, 5, 100}}, {40, 50}, 0}),
+    [](const ::testing::TestParamInfo<PressCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DataBars, ClicksOnInertStaticAndTitleItems) {
     Add(0, "w20", kSelectable);       // value 0: inert
