@@ -116,8 +116,10 @@ std::optional<LockOwner> LearnerLock::Parse(const std::string& text) {
 
 bool LearnerLock::LeftBehind(const std::optional<LockOwner>& owner, std::chrono::seconds age, const LockOwner& self) {
     if (!owner) return age > kWriting;
-    const bool sameComputer =
-        owner->host == self.host && (owner->machine.empty() || self.machine.empty() || owner->machine == self.machine);
+    // The machine id names the computer where both locks have one (a computer renamed keeps it, a
+    // clone of one given the same name has its own); a lock without it, the computer's name.
+    const bool bothIds = !owner->machine.empty() && !self.machine.empty();
+    const bool sameComputer = bothIds ? owner->machine == self.machine : owner->host == self.host;
     if (!sameComputer) return age > kLease;
     // The computer started again since: nothing of its last start is running.
     if (!owner->boot.empty() && !self.boot.empty() && owner->boot != self.boot) return true;
@@ -155,7 +157,9 @@ LearnerLock::Outcome LearnerLock::Take(const std::string& learnerPath) {
     }
     // A few rounds at most: each begins anew when the lock went away or was replaced meanwhile.
     for (int round = 0; round < 4; ++round) {
-        int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        // Never through a link: one named as the lock (to the learner's file, say) is no lock, and
+        // writing the lock's lines through it would write over whatever it points at.
+        int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd >= 0) {
             const bool written = writeOwner(fd, m_self);
             const int writeError = errno;
@@ -172,10 +176,11 @@ LearnerLock::Outcome LearnerLock::Take(const std::string& learnerPath) {
             m_strProblem = std::strerror(errno);
             return Outcome::NotTaken;
         }
-        fd = ::open(lock.c_str(), O_RDWR | O_CLOEXEC);
+        fd = ::open(lock.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
             if (errno == ENOENT) continue; // released meanwhile
-            m_strProblem = std::strerror(errno);
+            m_strProblem = errno == ELOOP ? lock + " is a link, not a lock: it is left as it is and nothing is written through it"
+                                          : std::strerror(errno);
             return Outcome::NotTaken;
         }
         // Copies on one computer judge and take over a lock one at a time (the system lets go of
@@ -215,7 +220,7 @@ LearnerLock::Outcome LearnerLock::Take(const std::string& learnerPath) {
 
 bool LearnerLock::StillOurs() const {
     if (m_strLockFile.empty()) return false;
-    const int fd = ::open(m_strLockFile.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(m_strLockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
     const auto owner = Parse(readAll(fd));
     ::close(fd);
@@ -223,7 +228,7 @@ bool LearnerLock::StillOurs() const {
 }
 
 void LearnerLock::Renew() {
-    if (StillOurs()) ::utimensat(AT_FDCWD, m_strLockFile.c_str(), nullptr, 0);
+    if (StillOurs()) ::utimensat(AT_FDCWD, m_strLockFile.c_str(), nullptr, AT_SYMLINK_NOFOLLOW);
 }
 
 void LearnerLock::Release() {

@@ -9,7 +9,12 @@
 // no longer running (or has been running since another time: its number was given again), or
 // that was made before the computer last started; from another computer, whose processes cannot
 // be seen from here, one that its copy has not renewed for longer than kLease (a running copy
-// renews it every kRenewEvery).
+// renews it every kRenewEvery). The computer is told by its machine id where both this copy and the
+// lock have one (a computer renamed since is still this one; a clone given the same name is not),
+// by its name where not (locks of older copies have no machine id).
+//
+// A lock file that is a link is no lock: it is neither followed nor written, and the learner's file
+// is used without a lock, as when none can be made.
 
 #include <chrono>
 #include <optional>

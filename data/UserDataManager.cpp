@@ -64,12 +64,28 @@ LearnerLock::Outcome UserDataManager::TakeLock(const std::string& path) {
 
 bool UserDataManager::MayWrite(const std::string& path) {
     if (path.empty()) return true; // the save itself says there is no file
+    std::error_code error;
+    const std::string lockFile = LearnerLock::LockFileOf(path, error);
     if (m_lock.Holds(path)) {
         if (m_lock.StillOurs()) return true;
-        // Taken over by another copy (or removed): let go of it, and take it again if it is free.
+        // Another copy took the file over (and may have let go of it since, after saving its own
+        // results in it): what this copy has in memory is no longer what the file holds.
+        m_strOtherCopyHad = lockFile;
         m_lock.Release();
+        if (m_pInfoManager != nullptr)
+            m_pInfoManager->LogMessage(path + " - another copy of the program took this learner's file over; this copy "
+                                              "no longer writes it, so that what that copy saved is not written over, "
+                                              "until the learner's file is read again",
+                                       5);
+    }
+    if (!lockFile.empty() && lockFile == m_strOtherCopyHad) {
+        RefuseSave(SaveProblem::InUse,
+                   path + " - another copy of the program has had this learner's file since this copy read it; not written");
+        return false;
     }
     if (TakeLock(path) != LearnerLock::Outcome::InUse) return true;
+    // The other copy may save in the file before it lets go: never written over from here.
+    m_strOtherCopyHad = lockFile;
     const LockOwner& other = m_lock.Holder();
     RefuseSave(SaveProblem::InUse, path + " - in use by another copy of the program (" +
                                        (other.host.empty() ? std::string("another computer") : other.host) +
@@ -78,6 +94,9 @@ bool UserDataManager::MayWrite(const std::string& path) {
 }
 
 bool UserDataManager::Load(std::uint32_t group, bool keepOpen) {
+    // The learner's file read again (a load reads every group, the results first): what another
+    // copy saved in it is in memory now, and the next save may write it.
+    if (group == 35) m_strOtherCopyHad.clear();
     return LoadActivityInternal(m_pInfoManager != nullptr ? m_pInfoManager->m_strUserPath : std::string(), group,
                                 keepOpen);
 }

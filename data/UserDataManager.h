@@ -50,8 +50,9 @@ public:
 
     // The learner's file is written by one copy of the program at a time (LearnerLock). The sign-in
     // takes the lock of the learner's file (letting go of any other); a write takes it too when
-    // it is not held yet, and is refused while another copy holds it or after another copy took
-    // it over.
+    // it is not held yet. A write that finds another copy holding the file, or finds that another
+    // copy took it over, is refused, and so is every later write of that file until it is read
+    // again (Load): the other copy may have saved results in it that this copy never read.
     LearnerLock::Outcome TakeLock(const std::string& path);
     void ReleaseLock() { m_lock.Release(); }
     const LearnerLock& Lock() const { return m_lock; }
@@ -80,6 +81,8 @@ private:
     bool WriteGroup(const std::string& path, std::uint32_t group, bool keepOpen);
 
     LearnerLock m_lock;
+    // The lock file of the learner's file that another copy had since this copy read it (empty: none).
+    std::string m_strOtherCopyHad;
     // Groups written into the open file but not yet committed: dirty again if the commit fails.
     bool m_bProgressUncommitted = false;
     bool m_bStatisticsUncommitted = false;

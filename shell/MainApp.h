@@ -34,6 +34,8 @@ inline constexpr unsigned kIdsSpeechFailed = 61270;
 inline constexpr unsigned kIdsNothingSaved = 61291;
 // A write of the learner's file failed: the results will be saved when there is room.
 inline constexpr unsigned kIdsNotSavedYet = 61292;
+// A write of the learner's file was refused: another copy of the program has it, or had it meanwhile.
+inline constexpr unsigned kIdsNotSavedInUse = 61293;
 // A new learner could not be kept: the name, then why (SaveProblemText).
 inline constexpr unsigned kIdsLearnerNotKept = 61290;
 // Results still not saved when the learner leaves (the name, then why): at exit, at a change of learner.

@@ -401,7 +401,9 @@ ui::LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         // A new learner whose file could not be made was told so, and is no longer signed in; at
         // the close the box that asks for the results tells it.
         if (m_infoManager.m_strUserPath.empty() || m_bClosing) return 0;
-        const std::string text = framework::ProgramStringTable().Find(kIdsNotSavedYet).value_or(std::string());
+        // Another copy of the program has (or had) the learner's file: waiting for room saves nothing.
+        const unsigned id = m_infoManager.m_UserDataManager.LastSaveProblem() == SaveProblem::InUse ? kIdsNotSavedInUse : kIdsNotSavedYet;
+        const std::string text = framework::ProgramStringTable().Find(id).value_or(std::string());
         LogError("The learner was told: %s", text.c_str());
         ui::messageBox(m_hWnd, text, GetAppString("TITLE"), ui::MB_OK | ui::MB_ICONEXCLAMATION);
         return 0;

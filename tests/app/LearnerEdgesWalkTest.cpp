@@ -1,20 +1,25 @@
 // The learner's results at the edges of a session, walked in the program on the sample course: a
 // disk that stays full when the learner changes or quits (a preloaded library fills it), and two
 // copies of the program on one learner's data folder, each with its own runtime folder, one of
-// them killed. Afterwards every finished result is in the learner's file, or the learner was told
-// what was not kept.
+// them killed, or one taking the learner over from the other (a lock past its lease, a copy in a
+// process namespace of its own). Afterwards every finished result is in the learner's file, or the
+// learner was told what was not kept.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include <sys/wait.h>
 
+#include "data/LearnerLock.h"
 #include "data/UserRecords.h"
 #include "tests/app/ProgramRun.h"
+#include "tests/support/ChildProcess.h"
 
 using namespace apptest;
 
@@ -35,6 +40,21 @@ std::string listenAndClick() {
     return script;
 }
 
+// The grammar exercises' pictures on numbers (drag and match 810, dealt the same under the fixed
+// clock): each picture dragged onto its number and checked, all right. Its result (section 7,
+// activity 17, ordinal 0, chapter 01) is saved at once.
+std::string picturesOnNumbers() {
+    const auto drag = [](int from, int to) {
+        return "drag " + std::to_string(302 + 85 * from) + " 662 " + std::to_string(302 + 85 * to) + " 197\n";
+    };
+    return clickGlobal(kGrammar) + "wait-screen 167 30\n" + click(kTopicX, kTopicY) +
+           "click-control 1248\nwait-screen 336 30\nclick-control Im\xC3\xA1genes y n\xC3\xBAmeros\n"
+           "wait-log Drag and match 810 deals boxes 811 812 813; pieces 816 814 815 30\nclick-control 21596\n"
+           "wait-log Drag and match 810 plays SND_VS_EN01VSS0810\n" +
+           drag(1, 0) + drag(2, 1) + drag(0, 2) + "click-control 21575\nwait-log Drag and match 810 checked: 3 of 3 right\n";
+}
+const std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::string> kPicturesResult{7, 17, 0, "01"};
+
 // The buttons of the box that asks for the results, by id: they are the system's, captioned in its language.
 const std::string kRetry = "click-control 4\n", kCancel = "click-control 2\n";
 
@@ -51,18 +71,76 @@ const std::string kChangeBox = "No se pudieron guardar los \xC3\xBAltimos result
 const std::string kExitBox = "No se pudieron guardar los \xC3\xBAltimos resultados de Ana: el disco est\xC3\xA1 lleno. Libere "
                              "espacio en el disco. Int\xC3\xA9ntelo de nuevo, o cancele para salir";
 const std::string kNewLearnerBox = "No se pudo guardar al alumno Zed: el disco est\xC3\xA1 lleno.";
+// A copy whose learner another copy took over: told at the refused save, and at exit.
+const std::string kTakenOverBox = "Sus \xC3\xBAltimos resultados no se pudieron guardar: otra copia de Parlavo tiene el archivo de "
+                                  "este alumno, o lo tuvo mientras tanto";
+const std::string kTakenOverExitBox = "No se pudieron guardar los \xC3\xBAltimos resultados de Ana: otra copia de Parlavo est\xC3\xA1 "
+                                      "usando el archivo de este alumno. Int\xC3\xA9ntelo de nuevo, o cancele para salir";
 const std::string kInUseBox = "El alumno Ana ya est\xC3\xA1 abierto en otra copia de Parlavo en esta computadora.";
 
 class LearnerEdgesWalk : public ProgramRun {
 protected:
     std::string Shot(const std::string& name) const { return "shot " + (dir_ / name).string() + "\n"; }
-    // Whether Ana's file holds the listen-and-click's result.
-    bool HasDrillResult() const {
+    // Whether Ana's file holds the listen-and-click's result (or another one).
+    bool HasDrillResult(const std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::string>& result = kDrillResult) const {
         bool found = false;
         forEachProgress("Ana", [&](const CDATAUsrProgress& r) {
-            found |= std::tie(r.m_nSection, r.m_nActivity, r.m_nItem, r.m_strLesson) == kDrillResult;
+            found |= std::tie(r.m_nSection, r.m_nActivity, r.m_nItem, r.m_strLesson) == result;
         });
         return found;
+    }
+    fs::path AnasLock() const {
+        for (const auto& e : fs::recursive_directory_iterator(dir_ / "data"))
+            if (e.path().filename() == "Ana.usr.lock") return e.path();
+        return {};
+    }
+    // Copy A signs Ana in and waits until the test lets it go on; meanwhile copy B takes her file
+    // over, finishes the pictures on numbers and quits. A then finishes the listen-and-click and
+    // quits: it is told at that save and at exit (where Ana goes on without the result), and B's
+    // result is in her file. With `prefix`, A runs under that command (a process namespace).
+    void TakenOver(const std::string& prefix, const std::function<void()>& beforeTheOther) {
+        const fs::path go = dir_ / "go";
+        std::ofstream(dir_ / "first.txt") << reachHome() << "log first copy has Ana\nwait-file " << go.string() << " 600\n"
+                                          << listenAndClick() << "wait-log The learner was told 30\n" << Shot("told.png")
+                                          << "key Return\nnavigate 323\nwait-log The learner was told: No se pudieron 30\n"
+                                          << Shot("exit-told.png") << kCancel;
+        std::string first = command("--script " + testsupport::shellQuote((dir_ / "first.txt").string()), "PARLAVO_UI=headless", kCourse);
+        if (!prefix.empty()) first = prefix + " sh -c " + testsupport::shellQuote(first);
+        const pid_t a = fork();
+        if (a == 0) {
+            std::signal(SIGTERM, SIG_DFL);
+            execl("/bin/sh", "sh", "-c", first.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(a, 0);
+        const bool working = logShows(a, "first copy has Ana", 120);
+        if (!working) testsupport::endChild(a, "the first copy");
+        ASSERT_TRUE(working) << log();
+        ASSERT_FALSE(AnasLock().empty()) << "the first copy's lock";
+        beforeTheOther();
+
+        const int second = OtherCopy("second", "clock 1800000000\n" + signInAgain() + picturesOnNumbers() + Shot("second.png") +
+                                                   "navigate 102\nwait-screen 102 20\nquit\n");
+        std::ofstream(go) << "go\n";
+        int status = -1;
+        const bool ended = testsupport::waitWithin(a, std::chrono::minutes(5), status);
+        if (!ended) testsupport::endChild(a, "the first copy");
+        fs::copy_file(dir_ / "log.txt", dir_ / "first.log", fs::copy_options::overwrite_existing);
+        const std::string firstLog = Log("first"), secondLog = Log("second");
+        ASSERT_EQ(second, 0) << secondLog;
+        EXPECT_NE(secondLog.find("sign in opening user"), std::string::npos) << "the second copy took Ana over\n" << secondLog;
+        EXPECT_EQ(boxesShown(secondLog, ""), 0u) << secondLog;
+        ASSERT_TRUE(ended && WIFEXITED(status)) << firstLog;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << firstLog;
+
+        EXPECT_TRUE(HasDrillResult(kPicturesResult)) << "the second copy's result is kept";
+        EXPECT_FALSE(HasDrillResult()) << "the first copy's, let go as its learner was told";
+        EXPECT_EQ(boxesShown(firstLog, kTakenOverBox), 1u) << firstLog;
+        EXPECT_EQ(boxesShown(firstLog, kTakenOverExitBox), 1u) << firstLog;
+        EXPECT_NE(firstLog.find("took this learner's file over"), std::string::npos) << firstLog;
+        EXPECT_TRUE(AnasLock().empty()) << "the first copy never took her file again";
+        // The boxes stand in front of the drill.
+        EXPECT_GT(testsupport::countDiffering(loadShot("exit-told.png"), loadShot("told.png"), ui::Rect{0, 0, 1024, 768}, 2), 1000);
     }
     // The disk below the learner's data fills when the shot `full` is saved and has room again when
     // the shot `room` is.
@@ -161,6 +239,33 @@ TEST_F(LearnerEdgesWalk, TwoCopiesOnOneLearnersFolder) {
     EXPECT_EQ(boxesShown(Log("third"), ""), 0u) << Log("third");
     EXPECT_FALSE(fs::exists(lock)) << "taken over, then let go at the end";
     EXPECT_TRUE(HasDrillResult());
+}
+
+// Ana's computer slept past the lease: her lock, as another computer sees it, names a computer of
+// its own and was not renewed for longer than the lease, so that the second copy takes it over.
+TEST_F(LearnerEdgesWalk, ACopyWhoseLearnerWasTakenOverNeverWritesOverTheOthersResults) {
+    TakenOver("", [&] {
+        LockOwner asleep = LearnerLock::ThisProcess();
+        asleep.host = "aula-3";
+        asleep.machine = "m3";
+        const fs::path lock = AnasLock();
+        std::ofstream(lock) << LearnerLock::Text(asleep);
+        fs::last_write_time(lock, fs::file_time_type::clock::now() - LearnerLock::kLease - std::chrono::minutes(1));
+    });
+}
+
+// The first copy in a process namespace of its own: its process cannot be seen from the second
+// copy, which takes Ana's file over at once.
+TEST_F(LearnerEdgesWalk, ACopyInItsOwnProcessNamespaceTakenOverNeverWritesOverTheOthersResults) {
+    std::string prefix;
+    for (const char* unshare : {"unshare --pid --fork --mount-proc --kill-child", "unshare -r --pid --fork --mount-proc --kill-child"})
+        if (std::system((std::string(unshare) + " true >/dev/null 2>&1").c_str()) == 0) {
+            prefix = std::string("exec ") + unshare;
+            break;
+        }
+    if (prefix.empty())
+        GTEST_SKIP() << "this machine refuses a process namespace of its own (unshare --pid, also with a user namespace)";
+    TakenOver(prefix, [] {});
 }
 
 } // namespace learner_edges_walk

@@ -98,11 +98,26 @@ TEST_F(LearnerLockTest, ALockIsHonouredWhileItsCopyCanBeThereAndNotOnceItIsGone)
         {"being written just now", std::string(), justNow, Outcome::InUse},
         {"cut short a minute ago (the disk was full)", std::string("Parlavo learner lock\nhost="), aMinute, Outcome::Taken},
     };
+    // A lock of an older copy, which wrote no machine id: the computer's name decides.
+    const auto withoutMachineId = [](std::string text) {
+        const std::size_t at = text.find("machine=");
+        return text.erase(at, text.find('\n', at) + 1 - at);
+    };
     std::vector<Case> all(std::begin(cases), std::end(cases));
-    // A computer given the same name as this one is told apart by its machine id, where there is one.
-    if (!self.machine.empty())
+    all.push_back({"an older copy's, on this computer, that ended",
+                   withoutMachineId(with([&](LockOwner& o) { o.pid = DeadProcess(); })), justNow, Outcome::Taken});
+    all.push_back({"an older copy's, from another computer, a minute ago",
+                   withoutMachineId(with([](LockOwner& o) { o.host = "aula-3"; })), aMinute, Outcome::InUse});
+    // Where both have a machine id, it decides: the computer renamed since is still this one; a
+    // computer given the same name as this one is another.
+    if (!self.machine.empty()) {
+        all.push_back({"a copy on this computer that ended, under the computer's former name",
+                       with([&](LockOwner& o) { o.host = "former-name"; o.pid = DeadProcess(); }), justNow, Outcome::Taken});
+        all.push_back({"a running copy on this computer, under the computer's former name",
+                       with([](LockOwner& o) { o.host = "former-name"; }), past, Outcome::InUse});
         all.push_back({"another computer of the same name", with([](LockOwner& o) { o.machine = "a-clone"; o.pid = 1; }),
                        aMinute, Outcome::InUse});
+    }
     for (const Case& c : all) {
         SCOPED_TRACE(c.what);
         fs::remove(kLockFile);
@@ -164,9 +179,17 @@ TEST_F(LearnerLockTest, TheLearnersFileIsWrittenOnlyByTheCopyThatHasIt) {
     user.AddProgress(result);
     EXPECT_TRUE(user.HasUnsavedResults());
 
-    // That copy ended: the next save takes the file and writes everything kept.
+    // That copy ended. It may have saved Ann's results, which this copy never read: still refused.
     fs::remove(kLockFile);
-    EXPECT_TRUE(user.SaveAll());
+    EXPECT_FALSE(user.SaveAll());
+    EXPECT_EQ(user.LastSaveProblem(), SaveProblem::InUse);
+    EXPECT_FALSE(fs::exists("DATA/Ann.usr"));
+    EXPECT_FALSE(fs::exists(kLockFile));
+
+    // Her file read again (there is none yet): the next save takes it and writes.
+    user.LoadAll();
+    user.AddPreferences(std::make_unique<CDATAUsrPreferences>());
+    user.AddProgress(result);
     EXPECT_FALSE(user.HasUnsavedResults());
     EXPECT_TRUE(user.Lock().Holds(info.m_strUserPath));
     EXPECT_EQ(LearnerLock::Parse(Read(kLockFile)), LearnerLock::ThisProcess());
@@ -179,4 +202,98 @@ TEST_F(LearnerLockTest, TheLearnersFileIsWrittenOnlyByTheCopyThatHasIt) {
     EXPECT_TRUE(user.HasUnsavedResults());
     EXPECT_EQ(fs::last_write_time("DATA/Ann.usr"), written);
     EXPECT_EQ(LearnerLock::Parse(Read(kLockFile)), other);
+}
+
+// Copy A has Ann while its computer sleeps past the lease; another copy takes her file over, saves
+// lesson 65 in it and lets go. A never writes its older copy of her file over that: its saves are
+// refused until it has read her file again.
+TEST_F(LearnerLockTest, AFileTakenOverIsNeverWrittenAgainUnread) {
+    const auto lessons = [] {
+        InfoManager reader("");
+        reader.m_strUserPath = reader.GetUserFilePath("Ann.usr");
+        reader.m_UserDataManager.LoadAll();
+        std::vector<std::string> out;
+        reader.m_UserDataManager.m_dlProgress.ForEach(
+            [&](const CDATABase* r) { out.push_back(static_cast<const CDATAUsrProgress*>(r)->m_strLesson); });
+        return out;
+    };
+    const auto finish = [](UserDataManager& user, const char* lesson) {
+        ProgressResult result;
+        result.m_strLesson = lesson;
+        result.m_bForce = true;
+        user.AddProgress(result);
+    };
+    InfoManager a("");
+    UserDataManager& user = a.m_UserDataManager;
+    a.m_strUserPath = a.GetUserFilePath("Ann.usr");
+    ASSERT_EQ(user.TakeLock(a.m_strUserPath), LearnerLock::Outcome::Taken);
+    user.LoadAll();
+    finish(user, "05");
+    ASSERT_EQ(lessons(), std::vector<std::string>{"05"});
+
+    // Its lock, as the other computer sees it: not renewed for longer than the lease.
+    LockOwner asleep = LearnerLock::ThisProcess();
+    asleep.host = "aula-3";
+    asleep.machine = "m3";
+    Leave(LearnerLock::Text(asleep), LearnerLock::kLease + std::chrono::seconds(60));
+    {
+        InfoManager b("");
+        b.m_strUserPath = b.GetUserFilePath("Ann.usr");
+        ASSERT_EQ(b.m_UserDataManager.TakeLock(b.m_strUserPath), LearnerLock::Outcome::Taken);
+        b.m_UserDataManager.LoadAll();
+        finish(b.m_UserDataManager, "65");
+    }
+    ASSERT_FALSE(fs::exists(kLockFile)) << "let go";
+    ASSERT_EQ(lessons(), (std::vector<std::string>{"05", "65"}));
+
+    // A's drill, and every save after it while the file is free: refused, the results kept in memory.
+    finish(user, "07");
+    EXPECT_EQ(user.LastSaveProblem(), SaveProblem::InUse);
+    EXPECT_FALSE(user.SaveAll());
+    EXPECT_FALSE(user.AddPreferences(std::make_unique<CDATAUsrPreferences>()));
+    EXPECT_TRUE(user.HasUnsavedResults());
+    EXPECT_EQ(lessons(), (std::vector<std::string>{"05", "65"}));
+    EXPECT_FALSE(fs::exists(kLockFile));
+
+    // Ann signed in again: her file read anew, A's saves write it.
+    ASSERT_EQ(user.TakeLock(a.m_strUserPath), LearnerLock::Outcome::Taken);
+    user.LoadAll();
+    finish(user, "07");
+    EXPECT_FALSE(user.HasUnsavedResults());
+    EXPECT_EQ(lessons(), (std::vector<std::string>{"05", "65", "07"}));
+}
+
+// A link where the lock belongs (to the learner's file, or to a file that is not there) is no lock:
+// it is left as it is, nothing is written through it, and a line in the log says so.
+TEST_F(LearnerLockTest, ALinkInThePlaceOfTheLockIsNeitherFollowedNorWritten) {
+    {
+        InfoManager info("");
+        info.m_strUserPath = info.GetUserFilePath("Ann.usr");
+        ProgressResult result;
+        result.m_strLesson = "05";
+        result.m_bForce = true;
+        info.m_UserDataManager.AddProgress(result);
+    }
+    // Saved a while ago: older than a lock being written.
+    fs::last_write_time("DATA/Ann.usr", fs::file_time_type::clock::now() - std::chrono::hours(1));
+    const std::string saved = Read("DATA/Ann.usr");
+    ASSERT_FALSE(fs::exists(kLockFile));
+    for (const char* target : {"Ann.usr", "elsewhere"}) {
+        SCOPED_TRACE(target);
+        fs::remove(kLockFile);
+        fs::create_symlink(target, kLockFile);
+        InfoManager info("");
+        std::string logged;
+        info.m_onLogMessage = [&](const std::string& text, int) { logged += text + "\n"; };
+        info.m_strUserPath = info.GetUserFilePath("Ann.usr");
+        EXPECT_EQ(info.m_UserDataManager.TakeLock(info.m_strUserPath), LearnerLock::Outcome::NotTaken);
+        EXPECT_NE(logged.find("Ann.usr.lock is a link, not a lock"), std::string::npos) << logged;
+        EXPECT_TRUE(fs::is_symlink(kLockFile));
+        EXPECT_EQ(fs::read_symlink(kLockFile), target);
+        EXPECT_EQ(Read("DATA/Ann.usr"), saved);
+        EXPECT_FALSE(fs::exists("DATA/elsewhere"));
+        // Her file itself is used all the same.
+        EXPECT_TRUE(info.m_UserDataManager.LoadAll());
+        EXPECT_EQ(info.m_UserDataManager.m_dlProgress.GetCount(), 1);
+    }
 }
