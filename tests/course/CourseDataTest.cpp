@@ -906,8 +906,10 @@ TEST(CourseData, DragAndMatchNamesResolveInTheLibraryMadeCurrent) {
 
 // The card game: chapter 01's words marked for it (flag 8) have their pictures and sounds in the
 // chapter's library and its English sounds, each answer is a phrase of the chapter's word grammar,
-// and one answer joins an apostrophe article, one has a ", -s" continuation; the game's own artwork,
-// sounds and texts come from global.trl and App.plv, and its movie holds every segment.
+// and one has a ", -s" continuation; the game's own artwork, sounds and texts come from global.trl
+// and App.plv, and its movie holds every segment. No card joins an apostrophe article to its word:
+// the word grammar writes such a card with a blank ("o' clock", heard as "oh clock") and its sound
+// says it so, while the game takes only "o'clock"; such a word is written whole ("o'clock").
 TEST(CourseData, TheCardGameFindsItsWordsArtworkAndMovie) {
     InCourseFolder here;
     auto vars = appVariables();
@@ -955,7 +957,7 @@ TEST(CourseData, TheCardGameFindsItsWordsArtworkAndMovie) {
         EXPECT_NE(grammar.find("\"" + answer + "\""), std::string::npos) << answer;
     }
     EXPECT_EQ(marked, 8);
-    EXPECT_EQ(apostrophe, 1);
+    EXPECT_EQ(apostrophe, 0);
     EXPECT_EQ(continued, 1);
 }
 

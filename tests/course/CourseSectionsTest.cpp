@@ -19,12 +19,16 @@
 #include "lessons/GrammarPoints.h"
 #include "platform/core/TextCase.h"
 #include "platform/core/WindowsPath.h"
+#include "platform/speech/SphinxEngine.h"
 #include "platform/zip/ZipArchive.h"
 #include "resources/TResourceAnimation.h"
 #include "resources/TResourceManager.h"
 #include "sims/IPLVSimsManager.h"
 #include "sims/SimsStateEngine.h"
+#include "speech/KWSpeechClient.h"
 #include "tests/exercises/GoFishFakePort.h"
+#include "tests/platform/speech/EngineTestSupport.h"
+#include "tests/support/MicrophoneSounds.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +114,8 @@ public:
     const std::string& Id() const { return id_; }
     bool Downloaded() const { return downloaded_; }
     bool Opened() const { return opened_ && !library_.empty(); }
+    // The speech database folder the chapter's grammars are in.
+    const fs::path& GrammarFolder() const { return grammars_; }
     InfoManager& Info() { return info_; }
     ChapterDataManager& Data() { return info_.m_ChapterDataManager; }
     const std::vector<std::string>& Problems() const { return problems_; }
@@ -698,15 +704,31 @@ TEST(CourseSections, EveryHowDoYouSayItemTypedAsItsEnglishIsRight) {
     EXPECT_GE(items, 10);
 }
 
+// The chapter's words as the card game reads them.
+std::vector<GoFishWord> CardGameWords(Chapter& c) {
+    std::vector<GoFishWord> vocabulary;
+    for (const auto* v : records<CDATACVocabulary>(c.Data().m_dlVocabulary))
+        vocabulary.push_back({v->m_nID, v->m_nFlags, v->m_strArticle(), v->m_strWord(), v->m_strNativeArticle(),
+                              v->m_strNativeWord(), v->m_strSound, v->m_strPicture});
+    return vocabulary;
+}
+
+// The game on the chapter's words with the learner holding `word` alone, his card selected: he is
+// to ask for it.
+void AskingFor(GoFishGame& game, const std::vector<GoFishWord>& vocabulary, const GoFishWord& word) {
+    game.InitData(vocabulary);
+    game.Arrange(game.Deck(), game.DeckSize(), {static_cast<int>(word.key)}, {});
+    game.SetState(3);
+    game.DisplayHand();
+    game.OnButton(1602);
+}
+
 // Every card word of every chapter, typed as the card asks for it (its article and word, without an
 // ending after ", -" that the card does not show), is right: the learner's turn goes on.
 TEST(CourseSections, EveryCardWordTypedAsItsArticleAndWordIsRight) {
     int cards = 0;
     EveryOpenedChapter([&](Chapter& c) {
-        std::vector<GoFishWord> vocabulary;
-        for (const auto* v : records<CDATACVocabulary>(c.Data().m_dlVocabulary))
-            vocabulary.push_back({v->m_nID, v->m_nFlags, v->m_strArticle(), v->m_strWord(), v->m_strNativeArticle(),
-                                  v->m_strNativeWord(), v->m_strSound, v->m_strPicture});
+        const std::vector<GoFishWord> vocabulary = CardGameWords(c);
         for (const GoFishWord& word : vocabulary) {
             if (!(word.flags & kGoFishWordFlag)) continue;
             ++cards;
@@ -714,12 +736,7 @@ TEST(CourseSections, EveryCardWordTypedAsItsArticleAndWordIsRight) {
             SCOPED_TRACE("chapter " + c.Id() + ": " + typed);
             gofish_test::FakePort port;
             GoFishGame game(port);
-            game.InitData(vocabulary);
-            // The learner holds the word alone and asks for it.
-            game.Arrange(game.Deck(), game.DeckSize(), {static_cast<int>(word.key)}, {});
-            game.SetState(3);
-            game.DisplayHand();
-            game.OnButton(1602);
+            AskingFor(game, vocabulary, word);
             ASSERT_EQ(game.State(), 4);
             port.answer = typed;
             game.ProcessAnswer();
@@ -728,6 +745,138 @@ TEST(CourseSections, EveryCardWordTypedAsItsArticleAndWordIsRight) {
         }
     });
     EXPECT_GE(cards, 12);
+}
+
+// What the program's recognizer hears in one grammar of a speech database folder: the engine
+// listening in continuous mode to a microphone's buffers, as the speech server has it listen for a
+// screen, so that its own end-pointing finds the utterance in what the microphone gave.
+class LiveRecognizer {
+public:
+    LiveRecognizer(const fs::path& database, const std::string& grammar) {
+        db_ = engine_.asrDbOpen(database.string().c_str());
+        rec_ = db_ >= platform::speech::kFirstHandle ? engine_.asrRecOpen(db_, "Desktop", 1, 0, 0) : 0;
+        if (rec_ < platform::speech::kFirstHandle) return;
+        platform::speech::ContextEntry context;
+        context.context = engine_.asrCtxOpen(db_, database.string().c_str(), grammar.c_str(), 0);
+        ready_ = context.context >= platform::speech::kFirstHandle &&
+                 engine_.asrRecSetMode(rec_, platform::speech::kModeContinuous) == platform::speech::kAsrOk &&
+                 engine_.asrRecCtxActivate(rec_, &context, 1, 0) == platform::speech::kAsrOk &&
+                 speechtest::waitForStates(engine_, rec_, mailbox_, {3, 4, 5}, seen_);
+    }
+    bool Ready() const { return ready_; }
+
+    // The engine's result for what the microphone gave (16 kHz), or null when it heard nothing. The
+    // result stays valid until the next call.
+    const platform::speech::ASRResult* Hear(const std::vector<std::int16_t>& microphone) {
+        seen_.clear();
+        const platform::speech::WaveFormat format = platform::speech::pcm16Format(16000);
+        if (engine_.asrRecAcqOpen(rec_, &format, platform::speech::kSourceProgramBuffers) != platform::speech::kAsrOk ||
+            engine_.asrRecStart(rec_, 1, 0) != platform::speech::kAsrOk)
+            return nullptr;
+        constexpr std::size_t kBuffer = 320; // 20 ms, as capture hands them over
+        for (std::size_t at = 0; at < microphone.size(); at += kBuffer) {
+            const std::size_t n = std::min(kBuffer, microphone.size() - at);
+            engine_.asrRecAcqWaveBuffer(rec_, microphone.data() + at, static_cast<std::uint32_t>(n * 2));
+        }
+        // The stop decodes what is still under way before the recognizer is idle.
+        engine_.asrRecStop(rec_);
+        EXPECT_TRUE(speechtest::waitForStates(engine_, rec_, mailbox_, {4, 1}, seen_)) << speechtest::trace(seen_);
+        engine_.asrRecAcqClose(rec_);
+        EXPECT_TRUE(speechtest::waitForStates(engine_, rec_, mailbox_, {0, 3}, seen_)) << speechtest::trace(seen_);
+        platform::speech::EngineMessage m;
+        while (mailbox_.take(m, std::chrono::milliseconds(0))) seen_.push_back(std::move(m));
+        for (const auto& message : seen_)
+            if (message.message == platform::speech::ASRM_RESULT)
+                return reinterpret_cast<const platform::speech::ASRResult*>(message.lParam);
+        return nullptr;
+    }
+
+private:
+    speechtest::Mailbox mailbox_;
+    platform::speech::SphinxEngine engine_{mailbox_.sink()};
+    platform::speech::AsrHandle db_ = 0;
+    platform::speech::AsrHandle rec_ = 0;
+    bool ready_ = false;
+    std::vector<platform::speech::EngineMessage> seen_;
+};
+
+// The card game's screen with the chapter's grammar name, as the screen asks the chapter for it.
+struct ChapterGamePort : gofish_test::FakePort {
+    explicit ChapterGamePort(std::string name) : name(std::move(name)) {}
+    std::string GrammarName() override { return name; }
+    std::string name;
+};
+
+// Every card word of every chapter, said after the quiet a microphone gives before the voice (0.3 to
+// 0.6 s of a room's faint noise), asks for its card: the program's recognizer hears it in the grammar
+// the game opened, and the game, handed the result as its screen hands it over (through a speech
+// client, then the game's own judgement), takes it for the card asked for. In espeak-ng voices that
+// no other test speaks with and an MBROLA voice at a speed of its own; the words are spoken once and
+// kept in the build folder.
+TEST(CourseSections, EveryCardWordSaidAfterAMicrophonesQuietAsksForItsCard) {
+    if (!fs::exists("/usr/bin/espeak-ng") || !fs::exists("/usr/bin/sox")) GTEST_SKIP() << "no espeak-ng or sox";
+    const struct {
+        const char* voice;
+        int wordsPerMinute;
+    } speakers[] = {{"en-us+klatt6", 165}, {"en-us+edward", 175}, {"en-us+john", 160}, {"en-us+adam", 170}, {"mb-us3", 150}};
+    int cards = 0, asks = 0;
+    std::string unheard;
+    EveryOpenedChapter([&](Chapter& c) {
+        const std::vector<GoFishWord> vocabulary = CardGameWords(c);
+        std::unique_ptr<LiveRecognizer> listener; // on the grammar the game opens
+        for (const GoFishWord& word : vocabulary) {
+            if (!(word.flags & kGoFishWordFlag)) continue;
+            ++cards;
+            const std::string said = GoFishCutContinuation(GoFishCombine(word.article, word.word));
+            for (const auto& speaker : speakers) {
+                SCOPED_TRACE("chapter " + c.Id() + ": " + said + " in " + speaker.voice);
+                ChapterGamePort port(c.GrammarName(20));
+                GoFishGame game(port);
+                game.ToggleSpeech();
+                AskingFor(game, vocabulary, word);
+                ASSERT_EQ(game.State(), 4);
+                ASSERT_TRUE(port.listening);
+                if (!listener) {
+                    listener = std::make_unique<LiveRecognizer>(c.GrammarFolder(), port.grammar);
+                    ASSERT_TRUE(listener->Ready()) << port.grammar;
+                }
+                const auto voice =
+                    speechtest::samplesAt(speechtest::spokenAtOnce(said, speaker.voice, speaker.wordsPerMinute), 16000);
+                ASSERT_GT(voice.size(), 1600u) << "espeak-ng or sox failed";
+                using namespace testsupport::sounds;
+                const double lead = 0.3 + 0.1 * (asks++ % 4);
+                const auto quiet = [](double seconds) { return fadingNoise(seconds, 30); };
+                const std::vector<std::int16_t> microphone = then(quiet(lead), then(voice, quiet(1)));
+
+                // The screen's result callback: the best phrase and every result to the game.
+                std::string heard = "nothing";
+                CKWSpeechClient* client = nullptr;
+                CKWSpeechClient screen(
+                    true,
+                    [&](SRResultRecord* best, void*) {
+                        if (best == nullptr) return 1;
+                        std::vector<std::pair<std::string, int>> results;
+                        SRResultRecord entry;
+                        for (int r = client->GetFirstResult(entry); r == 0; r = client->GetNextResult(entry))
+                            results.emplace_back(entry.phrase, entry.score);
+                        game.OnScore(game.SpeechScore(best->phrase, best->score, results));
+                        return 1;
+                    },
+                    {}, nullptr);
+                client = &screen;
+                const platform::speech::ASRResult* result = listener->Hear(microphone);
+                if (result != nullptr && result->count > 0) {
+                    heard = std::string(result->texts) + " " + std::to_string(result->scores[0]);
+                    screen.OnResults(result);
+                }
+                if (game.State() != 5)
+                    unheard += "\n  chapter " + c.Id() + " \"" + said + "\" in " + speaker.voice + " after " +
+                               std::to_string(static_cast<int>(lead * 1000)) + " ms: heard " + heard;
+            }
+        }
+    });
+    EXPECT_GE(cards, 12);
+    EXPECT_TRUE(unheard.empty()) << "card words that asked for nothing:" << unheard;
 }
 
 // A see-it-say-it picture is answered by one phrase of those beside it: no wrong answer is a word
