@@ -6,6 +6,7 @@
 #include "data/InfoManager.h"
 #include "data/StoryRecords.h"
 #include "exercises/CanvasExercise.h"
+#include "exercises/TypedBlanks.h"
 #include "exercises/activities/ActivitySupport.h"
 #include "framework/Animation.h"
 #include "framework/ButtonFlex.h"
@@ -47,11 +48,14 @@ std::unique_ptr<TEditBox> hdsBox(const char* background) {
     return std::make_unique<TEditBox>(0, GetAppColor("BLACK_TEXT"), GetAppColor(background), 0);
 }
 
-// The text without its commas and without the run of end marks it closes with.
-std::string WithoutPunctuation(const std::string& text) {
+// The text without its commas, its blanks evened, and without the run of end marks it closes with
+// (blanks among them too: "room ?" and "room? " both end at "room").
+std::string AsMeant(const std::string& text) {
     std::string out;
     std::remove_copy(text.begin(), text.end(), std::back_inserter(out), ',');
-    while (!out.empty() && (out.back() == '.' || out.back() == '?' || out.back() == '!')) out.pop_back();
+    out = EvenBlanks(out);
+    while (!out.empty() && (out.back() == '.' || out.back() == '?' || out.back() == '!' || out.back() == ' '))
+        out.pop_back();
     return out;
 }
 
@@ -69,9 +73,9 @@ std::vector<std::string> HowDoYouSayAnswers(const std::string& answers) {
 }
 
 bool HowDoYouSayTypedRight(const std::string& typed, const std::vector<std::string>& answers) {
-    const std::string said = WithoutPunctuation(typed);
+    const std::string said = AsMeant(typed);
     return std::any_of(answers.begin(), answers.end(), [&](const std::string& answer) {
-        return platform::cp1252::equalNoCase(said, WithoutPunctuation(answer));
+        return platform::cp1252::equalNoCase(said, AsMeant(answer));
     });
 }
 

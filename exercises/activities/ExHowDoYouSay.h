@@ -19,9 +19,10 @@ class TEditBox;
 
 // An item's accepted answers: its answer text cut at its line feeds, empty lines left out.
 std::vector<std::string> HowDoYouSayAnswers(const std::string& answers);
-// Whether a typed answer is one of the accepted ones, compared without regard to case, to commas
-// or to the marks that end a sentence (. ? !), which the accepted answers leave out as the speech
-// grammar does; everything else, blanks included, counts as typed.
+// Whether a typed answer is one of the accepted ones, compared without regard to case, to commas,
+// to the marks that end a sentence (. ? !), which the accepted answers leave out as the speech
+// grammar does, to blanks at either end or to how many blanks stand between two words; everything
+// else counts as typed.
 bool HowDoYouSayTypedRight(const std::string& typed, const std::vector<std::string>& answers);
 
 // What the how-do-you-say activity receives (platform/ui/ReceivedMessages.h).

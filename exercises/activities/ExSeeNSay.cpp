@@ -5,6 +5,7 @@
 #include "data/ChapterRecords.h"
 #include "data/InfoManager.h"
 #include "exercises/CanvasExercise.h"
+#include "exercises/TypedBlanks.h"
 #include "exercises/activities/ActivitySupport.h"
 #include "framework/Animation.h"
 #include "framework/ButtonFlex.h"
@@ -43,13 +44,6 @@ constexpr int kSeeNSayOwnLibrary = 1;
 std::string snsCutBefore(const std::string& text, const std::string& mark) {
     const auto at = text.find(mark);
     return at != std::string::npos && at > 0 ? text.substr(0, at) : text;
-}
-
-std::string snsTrimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
 }
 
 } // namespace
@@ -270,8 +264,9 @@ void CExSeeNSay::Answer(bool right) {
 
 void CExSeeNSay::TypedAnswer() {
     if (m_lstSeries.empty() || !m_bActive || !m_pCurrent) return;
-    const std::string expected = TypedPhrase(m_pCurrent->m_strAnswer);
-    const std::string typed = snsTrimmed(TypingText());
+    // Blanks at the ends and runs of blanks do not count, on either side; capitals do.
+    const std::string expected = EvenBlanks(TypedPhrase(m_pCurrent->m_strAnswer));
+    const std::string typed = EvenBlanks(TypingText());
     Answer(!typed.empty() && typed.find(expected) != std::string::npos);
     SetTypingText({});
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "exercises/IntToString.h"
+#include "exercises/TypedBlanks.h"
 #include "framework/Utility.h"
 #include "platform/core/CrtRandom.h"
 #include "platform/core/TextCase.h"
@@ -64,8 +65,8 @@ std::string RightAnswer(std::string_view gap) {
 }
 
 bool AnswerMatches(std::string_view typed, std::string_view right) {
-    return platform::cp1252::compare(platform::cp1252::toUpper(Trim(typed)),
-                                     platform::cp1252::toUpper(Trim(right))) == 0;
+    return platform::cp1252::compare(platform::cp1252::toUpper(EvenBlanks(typed)),
+                                     platform::cp1252::toUpper(EvenBlanks(right))) == 0;
 }
 
 std::vector<std::string> ShuffleAlternatives(std::vector<std::string> pool) {

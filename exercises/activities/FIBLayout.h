@@ -43,7 +43,7 @@ std::string_view Trim(std::string_view text);
 std::vector<std::string> GapAlternatives(std::string_view gap);
 // The text before the gap's first ";" unless that ";" opens the gap, else the whole gap.
 std::string RightAnswer(std::string_view gap);
-// Both trimmed and upper-cased, then compared.
+// Both with their blanks evened (none at the ends, one for a run) and upper-cased, then compared.
 bool AnswerMatches(std::string_view typed, std::string_view right);
 // The drop-down's order: at most 499 picks from a pool, drawn from the C runtime's sequence.
 std::vector<std::string> ShuffleAlternatives(std::vector<std::string> pool);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstdio>
 
+#include "exercises/TypedBlanks.h"
 #include "platform/core/Clock.h"
 #include "platform/core/CrtRandom.h"
 #include "platform/core/Log.h"
@@ -466,28 +467,35 @@ void GoFishGame::CurrentMatch() {
 
 void GoFishGame::ProcessAnswer() {
     if (m_selIndex == -1) return;
-    const std::string answer = m_port.GetAnswerText();
-    LogInfo("GoFish ==> ProcessAnswer: %s", answer.c_str());
+    const std::string typed = m_port.GetAnswerText();
+    LogInfo("GoFish ==> ProcessAnswer: %s", typed.c_str());
     // A typed answer is the article and word as a spoken one is heard: without the ending after
-    // ", -", which the card does not show.
+    // ", -", which the card does not show. Blanks at the ends and runs of blanks do not count, on
+    // either side; capitals do.
     m_expected = GoFishCutContinuation(m_expected);
-    if (answer == m_expected) {
+    const std::string answer = EvenBlanks(typed);
+    const std::string expected = EvenBlanks(m_expected);
+    if (answer == expected) {
         SetState(5);
         PlaySound(m_answerSound, true);
         return;
     }
     LogInfo("GoFish ==> m_CurText: %s ID: %d", m_expected.c_str(), m_player[static_cast<std::size_t>(m_selIndex)]);
-    const std::size_t shorter = std::min(answer.size(), m_expected.size());
+    // A blank the answer ends with was typed all the same: the hint asks for what follows it.
+    std::string told = answer;
+    if (!told.empty() && (typed.back() == ' ' || typed.back() == '\t')) told += ' ';
+    const std::size_t shorter = std::min(told.size(), expected.size());
     std::size_t i = 0;
-    while (i < shorter && answer[i] == m_expected[i]) ++i;
+    while (i < shorter && told[i] == expected[i]) ++i;
     std::string text;
-    if (i < m_expected.size()) {
-        const int position = static_cast<int>(i) + 1;
-        if (m_expected[i] == ' ')
-            text = GoFishFormatHint(m_port.Entry(1742), ' ', position);
+    if (i < expected.size()) {
+        // The place is told and selected where it stands in the answer line as typed.
+        const int place = static_cast<int>(TypedPlaceOf(typed, i));
+        if (expected[i] == ' ')
+            text = GoFishFormatHint(m_port.Entry(1742), ' ', place + 1);
         else
-            text = GoFishFormatHint(m_port.AppText("FISH_WRONG_ANSWER_HINT"), m_expected[i], position);
-        m_port.SelectAnswer(static_cast<int>(i), static_cast<int>(i) + 1);
+            text = GoFishFormatHint(m_port.AppText("FISH_WRONG_ANSWER_HINT"), expected[i], place + 1);
+        m_port.SelectAnswer(place, place + 1);
     } else {
         text = m_port.Entry(1740);
     }

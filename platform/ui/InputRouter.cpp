@@ -225,8 +225,12 @@ HWND InputRouter::setFocus(HWND h) {
     const HWND old = focus();
     if (h && (!tree_.isWindow(h) || !tree_.isEnabled(h))) return {};
     if (old == h) return old;
+    if (h) {
+        const HWND top = tree_.topLevelOf(h);
+        if (const HWND left = activeWindow(); left && left != top) keepFocusOf(left);
+        active_ = top;
+    }
     focus_ = h;
-    if (h) active_ = tree_.topLevelOf(h);
     if (old) desktop_.sendMessage(old, WM_KILLFOCUS, static_cast<WPARAM>(h.value), 0);
     if (h && focus_ == h) desktop_.sendMessage(h, WM_SETFOCUS, static_cast<WPARAM>(old.value), 0);
     return old;
@@ -238,6 +242,7 @@ HWND InputRouter::setActiveWindow(HWND h) {
     const HWND old = activeWindow();
     const HWND top = tree_.topLevelOf(h);
     if (!top || old == top) return old;
+    if (old) keepFocusOf(old);
     active_ = top;
     if (old) desktop_.sendMessage(old, WM_ACTIVATE, 0, top.toParam());
     desktop_.sendMessage(top, WM_ACTIVATE, 1, old.toParam());
@@ -258,12 +263,41 @@ void InputRouter::loseCaptureIn(HWND subtree) {
 }
 
 void InputRouter::loseActivationIn(HWND subtree) {
-    if (active_ && tree_.inSubtree(active_, subtree)) active_ = {};
+    if (!active_ || !tree_.inSubtree(active_, subtree)) return;
+    // The keys are not left to nobody: as the window system does, the activation passes to the
+    // going window's owner, else to the program's main window, whichever is shown and takes input.
+    // Without it, every key typed after a dialog closes would reach no window and no pre-translation
+    // (not even a key reader such as an open pop-up list's).
+    const auto takesInput = [&](HWND h) {
+        const WindowRecord* w = tree_.find(h);
+        return w && h != tree_.root() && !w->destroying && !(w->style & WS_CHILD) && !tree_.inSubtree(h, subtree) &&
+               tree_.visibleChain(*w) && tree_.isEnabled(h);
+    };
+    const WindowRecord* going = tree_.find(active_);
+    HWND next = going ? tree_.topLevelOf(going->owner) : HWND{};
+    if (!takesInput(next)) next = tree_.mainWindow();
+    active_ = {};
+    if (!takesInput(next)) return;
+    active_ = next;
+    desktop_.sendMessage(next, WM_ACTIVATE, 1, 0);
+    // The focus goes back where it was in that window, when nothing else took it meanwhile.
+    const auto kept = lastFocus_.find(next);
+    if (kept == lastFocus_.end() || focus() || active_ != next) return;
+    const HWND h = kept->second;
+    if (const WindowRecord* w = tree_.find(h); w && tree_.inSubtree(h, next) && tree_.visibleChain(*w)) setFocus(h);
+}
+
+void InputRouter::keepFocusOf(HWND top) {
+    if (focus_ && tree_.inSubtree(focus_, top))
+        lastFocus_[top] = focus_;
+    else
+        lastFocus_.erase(top);
 }
 
 void InputRouter::forget(HWND destroyed) {
     if (capture_ == destroyed) capture_ = {};
     if (focus_ == destroyed) focus_ = {};
+    lastFocus_.erase(destroyed);
 }
 
 void InputRouter::startCaptionDrag(HWND top, Point grab) { drag_ = CaptionDrag{top, grab}; }

@@ -48,6 +48,8 @@ public:
     // A window hidden, disabled or destroyed gives up what its subtree holds.
     void loseFocusIn(HWND subtree); // the focus owner hears WM_KILLFOCUS
     void loseCaptureIn(HWND subtree);
+    // The activation passes on (to the owner, else the main window), and that window's focus comes
+    // back where it was when it last lost the activation.
     void loseActivationIn(HWND subtree);
     void forget(HWND destroyed);
 
@@ -63,6 +65,8 @@ private:
     void routeRestored();
     void routeDisplayChanged();
     HWND keyboardTarget() const;
+    // Notes where the focus is in `top`, a top-level window losing the activation.
+    void keepFocusOf(HWND top);
     WPARAM mouseKeys() const;
 
     Desktop& desktop_;
@@ -74,6 +78,7 @@ private:
     HWND capture_;
     HWND focus_;
     HWND active_;
+    std::map<HWND, HWND> lastFocus_; // a top-level window's focus when it last lost the activation
     Point cursorPos_{-1, -1};
     HWND lastMoveHolder_;   // the capture holder the last mouse input, a move, went to
     bool moveOwed_ = false; // that move was turned down: the window under the mouse hears it next

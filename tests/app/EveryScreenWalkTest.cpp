@@ -1,7 +1,8 @@
 // Every screen a learner reaches, walked in one run of the program per layout (640 x 480, 800 x 600,
 // 1024 x 768), each layout a test of its own: each registered and frame-built screen, each activity
 // of the exercise screens and both games, the dictionary over a screen, and the states a learner
-// meets often (a wrong answer, a checked crossword, a list opened and closed, a box up). At each the
+// meets often (a wrong answer, a checked crossword, a list opened and closed, before and after the
+// dictionary, a box up). At each the
 // program's own screen check (check-screen) lists what a learner would see as a flaw (a caption cut
 // by its control, a control partly outside the window, a text too close in colour to its ground, a
 // pop-up left open over a screen) and a shot is counted for the artwork's key colour. Every finding
@@ -94,6 +95,14 @@ public:
         Look("164-dropdown");
         Add("key Escape");
         Look("164-dropdown-escape");
+        // The dictionary opened over the row and closed by Escape leaves the list as it was: opened
+        // again, it closes at Escape and at Tab with nothing chosen.
+        Add("click-control Diccionario\nwait-log Dictionary: open with\nkey Escape\nclick-control 1824");
+        Look("164-dictionary-dropdown");
+        Add("key Escape");
+        Look("164-dictionary-dropdown-escape");
+        Add("click-control 1824\nkey Tab");
+        Look("164-dictionary-dropdown-tab");
         // The answers of the fill-in-the-blank row shown, and their button saying it hides them.
         Add("click-control 3\nclick-control Respuestas");
         Look("164-answers");
@@ -363,6 +372,13 @@ TEST_P(EveryScreenWalk, ShowsNoCutCaptionControlOutsideTheWindowKeyColourOrUnrea
         if (const int glow = testsupport::countColour(shot, kCardFill, shot.bounds()); s == "170" && glow > 10)
             findings[s].push_back("cream round the scene's objects: " + std::to_string(glow) + " pixels");
     }
+    // A list closed with nothing chosen leaves the screen as the first Escape left it; open, it does not.
+    const ui::Bitmap closed = loadShot("164-dropdown-escape.png");
+    const auto differing = [&](const std::string& s) { return testsupport::countDiffering(loadShot(s + ".png"), closed, closed.bounds()); };
+    for (const char* s : {"164-dictionary-dropdown-escape", "164-dictionary-dropdown-tab"})
+        if (const int pixels = differing(s))
+            findings[s].push_back("not as the closed list left the screen: " + std::to_string(pixels) + " pixels differ");
+    if (differing("164-dictionary-dropdown") == 0) findings["164-dictionary-dropdown"].push_back("no list open");
     int printed = 0;
     for (const std::string& s : walk.Steps()) {
         for (const std::string& finding : findings[s]) {

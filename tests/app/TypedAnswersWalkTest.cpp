@@ -1,8 +1,9 @@
 // How-do-you-say answered by typing in the program on the sample course, as a learner writes English:
 // every item of chapter 01 (on the 1024 x 768 screen) and of chapter 02 (on the 640 x 480 one), reached
 // by the travel course's chapter list and the lesson bar, typed with its capital, commas and end mark
-// as the course writes it ("Where is the taxi?", "The key, please."); each is judged right and the run
-// ends. Checked by the log and by the pixels of the shots.
+// as the course writes it ("Where is the taxi?", "The key, please."), two of chapter 02's with a blank
+// after the end mark or a doubled one between words; each is judged right and the run ends. Checked
+// by the log and by the pixels of the shots.
 #include "tests/app/ProgramRun.h"
 
 #include <fstream>
@@ -20,7 +21,7 @@ struct Chapter {
     const char* id;
     const char* title;              // in the travel course's chapter list
     const char* size;               // the screen
-    std::vector<std::string> typed; // each item's English, as the chapter's list writes it
+    std::vector<std::string> typed; // each item's English, as the chapter's list writes it (its words)
 };
 
 class TypedAnswersWalk : public ProgramRun, public ::testing::WithParamInterface<bool> {
@@ -50,9 +51,10 @@ TEST_P(TypedAnswersWalk, EveryItemTypedAsTheEnglishIsWrittenIsRight) {
     const Chapter chapters[] = {
         {"01", "En el aeropuerto", "1024x768",
          {"Where is the taxi?", "How much is it?", "Here is my passport.", "Thank you very much.", "Where is my suitcase?"}},
+        // Two of them with the blanks a keyboard leaves: one after the end mark, two between words.
         {"02", "En el hotel", "640x480",
-         {"Where is the elevator?", "I have a reservation.", "What time is breakfast?", "How much is the room?",
-          "The key, please."}},
+         {"Where is the elevator?", "I have a reservation.", "What time is breakfast?", "How much is the room? ",
+          "The  key, please."}},
     };
     for (const Chapter& c : chapters) {
         SCOPED_TRACE(c.title);

@@ -678,7 +678,8 @@ void EveryOpenedChapter(Check check) {
 }
 
 // A learner who writes the English of a how-do-you-say item as the course writes it (its second text),
-// with its punctuation or without, in capitals or small letters, is right; a wrong word is wrong.
+// with its punctuation or without, in capitals or small letters, with blanks round it or doubled
+// between its words, is right; a wrong word is wrong.
 TEST(CourseSections, EveryHowDoYouSayItemTypedAsItsEnglishIsRight) {
     int items = 0;
     EveryOpenedChapter([&](Chapter& c) {
@@ -693,11 +694,15 @@ TEST(CourseSections, EveryHowDoYouSayItemTypedAsItsEnglishIsRight) {
             // The last word swapped for another, its marks kept.
             const std::size_t end = english.find_last_not_of(",.?!") + 1;
             const std::string wrong = english.substr(0, english.rfind(' ', end - 1) + 1) + "banana" + english.substr(end);
+            // Blanks round it and doubled between its words.
+            std::string loose = " ";
+            for (const char ch : english) loose += ch == ' ' ? std::string("  ") : std::string(1, ch);
             const struct {
                 std::string typed;
                 bool right;
             } cases[] = {{english, true}, {bare, true}, {platform::cp1252::toLower(english), true},
-                         {platform::cp1252::toUpper(bare), true}, {wrong, false}};
+                         {platform::cp1252::toUpper(bare), true}, {english + " ", true}, {loose + " ", true},
+                         {wrong, false}};
             for (const auto& t : cases) EXPECT_EQ(HowDoYouSayTypedRight(t.typed, answers), t.right) << t.typed;
         }
     });

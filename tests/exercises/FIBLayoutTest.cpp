@@ -67,10 +67,23 @@ TEST(FIBLayout, GapTextsGiveAlternativesAndAnswers) {
         EXPECT_EQ(fib::GapAlternatives(c.gap), c.alternatives) << c.gap;
         EXPECT_EQ(fib::RightAnswer(c.gap), c.right) << c.gap;
     }
-    EXPECT_TRUE(fib::AnswerMatches("WENT ", "went"));
-    EXPECT_TRUE(fib::AnswerMatches(" \xe9t\xe9", "\xc9T\xc9"));
-    EXPECT_FALSE(fib::AnswerMatches("gone", "went"));
-    EXPECT_TRUE(fib::AnswerMatches("", ""));
+    const struct {
+        const char* typed;
+        const char* right;
+        bool matches;
+    } answers[] = {
+        {"WENT ", "went", true},
+        {" \xe9t\xe9", "\xc9T\xc9", true},
+        {"gone", "went", false},
+        {"", "", true},
+        // A run of blanks between words is one blank, in the typed text and in the gap's answer.
+        {"went  home", "went home", true},
+        {" \tWent \t home ", "went home", true},
+        {"went home", "went   home", true},
+        {"wenthome", "went home", false},
+        {"we nt", "went", false},
+    };
+    for (const auto& a : answers) EXPECT_EQ(fib::AnswerMatches(a.typed, a.right), a.matches) << a.typed << " | " << a.right;
 }
 
 TEST(FIBLayout, DropDownOrderFollowsThePicks) {

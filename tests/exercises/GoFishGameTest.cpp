@@ -531,19 +531,30 @@ TEST_F(GoFishGameTest, SpokenAnswersAndScores) {
 }
 
 // A word with an ending after ", -" is asked for as its article and word alone, typed or spoken: the
-// card shows no ending. Typing keeps its case and its hints, measured against the cut text.
+// card shows no ending. Typing keeps its case and its hints, measured against the cut text. Blanks at
+// the ends and runs of blanks do not count; a hint's place is the one in the answer line as typed.
 TEST_F(GoFishGameTest, AWordsEndingIsCutFromTheAnswerTypedOrSpoken) {
     const struct {
         const char* typed; // null: spoken
         bool right;
         const char* hint;
+        int place; // the character a hint selects in the answer line; -1: no hint
     } cases[] = {
-        {nullptr, true, nullptr},
-        {"the house", true, nullptr},
-        {"The house", false, "Put t at position 1."},
-        {"the house, -s", false, "You have typed an answer which is too long."},
-        {"the hous", false, "Put e at position 9."},
-        {"the houses", false, "You have typed an answer which is too long."},
+        {nullptr, true, nullptr, -1},
+        {"the house", true, nullptr, -1},
+        {"The house", false, "Put t at position 1.", 0},
+        {"the house, -s", false, "You have typed an answer which is too long.", -1},
+        {"the hous", false, "Put e at position 9.", 8},
+        {"the houses", false, "You have typed an answer which is too long.", -1},
+        {" the house", true, nullptr, -1},
+        {"the house ", true, nullptr, -1},
+        {"\tthe   house \t", true, nullptr, -1},
+        {" The house", false, "Put t at position 2.", 1},
+        {"the  hous", false, "Put e at position 10.", 9},
+        {"thehouse", false, "A Space should be at position 4 of your answer.", 3},
+        {"the ", false, "Put h at position 5.", 4},
+        {"the house s", false, "You have typed an answer which is too long.", -1},
+        {"  ", false, "Put t at position 1.", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed ? c.typed : "spoken");
@@ -573,6 +584,9 @@ TEST_F(GoFishGameTest, AWordsEndingIsCutFromTheAnswerTypedOrSpoken) {
         if (c.hint) {
             ASSERT_EQ(port.boxes.size(), 1u);
             EXPECT_EQ(port.boxes[0].first, c.hint);
+        }
+        if (c.place >= 0) {
+            EXPECT_EQ(port.selection, std::make_pair(c.place, c.place + 1));
         }
         EXPECT_EQ(game.State() != 4, c.right) << game.State();
     }

@@ -83,16 +83,25 @@ TEST_F(HowDoYouSayTest, AnswersAreJudgedListedAndModelled) {
         {"spoken 35", 35, "", true},
         {"spoken 34", 34, "", false},
         {"typed in other capitals", -1, "I AM fine", true},
-        {"typed with a trailing blank", -1, "I am fine ", false},
         {"the second answer", -1, "fine", true},
-        // Written as a sentence: the end mark and commas do not count, every word and blank does.
+        // Written as a sentence: the end mark and commas do not count, every word does.
         {"typed with its full stop", -1, "I am fine.", true},
         {"typed as a question with a comma", -1, "Fine, I am fine?", false},
         {"typed with an exclamation and a comma", -1, "I am, fine!", true},
         {"typed with marks of its own", -1, "fine?!", true},
-        {"a blank after the full stop", -1, "I am fine. ", false},
         {"a full stop inside", -1, "I am. fine", false},
         {"a wrong word with its full stop", -1, "I am good.", false},
+        // Blanks at the ends and how many stand between two words do not count; a missing one does.
+        {"typed with a trailing blank", -1, "I am fine ", true},
+        {"typed with a leading blank and a tab", -1, " \tI am fine", true},
+        {"two blanks between words", -1, "I  am   fine", true},
+        {"a blank after the full stop", -1, "I am fine. ", true},
+        {"a blank before the question mark", -1, "I am fine ?", true},
+        {"blanks before and after the end marks", -1, "I am fine ! ? ", true},
+        {"a comma with blanks round it", -1, "I am , fine", true},
+        {"a missing blank", -1, "I amfine", false},
+        {"a blank inside a word", -1, "I am fi ne", false},
+        {"nothing but blanks", -1, "   ", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -135,7 +135,7 @@ TEST_F(SeeNSayTest, SpokenPassesAndReviewsRecordTheirScores) {
 }
 
 TEST_F(SeeNSayTest, TypedAnswersHoldTheWordWithItsCapitals) {
-    DrillWords(1); // every word of the series is "el perro, -s"
+    DrillWords(1); // every word of every series is "el perro, -s"
     CExSeeNSay& d = Make();
     d.OnExerciseCommand(CExSeeNSay::kCommandTyping, 0);
     EXPECT_FALSE(d.IsSpeaking());
@@ -143,9 +143,19 @@ TEST_F(SeeNSayTest, TypedAnswersHoldTheWordWithItsCapitals) {
     const struct {
         const char* typed;
         bool right;
-    } cases[] = {{"  el perro  ", true}, {"es el perro, si", true}, {"El perro", false}, {"", false}, {"perro", false}};
-    for (const auto& c : cases) {
+    } cases[] = {{"  el perro  ", true}, {"es el perro, si", true}, {"El perro", false}, {"", false}, {"perro", false},
+                 // A run of blanks between words is one blank; a missing blank is still missing.
+                 {"el  perro", true}, {"\tes  el \t perro ", true}, {"elperro", false}, {"   ", false}};
+    for (std::size_t n = 0; n < std::size(cases); ++n) {
+        const auto& c = cases[n];
         SCOPED_TRACE(c.typed);
+        if (n > 0 && n % 5 == 0) {
+            // A series holds five words: the next one, typed again.
+            d.OnExerciseCommand(CExSeeNSay::kCommandStartNew, 0);
+            d.OnExerciseCommand(CExSeeNSay::kCommandTyping, 0);
+            ASSERT_FALSE(d.IsSpeaking());
+            ASSERT_FALSE(d.IsReview());
+        }
         const std::size_t missed = d.GetMissed().size();
         Type(c.typed);
         EXPECT_EQ(d.GetMissed().size(), missed + (c.right ? 0 : 1));

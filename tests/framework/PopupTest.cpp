@@ -218,6 +218,42 @@ TEST_F(Popups, EscapeAndTabCloseTheMenuWithoutAChoiceWhereverTheFocusIs) {
     }
 }
 
+// A dialog over the window that had the keys and closed by Escape hands them back: a menu opened after
+// it still closes at Escape and at Tab without a choice.
+TEST_F(Popups, AMenuOpenedAfterADialogClosedByEscapeStillClosesAtEscapeAndTab) {
+    struct EscapeDialog : TWnd {
+        bool PreTranslateMessage(const ui::MSG& message) override {
+            if (message.message != ui::WM_KEYDOWN || static_cast<int>(message.wParam) != ui::VK_ESCAPE || !HasWindow())
+                return false;
+            DestroyWindow();
+            return true;
+        }
+    };
+    for (const int key : {ui::VK_ESCAPE, ui::VK_TAB}) {
+        SCOPED_TRACE(key);
+        EscapeDialog dialog;
+        ASSERT_TRUE(dialog.CreateChildWindow(0, ui::WS_POPUP | ui::WS_VISIBLE, {40, 40, 200, 160}, &parent));
+        RecordingWnd field;
+        ASSERT_TRUE(field.CreateChildWindow(0, ui::WS_CHILD | ui::WS_VISIBLE, {10, 10, 100, 30}, &dialog));
+        ui::setFocus(field.GetSafeHwnd());
+        desk.injectKey(ui::VK_ESCAPE);
+        Pump();
+        ASSERT_FALSE(dialog.HasWindow());
+        Move(ui::clientToScreen(parent.GetSafeHwnd(), {200, 150}));
+        TPopupMenu menu;
+        menu.SetMenuId(5);
+        menu.AppendItem(POPUP_TEXT, 1, "Home", {}, 0, 0, nullptr);
+        ASSERT_NE(menu.TrackPopup(0, 20, 20, parent.GetSafeHwnd(), opener.GetSafeHwnd(), nullptr), 0);
+        Pump();
+        opener.received.clear();
+        desk.injectKey(key);
+        Pump();
+        EXPECT_FALSE(menu.IsShown());
+        EXPECT_EQ(Closed(opener), std::vector<ui::WPARAM>{5});
+        EXPECT_EQ(parent.Count(MSG_CONTROL_COMMAND), 0) << "nothing chosen";
+    }
+}
+
 class ClosedCounter {
 public:
     int calls = 0;

@@ -444,6 +444,65 @@ TEST_F(WindowScene, FocusKeyboardAndText) {
     EXPECT_EQ(keys.back().first, WM_KILLFOCUS);
 }
 
+// A dialog that goes while it has the keys hands them on, as the window system does: to its owner,
+// else to the main window, whose focus comes back where it was. The next key reaches the
+// pre-translation and that window; it is never lost for want of a window to take it.
+TEST_F(WindowScene, ADialogThatGoesHandsTheKeysToItsOwnerOrTheMainWindow) {
+    const HWND other = example::createExampleChild(*scene, {}, {200, 150, 300, 220}, RGB(200, 0, 0), "Other",
+                                                   WS_POPUP | WS_VISIBLE);
+    std::vector<HWND> translated;
+    desk.setPreTranslate([&](const MSG& m) {
+        if (m.message == WM_KEYDOWN) translated.push_back(m.hwnd);
+        return false;
+    });
+    std::vector<HWND> activated;
+    for (const HWND h : {scene->main, other})
+        subclass(h, [&](HWND w, UINT m, WPARAM wp, LPARAM) {
+            if (m == WM_ACTIVATE && wp != 0) activated.push_back(w);
+            return false;
+        });
+    const struct {
+        const char* name;
+        HWND focusBefore;
+        HWND owner;
+        bool box; // a message box answered, in place of a dialog destroyed
+        HWND activeAfter;
+        HWND focusAfter;
+    } cases[] = {
+        {"owned by the main window", scene->nested, scene->main, false, scene->main, scene->nested},
+        {"owned by another window", scene->nested, other, false, other, {}},
+        {"owned by none", scene->nested, {}, false, scene->main, scene->nested},
+        {"owned by the main window, no focus before", {}, scene->main, false, scene->main, {}},
+        {"a message box, no focus before", {}, scene->main, true, scene->main, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setFocus(scene->nested);
+        setFocus(c.focusBefore);
+        if (c.box) {
+            desk.setMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });
+            messageBox(c.owner, "Saved.", "Parlavo", MB_OK);
+            desk.setMessageBoxHook({});
+        } else {
+            const HWND dialog = example::createExampleChild(*scene, c.owner, {40, 40, 200, 160}, RGB(255, 255, 255),
+                                                            "Dialog", WS_POPUP | WS_VISIBLE);
+            const HWND field = example::createExampleChild(*scene, dialog, {10, 10, 100, 30}, RGB(0, 0, 0), "Field");
+            setFocus(field);
+            ASSERT_EQ(desk.getActiveWindow(), dialog);
+            destroyWindow(dialog);
+        }
+        EXPECT_EQ(desk.getActiveWindow(), c.activeAfter);
+        EXPECT_EQ(getFocus(), c.focusAfter);
+        ASSERT_FALSE(activated.empty());
+        EXPECT_EQ(activated.back(), c.activeAfter);
+        translated.clear();
+        desk.injectKey(VK_ESCAPE);
+        desk.pumpPending();
+        EXPECT_EQ(translated, std::vector<HWND>{c.focusAfter ? c.focusAfter : c.activeAfter});
+    }
+    desk.setPreTranslate({});
+}
+
 TEST_F(WindowScene, MessageBoxesAreAnsweredByTheHookOrTheirDefault) {
     MessageBoxRequest seen;
     desk.setMessageBoxHook([&](const MessageBoxRequest& r) {
