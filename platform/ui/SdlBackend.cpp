@@ -5,6 +5,7 @@
 // whose GL draws in software, most of the program's time at rest).
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <utility>
 
 #include "platform/core/Cp1252.h"
+#include "platform/core/Log.h"
 #include "platform/core/HeapPrefault.h"
 #include "platform/ui/Backend.h"
 #include "platform/ui/Messages.h"
@@ -53,6 +55,14 @@ int vkFromSdl(SDL_Keycode k) {
     }
 }
 
+// Which of the display's windows is the program's, for whoever looks at the display from outside.
+void logWindowId(SDL_Window* window) {
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (SDL_GetWindowWMInfo(window, &wm) && wm.subsystem == SDL_SYSWM_X11)
+        LogInfo("Window: X id 0x%lx", static_cast<unsigned long>(wm.info.x11.window));
+}
+
 MouseButton buttonFromSdl(Uint8 b) {
     if (b == SDL_BUTTON_RIGHT) return MouseButton::Right;
     if (b == SDL_BUTTON_MIDDLE) return MouseButton::Middle;
@@ -79,6 +89,7 @@ public:
                        (o.borderless ? SDL_WINDOW_BORDERLESS : 0);
         window_ = SDL_CreateWindow(o.title.c_str(), x, y, windowSize.cx, windowSize.cy, flags);
         if (!window_) return false;
+        logWindowId(window_);
         // A Shift held at start chooses the smallest layout (as far as SDL knows the keyboard's
         // state by now: under X it learns it when the window gets the focus).
         SDL_PumpEvents();
