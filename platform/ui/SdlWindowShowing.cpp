@@ -76,7 +76,10 @@ SdlWindowShowing::SdlWindowShowing(SDL_Window* window) : window_(window), madeAt
     Display* display = nullptr;
     Window xwindow = 0;
     std::string error;
-    const XlibLibrary* x = xWindowOf(window_, display, xwindow) ? xlib(&error) : nullptr;
+    const bool underX = xWindowOf(window_, display, xwindow);
+    // Which of the display's windows is the program's, for whoever looks at the display from outside.
+    if (underX) LogInfo("Window: X id 0x%lx", static_cast<unsigned long>(xwindow));
+    const XlibLibrary* x = underX ? xlib(&error) : nullptr;
     if (!error.empty()) LogError("The program's window is shown through SDL: %s", error.c_str());
     if (!x) {
         SDL_ShowWindow(window_);

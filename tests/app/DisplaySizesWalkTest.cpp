@@ -9,10 +9,12 @@
 #include <chrono>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 
 #include "tests/app/ProgramRun.h"
+#include "tests/support/DisplayWindows.h"
 
 using namespace apptest;
 
@@ -26,6 +28,7 @@ struct DisplaySize {
 class DisplaySizesWalk : public ProgramRun {};
 
 constexpr const char* kStandsForItsPlace = "the walk stands at sign-in for its window's place to be read";
+const std::regex kWindowId("Window: X id (0x[0-9a-f]+)");
 const std::regex kGeometry("Position: (-?[0-9]+),(-?[0-9]+).*\\n.*Geometry: ([0-9]+)x([0-9]+)");
 
 TEST_F(DisplaySizesWalk, EachLayoutFitsItsDisplay) {
@@ -48,37 +51,53 @@ TEST_F(DisplaySizesWalk, EachLayoutFitsItsDisplay) {
                               << shot("signin") << reachHome() << shot("home") << "navigate 160\nwait-screen 160\n" << shot("settings")
                               << "navigate 161\nwait-screen 161\n" << shot("progress") << "quit\n";
         fs::remove_all(dir_ / "data");
+        // The last size's log names its own window: the reading waits for this run's.
+        fs::remove(dir_ / "log.txt");
         const std::string command = this->command("--script '" + script.string() + "'", xvfb.programEnvironment(), kCourse);
         const pid_t child = fork();
         if (child == 0) {
             execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
-        // Where the program's own window lies, as the X server has it, while the run stands.
-        const std::string where = "DISPLAY=" + xvfb.display() + " xdotool search --all --pid " + std::to_string(child) +
-                                  " --name '^Parlavo' getwindowgeometry 2>&1";
-        std::string geometry;
+        // Where the program's own window (the X id its log names) lies, as the X server has it, while
+        // the run stands.
+        const std::string display = "DISPLAY=" + xvfb.display() + " ";
+        std::string id, geometry;
         int status = -1;
         bool ended = false;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(100);
         while (!ended && std::chrono::steady_clock::now() < deadline) {
-            if (log().find(kStandsForItsPlace) != std::string::npos) {
-                geometry = testsupport::outputOf(where);
+            const std::string text = log();
+            std::smatch named;
+            if (text.find(kStandsForItsPlace) != std::string::npos && std::regex_search(text, named, kWindowId)) {
+                id = named[1];
+                geometry = testsupport::outputOf(display + "xdotool getwindowgeometry " + id + " 2>&1");
                 if (std::regex_search(geometry, kGeometry)) break;
             }
             ended = waitpid(child, &status, WNOHANG) == child;
             if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        // What the display holds, for the report, when no reading came.
-        const std::string windows = std::regex_search(geometry, kGeometry)
-                                        ? std::string()
-                                        : testsupport::outputOf("DISPLAY=" + xvfb.display() + " xwininfo -root -children 2>&1");
+        // What was looked for and what the display holds, for the report, when no reading came.
+        std::string missed;
+        if (!std::regex_search(geometry, kGeometry)) {
+            std::string said, line;
+            std::istringstream text(log());
+            while (std::getline(text, line))
+                if (line.find("Window:") != std::string::npos || line.find("SDL") != std::string::npos ||
+                    line.find("headless") != std::string::npos || line.find("display") != std::string::npos ||
+                    line.find(kStandsForItsPlace) != std::string::npos)
+                    said += "  " + line + "\n";
+            missed = "looked for on display " + xvfb.display() + ": the window the log of process " + std::to_string(child) +
+                     " names (" + (id.empty() ? std::string("it names none") : id) + ")\nthe log on its window and display:\n" + said +
+                     (id.empty() ? std::string() : "that window: " + testsupport::describeWindow(xvfb.display(), id) + "\n") +
+                     "the display's top-level windows:\n" + testsupport::describeTopLevelWindows(xvfb.display());
+        }
         std::ofstream(placeRead).flush();
         if (!ended) waitpid(child, &status, 0);
         ASSERT_TRUE(WIFEXITED(status)) << log();
         EXPECT_EQ(WEXITSTATUS(status), 0) << log();
         std::smatch place;
-        ASSERT_TRUE(std::regex_search(geometry, place, kGeometry)) << geometry << "\nthe display's windows:\n" << windows;
+        ASSERT_TRUE(std::regex_search(geometry, place, kGeometry)) << geometry << "\n" << missed;
         EXPECT_EQ(std::stoi(place[1]), 0) << geometry;
         EXPECT_EQ(std::stoi(place[2]), 0) << geometry;
         EXPECT_EQ(std::stoi(place[3]), size.width) << geometry;

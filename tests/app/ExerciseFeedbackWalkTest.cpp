@@ -3,17 +3,16 @@
 // drill (its drag-and-listen cards), its practice screen (multiple choice's speakers, a
 // how-do-you-say answer typed right and one typed wrong), basic lesson 50's drill (see it say it and
 // multiple choice) and the grammar reference (a click on a heading right above the selected topic).
-// On a private X server of the layout's size the screen is also grabbed from outside while each
-// answer's sounds play: the answer's feedback reaches the display before they have ended.
+// On a private X server of the layout's size the screen is also grabbed from outside as each answer's
+// sounds end: the answer's feedback reached the display before they had ended.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "platform/ui/Bitmap.h"
 #include "tests/app/ProgramRun.h"
@@ -36,10 +35,10 @@ void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
 
 constexpr ui::Pixel kCardNavy = 0xFF183060; // the speakers' navy (the drag cards' frame's too)
 
-// Moments of the walk while an answer's sound plays, each after the log line of the answer (written
-// before its first sound starts) and the ends of `soundsBefore` sounds: what the display shows then
-// against what changed from the shot before the answer to the one after its sounds. `whole`: all of
-// the change shows; else a part of it (the rest comes when the sound has ended).
+// Moments of the walk at the end of an answer's sound, each the end of the sound `soundsBefore` + 1
+// after the log line of the answer (written before its first sound starts): what the display shows
+// then against what changed from the shot before the answer to the one after its sounds. `whole`:
+// all of the change shows; else a part of it (the rest comes when the sound has ended).
 struct Moment {
     const char* name;
     const char* given;
@@ -82,34 +81,33 @@ protected:
                "click-control Gramática\nwait-screen 167 30\nclick-control Verbos\n" +
                Shot("167-below.png") + "click-control Verbos\n" + Shot("167-heading.png") + "log walked\nquit\n";
     }
-    // Grabs of the X server's screen at each moment, again and again from its log line until its
-    // sound has ended; a grab counts only when the log, read after it, says that sound still plays.
-    // The different pictures seen are kept.
+    // The words that make the program stand at the end of each sound it waits for (its log's line of
+    // the end, written before anything is shown after the sound) until the test has grabbed the display.
+    std::string HoldAtSoundEnds() const {
+        return " " + testsupport::preloading(PARLAVO_HOLD_AT_LOG_SHIM) + " PARLAVO_HOLD_AT_LOG=" + testsupport::shellQuote(kSoundEnded) +
+               " PARLAVO_HOLD_FOLDER=" + testsupport::shellQuote(dir_.string()) + " ";
+    }
+    // The X server's screen at each hold that is a moment's: the program stands meanwhile, so the
+    // picture is what it presented while the sound played, however slowly either side runs.
     void WatchMoments(const std::string& display, const std::atomic<bool>& ended) {
         Display* x = XOpenDisplay(display.c_str());
         ASSERT_NE(x, nullptr);
-        std::size_t next = 0;
         const auto endsAfter = [](const std::string& text, std::size_t from) {
             int n = 0;
             for (auto at = text.find(kSoundEnded, from); at != std::string::npos; at = text.find(kSoundEnded, at + 1)) ++n;
             return n;
         };
-        while (next < std::size(kMoments) && !ended) {
-            const Moment& m = kMoments[next];
+        for (int hold = 1;; ++hold) {
+            const fs::path held = dir_ / ("held-" + std::to_string(hold));
+            while (!ended && !fs::exists(held)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (!fs::exists(held)) break;
             const std::string text = log();
-            const auto given = text.find(m.given);
-            if (given == std::string::npos || endsAfter(text, given) < m.soundsBefore) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                continue;
+            for (std::size_t i = 0; i < std::size(kMoments); ++i) {
+                const auto given = text.find(kMoments[i].given);
+                if (!grabs_[i] && given != std::string::npos && endsAfter(text, given) == kMoments[i].soundsBefore + 1)
+                    grabs_[i] = Grab(x);
             }
-            ui::Bitmap picture = Grab(x);
-            if (endsAfter(log(), given) > m.soundsBefore) {
-                ++next;
-                continue;
-            }
-            std::vector<ui::Bitmap>& seen = grabs_[next];
-            if (seen.empty() || testsupport::countDiffering(seen.back(), picture, {0, 0, picture.width(), picture.height()}))
-                seen.push_back(std::move(picture));
+            std::ofstream(dir_ / ("go-" + std::to_string(hold))).flush();
         }
         XCloseDisplay(x);
     }
@@ -141,7 +139,7 @@ protected:
         return changed > 50 && (whole ? shown * 10 >= changed * 9 : shown * 5 >= changed);
     }
 
-    std::vector<ui::Bitmap> grabs_[std::size(kMoments)];
+    std::optional<ui::Bitmap> grabs_[std::size(kMoments)];
 };
 
 // The lines of whole speaker buttons in a shot: runs of exactly the artwork's width (24) of its navy
@@ -173,7 +171,7 @@ TEST_P(ExerciseFeedbackWalk, FeedbackShowsAtOnceAndEveryButtonAndCardShowsWhole)
     int status = -1;
     std::atomic<bool> ended = false;
     std::thread program([&] {
-        status = run("--script " + script.string(), display);
+        status = run("--script " + script.string(), underX ? display + HoldAtSoundEnds() : display);
         ended = true;
     });
     if (underX) WatchMoments(xvfb_->display(), ended);
@@ -181,14 +179,13 @@ TEST_P(ExerciseFeedbackWalk, FeedbackShowsAtOnceAndEveryButtonAndCardShowsWhole)
     ASSERT_EQ(status, 0) << log();
     EXPECT_NE(log().find("walked"), std::string::npos);
 
-    // Each answer's feedback was on the display while its sound played.
+    // Each answer's feedback was on the display when its sound ended.
     if (underX) {
         for (std::size_t i = 0; i < std::size(kMoments); ++i) {
             const Moment& m = kMoments[i];
             const ui::Bitmap before = loadShot(m.before), after = loadShot(m.after);
-            EXPECT_TRUE(std::any_of(grabs_[i].begin(), grabs_[i].end(),
-                                    [&](const ui::Bitmap& grab) { return ShowsFeedback(grab, before, after, m.whole); }))
-                << m.name << " (" << grabs_[i].size() << " pictures seen while it played)";
+            ASSERT_TRUE(grabs_[i]) << m.name << ": the run never stood at that sound's end\n" << log();
+            EXPECT_TRUE(ShowsFeedback(*grabs_[i], before, after, m.whole)) << m.name;
         }
     }
 

@@ -450,12 +450,14 @@ namespace {
 // A window manager on the private X server, for the moves and icons a borderless window asks of it.
 class WindowManager {
 public:
-    WindowManager(const std::string& display, const fs::path& home) : display_(display) {
-        // Ready once it names itself on the root window. On a loaded machine the manager has been
-        // seen to give up on a display that had just come up: it is started again, a few times,
-        // within ten seconds in all.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        for (int attempt = 0; attempt < 3 && !ready(); ++attempt) {
+    WindowManager(const std::string& display, const fs::path& home) : display_(display), started_(home / "window manager started") {
+        // Ready once it has finished starting: openbox runs its start-up command then. The name it
+        // sets on the root window comes at the beginning of its start-up, before it answers a
+        // window's request to be shown, and a window shown meanwhile may never be. On a loaded
+        // machine the manager has been seen to give up on a display that had just come up: it is
+        // started again, a few times; a minute in all bounds the wait.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (int attempt = 0; attempt < 3 && !ready() && !running(); ++attempt) {
             start(home);
             while (!ready() && std::chrono::steady_clock::now() < deadline && running())
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -467,15 +469,15 @@ public:
             waitpid(pid_, nullptr, 0);
         }
     }
-    bool ready() const {
-        return testsupport::outputOf("DISPLAY=" + display_ + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
-               std::string::npos;
-    }
+    bool ready() const { return fs::exists(started_); }
 
 private:
     void start(const fs::path& home) {
+        fs::remove(started_);
         const std::string env = "DISPLAY=" + display_, homeEnv = "HOME=" + home.string();
-        char* const argv[] = {const_cast<char*>("openbox"), const_cast<char*>("--sm-disable"), nullptr};
+        const std::string whenStarted = "touch " + testsupport::shellQuote(started_.string());
+        char* const argv[] = {const_cast<char*>("openbox"), const_cast<char*>("--sm-disable"), const_cast<char*>("--startup"),
+                              const_cast<char*>(whenStarted.c_str()), nullptr};
         char* const envp[] = {const_cast<char*>(env.c_str()), const_cast<char*>(homeEnv.c_str()),
                               const_cast<char*>("PATH=/usr/bin:/bin"), nullptr};
         pid_ = fork();
@@ -493,6 +495,7 @@ private:
     }
 
     std::string display_;
+    fs::path started_;
     pid_t pid_ = -1;
 };
 
